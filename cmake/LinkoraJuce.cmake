@@ -1,0 +1,30 @@
+# JUCE's modules are interface libraries that compile their sources into every target
+# that links them. We compile them once, into one static library, and let the program,
+# its libraries and the tests link that.
+add_library(linkora_juce STATIC)
+target_link_libraries(linkora_juce
+  PRIVATE
+    juce::juce_core juce::juce_events juce::juce_data_structures
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+  PUBLIC
+    # Debian's JUCE decodes images with the system's libpng and libjpeg.
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_lto_flags)
+target_compile_definitions(linkora_juce
+  PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_CHECK_MEMORY_LEAKS=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# Consumers need the module headers and the settings the modules were compiled with.
+target_include_directories(linkora_juce INTERFACE
+  $<TARGET_PROPERTY:linkora_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(linkora_juce INTERFACE
+  $<TARGET_PROPERTY:linkora_juce,COMPILE_DEFINITIONS>)
+set_target_properties(linkora_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,32 @@
+# Embedded resources. Everything under resources/ is compiled into the program by the
+# build-time tool linkora_embed, which writes one source that registers each item with the
+# resource registry. An item's name is its file name with every non-alphanumeric character
+# turned into "_" (icon_32x32.png -> icon_32x32_png). Texts under resources/text/ are stored
+# scrambled: production.json becomes the item "production_json_obtxt".
+
+add_executable(linkora_embed ${CMAKE_SOURCE_DIR}/tools/embed/Embed.cpp)
+target_include_directories(linkora_embed PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+file(GLOB LINKORA_RESOURCE_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/text/*)
+file(GLOB_RECURSE LINKORA_RESOURCE_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/resources/images/*.png
+  ${CMAKE_SOURCE_DIR}/resources/fonts/*_font
+  ${CMAKE_SOURCE_DIR}/resources/binary/*)
+list(SORT LINKORA_RESOURCE_TEXTS)
+list(SORT LINKORA_RESOURCE_FILES)
+
+set(embedArgs)
+foreach(text ${LINKORA_RESOURCE_TEXTS})
+  list(APPEND embedArgs --text ${text})
+endforeach()
+list(APPEND embedArgs ${LINKORA_RESOURCE_FILES})
+
+set(LINKORA_EMBEDDED_SOURCE ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.cpp)
+add_custom_command(OUTPUT ${LINKORA_EMBEDDED_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND linkora_embed ${LINKORA_EMBEDDED_SOURCE} ${embedArgs}
+  DEPENDS linkora_embed ${LINKORA_RESOURCE_TEXTS} ${LINKORA_RESOURCE_FILES}
+  COMMENT "Embedding resources"
+  VERBATIM)
+
+add_library(linkora_resources STATIC ${LINKORA_EMBEDDED_SOURCE})

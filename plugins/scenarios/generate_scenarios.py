@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Regenerates the shipped scenario files (deterministic). Edit here, run, commit the JSON.
+
+    python3 plugins/scenarios/generate_scenarios.py
+"""
+import json
+import math
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DAY0 = 1717200000  # 2024-06-01 00:00:00 UTC
+
+
+def minute_samples(days, seed):
+    """Realistic-looking minute samples: quiet nights, a commute, office hours, an evening run."""
+    rnd = random.Random(seed)
+    steps, kinex = [], []
+    for day in range(days):
+        run_start = 18 * 60 + rnd.randint(0, 90) if day % 2 == 0 else None
+        for minute in range(24 * 60):
+            h = minute / 60.0
+            if h < 6.5 or h >= 23:
+                s = 0 if rnd.random() < 0.97 else rnd.randint(1, 12)
+            elif h < 7.5:
+                s = rnd.randint(10, 60)
+            elif h < 8.5:
+                s = rnd.randint(60, 115)  # commute
+            elif h < 17:
+                s = rnd.randint(0, 25) if rnd.random() < 0.7 else rnd.randint(30, 90)
+            elif h < 18:
+                s = rnd.randint(50, 110)
+            else:
+                s = rnd.randint(0, 40)
+            if run_start is not None and run_start <= minute < run_start + 35:
+                s = rnd.randint(150, 175)
+            steps.append(s)
+            kinex.append(int(round(s * 0.9 + (rnd.random() * 4 if s else 0))))
+    return steps, kinex
+
+
+def common_commands(extra=None):
+    commands = {
+        "time": {"action": "time"},
+        "restoreDefaults": {"action": "restoreDefaults", "delayMs": 400},
+        "upgrade": {
+            "action": "upgrade", "async": True, "progressSteps": 10, "progressStepMs": 150,
+            "versionByType": {"main": {"device.firmware.version": "F1.60"}},
+        },
+        "sync-finished": {"action": "syncFinished"},
+    }
+    commands.update(extra or {})
+    return commands
+
+
+def torvane_attributes(imprint=100):
+    return {
+        "device.firmware.version": "F1.52",
+        "device.np.firmware.version": "2.18",
+        "device.bootloader.version": "B1.02",
+        "device.bootloader.version-is-unknown": False,
+        "device.hardwareRevision": {"uint": 3},
+        "device.mfgDate": "2013/05/14",
+        "device.flag.inbootblock": False,
+        "device.status": {"uint": 0},
+        "device.status.accel-present": True,
+        "device.status.flash-present": True,
+        "device.status.imprinted": True,
+        "device.status.battery-temperature": False,
+        "device.clock.time": {"uint": DAY0 + 3 * 86400 + 9 * 3600},
+        "device.clock.gmtOffset": {"sint": 0},
+        "device.clock.dstOffset": {"sint": 0},
+        "device.clock.autoset": True,
+        "device.clock.is24HourMode": False,
+        "device.battery.chargeState": False,
+        "device.battery.currentPercent": {"uint": 76},
+        "device.battery.currentLevel": {"uint": 3},
+        "device.band-name": "Alex's Torvane",
+        "device.display.goal": {"uint": 4},
+        "samples.storage.capacity": {"uint": 43200},
+        "athlete.1.imprint-state": {"uint": imprint},
+        "athlete.1.din": "4F2A9C1E-77D3-4B8A-9E61-0C5B2D7A1F30",
+        "athlete.1.udi": "TVU-0007-3318-2204",
+        "athlete.1.accessToken": "sim-access-token-torvane-0001",
+        "athlete.1.refreshToken": "sim-refresh-token-torvane-0001",
+        "athlete.1.upm-id": "upm-5521-0081",
+        "athlete.1.firstName": "Alex",
+        "athlete.1.screenName": "alexruns",
+        "athlete.1.userName": "alex.martin",
+        "athlete.1.gender": "F",
+        "athlete.1.dob": "1986/04/12",
+        "athlete.1.height": {"real": 170.0},
+        "athlete.1.weight": {"real": 62.5},
+        "athlete.1.goal.current": {"uint": 2500},
+        "athlete.1.goal.future": {"uint": 2500},
+        "athlete.1.kinex": {"uint": 1234},
+        "athlete.1.lifetime-kinex": {"uint": 415230},
+    }
+
+
+def wristband_commands():
+    return common_commands({
+        "upgrade": {
+            "action": "upgrade", "async": True, "progressSteps": 10, "progressStepMs": 150,
+            "versionByType": {
+                "main": {"device.firmware.version": "F1.60"},
+                "net": {"device.np.firmware.version": "2.20"},
+            },
+        },
+        "sample-query": {"action": "sampleQuery"},
+        "readWorkouts": {"action": "readWorkouts", "delayMs": 200},
+        "convertWorkouts": {"action": "convertWorkouts", "delayMs": 100},
+        "eeprom-erase": {"action": "eepromErase", "eraseStepMs": 60},
+    })
+
+
+def write(name, scenario):
+    with open(os.path.join(HERE, name), "w") as f:
+        json.dump(scenario, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    steps, kinex = minute_samples(3, seed=7)
+    write("torvane-healthy.json", {
+        "description": "First-generation wristband, imprinted, three days of minute samples.",
+        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412873",
+        "readyAfterMs": 300,
+        "attributes": torvane_attributes(),
+        "commands": wristband_commands(),
+        "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps, "kinex": kinex},
+    })
+
+    boot = torvane_attributes()
+    boot.update({"device.flag.inbootblock": True, "device.np.firmware.version": "0.0"})
+    write("torvane-bootblock.json", {
+        "description": "First-generation wristband stuck in its boot block: the upgrade brings it back.",
+        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412874",
+        "readyAfterMs": 300, "attributes": boot, "commands": wristband_commands(),
+    })
+
+    fault = torvane_attributes()
+    fault.update({"device.status.accel-present": False, "device.status.battery-temperature": True})
+    cmds = wristband_commands()
+    cmds["upgrade"] = {"action": "upgrade", "async": True, "progressSteps": 3, "progressStepMs": 100,
+                       "result": 9, "error.code": 9, "error.reason": "flash write verify failed"}
+    write("torvane-faulty.json", {
+        "description": "First-generation wristband with hardware faults, a failing upgrade and an injected device error.",
+        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412875",
+        "attributes": fault, "commands": cmds,
+        "events": [{"afterMs": 2000, "event": 3,
+                    "info": {"error.code": {"sint": 7}, "error.reason": "battery temperature out of range"}}],
+        "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps[:600], "kinex": kinex[:600]},
+    })
+
+    fresh = torvane_attributes(imprint=0)
+    for k in list(fresh):
+        if k.startswith("athlete.1.") and k not in ("athlete.1.imprint-state",):
+            del fresh[k]
+    fresh["device.band-name"] = ""
+    write("torvane-new.json", {
+        "description": "First-generation wristband straight out of the box (not imprinted).",
+        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412876",
+        "readyAfterMs": 300, "commitDelayMs": 200, "attributes": fresh, "commands": wristband_commands(),
+    })
+
+    steps2, kinex2 = minute_samples(2, seed=11)
+    se = torvane_attributes()
+    se.update({
+        "device.firmware.version": "F2.31", "device.np.firmware.version": "3.07",
+        "device.bootloader.version": "B2.04", "device.band-name": "Sam's Torvane SE",
+        "device.goal-celebration": {"uint": 1}, "athlete.1.pin": "4711",
+        "device.move-reminders.hours": {"uint": 0}, "device.ble.discovery-token": "a1b2c3d4",
+        "athlete.1.firstName": "Sam", "athlete.1.gender": "M", "athlete.1.din": "8C0D7E55-1A2B-4C3D-8E9F-102030405060",
+    })
+    for name, product, serial in (("torvanese-healthy.json", "torvanese", "TS2B00981234"),
+                                  ("sarkel-healthy.json", "sarkel", "SK2C00551002")):
+        write(name, {
+            "description": "Second-generation wristband (%s), imprinted, two days of minute samples." % product,
+            "product": product, "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": se, "commands": wristband_commands(),
+            "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps2, "kinex": kinex2},
+        })
+
+    write("zylbase-two-pucks.json", {
+        "description": "Sensor-puck charger holding two ready pucks.",
+        "product": "zylbase", "family": "zyl", "serialNumber": "ZB3D00017720",
+        "readyAfterMs": 200,
+        "attributes": {
+            "device.firmware.version": "F1.12", "device.bootloader.version": "B1.00",
+            "device.hardwareRevision": {"uint": 2},
+            "device.sensor-status": {"uint": 0x0303},
+            "device.sensor.1.version": "S2.10", "device.sensor.2.version": "S2.10",
+            "device.sensor.1.serialNumber": "ZP0001A7", "device.sensor.2.serialNumber": "ZP0001A8",
+            "device.sensor-userid": "upm-5521-0081",
+            "device.sensors-paired": {"uint": 2},
+            "device.battery.chargeState": True,
+        },
+        "commands": common_commands({
+            "upgrade": {"action": "upgrade", "async": True, "progressSteps": 8, "progressStepMs": 150,
+                        "versionByType": {"main": {"device.firmware.version": "F1.14"},
+                                          "sensor": {"device.sensor.1.version": "S2.12",
+                                                     "device.sensor.2.version": "S2.12"}}},
+        }),
+    })
+
+    def run(start, km, minutes, walk_cal=1.0, run_cal=1.02, gps=False):
+        w = {"startTime": start, "durationSeconds": minutes * 60, "distanceMeters": int(km * 1000),
+             "calories": int(km * 62), "steps": int(km * 1350),
+             "laps": [{"distanceMeters": 1000, "durationSeconds": int(minutes * 60 / km)} for _ in range(int(km))]}
+        if gps:
+            w["gps"] = {"points": int(minutes * 60 / 5), "startLat": 45.5231, "startLon": -122.6765}
+        else:
+            w["sensor"] = {"radioId": "ZP0001A7", "walkCal": walk_cal, "runCal": run_cal}
+        return w
+
+    write("dalrit-shoe-runs.json", {
+        "description": "Wrist unit paired with a shoe sensor, three runs stored.",
+        "product": "dalrit", "family": "dalrit", "serialNumber": "DR4E00230019",
+        "readyAfterMs": 200,
+        "attributes": {
+            "device.firmware.version": "F3.05", "device.bootloader.version": "B1.10",
+            "device.clock.time": {"uint": DAY0 + 5 * 86400}, "device.clock.gmtOffset": {"sint": 0},
+            "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
+            "device.battery.currentPercent": {"uint": 64},
+            "sensor.type.1.linked.count": {"uint": 1},
+            "sensor.type.1.linked.ZP0001A7.walkCal": {"real": 1.0},
+            "sensor.type.1.linked.ZP0001A7.runCal": {"real": 1.02},
+            "athlete.1.weight": {"real": 71.0}, "athlete.1.gender": "M",
+            "workout.storage.capacity": {"uint": 64}, "workout.storage.used": {"uint": 3},
+        },
+        "commands": common_commands({"readWorkouts": {"action": "workoutDocuments", "delayMs": 300}}),
+        "workouts": [run(DAY0 + 18 * 3600, 5.2, 29), run(DAY0 + 86400 + 7 * 3600, 8.0, 44),
+                     run(DAY0 + 3 * 86400 + 18 * 3600, 3.1, 17)],
+    })
+
+    write("kestrow-runs.json", {
+        "description": "GPS sport watch with four runs.",
+        "product": "kestrow", "family": "kestrow", "serialNumber": "KW5F00440311",
+        "readyAfterMs": 200,
+        "attributes": {
+            "device.firmware.version": "F2.7", "device.bootloader.version": "B1.3",
+            "device.clock.time": {"uint": DAY0 + 6 * 86400}, "device.clock.gmtOffset": {"sint": 0},
+            "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
+            "device.battery.currentPercent": {"uint": 88}, "device.battery.chargeState": True,
+            "device.gps.ephemeris.date": {"uint": DAY0 - 4 * 86400}, "device.gps.patch.status": {"uint": 0},
+            "device.laps.mode": {"uint": 1}, "device.laps.auto.units": {"uint": 0},
+            "device.laps.auto.value": {"uint": 1000},
+            "athlete.1.records.5km": {"uint": 1520}, "athlete.1.records.longest": {"uint": 21100},
+            "workout.storage.capacity": {"uint": 100}, "workout.storage.used": {"uint": 4},
+        },
+        "commands": common_commands({"readWorkouts": {"action": "workoutDocuments", "delayMs": 300}}),
+        "workouts": [run(DAY0 + 6 * 3600, 10.0, 52, gps=True), run(DAY0 + 2 * 86400 + 6 * 3600, 5.0, 25, gps=True),
+                     run(DAY0 + 4 * 86400 + 17 * 3600, 12.4, 68, gps=True),
+                     run(DAY0 + 5 * 86400 + 7 * 3600, 3.0, 16, gps=True)],
+    })
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,658 @@
+#include "SimDevice.h"
+
+#include "SimValues.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace VornSim
+{
+using VornPluginCommon::VornAttributeSet;
+namespace
+{
+/** One sample record of "workout.raw": little-endian time, steps, kinex. */
+constexpr char kRawMagic[4] = { 'V', 'S', 'R', '1' };
+constexpr size_t kRawHeader = 12;  // magic, first offset, count
+constexpr size_t kRawRecord = 8;   // uint32 time, uint16 steps, uint16 kinex
+
+void putU32 (std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back ((char) ((v >> (8 * i)) & 0xFF));
+}
+
+void putU16 (std::string& out, uint16_t v)
+{
+    out.push_back ((char) (v & 0xFF));
+    out.push_back ((char) (v >> 8));
+}
+
+uint32_t getU32 (const std::string& in, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= (uint32_t) (unsigned char) in[at + (size_t) i] << (8 * i);
+    return v;
+}
+
+uint16_t getU16 (const std::string& in, size_t at)
+{
+    return (uint16_t) ((unsigned char) in[at] | ((unsigned char) in[at + 1] << 8));
+}
+
+void setBinaryText (VornAttributeSet_I& set, const char* name, const std::string& text)
+{
+    // Binary value holding the text and its terminating zero.
+    set.setAttributeFromBinary (name, text.c_str(), (unsigned int) text.size() + 1, VornAccess_All);
+}
+
+void setError (VornAttributeSet& result, int code, const std::string& reason)
+{
+    VornAttributeSet_I& set = result;
+    set.setAttributeFromSInteger ("error.code", code, VornAccess_All);
+    set.setAttributeFromText ("error.reason", reason.c_str(), VornAccess_All);
+}
+} // namespace
+
+SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile) : m_sourceFile (sourceFile)
+{
+    m_scenario = scenario;
+    if (! scenario.isObject() || ! scenario["product"].isString() || ! scenario["serialNumber"].isString())
+    {
+        m_error = "a scenario needs the texts \"product\" and \"serialNumber\"";
+        return;
+    }
+    m_product = scenario["product"].asString();
+    m_commitDelayMs = scenario.get ("commitDelayMs", 0).asInt();
+
+    const Json::Value& activity = scenario["activity"];
+    if (activity.isObject())
+    {
+        m_sampleStart = activity.get ("startTime", 0).asInt64();
+        m_sampleInterval = activity.get ("intervalSeconds", 60).asInt();
+        for (const auto& v : activity["steps"])
+            m_steps.push_back (v.asInt());
+        for (const auto& v : activity["kinex"])
+            m_kinex.push_back (v.asInt());
+        m_kinex.resize (m_steps.size(), 0);
+    }
+
+    applyInitialAttributes();
+    if (! m_error.empty())
+        return;
+
+    const int readyAfter = scenario.get ("readyAfterMs", 0).asInt();
+    VornAttributeSet_I& self = *this;
+    if (readyAfter > 0)
+    {
+        if (! scenario["attributes"].isMember ("device.state"))
+            self.setAttributeFromText ("device.state", "attaching", VornAccess_All);
+        Timed t;
+        t.due = Clock::now() + std::chrono::milliseconds (readyAfter);
+        t.ready = true;
+        m_timed.push_back (t);
+    }
+    else if (self.getAttributeType ("device.state") == VornDataType_None)
+    {
+        self.setAttributeFromText ("device.state", "ready", VornAccess_All);
+    }
+    scheduleEvents (scenario["events"]);
+    m_valid = true;
+}
+
+SimDevice::~SimDevice() { shutdown(); }
+
+void SimDevice::applyInitialAttributes (bool factory)
+{
+    VornAttributeSet_I& self = *this;
+    self.setAttributeFromText ("device.vendor.name", m_scenario.get ("vendor", "vorn").asCString(), VornAccess_All);
+    self.setAttributeFromText ("device.family.name", m_scenario.get ("family", m_product).asCString(), VornAccess_All);
+    self.setAttributeFromText ("device.product.name", m_product.c_str(), VornAccess_All);
+    self.setAttributeFromText ("device.serialNumber", m_scenario["serialNumber"].asCString(), VornAccess_All);
+    const Json::Value& attributes = m_scenario["attributes"];
+    if (! attributes.isNull() && ! attributes.isObject())
+    {
+        m_error = "\"attributes\" must be an object";
+        return;
+    }
+    for (const auto& name : attributes.getMemberNames())
+        if (factory && (name.rfind ("athlete.", 0) == 0 || name.rfind ("staged.", 0) == 0 || name == "device.band-name"))
+            continue;
+        else if (! setTypedValue (self, name, attributes[name]))
+        {
+            m_error = "attribute \"" + name + "\" has no valid value";
+            return;
+        }
+}
+
+void SimDevice::scheduleEvents (const Json::Value& events)
+{
+    if (! events.isArray())
+        return;
+    std::lock_guard<std::mutex> lock (m_lock);
+    for (const auto& e : events)
+    {
+        Timed t;
+        t.due = Clock::now() + std::chrono::milliseconds (e.get ("afterMs", 0).asInt());
+        const Json::Value& kind = e["event"];
+        if (kind.isString() && kind.asString() == "ready")
+            t.ready = true;
+        else
+        {
+            t.event.event = kind.isString() ? (kind.asString() == "removed" ? 0 : kind.asString() == "attached" ? 1 : 3)
+                                            : kind.asInt();
+            t.event.info = e["info"];
+        }
+        m_timed.push_back (t);
+    }
+}
+
+std::vector<DueEvent> SimDevice::takeDueEvents()
+{
+    std::vector<DueEvent> events;
+    bool ready = false;
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        const auto now = Clock::now();
+        for (auto it = m_timed.begin(); it != m_timed.end();)
+        {
+            if (it->due > now)
+            {
+                ++it;
+                continue;
+            }
+            if (it->ready)
+                ready = true;
+            else
+                events.push_back (it->event);
+            it = m_timed.erase (it);
+        }
+    }
+    if (ready)
+        static_cast<VornAttributeSet_I&> (*this).setAttributeFromText ("device.state", "ready", VornAccess_All);
+    return events;
+}
+
+void SimDevice::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        m_cancelled = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+    {
+        if (m_worker.get_id() == std::this_thread::get_id())
+            m_worker.detach();
+        else
+            m_worker.join();
+    }
+}
+
+bool SimDevice::sleepFor (int ms)
+{
+    std::unique_lock<std::mutex> lock (m_lock);
+    if (ms > 0)
+        m_wake.wait_for (lock, std::chrono::milliseconds (ms), [this] { return m_cancelled; });
+    return ! m_cancelled;
+}
+
+VornResultType SimDevice::getInterface (const char* name, void** out)
+{
+    if (out == nullptr)
+        return VornResult_InvalidArgument;
+    if (name != nullptr)
+    {
+        void* p = nullptr;
+        if (std::strcmp (name, VORN_IID_DEVICE) == 0)
+            p = static_cast<VornDevice_I*> (this);
+        else if (std::strcmp (name, VORN_IID_ATTRIBUTE_SET) == 0)
+            p = static_cast<VornAttributeSet_I*> (this);
+        else if (std::strcmp (name, VORN_IID_OBJECT) == 0)
+            p = static_cast<VornObject_I*> (this);
+        if (p != nullptr)
+        {
+            retain();
+            *out = p;
+            return VornResult_Success;
+        }
+    }
+    *out = nullptr;
+    return VornResult_UnknownInterface;
+}
+
+// ---- attribute writes ------------------------------------------------------------------
+
+void SimDevice::noteWrite (const char* name)
+{
+    if (name == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock (m_lock);
+    m_writes[name] = Clock::now();
+}
+
+VornResultType SimDevice::setAttributeFromText (const char* name, const char* value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromText (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromBoolean (const char* name, bool value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromBoolean (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromSInteger (const char* name, int value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromSInteger (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromS64Integer (const char* name, int64_t value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromS64Integer (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromUInteger (const char* name, unsigned int value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromUInteger (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromReal (const char* name, double value, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromReal (name, value, true, access);
+}
+VornResultType SimDevice::setAttributeFromBinary (const char* name, const char* data, unsigned int size, VornAccessType access)
+{
+    noteWrite (name);
+    return VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
+}
+
+VornResultType SimDevice::isCommitted (const char* key, bool* committed)
+{
+    if (key == nullptr || committed == nullptr)
+        return VornResult_InvalidArgument;
+    std::lock_guard<std::mutex> lock (m_lock);
+    auto it = m_writes.find (key);
+    *committed = it == m_writes.end() || Clock::now() - it->second >= std::chrono::milliseconds (m_commitDelayMs);
+    return VornResult_Success;
+}
+
+bool SimDevice::isBusy() { return m_busy.load(); }
+
+// ---- commands --------------------------------------------------------------------------
+
+VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* input, VornAttributeSet_I** result,
+                                     VornCommandProgressListener_I* listener)
+{
+    if (result != nullptr)
+        *result = nullptr;
+    const std::string name = command != nullptr ? command : "";
+    const Json::Value& commands = m_scenario["commands"];
+    const Json::Value answer = commands.isObject() && commands.isMember (name) ? commands[name] : Json::Value();
+
+    auto* resultSet = new VornAttributeSet();
+    auto finish = [&] (VornResultType code) {
+        if (input != nullptr)
+            input->release();
+        if (listener != nullptr)
+            listener->release();
+        if (result != nullptr)
+            *result = resultSet;
+        else
+            resultSet->release();
+        return code;
+    };
+
+    if (! answer.isObject())
+    {
+        setError (*resultSet, VornResult_UnknownCommand,
+                  "unknown command '" + name + "' (not in the scenario of " + m_product + ")");
+        return finish (VornResult_UnknownCommand);
+    }
+
+    const bool async = answer.get ("async", false).asBool();
+    const int delayMs = answer.get ("delayMs", 0).asInt();
+    const unsigned steps = answer.get ("progressSteps", async ? 4 : 0).asUInt();
+    const int stepMs = answer.get ("progressStepMs", 50).asInt();
+
+    if (! async)
+    {
+        m_busy = true;
+        auto progress = [listener] (unsigned current, unsigned total) {
+            if (listener != nullptr)
+                listener->progress (VornResult_Async, current, total, nullptr);
+        };
+        VornResultType code = VornResult_Success;
+        if (! sleepFor (delayMs))
+            code = 6, setError (*resultSet, 6, "command '" + name + "' cancelled");
+        for (unsigned i = 1; code == VornResult_Success && i <= steps; ++i)
+        {
+            if (! sleepFor (stepMs))
+                code = 6, setError (*resultSet, 6, "command '" + name + "' cancelled");
+            else
+                progress (i, steps);
+        }
+        if (code == VornResult_Success)
+            code = perform (name, answer, input, *resultSet, progress);
+        m_busy = false;
+        return finish (code);
+    }
+
+    // Asynchronous: answer 11 now; report the steps and the end through the listener.
+    if (m_busy.exchange (true))
+    {
+        setError (*resultSet, 6, "device busy: command '" + name + "' refused");
+        return finish (6);
+    }
+    resultSet->release();
+    if (m_worker.joinable())
+        m_worker.join();  // the previous asynchronous command has ended
+    retain();              // the worker's reference to this device
+    m_worker = std::thread ([this, name, answer, input, listener, delayMs, steps, stepMs] {
+        auto* resultSet = new VornAttributeSet();
+        auto progress = [listener] (unsigned current, unsigned total) {
+            if (listener != nullptr)
+                listener->progress (VornResult_Async, current, total, nullptr);
+        };
+        VornResultType code = VornResult_Success;
+        bool cancelled = ! sleepFor (delayMs);
+        for (unsigned i = 1; ! cancelled && i <= steps; ++i)
+        {
+            cancelled = ! sleepFor (stepMs);
+            if (! cancelled)
+                progress (i, steps);
+        }
+        if (cancelled)
+        {
+            code = 6;
+            setError (*resultSet, 6, "command '" + name + "' cancelled");
+        }
+        else
+        {
+            code = perform (name, answer, input, *resultSet, progress);
+        }
+        m_busy = false;
+        if (listener != nullptr)
+        {
+            listener->progress (code, steps, steps, resultSet);  // the listener takes the set
+            listener->release();
+        }
+        else
+        {
+            resultSet->release();
+        }
+        if (input != nullptr)
+            input->release();
+        release();
+    });
+    return VornResult_Async;
+}
+
+VornResultType SimDevice::perform (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
+                                   VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress)
+{
+    VornAttributeSet_I& self = *this;
+    VornResultType code = answer.get ("result", 0).asInt();
+
+    if (answer["action"].isString())
+    {
+        const VornResultType actionCode = runAction (answer["action"].asString(), answer, input, result, progress);
+        if (actionCode != VornResult_Success && ! answer.isMember ("result"))
+            code = actionCode;
+        if (actionCode != VornResult_Success)
+            return code;
+    }
+
+    const Json::Value& effects = answer["effects"];
+    if (effects.isObject())
+        for (const auto& key : effects.getMemberNames())
+        {
+            const Json::Value& v = effects[key];
+            if (v.isObject() && v.isMember ("fromInput"))
+            {
+                if (input != nullptr)
+                    copyAttribute (*input, v["fromInput"].asCString(), self, key.c_str());
+            }
+            else
+                setTypedValue (self, key, v);
+        }
+    for (const auto& key : answer["removeAttributes"])
+        self.setAttributeFromBinary (key.asCString(), nullptr, 0, VornAccess_All);
+    scheduleEvents (answer["events"]);
+
+    VornAttributeSet_I& out = result;
+    const Json::Value& results = answer["results"];
+    if (results.isObject())
+        for (const auto& key : results.getMemberNames())
+            setTypedValue (out, key, results[key]);
+    if (answer.isMember ("error.code"))
+        out.setAttributeFromSInteger ("error.code", answer["error.code"].asInt(), VornAccess_All);
+    if (answer.isMember ("error.reason"))
+        out.setAttributeFromText ("error.reason", answer["error.reason"].asCString(), VornAccess_All);
+    else if (code != VornResult_Success && code != VornResult_Async)
+        out.setAttributeFromText ("error.reason", ("command '" + command + "' failed").c_str(), VornAccess_All);
+    return code;
+}
+
+VornResultType SimDevice::runAction (const std::string& action, const Json::Value& answer, VornAttributeSet_I* input,
+                                     VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress)
+{
+    VornAttributeSet_I& self = *this;
+    if (action == "time")
+    {
+        if (input == nullptr || input->getAttributeType ("time") == VornDataType_None)
+        {
+            setError (result, 2, "time: the input \"time\" is missing");
+            return 2;
+        }
+        copyAttribute (*input, "time", self, "device.clock.time");
+        copyAttribute (*input, "gmtOffset", self, "device.clock.gmtOffset");
+        copyAttribute (*input, "dstOffset", self, "device.clock.dstOffset");
+        self.setAttributeFromBoolean ("device.flags.timeset", true, VornAccess_All);
+        return VornResult_Success;
+    }
+    if (action == "restoreDefaults")
+    {
+        VornObjectIterator_I<VornAttribute_I>* it = nullptr;
+        std::vector<std::string> names;
+        if (self.getAttributeIterator (&it) == VornResult_Success)
+        {
+            VornAttribute_I* a = nullptr;
+            while (it->next (&a) == VornResult_Success)
+            {
+                names.emplace_back (a->getName());
+                a->release();
+            }
+            it->release();
+        }
+        for (const auto& n : names)
+            if (n.rfind ("athlete.", 0) == 0 || n.rfind ("staged.", 0) == 0 || n.rfind ("workout.", 0) == 0)
+                self.setAttributeFromBinary (n.c_str(), nullptr, 0, VornAccess_All);
+        self.setAttributeFromBinary ("device.band-name", nullptr, 0, VornAccess_All);
+        applyInitialAttributes (true);
+        // Factory state: not imprinted.
+        self.setAttributeFromUInteger ("athlete.1.imprint-state", 0, VornAccess_All);
+        self.setAttributeFromText ("device.state", "ready", VornAccess_All);
+        return VornResult_Success;
+    }
+    if (action == "upgrade")
+    {
+        const std::string image = input != nullptr ? getBytes (*input, "device.firmware.image") : std::string();
+        if (image.empty())
+        {
+            setError (result, 2, "upgrade: the input \"device.firmware.image\" is missing");
+            return 2;
+        }
+        std::string type = getText (*input, "device.firmware.type");
+        if (type.empty())
+            type = "main";
+        const Json::Value& byType = answer["versionByType"];
+        if (byType.isObject() && byType[type].isObject())
+            for (const auto& key : byType[type].getMemberNames())
+                setTypedValue (self, key, byType[type][key]);
+        self.setAttributeFromBoolean ("device.flag.inbootblock", false, VornAccess_All);
+        copyAttribute (*input, "device.upgrade.attempt-count", self, "device.upgrade.attempt-count");
+        return VornResult_Success;
+    }
+    if (action == "sampleQuery")
+    {
+        actionSampleQuery();
+        return VornResult_Success;
+    }
+    if (action == "readWorkouts")
+        return actionReadWorkouts (input, progress);
+    if (action == "convertWorkouts")
+        return actionConvertWorkouts (input, result);
+    if (action == "syncFinished")
+    {
+        if (input != nullptr)
+        {
+            copyAttribute (*input, "lso", self, "sample.synced.lso");
+            copyAttribute (*input, "lsts", self, "sample.synced.lsts");
+        }
+        return VornResult_Success;
+    }
+    if (action == "eepromErase")
+    {
+        for (unsigned i = 1; i <= 5; ++i)
+        {
+            if (! sleepFor (answer.get ("eraseStepMs", 20).asInt()))
+                return 6;
+            progress (i, 5);
+        }
+        {
+            std::lock_guard<std::mutex> lock (m_lock);
+            m_steps.clear();
+            m_kinex.clear();
+        }
+        self.setAttributeFromUInteger ("samples.storage.used", 0, VornAccess_All);
+        self.setAttributeFromUInteger ("workout.storage.used", 0, VornAccess_All);
+        self.setAttributeFromBinary ("workout.raw", nullptr, 0, VornAccess_All);
+        return VornResult_Success;
+    }
+    if (action == "workoutDocuments")
+    {
+        actionWorkoutDocuments();
+        return VornResult_Success;
+    }
+    if (action == "none")
+        return VornResult_Success;
+    setError (result, 2, "scenario error: unknown action '" + action + "'");
+    return 2;
+}
+
+void SimDevice::actionSampleQuery()
+{
+    size_t used;
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        used = m_steps.size();
+    }
+    VornAttributeSet_I& self = *this;
+    if (! m_scenario["activity"].get ("fixedStoreUse", false).asBool())
+        self.setAttributeFromUInteger ("samples.storage.used", (unsigned) used, VornAccess_All);
+    self.setAttributeFromUInteger ("workout.storage.used", (unsigned) used, VornAccess_All);
+    if (self.getAttributeType ("samples.storage.capacity") == VornDataType_None)
+        self.setAttributeFromUInteger ("samples.storage.capacity", 43200, VornAccess_All);
+}
+
+VornResultType SimDevice::actionReadWorkouts (VornAttributeSet_I* input, const std::function<void (unsigned, unsigned)>& progress)
+{
+    const unsigned lso = input != nullptr ? getUInt (*input, "sample.lso", 0) : 0;
+    std::vector<int> steps, kinex;
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        steps = m_steps;
+        kinex = m_kinex;
+    }
+    const size_t first = std::min<size_t> (lso, steps.size());
+    const size_t count = steps.size() - first;
+    std::string raw (kRawMagic, 4);
+    putU32 (raw, (uint32_t) first);
+    putU32 (raw, (uint32_t) count);
+    for (size_t i = first; i < steps.size(); ++i)
+    {
+        putU32 (raw, (uint32_t) (m_sampleStart + (int64_t) i * m_sampleInterval));
+        putU16 (raw, (uint16_t) std::max (0, std::min (65535, steps[i])));
+        putU16 (raw, (uint16_t) std::max (0, std::min (65535, kinex[i])));
+        if (count >= 10 && (i - first + 1) % (count / 10) == 0)
+            progress ((unsigned) (i - first + 1), (unsigned) count);
+    }
+    progress ((unsigned) count, (unsigned) count);
+    static_cast<VornAttributeSet_I&> (*this).setAttributeFromBinary ("workout.raw", raw.data(), (unsigned) raw.size(), VornAccess_All);
+    return VornResult_Success;
+}
+
+VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, VornAttributeSet& result)
+{
+    VornAttributeSet_I& self = *this;
+    const std::string raw = getBytes (self, "workout.raw");
+    if (! raw.empty() && (raw.size() < kRawHeader || std::memcmp (raw.data(), kRawMagic, 4) != 0))
+    {
+        setError (result, 4, "convertWorkouts: \"workout.raw\" is not a sample record");
+        return 4;
+    }
+    const unsigned lso = input != nullptr ? getUInt (*input, "convert.lso", 0) : 0;
+    Json::Value doc (Json::objectValue);
+    doc["serialNumber"] = getText (self, "device.serialNumber");
+    doc["firmwareVersion"] = input != nullptr ? getText (*input, "convert.fwversion") : "";
+    doc["timeZoneId"] = input != nullptr ? getText (*input, "convert.tzid") : "";
+    doc["lso"] = lso;
+    doc["lsts"] = input != nullptr ? getSInt (*input, "convert.lsts", 0) : 0;
+    doc["intervalSeconds"] = m_sampleInterval;
+    Json::Value stepsJson (Json::arrayValue), kinexJson (Json::arrayValue), caloriesJson (Json::arrayValue);
+    int64_t totalSteps = 0, totalKinex = 0, totalCalories = 0, startTime = 0;
+    unsigned samples = 0;
+    if (raw.size() >= kRawHeader)
+    {
+        const uint32_t first = getU32 (raw, 4);
+        const uint32_t count = getU32 (raw, 8);
+        for (uint32_t i = 0; i < count && kRawHeader + (i + 1) * kRawRecord <= raw.size(); ++i)
+        {
+            if (first + i < lso)
+                continue;
+            const size_t at = kRawHeader + i * kRawRecord;
+            if (samples == 0)
+                startTime = getU32 (raw, at);
+            const int s = getU16 (raw, at + 4), k = getU16 (raw, at + 6);
+            const int calories = (int) std::lround (1.2 + s * 0.045);
+            stepsJson.append (s);
+            kinexJson.append (k);
+            caloriesJson.append (calories);
+            totalSteps += s;
+            totalKinex += k;
+            totalCalories += calories;
+            ++samples;
+        }
+    }
+    doc["startTime"] = (Json::Int64) startTime;
+    doc["sampleCount"] = samples;
+    doc["steps"] = stepsJson;
+    doc["kinex"] = kinexJson;
+    doc["calories"] = caloriesJson;
+    doc["totals"]["steps"] = (Json::Int64) totalSteps;
+    doc["totals"]["kinex"] = (Json::Int64) totalKinex;
+    doc["totals"]["calories"] = (Json::Int64) totalCalories;
+
+    self.setAttributeFromUInteger ("workout.count", samples > 0 ? 1u : 0u, VornAccess_All);
+    if (samples > 0)
+        setBinaryText (self, "workout.1.json", writeJson (doc));
+    else
+        self.setAttributeFromBinary ("workout.1.json", nullptr, 0, VornAccess_All);
+    return VornResult_Success;
+}
+
+void SimDevice::actionWorkoutDocuments()
+{
+    VornAttributeSet_I& self = *this;
+    const Json::Value& workouts = m_scenario["workouts"];
+    unsigned n = 0;
+    for (const auto& w : workouts)
+    {
+        ++n;
+        const std::string key = "workout." + std::to_string (n) + ".json";
+        setBinaryText (self, key.c_str(), writeJson (w));
+    }
+    self.setAttributeFromUInteger ("workout.count", n, VornAccess_All);
+}
+} // namespace VornSim

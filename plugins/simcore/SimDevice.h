@@ -1,0 +1,115 @@
+#pragma once
+
+// One simulated device, described by a scenario file (see plugins/README.md).
+// The device object is a VornPluginCommon::VornAttributeSet (its attributes) and a
+// VornDevice_I (doCommand, commit check, busy test).
+
+#include "vorn/VornAttributeSet.h"
+
+#include <json/json.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VornSim
+{
+using Clock = std::chrono::steady_clock;
+
+/** A device event the device wants delivered (by its plug-in, from service()). */
+struct DueEvent
+{
+    int event = VornDeviceEvent_Error;
+    Json::Value info;  // attributes of the info set (typed values)
+};
+
+class SimDevice : public virtual VornPluginCommon::VornAttributeSet, public virtual VornDevice_I
+{
+public:
+    /** Builds the device from a parsed scenario; `error` tells why when false is answered
+        by isValid(). */
+    SimDevice (const Json::Value& scenario, const std::string& sourceFile);
+
+    bool isValid() const { return m_valid; }
+    const std::string& getError() const { return m_error; }
+    const std::string& getProduct() const { return m_product; }
+    const std::string& getSourceFile() const { return m_sourceFile; }
+
+    /** Timed work: the readiness flip and scheduled events. Returns the events that are
+        due now (the plug-in delivers them). Called from the plug-in's service. */
+    std::vector<DueEvent> takeDueEvents();
+
+    /** Stops any asynchronous command (it reports failure) and waits for its thread unless
+        called from it. */
+    void shutdown();
+
+    // VornObject_I
+    const char* getClassName() const override { return "SimulatedDevice"; }
+    VornResultType getInterface (const char* name, void** out) override;
+
+    // VornDevice_I
+    VornResultType doCommand (const char* command, VornAttributeSet_I* input, VornAttributeSet_I** result,
+                              VornCommandProgressListener_I* listener) override;
+    VornResultType isCommitted (const char* key, bool* committed) override;
+    bool isBusy() override;
+
+    // Attribute writes by the program: recorded for the commit check.
+    VornResultType setAttributeFromText (const char* name, const char* value, VornAccessType access) override;
+    VornResultType setAttributeFromBoolean (const char* name, bool value, VornAccessType access) override;
+    VornResultType setAttributeFromSInteger (const char* name, int value, VornAccessType access) override;
+    VornResultType setAttributeFromS64Integer (const char* name, int64_t value, VornAccessType access) override;
+    VornResultType setAttributeFromUInteger (const char* name, unsigned int value, VornAccessType access) override;
+    VornResultType setAttributeFromReal (const char* name, double value, VornAccessType access) override;
+    VornResultType setAttributeFromBinary (const char* name, const char* data, unsigned int size, VornAccessType access) override;
+
+protected:
+    ~SimDevice() override;
+
+private:
+    struct Timed
+    {
+        Clock::time_point due;
+        bool ready = false;  // flip "device.state" to "ready"
+        DueEvent event;
+    };
+
+    void noteWrite (const char* name);
+    /** The scenario's starting attributes; a factory restore skips the athlete's. */
+    void applyInitialAttributes (bool factory = false);
+    void scheduleEvents (const Json::Value& events);
+    /** Runs the answer's action and effects; fills the result set; answers the result. */
+    VornResultType perform (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
+                            VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
+    VornResultType runAction (const std::string& action, const Json::Value& answer, VornAttributeSet_I* input,
+                              VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
+    bool sleepFor (int ms);  // false when cancelled
+
+    // Wristband sample store.
+    void actionSampleQuery();
+    VornResultType actionReadWorkouts (VornAttributeSet_I* input, const std::function<void (unsigned, unsigned)>& progress);
+    VornResultType actionConvertWorkouts (VornAttributeSet_I* input, VornAttributeSet& result);
+    void actionWorkoutDocuments();
+
+    bool m_valid = false;
+    std::string m_error, m_product, m_sourceFile;
+    Json::Value m_scenario;
+    int m_commitDelayMs = 0;
+
+    std::mutex m_lock;  // guards the fields below
+    std::condition_variable m_wake;
+    std::vector<Timed> m_timed;
+    std::map<std::string, Clock::time_point> m_writes;
+    std::vector<int> m_steps, m_kinex;  // minute samples
+    int64_t m_sampleStart = 0;
+    int m_sampleInterval = 60;
+    bool m_cancelled = false;
+    std::thread m_worker;
+    std::atomic<bool> m_busy { false };
+};
+} // namespace VornSim

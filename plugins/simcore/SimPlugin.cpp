@@ -1,0 +1,303 @@
+#include "SimPlugin.h"
+
+#include "SimValues.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace VornSim
+{
+namespace
+{
+std::string lower (std::string text)
+{
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+    return text;
+}
+
+int pollMs()
+{
+    if (const char* v = std::getenv ("LINKORA_SIM_POLL_MS"))
+        return std::max (10, std::atoi (v));
+    return 250;
+}
+
+bool trace() { return std::getenv ("LINKORA_SIM_TRACE") != nullptr; }
+} // namespace
+
+SimPlugin::SimPlugin (const Family& family, VornServices_I* services)
+    : m_family (family), m_attributes (new VornPluginCommon::VornAttributeSet())
+{
+    void* v1 = nullptr;
+    if (services != nullptr && services->getServicesInterface (1, &v1) == VornResult_Success)
+        m_services = static_cast<VornServices_v1_I*> (v1);
+    if (m_services != nullptr)
+    {
+        const std::string dataPath = getText (*m_services, "data.path");
+        if (! dataPath.empty())
+            m_folder = dataPath + (dataPath.back() == '/' ? "" : "/") + "simulator/";
+    }
+    VornAttributeSet_I& attributes = *m_attributes;
+    attributes.setAttributeFromBoolean ("plugin.escape-hatch", false, VornAccess_All);
+    attributes.setAttributeFromText ("plugin.name", family.libraryName, VornAccess_All);
+    attributes.setAttributeFromText ("plugin.simulator.folder", m_folder.c_str(), VornAccess_All);
+    if (family.libcurlVersion != nullptr)
+        attributes.setAttributeFromText ("plugin.libcurl.version", family.libcurlVersion(), VornAccess_All);
+}
+
+SimPlugin::~SimPlugin()
+{
+    close();
+    m_attributes->release();
+}
+
+VornAttributeSet_I* SimPlugin::getAttributesRetained()
+{
+    m_attributes->retain();
+    return m_attributes;
+}
+
+VornResultType SimPlugin::getInterface (const char* name, void** out)
+{
+    if (out == nullptr)
+        return VornResult_InvalidArgument;
+    if (name != nullptr && (std::strcmp (name, VORN_IID_PLUGIN) == 0 || std::strcmp (name, VORN_IID_OBJECT) == 0))
+    {
+        retain();
+        *out = std::strcmp (name, VORN_IID_PLUGIN) == 0 ? static_cast<void*> (static_cast<VornPlugin_I*> (this))
+                                                        : static_cast<void*> (static_cast<VornObject_I*> (this));
+        return VornResult_Success;
+    }
+    *out = nullptr;
+    return VornResult_UnknownInterface;
+}
+
+int SimPlugin::release()
+{
+    const int n = --m_count;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+VornResultType SimPlugin::start()
+{
+    std::lock_guard<std::mutex> lock (m_threadLock);
+    if (m_thread.joinable() || m_closed)
+        return VornResult_Success;
+    m_stopThread = false;
+    m_thread = std::thread ([this] {
+        std::unique_lock<std::mutex> lock (m_threadLock);
+        while (! m_stopThread)
+        {
+            lock.unlock();
+            scan();
+            lock.lock();
+            m_wake.wait_for (lock, std::chrono::milliseconds (pollMs()), [this] { return m_stopThread; });
+        }
+    });
+    return VornResult_Success;
+}
+
+VornResultType SimPlugin::stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock (m_threadLock);
+        m_stopThread = true;
+        thread = std::move (m_thread);
+    }
+    m_wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+    return VornResult_Success;
+}
+
+VornResultType SimPlugin::getPluginAttributes (VornAttributeSet_I** out)
+{
+    if (out == nullptr)
+        return VornResult_InvalidArgument;
+    *out = getAttributesRetained();
+    return VornResult_Success;
+}
+
+VornResultType SimPlugin::service()
+{
+    scan();
+    return VornResult_Success;
+}
+
+bool SimPlugin::ownsProduct (const std::string& product) const
+{
+    const std::string p = lower (product);
+    return std::find (m_family.productNames.begin(), m_family.productNames.end(), p) != m_family.productNames.end();
+}
+
+void SimPlugin::notify (VornObject_I* device, int event, VornAttributeSet_I* info)
+{
+    if (trace())
+        std::fprintf (stderr, "[%s] device event %d for %p\n", m_family.libraryName, event, (void*) device);
+    if (m_services != nullptr)
+    {
+        m_services->deviceEventNotify (device, event, info);
+        return;
+    }
+    if (device != nullptr)
+        device->release();
+    if (info != nullptr)
+        info->release();
+}
+
+void SimPlugin::scan()
+{
+    std::lock_guard<std::recursive_mutex> lock (m_scanLock);
+    if (m_closed || m_folder.empty())
+        return;
+
+    // What is in the folder now.
+    std::map<std::string, int64_t> present;
+    std::error_code ec;
+    for (fs::directory_iterator it (m_folder, ec), end; ! ec && it != end; it.increment (ec))
+    {
+        if (! it->is_regular_file (ec) || it->path().extension() != ".json")
+            continue;
+        const auto stamp = (int64_t) fs::last_write_time (it->path(), ec).time_since_epoch().count();
+        present[it->path().filename().string()] = stamp;
+    }
+
+    // Removed (or rewritten) files: the device goes.
+    for (auto it = m_slots.begin(); it != m_slots.end();)
+    {
+        auto found = present.find (it->first);
+        if (found != present.end() && found->second == it->second.stamp)
+        {
+            ++it;
+            continue;
+        }
+        if (SimDevice* device = it->second.device)
+        {
+            device->shutdown();
+            VornObject_I* object = static_cast<VornDevice_I*> (device);
+            object->retain();  // the reference the event hands to the receiver
+            notify (object, VornDeviceEvent_Removed, nullptr);
+            object->release();  // the plug-in's own
+        }
+        it = m_slots.erase (it);
+    }
+
+    // New files: a device of this family attaches.
+    for (const auto& [name, stamp] : present)
+    {
+        if (m_slots.count (name) != 0)
+            continue;
+        Slot slot;
+        slot.stamp = stamp;
+        Json::Value scenario;
+        std::string error;
+        if (! readJsonFile (m_folder + name, scenario, error))
+        {
+            if (trace())
+                std::fprintf (stderr, "[%s] %s: %s\n", m_family.libraryName, name.c_str(), error.c_str());
+            m_slots[name] = slot;  // read again when the file changes
+            continue;
+        }
+        if (! scenario.isObject() || ! scenario["product"].isString() || ! ownsProduct (scenario["product"].asString()))
+        {
+            m_slots[name] = slot;
+            continue;
+        }
+        auto* device = new SimDevice (scenario, m_folder + name);
+        if (! device->isValid())
+        {
+            std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), device->getError().c_str());
+            static_cast<VornDevice_I*> (device)->release();
+            m_slots[name] = slot;
+            continue;
+        }
+        slot.device = device;
+        m_slots[name] = slot;
+        VornObject_I* object = static_cast<VornDevice_I*> (device);
+        object->retain();  // passes to the receiver with the attach event
+        notify (object, VornDeviceEvent_Attached, nullptr);
+    }
+
+    // Timed work of the attached devices.
+    for (auto& [name, slot] : m_slots)
+    {
+        if (slot.device == nullptr)
+            continue;
+        for (const auto& due : slot.device->takeDueEvents())
+        {
+            VornObject_I* object = static_cast<VornDevice_I*> (slot.device);
+            VornAttributeSet_I* info = nullptr;
+            if (due.info.isObject())
+            {
+                auto* set = new VornPluginCommon::VornAttributeSet();
+                for (const auto& key : due.info.getMemberNames())
+                    setTypedValue (*set, key, due.info[key]);
+                info = set;
+            }
+            object->retain();
+            notify (object, due.event, info);
+        }
+    }
+}
+
+void SimPlugin::close()
+{
+    stop();
+    std::lock_guard<std::recursive_mutex> lock (m_scanLock);
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (auto& [name, slot] : m_slots)
+        if (slot.device != nullptr)
+        {
+            slot.device->shutdown();
+            static_cast<VornDevice_I*> (slot.device)->release();
+        }
+    m_slots.clear();
+}
+
+VornResultType openPlugin (SimPlugin*& slot, const Family& family, VornServices_I* services, void** plugin)
+{
+    if (slot != nullptr)
+        closePlugin (slot);
+    slot = new SimPlugin (family, services);  // the library's own reference
+    if (plugin != nullptr)
+    {
+        slot->retain();  // handed out: the program releases it
+        *plugin = static_cast<VornPlugin_I*> (slot);
+    }
+    return VornResult_Success;
+}
+
+VornResultType closePlugin (SimPlugin*& slot)
+{
+    if (slot == nullptr)
+        return VornResult_Success;
+    slot->close();
+    slot->release();
+    slot = nullptr;
+    return VornResult_Success;
+}
+
+VornResultType getPluginAttributes (SimPlugin* slot, VornAttributeSet_I** out)
+{
+    if (out == nullptr)
+        return VornResult_InvalidArgument;
+    if (slot == nullptr)
+    {
+        *out = nullptr;
+        return VornResult_NotFound;
+    }
+    *out = slot->getAttributesRetained();
+    return VornResult_Success;
+}
+} // namespace VornSim

@@ -1,0 +1,111 @@
+#pragma once
+
+// The simulated plug-in of one device family: watches the simulator folder
+// (data.path + "simulator/") for scenario files, attaches a SimDevice for each file whose
+// product belongs to the family and removes it when the file goes.
+
+#include "SimDevice.h"
+
+#include "vorn/VornAttributeSet.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VornSim
+{
+struct Family
+{
+    const char* libraryName;                 // "TorvanePlugin"
+    std::vector<std::string> productNames;   // lower case: "torvane"
+    const char* (*libcurlVersion)() = nullptr;
+};
+
+class SimPlugin final : public VornPlugin_I
+{
+public:
+    SimPlugin (const Family& family, VornServices_I* services);
+
+    /** The folder watched ("" when the services gave no data path). */
+    const std::string& getSimulatorFolder() const { return m_folder; }
+    /** The plug-in's own attribute set (retained for the caller). */
+    VornAttributeSet_I* getAttributesRetained();
+
+    /** One look at the folder and the timed work of every device. */
+    void scan();
+
+    /** Stops the watcher thread and every device; drops the plug-in's device references. */
+    void close();
+
+    // VornObject_I
+    const char* getClassName() const override { return "SimulatedPlugin"; }
+    VornResultType getInterface (const char* name, void** out) override;
+    int retain() override { return ++m_count; }
+    int release() override;
+
+    // VornPlugin_I
+    VornResultType start() override;
+    VornResultType stop() override;
+    VornResultType getPluginAttributes (VornAttributeSet_I** out) override;
+    VornResultType service() override;
+
+private:
+    ~SimPlugin();
+
+    struct Slot
+    {
+        SimDevice* device = nullptr;  // the plug-in's own reference; null for other families' files
+        int64_t stamp = 0;            // modification time of the file when it was read
+    };
+
+    bool ownsProduct (const std::string& product) const;
+    void notify (VornObject_I* device, int event, VornAttributeSet_I* info);
+
+    Family m_family;
+    VornServices_v1_I* m_services = nullptr;
+    std::string m_folder;
+    VornPluginCommon::VornAttributeSet* m_attributes;
+    std::atomic<int> m_count { 1 };
+
+    std::recursive_mutex m_scanLock;  // one scan at a time
+    std::map<std::string, Slot> m_slots;
+
+    std::mutex m_threadLock;
+    std::condition_variable m_wake;
+    bool m_stopThread = false;
+    std::thread m_thread;
+    bool m_closed = false;
+};
+
+/** Entry-point helpers shared by the five libraries (one plug-in object per library). */
+VornResultType openPlugin (SimPlugin*& slot, const Family& family, VornServices_I* services, void** plugin);
+VornResultType closePlugin (SimPlugin*& slot);
+VornResultType getPluginAttributes (SimPlugin* slot, VornAttributeSet_I** out);
+} // namespace VornSim
+
+/** Defines the three entry points of a simulated plug-in library. */
+#define VORN_SIM_DEFINE_PLUGIN(familyExpression)                                                              \
+    namespace                                                                                                 \
+    {                                                                                                         \
+    VornSim::SimPlugin* g_simPlugin = nullptr;                                                                \
+    std::mutex g_simPluginLock;                                                                               \
+    }                                                                                                         \
+    VORN_PLUGIN_EXPORT VornResultType VornPluginOpen (VornServices_I* services, const char*, void** plugin)   \
+    {                                                                                                         \
+        std::lock_guard<std::mutex> lock (g_simPluginLock);                                                   \
+        return VornSim::openPlugin (g_simPlugin, familyExpression, services, plugin);                         \
+    }                                                                                                         \
+    VORN_PLUGIN_EXPORT VornResultType VornPluginClose()                                                       \
+    {                                                                                                         \
+        std::lock_guard<std::mutex> lock (g_simPluginLock);                                                   \
+        return VornSim::closePlugin (g_simPlugin);                                                            \
+    }                                                                                                         \
+    VORN_PLUGIN_EXPORT VornResultType VornPluginGetAttributes (VornAttributeSet_I** out)                      \
+    {                                                                                                         \
+        std::lock_guard<std::mutex> lock (g_simPluginLock);                                                   \
+        return VornSim::getPluginAttributes (g_simPlugin, out);                                               \
+    }

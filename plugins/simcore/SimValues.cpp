@@ -1,0 +1,188 @@
+#include "SimValues.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace VornSim
+{
+bool setTypedValue (VornAttributeSet_I& set, const std::string& name, const Json::Value& value)
+{
+    const char* key = name.c_str();
+    if (value.isString())
+        return set.setAttributeFromText (key, value.asCString(), VornAccess_All) == VornResult_Success;
+    if (value.isBool())
+        return set.setAttributeFromBoolean (key, value.asBool(), VornAccess_All) == VornResult_Success;
+    if (value.isIntegral())
+    {
+        if (value.isUInt())
+            return set.setAttributeFromUInteger (key, value.asUInt(), VornAccess_All) == VornResult_Success;
+        if (value.isInt())
+            return set.setAttributeFromSInteger (key, value.asInt(), VornAccess_All) == VornResult_Success;
+        return set.setAttributeFromS64Integer (key, value.asInt64(), VornAccess_All) == VornResult_Success;
+    }
+    if (value.isDouble())
+        return set.setAttributeFromReal (key, value.asDouble(), VornAccess_All) == VornResult_Success;
+    if (! value.isObject() || value.size() != 1)
+        return false;
+
+    const std::string type = value.getMemberNames().front();
+    const Json::Value& v = value[type];
+    try
+    {
+        if (type == "text" && v.isString())
+            return set.setAttributeFromText (key, v.asCString(), VornAccess_All) == VornResult_Success;
+        if (type == "bool")
+            return set.setAttributeFromBoolean (key, v.asBool(), VornAccess_All) == VornResult_Success;
+        if (type == "uint")
+            return set.setAttributeFromUInteger (key, (unsigned int) v.asLargestUInt(), VornAccess_All) == VornResult_Success;
+        if (type == "sint")
+            return set.setAttributeFromSInteger (key, v.asInt(), VornAccess_All) == VornResult_Success;
+        if (type == "s64")
+            return set.setAttributeFromS64Integer (key, v.asInt64(), VornAccess_All) == VornResult_Success;
+        if (type == "real")
+            return set.setAttributeFromReal (key, v.asDouble(), VornAccess_All) == VornResult_Success;
+        if (type == "binary" || type == "binaryText")
+        {
+            const std::string bytes = type == "binary" ? base64Decode (v.asString()) : v.asString();
+            return set.setAttributeFromBinary (key, bytes.data(), (unsigned int) bytes.size(), VornAccess_All) == VornResult_Success;
+        }
+    }
+    catch (const std::exception&)
+    {
+    }
+    return false;
+}
+
+bool copyAttribute (VornAttributeSet_I& from, const char* fromName, VornAttributeSet_I& to, const char* toName)
+{
+    const VornDataType type = from.getAttributeType (fromName);
+    if (type == VornDataType_None)
+        return false;
+    VornAttributeValue_I* value = nullptr;
+    if (from.getAttributeValue (fromName, &value) != VornResult_Success || value == nullptr)
+        return false;
+    const char* data = value->getData();
+    const unsigned int size = value->getSize();
+    bool ok = true;
+    auto fits = [size] (unsigned int width) { return size >= width; };
+    switch (type)
+    {
+        case VornDataType_Text: to.setAttributeFromText (toName, data, VornAccess_All); break;
+        case VornDataType_Binary: to.setAttributeFromBinary (toName, data, size, VornAccess_All); break;
+        case VornDataType_Boolean: ok = fits (1) && to.setAttributeFromBoolean (toName, data[0] != 0, VornAccess_All) == 0; break;
+        case VornDataType_SInteger:
+        {
+            int v = 0;
+            if ((ok = fits (4)))
+                std::memcpy (&v, data, 4), to.setAttributeFromSInteger (toName, v, VornAccess_All);
+            break;
+        }
+        case VornDataType_UInteger:
+        {
+            unsigned int v = 0;
+            if ((ok = fits (4)))
+                std::memcpy (&v, data, 4), to.setAttributeFromUInteger (toName, v, VornAccess_All);
+            break;
+        }
+        case VornDataType_Real:
+        {
+            double v = 0;
+            if ((ok = fits (8)))
+                std::memcpy (&v, data, 8), to.setAttributeFromReal (toName, v, VornAccess_All);
+            break;
+        }
+        case VornDataType_S64Integer:
+        {
+            int64_t v = 0;
+            if ((ok = fits (8)))
+                std::memcpy (&v, data, 8), to.setAttributeFromS64Integer (toName, v, VornAccess_All);
+            break;
+        }
+        default: ok = false; break;
+    }
+    value->release();
+    return ok;
+}
+
+std::string getText (VornAttributeSet_I& set, const char* name)
+{
+    VornAttributeValue_I* value = nullptr;
+    if (set.getAttributeValue (name, &value) != VornResult_Success || value == nullptr)
+        return {};
+    std::string text = value->isText() ? std::string (value->getData()) : std::string();
+    value->release();
+    return text;
+}
+
+unsigned int getUInt (VornAttributeSet_I& set, const char* name, unsigned int fallback)
+{
+    unsigned int v = fallback;
+    return set.getAttributeAsUInteger (name, &v) == VornResult_Success ? v : fallback;
+}
+
+int getSInt (VornAttributeSet_I& set, const char* name, int fallback)
+{
+    int v = fallback;
+    return set.getAttributeAsSInteger (name, &v) == VornResult_Success ? v : fallback;
+}
+
+std::string getBytes (VornAttributeSet_I& set, const char* name)
+{
+    VornAttributeValue_I* value = nullptr;
+    if (set.getAttributeValue (name, &value) != VornResult_Success || value == nullptr)
+        return {};
+    std::string bytes (value->getData(), value->getSize());
+    value->release();
+    return bytes;
+}
+
+std::string base64Decode (const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int bits = 0, buffer = 0;
+    for (char c : text)
+    {
+        const auto pos = alphabet.find (c);
+        if (pos == std::string::npos)
+            continue;  // padding, blanks
+        buffer = (buffer << 6) | (int) pos;
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            out.push_back ((char) ((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool parseJson (const std::string& text, Json::Value& out, std::string& error)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader (builder.newCharReader());
+    return reader->parse (text.data(), text.data() + text.size(), &out, &error);
+}
+
+bool readJsonFile (const std::string& path, Json::Value& out, std::string& error)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+    {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parseJson (buffer.str(), out, error);
+}
+
+std::string writeJson (const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString (builder, value);
+}
+} // namespace VornSim

@@ -1,0 +1,41 @@
+#pragma once
+
+// Typed attribute values in scenario files (see plugins/README.md):
+//   "text"                       -> text
+//   true / false                 -> boolean
+//   12 (integer >= 0)            -> UInteger
+//   -3 (negative integer)        -> SInteger
+//   1.5                          -> Real
+//   {"text": "..."} {"bool": b} {"uint": n} {"sint": n} {"s64": n} {"real": x}
+//   {"binary": "<base64>"} {"binaryText": "..."} (bytes of the text, no terminator)
+
+#include "vorn/VornPlugin.h"
+
+#include <json/json.h>
+
+#include <string>
+
+namespace VornSim
+{
+/** Writes one scenario value into a set (virtual setters, access 65535). False when the
+    JSON value is not a valid attribute value. */
+bool setTypedValue (VornAttributeSet_I& set, const std::string& name, const Json::Value& value);
+
+/** Copies an attribute from one set to another keeping its type (false when absent). */
+bool copyAttribute (VornAttributeSet_I& from, const char* fromName, VornAttributeSet_I& to, const char* toName);
+
+/** Text of an attribute ("" when absent or not text). */
+std::string getText (VornAttributeSet_I& set, const char* name);
+unsigned int getUInt (VornAttributeSet_I& set, const char* name, unsigned int fallback = 0);
+int getSInt (VornAttributeSet_I& set, const char* name, int fallback = 0);
+/** The bytes of an attribute ("" when absent). */
+std::string getBytes (VornAttributeSet_I& set, const char* name);
+
+std::string base64Decode (const std::string& text);
+
+/** Parses a JSON document; false with a message on failure. */
+bool parseJson (const std::string& text, Json::Value& out, std::string& error);
+bool readJsonFile (const std::string& path, Json::Value& out, std::string& error);
+/** Compact JSON text. */
+std::string writeJson (const Json::Value& value);
+} // namespace VornSim

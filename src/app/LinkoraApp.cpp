@@ -1,0 +1,292 @@
+#include "LinkoraApp.h"
+
+#include "ConfigFile.h"
+#include "DataFolder.h"
+#include "Language.h"
+#include "LinkoraController.h"
+#include "LinkoraError.h"
+#include "Log.h"
+#include "Options.h"
+#include "PowerApiManager.h"
+#include "ProcessConstants.h"
+#include "ResourceRegistry.h"
+#include "StartupSettings.h"
+#include "StateStore.h"
+#include "devices/DeviceManager.h"
+#include "platform/Autostart.h"
+#include "platform/DebugOutput.h"
+#include "platform/Processes.h"
+#include "platform/SystemInfo.h"
+#include "platform/TerminationSignals.h"
+#include "ui/screens/ErrorAlerts.h"
+#include "ui/screens/MainWindow.h"
+#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/VornAlertBox.h"
+#include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/VornFonts.h"
+#include "web/HttpThread.h"
+
+#include <curl/curl.h>
+#include <cstdio>
+#include <memory>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "LinkoraApp";
+
+namespace
+{
+bool curlInitialised = false;
+bool httpWorkerCreated = false;
+
+// Shows the error alert for a configuration error; true when the application must quit.
+bool reportConfigurationError (const LinkoraError& error)
+{
+    auto device = DeviceManager::getInstance()->getCurrentDeviceName();
+    std::unique_ptr<VornAlertBox> alert (showErrorAlert (error, device.toRawUTF8()));
+    if (alert == nullptr)
+        return false;
+    alert->runModal();
+    juce::JUCEApplicationBase::quit();
+    return true;
+}
+} // namespace
+
+const juce::String LinkoraApp::getApplicationName() { return applicationName; }
+const juce::String LinkoraApp::getApplicationVersion() { return applicationVersion; }
+
+juce::String LinkoraApp::makeLogBanner()
+{
+    return juce::String ("Linkora version ") + applicationVersion + "\nBuilt " + __DATE__ + " :: " + __TIME__
+           + "\nRunning on " + Platform::getOperatingSystemName() + " " + Platform::getOperatingSystemRelease() + "\n\n";
+}
+
+bool LinkoraApp::isDaemonToBeLaunched()
+{
+    return Platform::isDaemonRegisteredForAutostart() && ! Platform::isProcessRunning (daemonExecutableName);
+}
+
+void LinkoraApp::launchDaemon()
+{
+    const juce::File daemon =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (daemonExecutableName);
+    std::printf ("launching daemon: %s\n", daemon.getFullPathName().toRawUTF8());
+    std::fflush (stdout);
+    Platform::startProcess (daemon);
+}
+
+bool LinkoraApp::isInstallerPending()
+{
+    const juce::File& installer = getDownloadedInstaller();
+    return installer.getFileName().isNotEmpty() && installer.existsAsFile();
+}
+
+void LinkoraApp::doSoftwareInstall()
+{
+    static constexpr const char* kLogSource = "SoftwareUpdateRoutine";
+    if (! isInstallerPending())
+    {
+        LK_LOG (LogInfo, "doSoftwareInstall no software update\n");
+        return;
+    }
+    const juce::File installer = getDownloadedInstaller();
+    const juce::String path = installer.getFullPathName();
+    // A downloaded installer must be executable to be started; it was written by us.
+    installer.setExecutePermission (true);
+    if (Platform::startProcess (installer))
+        LK_LOG (LogInfo, "doSoftwareInstall launched software update installer '%s'\n", path.toRawUTF8());
+    else
+        LK_LOG (LogError, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
+}
+
+void LinkoraApp::TerminationWatcher::timerCallback()
+{
+    if (! Platform::isTerminationRequested())
+        return;
+    stopTimer();
+    LK_LOG (LogInfo, "termination signal received\n");
+    juce::JUCEApplicationBase::quit();
+}
+
+void LinkoraApp::unhandledException (const std::exception* exception, const juce::String&, int)
+{
+    LK_LOG (LogError, "exception: %s\n", exception != nullptr ? exception->what() : "unknown exception");
+}
+
+//==============================================================================
+bool LinkoraApp::checkConfiguration()
+{
+    try
+    {
+        ConfigFile::getInstance();
+    }
+    catch (const LinkoraError& error)
+    {
+        if (reportConfigurationError (error))
+            return false;
+    }
+    return true;
+}
+
+bool LinkoraApp::loadDevicePlugins()
+{
+    if (DeviceManager::getInstance()->loadPlugins())
+        return true;
+    std::unique_ptr<VornAlertBox> alert (
+        new VornAlertBox (MainWindow::getInstance(), "LinkoraApp::no-valid-device-plugin", { "ButtonText::QUIT" }));
+    MainWindow::getInstance()->runModalBox (alert.get());
+    quit();
+    return false;
+}
+
+bool LinkoraApp::waitForExpectedDevice()
+{
+    auto* options = Options::getInstance();
+    auto* devices = DeviceManager::getInstance();
+    if (! options->getBoolOption ("expect-device") || devices->getNumDevices() > 0)
+        return true;
+
+    const int waitTime = options->getIntOption ("waittime-expected-device");
+    if (waitTime == 0)
+    {
+        LK_LOG (LogDebug, "wait for device skipped\n");
+        return true;
+    }
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        const bool arrived = devices->getNumDevices() > 0;
+        juce::Thread::sleep (50);
+        if (arrived)
+            return true;
+        if ((int) (juce::Time::getMillisecondCounter() - start) >= waitTime)
+        {
+            LK_LOG (LogDebug, "wait for device timed out -- quitting application\n");
+            quit();
+            return false;
+        }
+    }
+}
+
+void LinkoraApp::initialise (const juce::String& commandLine)
+{
+    // Set first: the runner calls shutdown also on a second instance that never got here,
+    // and such a process must not touch the running instance's files.
+    m_initialiseStarted = true;
+
+    Platform::attachParentConsole();
+    Platform::installTerminationHandler();
+    m_terminationWatcher.startTimer (100);
+
+    setLogFileLevel (4);
+    setLogConsoleLevel (0);
+    setLogEncryptionDisabled (false);
+    initLog ((getAppDataDirectory() + "linkora.log").toStdString(), makeLogBanner().toStdString());
+    openLog();
+
+    try
+    {
+        PowerApiManager::getInstance()->start();
+    }
+    catch (const PMException& e)
+    {
+        LK_LOG (LogInfo, "initialise: failed to create PowerApiManager. Error=%08x\n", (unsigned) e.getErrorCode());
+    }
+
+    loadIniFiles (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+    applyCommandLine (commandLine);
+
+    if (Options::getInstance()->getBoolOption ("launch-daemon") && isDaemonToBeLaunched())
+        launchDaemon();
+
+    const juce::String locale = initialiseLanguage();
+    LK_LOG (LogInfo, "locale = %s\n", locale.toRawUTF8());
+
+    // A configuration error on the first creation is reported like the later check's.
+    if (! checkConfiguration())
+        return;
+    LK_LOG (LogInfo, "timezone = %s\n", resolveTimeZoneId().toRawUTF8());
+
+    VornFonts::initialise();
+    buildThemeRegistry();
+    juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
+
+    if (! checkConfiguration())
+        return;
+
+    if (! loadDevicePlugins())
+        return;
+
+    if (! waitForExpectedDevice())
+        return;
+
+    HttpThread::getInstance();
+    httpWorkerCreated = true;
+    curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
+
+    auto* window = MainWindow::getInstance();
+    auto* tray = TrayMenuController::getInstance();
+    tray->createTrayIcon();
+    tray->setItemEnabled (TrayMenuController::settingsItem, false);
+    window->setDrawerButtonEnabled (false);
+    window->updateCurrentBody();
+    window->bringToFront();
+
+    DeviceManager::getInstance()->startThread();
+    HttpThread::getInstance()->startThread();
+
+    auto* controller = LinkoraController::getInstance();
+    controller->setStartTime (juce::Time::getMillisecondCounter());
+    DeviceManager::getInstance()->addChangeListener (controller);
+    controller->startTimer (10);
+}
+
+void LinkoraApp::shutdown()
+{
+    if (! m_initialiseStarted)
+        return;
+
+    m_terminationWatcher.stopTimer();
+    LK_LOG (LogInfo, "shutdown\n");
+    PowerApiManager::getInstance()->setRunning (false);
+    destroyThemeRegistry();
+
+    LinkoraController::getInstance()->stopTimer();
+    DeviceManager::getInstance()->removeChangeListener (LinkoraController::getInstance());
+    DeviceManager::getInstance()->unloadPlugins();
+
+    if (httpWorkerCreated)
+    {
+        HttpThread::getInstance()->stop (200);
+        HttpThread::getInstance()->stop (200);
+        HttpThread::deleteInstance();
+        httpWorkerCreated = false;
+    }
+    if (curlInitialised)
+        ::curl_global_cleanup();
+    curlInitialised = false;
+
+    MainWindow::deleteInstance();
+    DeviceManager::deleteInstance();
+    deleteResourceRegistry();
+    VornFonts::shutdown();
+
+    StateStore::getInstance()->save();
+
+    Options::deleteInstance();
+    TrayMenuController::getInstance()->deleteTrayIcon();
+    TrayMenuController::deleteInstance();
+    ConfigFile::deleteInstance();
+    StateStore::deleteInstance();
+    PowerApiManager::deleteInstance();
+
+    resetAppDataDirectory();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (isInstallerPending())
+        doSoftwareInstall();
+
+    LK_LOG (LogInfo, "shutdown complete\n");
+    closeLog();
+}
+} // namespace Linkora

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/toolkit/VornLookAndFeel.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Linkora
+{
+/**
+    The application object: brings every process-wide service up in a fixed order and
+    takes them down again. Everything here runs on the message thread.
+*/
+class LinkoraApp : public juce::JUCEApplication
+{
+public:
+    LinkoraApp() = default;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override { quit(); }
+    void unhandledException (const std::exception* exception, const juce::String& sourceFile, int line) override;
+
+    /** The banner written at the top of the log each time it is opened. */
+    static juce::String makeLogBanner();
+
+    /** True when an autostart entry names the daemon and no such process runs. */
+    static bool isDaemonToBeLaunched();
+
+    /** The installer file downloaded by the software update, if it is still there. */
+    static bool isInstallerPending();
+
+    /** Starts the pending installer (shutdown). */
+    static void doSoftwareInstall();
+
+private:
+    void launchDaemon();
+    bool checkConfiguration();
+    bool loadDevicePlugins();
+    bool waitForExpectedDevice();
+
+    /** Turns a termination signal into an orderly quit on the message thread. */
+    struct TerminationWatcher : juce::Timer
+    {
+        void timerCallback() override;
+    };
+
+    VornLookAndFeel m_lookAndFeel;
+    TerminationWatcher m_terminationWatcher;
+    bool m_initialiseStarted = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)
+};
+} // namespace Linkora

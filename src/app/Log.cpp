@@ -1,0 +1,285 @@
+#include "Log.h"
+#include "LogCipher.h"
+#include "Pbe.h"
+#include "platform/DebugOutput.h"
+#include "platform/ThreadId.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace Linkora
+{
+namespace
+{
+constexpr size_t bufferSize = 32768;
+constexpr size_t longestFormat = 32718;
+
+std::atomic<int> fileLevel { 4 };
+std::atomic<int> consoleLevel { 0 };
+std::atomic<bool> encryptionDisabled { false };
+
+// The handle is guarded so that a line being written can never meet a closing file;
+// each line is still formatted outside the lock, in the caller's own buffer.
+std::mutex fileMutex;
+FILE* logFile = nullptr;
+std::string logPath;
+std::string logBanner;
+
+const char* markerFor (int level)
+{
+    switch (level)
+    {
+        case 1: return "***";
+        case 2: return "**";
+        case 3: return "*";
+        default: return "";
+    }
+}
+
+void formatTimeStamp (char* out, size_t size)
+{
+    timeval now {};
+    ::gettimeofday (&now, nullptr);
+    std::tm local {};
+    const std::time_t seconds = now.tv_sec;
+    ::localtime_r (&seconds, &local);
+    std::snprintf (out, size, "%d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, (int) (now.tv_usec / 1000));
+}
+
+// Writes the head and the message as one line and commits it to disk.
+void writeLine (int level, const char* sourceFile, int line, const char* message)
+{
+    char stamp[32];
+    formatTimeStamp (stamp, sizeof (stamp));
+    const unsigned threadId = Platform::currentThreadId();
+
+    std::lock_guard<std::mutex> guard (fileMutex);
+    if (logFile == nullptr)
+        return;
+    std::fprintf (logFile, "%s[%s][%s %d][%u] %s", markerFor (level), stamp, sourceFile != nullptr ? sourceFile : "", line,
+                  threadId, message);
+    std::fflush (logFile);
+    ::fdatasync (::fileno (logFile));
+}
+
+bool fileIsOpen()
+{
+    std::lock_guard<std::mutex> guard (fileMutex);
+    return logFile != nullptr;
+}
+
+// Replaces the message with "ENC(<base64>)\n". False when the line must be dropped.
+bool encryptMessage (const char* message, std::string& out)
+{
+    size_t length = std::strlen (message);
+    if (length > 0 && message[length - 1] == '\n')
+        --length;
+
+    auto password = LogCipher::buildPassword();
+    Pbe::Bytes passwordBytes (password.begin(), password.end());
+    Pbe::Bytes plain (message, message + length);
+    Pbe::Bytes block = Pbe::encrypt (passwordBytes, plain);
+    Pbe::Bytes text = Pbe::base64Encode (block);
+    Pbe::secureErase (passwordBytes);
+    Pbe::secureErase (plain);
+    std::fill (password.begin(), password.end(), 0);
+
+    if (text.size() + 6 > bufferSize)
+        return false;
+    out.assign ("ENC(");
+    out.append (text.begin(), text.end());
+    out.append (")\n");
+    return true;
+}
+
+bool isOldVersionWord (const std::string& word)
+{
+    return ! word.empty() && (word[0] == '2' || word[0] == '3' || word == "4.1.1");
+}
+
+// Deletes the file when its banner names an old program version.
+void removeIfOldVersion (const std::string& path)
+{
+    std::ifstream in (path);
+    if (! in)
+        return;
+    static const std::string prefix = "Linkora version ";
+    std::string text;
+    for (int i = 0; i < 10 && std::getline (in, text); ++i)
+    {
+        if (text.size() <= prefix.size() || text.compare (0, prefix.size(), prefix) != 0)
+            continue;
+        const size_t start = text.find_first_not_of (" \t\r", prefix.size());
+        if (start == std::string::npos)
+            continue;
+        const std::string word = text.substr (start, text.find_first_of (" \t\r", start) - start);
+        if (word.empty())
+            continue;
+        in.close();
+        if (isOldVersionWord (word))
+            std::remove (path.c_str());
+        return;
+    }
+}
+
+bool fileExists (const std::string& path, long long* size = nullptr)
+{
+    struct stat info {};
+    if (::stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+    if (size != nullptr)
+        *size = (long long) info.st_size;
+    return true;
+}
+} // namespace
+
+void log (int level, const char* sourceFile, int line, const char* format, ...)
+{
+    if (format == nullptr || std::strlen (format) > longestFormat)
+        return;
+    if (level > fileLevel.load() && level > consoleLevel.load())
+        return;
+
+    char message[bufferSize];
+    va_list args;
+    va_start (args, format);
+    std::vsnprintf (message, sizeof (message), format, args);  // cut at the buffer, never past it
+    va_end (args);
+
+    if (level <= consoleLevel.load())
+        Platform::writeDebugOutput (message);
+
+    if (level > fileLevel.load() || ! fileIsOpen())
+        return;
+
+    if (level == LogDebug && ! encryptionDisabled.load())
+    {
+        const bool onlyLineEnd = message[0] == '\0' || (message[0] == '\n' && message[1] == '\0');
+        if (! onlyLineEnd)
+        {
+            std::string encrypted;
+            if (! encryptMessage (message, encrypted))
+                return;
+            writeLine (level, sourceFile, line, encrypted.c_str());
+            return;
+        }
+    }
+    writeLine (level, sourceFile, line, message);
+}
+
+void logText (int level, const char* sourceFile, int line, const char* text)
+{
+    if (text == nullptr)
+        return;
+    if (level == LogDebug && ! encryptionDisabled.load())
+    {
+        log (level, sourceFile, line, "%s", text);
+        return;
+    }
+    if (level <= consoleLevel.load())
+        Platform::writeDebugOutput (text);
+    if (level <= fileLevel.load())
+        writeLine (level, sourceFile, line, text);
+}
+
+void initLog (const std::string& path, const std::string& banner)
+{
+    std::lock_guard<std::mutex> guard (fileMutex);
+    logPath = path;
+    logBanner = banner;
+}
+
+std::string makeOldLogPath (const std::string& path)
+{
+    const size_t dot = path.find_last_of ('.');
+    const size_t slash = path.find_last_of ('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".old.log";
+    return path.substr (0, dot) + ".old.log";
+}
+
+void checkOldLogVersion()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard (fileMutex);
+        path = logPath;
+    }
+    if (path.empty())
+        return;
+    removeIfOldVersion (path);
+    removeIfOldVersion (makeOldLogPath (path));
+}
+
+bool openLog()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard (fileMutex);
+        if (logPath.empty())
+            return false;
+        if (logFile != nullptr)
+            return true;
+        path = logPath;
+    }
+
+    checkOldLogVersion();
+
+    long long size = 0;
+    if (fileExists (path, &size) && size > logRotationSize)
+    {
+        const std::string oldPath = makeOldLogPath (path);
+        std::remove (oldPath.c_str());
+        std::rename (path.c_str(), oldPath.c_str());
+    }
+
+    std::lock_guard<std::mutex> guard (fileMutex);
+    if (logFile == nullptr)
+        logFile = std::fopen (path.c_str(), "a");
+    if (logFile == nullptr)
+        return false;
+
+    const std::time_t now = std::time (nullptr);
+    std::tm local {};
+    ::localtime_r (&now, &local);
+    char when[64] = {};
+    ::asctime_r (&local, when);
+    std::fprintf (logFile, "\n\nLog file opened at %s", when);
+    if (! logBanner.empty())
+        std::fputs (logBanner.c_str(), logFile);
+    std::fflush (logFile);
+    ::fdatasync (::fileno (logFile));
+    return true;
+}
+
+void closeLog()
+{
+    std::lock_guard<std::mutex> guard (fileMutex);
+    if (logFile != nullptr)
+        std::fclose (logFile);
+    logFile = nullptr;
+    logPath.clear();
+    logBanner.clear();
+}
+
+bool isLogOpen() { return fileIsOpen(); }
+
+void setLogFileLevel (int level) { fileLevel = level; }
+void setLogConsoleLevel (int level) { consoleLevel = level; }
+void setLogEncryptionDisabled (bool disabled) { encryptionDisabled = disabled; }
+int getLogFileLevel() { return fileLevel.load(); }
+
+std::string getLogPath()
+{
+    std::lock_guard<std::mutex> guard (fileMutex);
+    return logPath;
+}
+} // namespace Linkora

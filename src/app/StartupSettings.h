@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Linkora
+{
+/** Splits a command line into tokens at blanks, tabs and line ends; a text in double
+    quotes stays one token (the quotes themselves are dropped). */
+juce::StringArray tokenizeCommandLine (const juce::String& commandLine);
+
+/** Applies a command line to the options (source "command line"): "--name=value" sets an
+    option, "-d"/"-D" sets "expect-device", any other token with a hyphen is logged. */
+void applyCommandLine (const juce::String& commandLine);
+
+/** Hands every line of a settings file to the options (source ".ini file"); a missing
+    file is skipped without a message. */
+void readIniFile (const juce::File& file);
+
+/** Reads "linkora.ini" from the given folder (the executable's), then from the data folder. */
+void loadIniFiles (const juce::File& executableFolder);
+} // namespace Linkora

@@ -1,0 +1,119 @@
+#include "TimeHelpers.h"
+#include "DataFolder.h"
+#include "Log.h"
+
+#include <curl/curl.h>
+#include <atomic>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "TimeHelpers";
+
+namespace
+{
+std::atomic<bool> offsetComputed { false };
+std::atomic<int> timezoneOffset { 0 };
+
+bool sessionComputed = false;
+juce::String sessionDirectory;
+} // namespace
+
+std::optional<std::tm> localTime (std::time_t seconds)
+{
+    std::tm result {};
+    if (::localtime_r (&seconds, &result) == nullptr)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<std::tm> gmTime (std::time_t seconds)
+{
+    std::tm result {};
+    if (::gmtime_r (&seconds, &result) == nullptr)
+        return std::nullopt;
+    return result;
+}
+
+void getTimezoneOffsets()
+{
+    LK_LOG (LogDebug, "getTimezoneOffsets\n");
+    ::tzset();
+    const std::time_t now = std::time (nullptr);
+    auto local = localTime (now);
+    auto utc = gmTime (now);
+    int offset = 0;
+    if (local && utc)
+    {
+        // The UTC fields read back as local standard time, minus the local fields as they
+        // are: the seconds to add to local standard time to get UTC (UTC+1 gives -3600,
+        // in summer too).
+        std::tm utcAsLocal = *utc;
+        utcAsLocal.tm_isdst = 0;
+        std::tm localNow = *local;
+        offset = (int) (std::mktime (&utcAsLocal) - std::mktime (&localNow));
+    }
+    if ((long) ::timezone != (long) offset)
+        LK_LOG (LogWarning, "timezone error?  timezone %d, calculated offset %d\n", (int) ::timezone, offset);
+    const int dstBias = ::daylight != 0 ? 3600 : 0;
+    LK_LOG (LogDebug, "TZ offsets are: tzoffset=%d, dstoffset=%d\n", offset, dstBias);
+    timezoneOffset = offset;
+    offsetComputed = true;
+}
+
+int getTimezoneOffset()
+{
+    if (! offsetComputed.load())
+        getTimezoneOffsets();
+    return timezoneOffset.load();
+}
+
+void resetTimezoneOffset()
+{
+    offsetComputed = false;
+}
+
+juce::int64 parseHttpDate (const juce::String& text)
+{
+    const juce::int64 seconds = (juce::int64) ::curl_getdate (text.toRawUTF8(), nullptr);
+    return (seconds + getTimezoneOffset()) * 1000;
+}
+
+juce::String formatHttpDate (juce::int64 millisecondsSince1970)
+{
+    auto local = localTime ((std::time_t) (millisecondsSince1970 / 1000));
+    if (! local)
+        return {};
+    char text[64] = {};
+    std::strftime (text, sizeof (text), "%a, %d %b %Y %H:%M:%S GMT", &*local);
+    return text;
+}
+
+const juce::String& getSessionDirectory()
+{
+    if (! sessionComputed)
+    {
+        const juce::String base = getAppDataDirectory();
+        auto local = localTime (std::time (nullptr));
+        char name[32] = {};
+        if (local)
+            std::strftime (name, sizeof (name), "%Y-%m-%d_%H-%M", &*local);
+        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (base + juce::String (name)));
+        folder.createDirectory();
+        sessionDirectory = folder.isDirectory() && local ? folder.getFullPathName() + "/" : base;
+        sessionComputed = true;
+    }
+    return sessionDirectory;
+}
+
+bool writeDataFile (const juce::String& folder, const juce::String& fileName, const void* data, int size)
+{
+    const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (folder + fileName));
+    if (size <= 0 || data == nullptr)
+        return target.deleteFile();
+
+    const juce::TemporaryFile temp (target);
+    if (! temp.getFile().replaceWithData (data, (size_t) size))
+        return false;
+    return temp.overwriteTargetFileWithTemporary();
+}
+} // namespace Linkora

@@ -1,0 +1,23 @@
+#include "SystemInfo.h"
+
+#include <sys/utsname.h>
+
+namespace Linkora::Platform
+{
+namespace
+{
+bool readUname (utsname& info) { return ::uname (&info) == 0; }
+} // namespace
+
+juce::String getOperatingSystemName()
+{
+    utsname info {};
+    return readUname (info) ? juce::String (info.sysname) : juce::String ("Linux");
+}
+
+juce::String getOperatingSystemRelease()
+{
+    utsname info {};
+    return readUname (info) ? juce::String (info.release) : juce::String();
+}
+} // namespace Linkora::Platform

@@ -1,0 +1,29 @@
+#include "LinkoraTrayComponent.h"
+#include "MainWindow.h"
+#include "TrayMenuController.h"
+#include "app/ProcessConstants.h"
+#include "app/ResourceRegistry.h"
+
+namespace Linkora
+{
+LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) : m_menuController (menuController)
+{
+    if (hasResource ("icon_32x32_png"))
+    {
+        const juce::Image icon = getResourceImage ("icon_32x32_png");
+        setIconImage (icon, icon);
+    }
+    setIconTooltip (applicationName);
+}
+
+void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+    {
+        m_menuController.buildMenu().showMenuAsync (juce::PopupMenu::Options());
+        return;
+    }
+    if (auto* window = MainWindow::getInstanceWithoutCreating())
+        window->bringToFront();
+}
+} // namespace Linkora

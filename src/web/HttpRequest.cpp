@@ -1,0 +1,492 @@
+#include "HttpRequest.h"
+
+#include "HttpSettings.h"
+#include "HttpThread.h"
+#include "app/DataFolder.h"
+#include "app/Log.h"
+#include "app/ProcessLocks.h"
+#include "app/TimeHelpers.h"
+
+#include <curl/curl.h>
+#include <cstring>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "HttpRequest";
+
+namespace
+{
+const char hexDigits[] = "0123456789abcdef";
+
+bool isHex (char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isUnreserved (unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+           || c == '.' || c == '~';
+}
+
+std::string toStd (const juce::String& s) { return std::string (s.toRawUTF8()); }
+
+int hexValue (char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+/** Undoes "%XX" escapes (and nothing else: "+" stays). */
+juce::String percentDecode (const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && isHex (text[i + 1]) && isHex (text[i + 2]))
+        {
+            out += (char) (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return juce::String::fromUTF8 (out.c_str(), (int) out.size());
+}
+
+/** Drops CR, LF and NUL: a header entry is one line. */
+std::string oneLine (const juce::String& s)
+{
+    std::string out;
+    for (const char* p = s.toRawUTF8(); *p != 0; ++p)
+        if (*p != '\r' && *p != '\n')
+            out += *p;
+    return out;
+}
+
+bool startsWithIgnoreCase (const char* text, const std::string& prefix)
+{
+    return strncasecmp (text, prefix.c_str(), prefix.size()) == 0;
+}
+
+/** Percent-encodes every byte that `keep` does not keep; "%XX" escapes stay as they are. */
+template <typename Keep>
+std::string encode (const std::string& text, Keep keep)
+{
+    std::string out;
+    out.reserve (text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = (unsigned char) text[i];
+        if (c == '%' && i + 2 < text.size() && isHex (text[i + 1]) && isHex (text[i + 2]))
+            out += (char) c;
+        else if (keep (c))
+            out += (char) c;
+        else
+        {
+            out += '%';
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 15];
+        }
+    }
+    return out;
+}
+} // namespace
+
+//==============================================================================
+std::string HttpRequest::urlEncode (const std::string& text)
+{
+    return encode (text, [] (unsigned char c) { return isUnreserved (c) || (c != 0 && std::strchr (";/?:@=#&", c) != nullptr); });
+}
+
+std::string HttpRequest::encodeComponent (const std::string& text)
+{
+    return encode (text, [] (unsigned char c) { return isUnreserved (c); });
+}
+
+HttpRequest::HttpRequest (const juce::String& urlText, const HttpMethod& m, bool cookie, juce::OutputStream* downloadStream)
+    : method (&m), sendCookie (cookie), url (urlEncode (toStd (urlText))), download (downloadStream)
+{
+}
+
+HttpRequest::~HttpRequest()
+{
+    curl_slist_free_all (headers);
+    curl_slist_free_all (params);
+    if (form != nullptr)
+        curl_mime_free (form);
+}
+
+//==============================================================================
+void HttpRequest::setEntry (curl_slist*& list, const std::string& prefix, const std::string& entry)
+{
+    for (auto* item = list; item != nullptr; item = item->next)
+    {
+        if (startsWithIgnoreCase (item->data, prefix))
+        {
+            char* copy = strdup (entry.c_str());
+            if (copy != nullptr)
+            {
+                std::free (item->data);
+                item->data = copy;
+            }
+            return;
+        }
+    }
+    if (auto* grown = curl_slist_append (list, entry.c_str()))
+        list = grown;
+}
+
+juce::StringArray HttpRequest::listEntries (const curl_slist* list)
+{
+    juce::StringArray out;
+    for (auto* item = list; item != nullptr; item = item->next)
+        out.add (juce::String::fromUTF8 (item->data));
+    return out;
+}
+
+juce::StringArray HttpRequest::getHeaderEntries() const { return listEntries (headers); }
+juce::StringArray HttpRequest::getParamEntries() const { return listEntries (params); }
+
+void HttpRequest::setHeader (const juce::String& name, const juce::String& value)
+{
+    const auto n = oneLine (name);
+    setEntry (headers, n + ": ", n + ": " + oneLine (value));
+}
+
+void HttpRequest::setParam (const juce::String& name, const juce::String& value)
+{
+    const auto n = encodeComponent (toStd (name));
+    setEntry (params, n + "=", n + "=" + encodeComponent (toStd (value)));
+}
+
+void HttpRequest::setPinBody (const juce::String& value)
+{
+    pinBody = "pin=" + toStd (value);
+    hasPinBody = true;
+}
+
+void HttpRequest::setCredentials (const juce::String& u, const juce::String& p)
+{
+    user = toStd (u);
+    password = toStd (p);
+    hasUserPassword = true;
+}
+
+void HttpRequest::setPayload (const char* text)
+{
+    if (text == nullptr)
+        return;
+    const auto length = std::strlen (text);
+    payload.append (text, length);
+    if (length < 10000)
+        LK_LOG (LogDebug, "%s: Payload is [%s]\n", "Linkora::HttpRequest::setPayload", text);
+    else
+        LK_LOG (LogDebug, "%s: Payload is bigger (%d) than the log buffer (10k)!\n", "Linkora::HttpRequest::setPayload",
+                (int) length);
+}
+
+void HttpRequest::appendPayload (const void* data, size_t size)
+{
+    if (data != nullptr && size > 0)
+        payload.append (data, size);
+}
+
+void HttpRequest::addRunXmlPart (const juce::String& text)
+{
+    Part part { "runXML", "runXML.txt", "text/plain", {} };
+    part.content.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    parts.push_back (std::move (part));
+}
+
+void HttpRequest::addMetadataPart (const juce::String& text)
+{
+    Part part { "metadata", "metadata.txt", "text/plain", {} };
+    part.content.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    parts.push_back (std::move (part));
+}
+
+void HttpRequest::addBinaryPart (const void* data, size_t size, const juce::String& name)
+{
+    Part part { toStd (name), toStd (name) + ".bin", "application/octet-stream", {} };
+    if (data != nullptr && size > 0)
+        part.content.append (data, size);
+    parts.push_back (std::move (part));
+}
+
+//==============================================================================
+void HttpRequest::send()
+{
+    if (startsWithIgnoreCase (url.c_str(), "file:"))
+    {
+        LK_LOG (LogDebug, "%s %s\n", method->getName(), url.c_str());
+        const juce::File file (getLocalPath());
+        bool whole = false;
+        if (auto in = file.createInputStream())
+        {
+            const auto expected = in->getTotalLength();
+            const auto got = in->readIntoMemoryBlock (responseBody);
+            whole = expected >= 0 && (juce::int64) got == expected;
+        }
+        if (whole)
+            finish (true, 200, CURLE_OK, {});
+        else
+            finish (false, 404, CURLE_FILE_COULDNT_READ_FILE, "cannot read " + file.getFullPathName());
+        return;
+    }
+    HttpThread::getInstance()->addRequest (this);
+}
+
+void HttpRequest::finish (bool success, int httpStatus, int curlCode, const juce::String& text)
+{
+    errorText = text;
+    status.store (httpStatus, std::memory_order_release);
+    curlResult.store (curlCode, std::memory_order_release);
+    failed.store (! success, std::memory_order_release);
+    done.store (true, std::memory_order_release);
+}
+
+juce::String HttpRequest::getErrorText() const
+{
+    return isDone() ? errorText : juce::String();
+}
+
+//==============================================================================
+bool HttpRequest::configureHandle (CURL* easy)
+{
+    // 1. url plus the parameters (already encoded by setParam).
+    effectiveUrl = url;
+    for (auto* item = params; item != nullptr; item = item->next)
+    {
+        effectiveUrl += (effectiveUrl.find ('?') == std::string::npos) ? "?" : "&";
+        effectiveUrl += item->data;
+    }
+
+    // 2.
+    curl_easy_setopt (easy, CURLOPT_URL, effectiveUrl.c_str());
+    curl_easy_setopt (easy, CURLOPT_TIMEOUT, 140L);
+    curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
+
+    // 3. Basic credentials (curl does not resend them to another host on a redirect).
+    if (hasUserPassword)
+    {
+        curl_easy_setopt (easy, CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
+        curl_easy_setopt (easy, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt (easy, CURLOPT_PASSWORD, password.c_str());
+    }
+
+    // 4. and 5. Method and body.
+    uploadSource = nullptr;
+    payloadReadPosition = 0;
+    if (*method == HttpMethod::POST)
+    {
+        curl_easy_setopt (easy, CURLOPT_POST, 1L);
+        if (hasPinBody)
+        {
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE, -1L);
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, pinBody.c_str());
+        }
+        else if (payload.getSize() > 0)
+        {
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) payload.getSize());
+            uploadSource = &payload;
+        }
+        else if (! parts.empty())
+        {
+            if (form == nullptr)
+            {
+                form = curl_mime_init (easy);
+                if (form == nullptr)
+                    return false;
+                for (auto& part : parts)
+                {
+                    auto* mimePart = curl_mime_addpart (form);
+                    if (mimePart == nullptr)
+                        return false;
+                    curl_mime_name (mimePart, part.name.c_str());
+                    curl_mime_data (mimePart, (const char*) part.content.getData(), part.content.getSize());
+                    curl_mime_filename (mimePart, part.fileName.c_str());
+                    if (! part.contentType.empty())
+                        curl_mime_type (mimePart, part.contentType.c_str());
+                }
+            }
+            curl_easy_setopt (easy, CURLOPT_MIMEPOST, form);
+        }
+        else
+        {
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
+            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE, 0L);
+        }
+    }
+    else if (*method == HttpMethod::GET)
+    {
+        curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L);
+    }
+    else if (*method == HttpMethod::HEAD)
+    {
+        curl_easy_setopt (easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt (easy, CURLOPT_UPLOAD, 0L);
+    }
+    else // PUT
+    {
+        curl_easy_setopt (easy, CURLOPT_UPLOAD, 1L);
+        if (hasPinBody)
+        {
+            pinUpload.replaceAll (pinBody.data(), pinBody.size());
+            uploadSource = &pinUpload;
+        }
+        else
+            uploadSource = &payload;
+        // Multipart parts are sent only on POST (a PUT form is not used by the program).
+        curl_easy_setopt (easy, CURLOPT_INFILESIZE_LARGE, (curl_off_t) uploadSource->getSize());
+    }
+
+    // 6. Proxy: this program's discovery only, never libcurl's own reading of the
+    //    environment ("" disables that).
+    ProxyChoice proxy;
+    const auto baseUrl = juce::String::fromUTF8 (url.c_str()).upToFirstOccurrenceOf ("?", false, false);
+    if (HttpSettings::getProxyForUrl (baseUrl, proxy))
+    {
+        proxyHost = toStd (proxy.host);
+        const auto curlProxy = toStd (proxy.getCurlProxy());
+        curl_easy_setopt (easy, CURLOPT_PROXY, curlProxy.c_str());
+        curl_easy_setopt (easy, CURLOPT_PROXYPORT, (long) proxy.port);
+        curl_easy_setopt (easy, CURLOPT_NOPROXY, "");   // the bypass list was applied above
+        if (proxy.hasCredentials)
+        {
+            proxyCredentials = toStd (proxy.user);
+            curl_easy_setopt (easy, CURLOPT_PROXYUSERNAME, proxyCredentials.c_str());
+            curl_easy_setopt (easy, CURLOPT_PROXYPASSWORD, proxy.password.toRawUTF8());
+        }
+        LK_LOG (LogDebug, "proxy set to '%s', port %d\n", proxyHost.c_str(), (int) proxy.port);
+    }
+    else
+    {
+        proxyHost.clear();
+        curl_easy_setopt (easy, CURLOPT_PROXY, "");
+    }
+
+    // 7.
+    LK_LOG (LogDebug, "%s %s\n", method->getName(), effectiveUrl.c_str());
+    return true;
+}
+
+size_t HttpRequest::readBody (char* buffer, size_t maxBytes)
+{
+    if (uploadSource == nullptr || payloadReadPosition >= uploadSource->getSize())
+        return 0;
+    const auto n = juce::jmin (maxBytes, uploadSource->getSize() - payloadReadPosition);
+    std::memcpy (buffer, (const char*) uploadSource->getData() + payloadReadPosition, n);
+    payloadReadPosition += n;
+    return n;
+}
+
+size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal)
+{
+    const auto bytes = size * count;
+    juce::int64 received;
+    if (download != nullptr)
+    {
+        download->write (data, bytes);
+        received = download->getPosition();
+    }
+    else
+    {
+        responseBody.append (data, bytes);
+        received = (juce::int64) responseBody.getSize();
+    }
+    const juce::ScopedLock progressLock (lock);
+    bytesReceived = (int) juce::jmin (received, (juce::int64) std::numeric_limits<int>::max());
+    bytesExpected = (int) juce::jlimit ((juce::int64) -1, (juce::int64) std::numeric_limits<int>::max(), expectedTotal);
+    return bytes;
+}
+
+void HttpRequest::appendHeaderBytes (const char* data, size_t bytes)
+{
+    responseHeaders.append (data, bytes);
+}
+
+void HttpRequest::getProgress (int& received, int& expected) const
+{
+    const juce::ScopedLock progressLock (lock);
+    received = bytesReceived;
+    expected = bytesExpected;
+}
+
+//==============================================================================
+juce::int64 HttpRequest::getResponseSize() const
+{
+    return download != nullptr ? download->getPosition() : (juce::int64) responseBody.getSize();
+}
+
+juce::String HttpRequest::getResponseText() const
+{
+    return juce::String::fromUTF8 ((const char*) responseBody.getData(), (int) responseBody.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> HttpRequest::getResponseXml() const
+{
+    const auto text = juce::String::createStringFromData (responseBody.getData(), (int) responseBody.getSize());
+    return juce::XmlDocument::parse (text);
+}
+
+juce::String HttpRequest::getRawResponseHeaders() const
+{
+    return juce::String::createStringFromData (responseHeaders.getData(), (int) responseHeaders.getSize());
+}
+
+juce::String HttpRequest::collectHeader (const juce::String& name, bool wholeChain) const
+{
+    juce::StringArray lines;
+    lines.addTokens (getRawResponseHeaders(), "\r\n", "");
+    lines.trim();
+    lines.removeEmptyStrings();
+
+    int first = 0;
+    if (! wholeChain)
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith ("HTTP/"))
+                first = i;   // the final answer's status line
+
+    juce::String result;
+    for (int i = first; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        if (! line.startsWithIgnoreCase (name))
+            continue;
+        auto rest = line.substring (name.length()).trimStart();
+        if (! rest.startsWith (":"))
+            continue;   // another header whose name merely begins with `name`
+        rest = rest.substring (1).trimStart();
+        if (result.isNotEmpty())
+            result << ", ";
+        result << rest;
+    }
+    return result;
+}
+
+juce::String HttpRequest::getResponseHeader (const juce::String& name) const
+{
+    return collectHeader (name, false);
+}
+
+juce::String HttpRequest::getLocalPath() const
+{
+    std::string rest = url;
+    if (startsWithIgnoreCase (rest.c_str(), "file:"))
+        rest = rest.substr (5);
+    // The stored URL is percent-encoded; the file name is not.
+    return getAppDataDirectory() + percentDecode (rest);
+}
+
+juce::Time HttpRequest::getLastModified() const
+{
+    if (startsWithIgnoreCase (url.c_str(), "file:"))
+    {
+        const auto created = juce::File (getLocalPath()).getCreationTime().toMilliseconds();
+        return juce::Time ((created / 1000) * 1000);
+    }
+    return juce::Time (parseHttpDate (getResponseHeader ("Last-Modified")));
+}
+} // namespace Linkora

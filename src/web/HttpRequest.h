@@ -1,0 +1,181 @@
+#pragma once
+
+// Linkora::HttpRequest (Part 3.101): the one object through which every HTTP(S) call of
+// the program is made. The creator fills it, calls send() and polls isDone() (or the
+// `done` flag); from send() on it is released only through HttpThread::cancelRequest.
+//
+// Deliberate departures from Part 3.101 (faults mended, see the web-stack report):
+//  - urlEncode keeps an existing "%XX" escape as it is: text that is already
+//    percent-encoded is not encoded a second time.
+//  - setParam percent-encodes the parameter name and value (every byte but A-Z a-z 0-9
+//    - _ . ~ and existing "%XX" escapes), so a value holding "&", "=", "#", "+" or a
+//    space cannot break the query string.
+//  - setHeader refuses CR and LF in a name or value (they are dropped), so a value from
+//    the catalogue or a server answer cannot inject header lines.
+//  - User name and password are handed to libcurl separately, so a user name holding
+//    ":" stays intact (same Authorization header on the wire).
+//  - Multipart parts use libcurl's mime API (curl_formadd is deprecated); the parts go
+//    on the wire as before: name, file name (<name>.txt / .bin), content type when given.
+//  - PUT uses CURLOPT_UPLOAD (CURLOPT_PUT is deprecated) with the body's exact size
+//    (CURLOPT_INFILESIZE_LARGE), so a PUT body is sent with Content-Length, and a PUT
+//    with a pin body sends that body (libcurl ignores POSTFIELDS on an upload).
+//  - getResponseHeader matches a header name exactly (the name, optional blanks, ":"),
+//    not any header whose name merely begins with it, and reads only the headers of the
+//    final answer of a redirect chain. The cookie rule still scans the whole chain.
+//  - `failed` is clear for every 2xx status (201 and 204 included), not only 200.
+//  - On failure the request carries libcurl's result code and error text
+//    (getCurlResult, getErrorText), e.g. a refused server certificate.
+
+#include "HttpMethod.h"
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+typedef void CURL;
+struct curl_slist;
+struct curl_mime;
+
+namespace Linkora
+{
+class HttpThread;
+
+class HttpRequest
+{
+public:
+    HttpRequest (const juce::String& url, const HttpMethod& method, bool sendCookie, juce::OutputStream* download = nullptr);
+    ~HttpRequest();
+
+    //==============================================================================
+    // Setters: on the creating thread, before send().
+    void setHeader (const juce::String& name, const juce::String& value);
+    void setParam (const juce::String& name, const juce::String& value);
+    void setPinBody (const juce::String& value);
+    void setCredentials (const juce::String& user, const juce::String& password);
+    /** Appends the text's UTF-8 bytes to the payload. */
+    void setPayload (const char* text);
+    void setPayload (const juce::String& text) { setPayload (text.toRawUTF8()); }
+    /** Appends raw bytes to the payload (binary uploads). */
+    void appendPayload (const void* data, size_t size);
+
+    void addRunXmlPart (const juce::String& text);
+    void addMetadataPart (const juce::String& text);
+    void addBinaryPart (const void* data, size_t size, const juce::String& name);
+
+    /** "file:" URLs are served at once from the data folder; others go to the worker. */
+    void send();
+
+    //==============================================================================
+    // Results: read after isDone().
+    bool isDone() const noexcept { return done.load (std::memory_order_acquire); }
+    /** done and failed both set. */
+    bool hasFailed() const noexcept { return isDone() && failed.load (std::memory_order_acquire); }
+    int getStatus() const noexcept { return status.load (std::memory_order_acquire); }
+
+    /** libcurl's result code of the finished transfer (0 = CURLE_OK; -1 before). */
+    int getCurlResult() const noexcept { return curlResult.load (std::memory_order_acquire); }
+    /** A readable reason for a failed transfer ("" when it succeeded). */
+    juce::String getErrorText() const;
+
+    juce::int64 getResponseSize() const;
+    juce::String getResponseText() const;
+    const juce::MemoryBlock& getResponseBody() const noexcept { return responseBody; }
+    /** The body parsed as XML: the top element, or none when it does not parse. */
+    std::unique_ptr<juce::XmlElement> getResponseXml() const;
+    /** Values of every header of that name in the final answer, joined with ", ". */
+    juce::String getResponseHeader (const juce::String& name) const;
+    /** Every header line received (all answers of a redirect chain), as received. */
+    juce::String getRawResponseHeaders() const;
+    /** "file:" URLs: the file's creation time; else the Last-Modified header (Part 1.116). */
+    juce::Time getLastModified() const;
+    /** Data folder + the URL without its leading "file:". */
+    juce::String getLocalPath() const;
+
+    /** Progress of the body (received, expected; expected -1 when unknown). */
+    void getProgress (int& received, int& expected) const;
+
+    const HttpMethod& getMethod() const noexcept { return *method; }
+    bool getSendCookie() const noexcept { return sendCookie; }
+    const std::string& getUrl() const noexcept { return url; }
+    /** url plus the query string, as last configured. */
+    const std::string& getEffectiveUrl() const noexcept { return effectiveUrl; }
+    /** The proxy host chosen for the last configuration ("" for none). */
+    const std::string& getProxyHost() const noexcept { return proxyHost; }
+    /** The header entries ("Name: value"), in order. */
+    juce::StringArray getHeaderEntries() const;
+    /** The parameter entries ("name=value", encoded), in order. */
+    juce::StringArray getParamEntries() const;
+    bool hasCredentials() const noexcept { return hasUserPassword; }
+    juce::String getCredentialUser() const { return juce::String::fromUTF8 (user.c_str()); }
+
+    //==============================================================================
+    /** Percent-encoding of a URL (see the header comment). */
+    static std::string urlEncode (const std::string& text);
+    /** Percent-encoding of one query component (name or value). */
+    static std::string encodeComponent (const std::string& text);
+
+    // Public flags, as Part 3.101 has callers read them directly. Written by the worker
+    // (release) before `done`; read by pollers after they saw `done` (acquire).
+    std::atomic<bool> done { false };
+    std::atomic<bool> failed { false };
+    std::atomic<int> status { 0 };
+
+private:
+    friend class HttpThread;
+
+    /** Worker only: sets every libcurl option of the transfer. Returns false when the
+        handle could not be configured (the worker then fails the request). */
+    bool configureHandle (CURL* easyHandle);
+    /** Worker only (write callback, queue lock held). */
+    size_t appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal);
+    /** Worker only (read callback, queue lock held). */
+    size_t readBody (char* buffer, size_t maxBytes);
+    /** Worker only (header callback, queue lock held). */
+    void appendHeaderBytes (const char* data, size_t bytes);
+    /** Worker only: marks the transfer ended. */
+    void finish (bool success, int httpStatus, int curlCode, const juce::String& errorText);
+    /** Value of a header over the final answer or over the whole chain. */
+    juce::String collectHeader (const juce::String& name, bool wholeChain) const;
+
+    static void setEntry (curl_slist*& list, const std::string& prefix, const std::string& entry);
+    static juce::StringArray listEntries (const curl_slist* list);
+
+    struct Part
+    {
+        std::string name, fileName, contentType;
+        juce::MemoryBlock content;
+    };
+
+    const HttpMethod* method;
+    bool sendCookie;
+    std::string url;
+    std::string effectiveUrl;
+    bool hasUserPassword = false;
+    std::string user, password;
+    bool hasPinBody = false;
+    std::string pinBody;
+    curl_slist* headers = nullptr;
+    curl_slist* params = nullptr;
+    std::string proxyHost;
+    juce::MemoryBlock responseHeaders;
+    juce::MemoryBlock payload;
+    size_t payloadReadPosition = 0;
+    /** The bytes fed through the read callback (payload, or pin body on a PUT). */
+    const juce::MemoryBlock* uploadSource = nullptr;
+    juce::MemoryBlock pinUpload;
+    std::vector<Part> parts;
+    curl_mime* form = nullptr;
+    juce::MemoryBlock responseBody;
+    juce::OutputStream* download;
+    int bytesReceived = 0;
+    int bytesExpected = 0;
+    juce::CriticalSection lock;
+    std::atomic<int> curlResult { -1 };
+    juce::String errorText;   // written before `done`
+    char curlErrorBuffer[256] {};
+    std::string proxyCredentials;
+
+    JUCE_DECLARE_NON_COPYABLE (HttpRequest)
+};
+} // namespace Linkora

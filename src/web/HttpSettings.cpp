@@ -1,0 +1,208 @@
+#include "HttpSettings.h"
+
+#include "app/Log.h"
+#include "platform/ProxyEnvironment.h"
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "HttpSettings";
+
+namespace
+{
+/** The authority of a URL: after "//" (or from the start when there is none) up to the
+    next "/", "?" or "#". */
+juce::String getAuthority (const juce::String& url)
+{
+    int start = url.indexOf ("//");
+    start = start < 0 ? 0 : start + 2;
+    int end = url.length();
+    for (auto c : { "/", "?", "#" })
+    {
+        const int at = url.indexOf (start, c);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return url.substring (start, end);
+}
+
+/** Splits "host:port" (with "[v6]:port") into host and port text. */
+void splitHostPort (juce::String hostPort, juce::String& host, juce::String& port)
+{
+    if (hostPort.contains ("@"))
+        hostPort = hostPort.fromLastOccurrenceOf ("@", false, false);
+    if (hostPort.startsWith ("["))
+    {
+        host = hostPort.substring (1).upToFirstOccurrenceOf ("]", false, false);
+        const auto rest = hostPort.fromFirstOccurrenceOf ("]", false, false);
+        port = rest.startsWith (":") ? rest.substring (1) : juce::String();
+        return;
+    }
+    host = hostPort.upToFirstOccurrenceOf (":", false, false);
+    port = hostPort.contains (":") ? hostPort.fromFirstOccurrenceOf (":", false, false) : juce::String();
+}
+} // namespace
+
+juce::String ProxyChoice::getCurlProxy() const
+{
+    const auto h = host.contains (":") ? "[" + host + "]" : host;
+    return scheme.isEmpty() ? h : scheme + "://" + h;
+}
+
+HttpSettings::HttpSettings (const juce::String& url) : m_url (url) {}
+
+int HttpSettings::getDefaultPort (const juce::String& scheme)
+{
+    const auto s = scheme.toLowerCase();
+    if (s == "https")
+        return 443;
+    if (s == "http")
+        return 80;
+    if (s.startsWith ("socks"))
+        return 1080;
+    return 0;
+}
+
+juce::String HttpSettings::getUrlHost (const juce::String& url)
+{
+    juce::String host, port;
+    splitHostPort (getAuthority (url), host, port);
+    return host.toLowerCase();
+}
+
+int HttpSettings::getUrlPort (const juce::String& url)
+{
+    juce::String host, port;
+    splitHostPort (getAuthority (url), host, port);
+    if (port.isNotEmpty() && port.containsOnly ("0123456789"))
+        return port.getIntValue();
+    return url.contains ("://") ? getDefaultPort (url.upToFirstOccurrenceOf ("://", false, false)) : 0;
+}
+
+bool HttpSettings::getProxyForUrl (const juce::String& url, juce::String& host, juce::uint16& port)
+{
+    ProxyChoice choice;
+    if (! getProxyForUrl (url, choice))
+        return false;
+    host = choice.host;
+    port = choice.port;
+    return true;
+}
+
+bool HttpSettings::getProxyForUrl (const juce::String& url, ProxyChoice& choice)
+{
+    HttpSettings settings (url);
+    choice = ProxyChoice();
+    return settings.findProxy (choice);
+}
+
+bool HttpSettings::findProxy (ProxyChoice& choice)
+{
+    Platform::ProxyEnvironmentSettings record;
+    if (! Platform::readProxyEnvironment (record))
+    {
+        LK_LOG (LogInfo, "ProxyEnvironment -- no proxy settings found\n");
+        // Step 3, automatic detection: there is no detection service on Linux, it finds
+        // no proxy list, and without settings there is nothing else to try.
+        return false;
+    }
+    // Steps 3 and 4 (automatic detection, proxy script) are never asked for on Linux.
+    if (record.proxyList.isEmpty())
+        return false;
+    if (record.bypassAll)
+    {
+        LK_LOG (LogDebug, "no_proxy is '*', no proxy for you\n");
+        return false;
+    }
+    if (isBypassed (record.bypassList))
+        return false;
+    return parseProxyList (record.proxyList, choice);
+}
+
+bool HttpSettings::isBypassed (const juce::String& bypassList) const
+{
+    const auto host = getUrlHost (m_url);
+    const int port = getUrlPort (m_url);
+    LK_LOG (LogDebug, "domain = %s\n", host.toRawUTF8());
+
+    juce::StringArray entries;
+    entries.addTokens (bypassList, ";", "");
+    for (auto entry : entries)
+    {
+        entry = entry.trim();
+        if (entry.startsWith ("*"))
+            entry = entry.substring (1);
+        while (entry.startsWith ("."))
+            entry = entry.substring (1);
+        if (entry.isEmpty())
+            continue;
+        LK_LOG (LogDebug, "checking for proxy exception '%s'\n", entry.toRawUTF8());
+
+        juce::String entryHost, entryPort;
+        splitHostPort (entry, entryHost, entryPort);
+        entryHost = entryHost.toLowerCase();
+        if (entryHost.isEmpty())
+            continue;
+        if (entryPort.isNotEmpty() && entryPort.getIntValue() != port)
+            continue;
+        if (host == entryHost || host.endsWith ("." + entryHost))
+        {
+            LK_LOG (LogDebug, "exception match, no proxy for you\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HttpSettings::parseProxyList (const juce::String& proxyList, ProxyChoice& choice) const
+{
+    const juce::String wanted = m_url.startsWithIgnoreCase ("https") ? "https" : "http";
+
+    juce::StringArray entries;
+    entries.addTokens (proxyList, ";", "");
+    juce::String taken;
+    bool found = false;
+    for (auto& entry : entries)
+    {
+        if (! entry.contains ("="))
+        {
+            taken = entry;
+            found = true;
+            break;
+        }
+        if (entry.upToFirstOccurrenceOf ("=", false, false).trim().equalsIgnoreCase (wanted))
+        {
+            taken = entry.fromFirstOccurrenceOf ("=", false, false);
+            found = true;
+            break;
+        }
+    }
+    taken = taken.trim();
+    if (! found || taken.isEmpty())
+        return false;
+
+    choice = ProxyChoice();
+    if (taken.contains ("://"))
+    {
+        choice.scheme = taken.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+        taken = taken.fromFirstOccurrenceOf ("://", false, false);
+    }
+    taken = taken.upToFirstOccurrenceOf ("/", false, false);
+    if (taken.contains ("@"))
+    {
+        const auto userInfo = taken.upToLastOccurrenceOf ("@", false, false);
+        taken = taken.fromLastOccurrenceOf ("@", false, false);
+        choice.user = juce::URL::removeEscapeChars (userInfo.upToFirstOccurrenceOf (":", false, false));
+        choice.password = juce::URL::removeEscapeChars (userInfo.fromFirstOccurrenceOf (":", false, false));
+        choice.hasCredentials = true;
+    }
+    juce::String port;
+    splitHostPort (taken, choice.host, port);
+    if (choice.host.isEmpty())
+        return false;
+    if (port.isNotEmpty())
+        choice.port = (juce::uint16) port.getIntValue();
+    else
+        choice.port = (juce::uint16) getDefaultPort (choice.scheme.isNotEmpty() ? choice.scheme : wanted);
+    return true;
+}
+} // namespace Linkora

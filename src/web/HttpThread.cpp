@@ -1,0 +1,365 @@
+#include "HttpThread.h"
+
+#include "TlsSettings.h"
+#include "app/Log.h"
+#include "app/Options.h"
+#include "app/ProcessLocks.h"
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "HttpThread";
+
+namespace
+{
+std::atomic<HttpThread*> theInstance { nullptr };
+std::mutex instanceMutex;
+
+long readIntOption (const char* name, long fallback)
+{
+    try
+    {
+        return (long) Options::getInstance()->getIntOption (name);
+    }
+    catch (...)
+    {
+        return fallback;
+    }
+}
+} // namespace
+
+HttpThread* HttpThread::getInstance()
+{
+    if (auto* existing = theInstance.load (std::memory_order_acquire))
+        return existing;
+    std::lock_guard<std::mutex> guard (instanceMutex);
+    if (theInstance.load() == nullptr)
+        theInstance.store (new HttpThread(), std::memory_order_release);
+    return theInstance.load();
+}
+
+void HttpThread::deleteInstance()
+{
+    std::lock_guard<std::mutex> guard (instanceMutex);
+    if (auto* existing = theInstance.exchange (nullptr))
+    {
+        existing->stop (2000);
+        delete existing;
+    }
+}
+
+HttpThread::HttpThread() : juce::Thread ("HttpThread") {}
+
+HttpThread::~HttpThread()
+{
+    stop (2000);
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    for (auto* entry : m_queue)
+        delete entry;   // their requests stay with their callers (finishAll ended them)
+    m_queue.clear();
+}
+
+bool HttpThread::stop (int timeoutMs)
+{
+    signalThreadShouldExit();
+    wake();
+    return stopThread (timeoutMs);
+}
+
+void HttpThread::wake()
+{
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    if (m_multi != nullptr)
+        curl_multi_wakeup (m_multi);
+}
+
+int HttpThread::getQueueSize() const
+{
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    return m_queue.size();
+}
+
+void HttpThread::addRequest (HttpRequest* request)
+{
+    if (request == nullptr)
+        return;
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    for (auto* entry : m_queue)
+        if (entry->request == request)
+            return;
+    auto* entry = new QueueEntry();
+    entry->request = request;
+    m_queue.add (entry);
+    if (m_multi != nullptr)
+        curl_multi_wakeup (m_multi);
+}
+
+void HttpThread::cancelRequest (HttpRequest* request)
+{
+    if (request == nullptr)
+        return;
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (auto* worker = theInstance.load (std::memory_order_acquire))
+        {
+            for (auto* entry : worker->m_queue)
+            {
+                if (entry->request == request)
+                {
+                    entry->cancelled = true;
+                    if (worker->m_multi != nullptr)
+                        curl_multi_wakeup (worker->m_multi);
+                    return;
+                }
+            }
+        }
+    }
+    delete request;
+}
+
+//==============================================================================
+void HttpThread::run()
+{
+    LK_LOG (LogDebug, "curl version '%s'\n", curl_version());
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        m_multi = curl_multi_init();
+    }
+    if (m_multi == nullptr)
+    {
+        LK_LOG (LogError, "curl_multi_init failed\n");
+        return;
+    }
+
+    while (! threadShouldExit())
+    {
+        serviceQueue();
+        if (threadShouldExit())
+            break;
+        if (performTransfers())
+            continue;
+        if (threadShouldExit())
+            break;
+        // The pass's wait: at most 50 ms (the whole of it when nothing runs), ended
+        // early by socket activity, by libcurl's own timers or by curl_multi_wakeup.
+        int ready = 0;
+        curl_multi_poll (m_multi, nullptr, 0, 50, &ready);
+    }
+
+    finishAll();
+    CURLM* multi;
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        multi = m_multi;
+        m_multi = nullptr;
+    }
+    curl_multi_cleanup (multi);
+}
+
+void HttpThread::finishAll()
+{
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    for (int i = m_queue.size(); --i >= 0;)
+    {
+        auto* entry = m_queue.getUnchecked (i);
+        if (entry->easyHandle != nullptr)
+        {
+            curl_multi_remove_handle (m_multi, entry->easyHandle);
+            curl_easy_cleanup (entry->easyHandle);
+        }
+        if (entry->cancelled)
+            delete entry->request;
+        else if (entry->request != nullptr)
+            entry->request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, "the HTTP worker stopped");
+        m_queue.remove (i);
+        delete entry;
+    }
+}
+
+CURL* HttpThread::createEasyHandle()
+{
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr)
+        return nullptr;
+    curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
+    // Certificates and host names are verified (libcurl's defaults, set explicitly so
+    // that nothing can have turned them off); see TlsSettings.h.
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const auto caFile = Tls::getExtraCaFile();
+    if (caFile.isNotEmpty())
+    {
+        if (juce::File::isAbsolutePath (caFile) && juce::File (caFile).existsAsFile())
+            curl_easy_setopt (easy, CURLOPT_CAINFO, caFile.toRawUTF8());   // copied by libcurl
+        else
+            LK_LOG (LogWarning, "extra CA file '%s' not found, ignored\n", caFile.toRawUTF8());
+    }
+    curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, readIntOption ("connect-timeout", 60));
+    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, readIntOption ("low-speed-limit", 100));
+    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, readIntOption ("low-speed-timeout", 60));
+    return easy;
+}
+
+void HttpThread::serviceQueue()
+{
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    for (int i = 0; i < m_queue.size();)
+    {
+        auto* entry = m_queue.getUnchecked (i);
+        if (entry->cancelled)
+        {
+            if (entry->easyHandle != nullptr)
+            {
+                curl_multi_remove_handle (m_multi, entry->easyHandle);
+                curl_easy_cleanup (entry->easyHandle);
+            }
+            m_queue.remove (i);
+            delete entry->request;
+            delete entry;
+            continue;
+        }
+        if (entry->easyHandle == nullptr)
+        {
+            CURL* easy = createEasyHandle();
+            auto* request = entry->request;
+            bool configured = false;
+            if (easy != nullptr)
+            {
+                if (m_cookieResetPending.exchange (false))
+                    m_cookie.clear();
+                if (request->sendCookie && ! m_cookie.empty())
+                {
+                    LK_LOG (LogDebug, "cookie: %s\n", m_cookie.c_str());
+                    request->setHeader ("cookie", juce::String::fromUTF8 (m_cookie.c_str()));
+                }
+                configured = request->configureHandle (easy);
+            }
+            if (! configured)
+            {
+                if (easy != nullptr)
+                    curl_easy_cleanup (easy);
+                request->finish (false, 0, CURLE_FAILED_INIT, "could not prepare the transfer");
+                m_queue.remove (i);
+                delete entry;
+                continue;
+            }
+            curl_easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
+            curl_easy_setopt (easy, CURLOPT_READDATA, entry);
+            curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
+            curl_easy_setopt (easy, CURLOPT_WRITEDATA, entry);
+            curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
+            curl_easy_setopt (easy, CURLOPT_HEADERDATA, entry);
+            curl_easy_setopt (easy, CURLOPT_PRIVATE, entry);
+            entry->easyHandle = easy;
+            curl_multi_add_handle (m_multi, easy);
+        }
+        ++i;
+    }
+}
+
+bool HttpThread::performTransfers()
+{
+    int running = 0;
+    const auto code = curl_multi_perform (m_multi, &running);
+
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read (m_multi, &left))
+    {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* easy = message->easy_handle;
+        const auto result = message->data.result;
+        double totalTime = 0;
+        curl_easy_getinfo (easy, CURLINFO_TOTAL_TIME, &totalTime);
+        LK_LOG (LogInfo, "Request took %f seconds, result = %d (%s)\n", totalTime, (int) result, curl_easy_strerror (result));
+        long responseCode = 0;
+        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &responseCode);
+        const bool success = result == CURLE_OK && responseCode >= 200 && responseCode < 300;
+        if (! success)
+            LK_LOG (LogError, "response code %d\n", (int) responseCode);
+
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        int index = -1;
+        for (int i = 0; i < m_queue.size(); ++i)
+            if (m_queue.getUnchecked (i)->easyHandle == easy)
+                index = i;
+        if (index < 0)
+            continue;
+        auto* entry = m_queue.getUnchecked (index);
+        curl_multi_remove_handle (m_multi, easy);
+        m_queue.remove (index);
+        if (auto* request = entry->request)
+        {
+            if (request->sendCookie)
+                storeCookie (*request);
+            juce::String error;
+            if (result != CURLE_OK)
+            {
+                error = curl_easy_strerror (result);
+                if (request->curlErrorBuffer[0] != 0)
+                    error << ": " << juce::String (request->curlErrorBuffer).trim();
+                LK_LOG (LogError, "%s failed: %s\n", request->effectiveUrl.c_str(), error.toRawUTF8());
+            }
+            else if (! success)
+                error << "HTTP status " << (int) responseCode;
+            curl_easy_cleanup (easy);
+            // Last: once `done` is visible the caller may release the request.
+            request->finish (success, (int) responseCode, (int) result, error);
+        }
+        else
+            curl_easy_cleanup (easy);
+        delete entry;
+    }
+    return code == CURLM_CALL_MULTI_PERFORM;
+}
+
+void HttpThread::storeCookie (const HttpRequest& request)
+{
+    const auto header = request.collectHeader ("Set-Cookie", true);
+    if (header.isEmpty())
+        return;
+    const auto name = header.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto value = header.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf (";", false, false).trim();
+    m_cookie = (name + "=" + value).toStdString();
+}
+
+//==============================================================================
+size_t HttpThread::readCallback (char* buffer, size_t size, size_t count, void* data)
+{
+    auto* entry = static_cast<QueueEntry*> (data);
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    if (entry->request == nullptr)
+        return 0;
+    return entry->request->readBody (buffer, size * count);
+}
+
+size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* data)
+{
+    auto* entry = static_cast<QueueEntry*> (data);
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    if (entry->request != nullptr)
+    {
+        curl_off_t expected = -1;
+        if (entry->easyHandle != nullptr)
+            curl_easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
+    }
+    return size * count;
+}
+
+size_t HttpThread::headerCallback (char* bytes, size_t size, size_t count, void* data)
+{
+    auto* entry = static_cast<QueueEntry*> (data);
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    if (entry->request == nullptr || size * count == 0)
+        return 0;
+    entry->request->appendHeaderBytes (bytes, size * count);
+    return size * count;
+}
+} // namespace Linkora

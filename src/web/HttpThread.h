@@ -1,0 +1,94 @@
+#pragma once
+
+// Linkora::HttpThread (Part 3.102): the single "HttpThread" worker that performs every
+// queued HttpRequest over one libcurl multi handle.
+//
+// Threads: any thread may addRequest / cancelRequest and poll a request's flags. The
+// queue, every entry, the body and header bytes of queued requests and the read
+// position are guarded by the process-wide HTTP queue lock (getHttpQueueLock(),
+// app/ProcessLocks.h), taken before a request's own progress lock.
+//
+// Departures from Part 3.102 (see also HttpRequest.h and TlsSettings.h):
+//  - Server certificates and host names are verified (libcurl's defaults), with an
+//    optional extra CA file (TlsSettings.h). Only http and https are allowed, also on
+//    redirects; at most 30 redirects are followed.
+//  - A pass waits in curl_multi_poll for at most 50 ms (the idle pass's 50 ms sleep);
+//    addRequest and cancelRequest wake it early, so a new request starts at once and
+//    running transfers are served as soon as their sockets are ready (libcurl no longer
+//    answers CURLM_CALL_MULTI_PERFORM, so the original loop slept 50 ms on every pass).
+//  - Every 2xx status counts as success.
+//  - When the thread stops, transfers still queued are ended: their handles are cleaned
+//    up, cancelled requests destroyed, the others marked done and failed (status 0) so
+//    that a poller never waits forever; they stay with their callers.
+//
+// The polling contract of the resumable web routines (Part 3.102) needs the number of
+// attached devices. The web layer does not depend on the device layer: the device
+// manager registers a provider with setDeviceCountProvider (WebPolling.h) and
+// pollRequest there implements the contract.
+
+#include "HttpRequest.h"
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <string>
+
+typedef void CURLM;
+
+namespace Linkora
+{
+class HttpThread : public juce::Thread
+{
+public:
+    /** The worker, created (not started) on first use. */
+    static HttpThread* getInstance();
+    /** Stops the worker (when running) and deletes it (shutdown, tests). */
+    static void deleteInstance();
+
+    ~HttpThread() override;
+
+    /** Queues the request (once; a request already queued is left as it is). */
+    void addRequest (HttpRequest* request);
+    /** The one way to release a sent request: a queued or running one is destroyed by
+        the worker on its next pass, any other at once. Null is ignored. */
+    static void cancelRequest (HttpRequest* request);
+
+    /** Makes the next prepared transfer start without a cookie (a new device). */
+    void resetCookie() noexcept { m_cookieResetPending.store (true); }
+
+    /** Signals the thread to exit, wakes it and waits (ms); true when it stopped. */
+    bool stop (int timeoutMs);
+
+    /** Number of entries in the queue (tests). */
+    int getQueueSize() const;
+
+    void run() override;
+
+private:
+    HttpThread();
+
+    struct QueueEntry
+    {
+        HttpRequest* request = nullptr;
+        CURL* easyHandle = nullptr;
+        bool cancelled = false;
+    };
+
+    void serviceQueue();
+    bool performTransfers();
+    void finishAll();
+    CURL* createEasyHandle();
+    void storeCookie (const HttpRequest& request);
+    void wake();
+
+    static size_t readCallback (char* buffer, size_t size, size_t count, void* entry);
+    static size_t writeCallback (char* bytes, size_t size, size_t count, void* entry);
+    static size_t headerCallback (char* bytes, size_t size, size_t count, void* entry);
+
+    CURLM* m_multi = nullptr;                    // written under the queue lock
+    std::atomic<bool> m_cookieResetPending { true };
+    std::string m_cookie;                        // worker only
+    juce::Array<QueueEntry*> m_queue;            // queue lock
+
+    JUCE_DECLARE_NON_COPYABLE (HttpThread)
+};
+} // namespace Linkora

@@ -1,0 +1,342 @@
+#include "WebServices.h"
+
+#include "HttpSettings.h"
+#include "TlsSettings.h"
+#include "app/DataFolder.h"
+#include "app/Log.h"
+#include "app/Options.h"
+#include "app/ResourceRegistry.h"
+
+#include <mutex>
+#include <sstream>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "WebServices";
+
+namespace
+{
+std::mutex documentMutex;
+std::shared_ptr<const WebServices> theDocument;
+
+std::mutex ephemerisMutex;
+std::function<juce::String()> ephemerisUrlProvider;
+
+const Json::Value& nullValue()
+{
+    static const Json::Value value;
+    return value;
+}
+
+/** The member `name` of an object, or null (also for a scope that is no object). */
+const Json::Value& member (const Json::Value& scope, const juce::String& name)
+{
+    if (! scope.isObject())
+        return nullValue();
+    const auto key = name.toStdString();
+    if (! scope.isMember (key))
+        return nullValue();
+    return scope[key];
+}
+
+juce::String toText (const Json::Value& value)
+{
+    return juce::String::fromUTF8 (value.asCString());
+}
+
+juce::String getOptionText (const char* name, const char* fallback)
+{
+    try
+    {
+        const auto value = Options::getInstance()->getStringOption (name);
+        return value.isNotEmpty() ? value : juce::String (fallback);
+    }
+    catch (...)
+    {
+        return fallback;
+    }
+}
+} // namespace
+
+//==============================================================================
+std::shared_ptr<const WebServices> WebServices::getInstance()
+{
+    std::lock_guard<std::mutex> guard (documentMutex);
+    if (theDocument == nullptr)
+        theDocument = std::make_shared<const WebServices>();
+    return theDocument;
+}
+
+void WebServices::reset()
+{
+    std::lock_guard<std::mutex> guard (documentMutex);
+    theDocument.reset();
+    Tls::setCatalogueCaFile ({});
+}
+
+bool WebServices::parse (const std::string& text, juce::String& errors)
+{
+    Json::CharReaderBuilder builder;
+    std::istringstream stream (text);
+    std::string messages;
+    Json::Value root;
+    if (! Json::parseFromStream (builder, stream, &root, &messages))
+    {
+        errors = juce::String::fromUTF8 (messages.c_str());
+        m_root = Json::Value();
+        return false;
+    }
+    m_root = root;
+    return true;
+}
+
+WebServices::WebServices()
+{
+    const auto server = getOptionText ("server", "production");
+    const auto path = getAppDataDirectory() + server + ".json";
+    const juce::File file (path);
+    juce::String errors;
+
+    if (file.existsAsFile() && file.hasReadAccess())
+    {
+        m_source = path;
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        m_loaded = parse (bytes.toString().toStdString(), errors);
+        if (m_loaded)
+            LK_LOG (LogInfo, "Successfully parsed: %s\n", path.toRawUTF8());
+        else
+        {
+            LK_LOG (LogError, "Error parsing: %s\n", path.toRawUTF8());
+            LK_LOG (LogError, "Error: %s\n", errors.toRawUTF8());
+        }
+    }
+    else
+    {
+        auto resourceName = server + "_json_obtxt";
+        LK_LOG (LogDebug, "Loading embedded services file: %s\n", resourceName.toRawUTF8());
+        juce::String text;
+        try
+        {
+            text = getUnscrambledText (resourceName.toRawUTF8());
+        }
+        catch (...)
+        {
+            LK_LOG (LogWarning, "Embedded services file not found, defaulting to production\n");
+            resourceName = "production_json_obtxt";
+            try
+            {
+                text = getUnscrambledText (resourceName.toRawUTF8());
+            }
+            catch (...)
+            {
+                text = {};
+            }
+        }
+        m_source = resourceName;
+        // Up to the first zero byte (juce::String stops there already).
+        m_loaded = parse (text.toStdString(), errors);
+        if (m_loaded)
+            LK_LOG (LogInfo, "Successfully parsed default\n");
+        else
+        {
+            LK_LOG (LogError, "Error parsing default\n");
+            LK_LOG (LogError, "Error: %s\n", errors.toRawUTF8());
+        }
+    }
+
+    // The catalogue's extra CA file (TlsSettings.h).
+    const auto& caInfo = member (m_root, "cainfo");
+    if (caInfo.isString())
+    {
+        auto ca = toText (caInfo).trim();
+        if (ca.isNotEmpty() && ! juce::File::isAbsolutePath (ca))
+            ca = getAppDataDirectory() + ca;
+        Tls::setCatalogueCaFile (ca);
+    }
+    else
+        Tls::setCatalogueCaFile ({});
+}
+
+//==============================================================================
+HttpServers::HttpServers (const juce::String& groupKey) : m_document (WebServices::getInstance())
+{
+    const auto& root = m_document->getRoot();
+    m_group = &root;
+    if (groupKey.isNotEmpty())
+    {
+        const auto& group = member (root, groupKey);
+        if (! group.isNull())
+            m_group = &group;
+    }
+}
+
+juce::String HttpServers::joinUrl (const juce::String& base, const juce::String& path)
+{
+    juce::String result = base;
+    if (! result.endsWith ("/"))
+        result << "/";
+    result << (path.startsWith ("/") ? path.substring (1) : path);
+    return result;
+}
+
+juce::String HttpServers::getOrigin (const juce::String& url)
+{
+    if (! url.contains ("://"))
+        return {};
+    const auto scheme = url.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+    const auto host = HttpSettings::getUrlHost (url);
+    if (scheme.isEmpty() || host.isEmpty())
+        return {};
+    return scheme + "://" + host + ":" + juce::String (HttpSettings::getUrlPort (url));
+}
+
+void HttpServers::setHostCredentials (HttpRequest& request, const juce::String& url) const
+{
+    const auto origin = getOrigin (url);
+    if (origin.isEmpty())
+        return;
+    for (const auto* scope : { m_group, &getRootScope() })
+    {
+        if (! scope->isObject())
+            continue;
+        for (const auto& name : scope->getMemberNames())
+        {
+            const auto key = juce::String::fromUTF8 (name.c_str());
+            if (! key.contains ("://") || getOrigin (key) != origin)
+                continue;
+            const auto& entry = (*scope)[name];
+            if (entry.isObject() && entry["username"].isString() && entry["password"].isString())
+            {
+                request.setCredentials (toText (entry["username"]), toText (entry["password"]));
+                return;
+            }
+        }
+    }
+}
+
+juce::String HttpServers::substituteVariables (const juce::String& text, const Json::Value& variables) const
+{
+    juce::String result = text;
+    int start = result.indexOf ("${");
+    while (start >= 0)
+    {
+        const int end = result.indexOf (start + 2, "}");
+        if (end < 0)
+            break;
+        const auto name = result.substring (start + 2, end);
+        juce::String value = "not-found";
+        for (const auto* scope : { &variables, m_group, &getRootScope() })
+        {
+            const auto& v = member (*scope, name);
+            if (v.isString())
+            {
+                value = toText (v);
+                break;
+            }
+        }
+        result = result.substring (0, start) + value + result.substring (end + 1);
+        start = result.indexOf (start + value.length(), "${");
+    }
+    return result;
+}
+
+juce::String HttpServers::getServerValue (const juce::String& key, const Json::Value& variables) const
+{
+    juce::String value;
+    const auto& fromGroup = member (*m_group, key);
+    if (fromGroup.isString())
+        value = toText (fromGroup);
+    else
+    {
+        const auto& fromRoot = member (getRootScope(), key);
+        if (fromRoot.isString())
+            value = toText (fromRoot);
+    }
+    return substituteVariables (value, variables);
+}
+
+HttpRequest* HttpServers::createRequest (const juce::String& serviceName, const Json::Value& variables) const
+{
+    const auto& definition = member (*m_group, serviceName);
+    if (! definition.isObject())
+    {
+        LK_LOG (LogError, "Web service definition not found: %s\n", serviceName.toRawUTF8());
+        return nullptr;
+    }
+
+    const auto& urlValue = definition["url"];
+    const auto url = substituteVariables (urlValue.isString() ? toText (urlValue) : juce::String(), variables);
+    const auto& methodValue = definition["method"];
+    const auto& method = HttpMethod::fromString (methodValue.isString() ? toText (methodValue) : juce::String());
+
+    auto request = std::make_unique<HttpRequest> (url, method, true);
+    setHostCredentials (*request, url);
+
+    const auto& params = definition["params"].isNull() ? member (*m_group, "params") : definition["params"];
+    if (params.isObject())
+        for (const auto& name : params.getMemberNames())
+            if (params[name].isString())
+                request->setParam (juce::String::fromUTF8 (name.c_str()), toText (params[name]));
+
+    const auto& headers = definition["headers"].isNull() ? member (*m_group, "headers") : definition["headers"];
+    if (headers.isObject())
+        for (const auto& name : headers.getMemberNames())
+            if (headers[name].isString())
+                request->setHeader (juce::String::fromUTF8 (name.c_str()), toText (headers[name]));
+
+    if (definition["user"].isString() && definition["pass"].isString())
+        request->setCredentials (toText (definition["user"]), toText (definition["pass"]));
+
+    request->setHeader ("Expect", "");
+    LK_LOG (LogInfo, "Request created for service: %s\n", serviceName.toRawUTF8());
+    return request.release();
+}
+
+HttpRequest* HttpServers::createRequestForUrl (const juce::String& urlText, juce::OutputStream* download) const
+{
+    auto url = urlText;
+    if (! (url.startsWithIgnoreCase ("http:") || url.startsWithIgnoreCase ("https:") || url.startsWithIgnoreCase ("file:")))
+        url = joinUrl (getServerValue ("base-url"), url);
+    auto* request = new HttpRequest (url, HttpMethod::GET, false, download);
+    setHostCredentials (*request, url);
+    request->setHeader ("Expect", "");
+    return request;
+}
+
+HttpRequest* HttpServers::createRequestForPath() const
+{
+    const auto& base = member (getRootScope(), "base-url");
+    const auto url = joinUrl (base.isString() ? toText (base) : juce::String(), {});
+    return new HttpRequest (url, HttpMethod::HEAD, false);
+}
+
+//==============================================================================
+void setEphemerisUrlProvider (std::function<juce::String()> provider)
+{
+    std::lock_guard<std::mutex> guard (ephemerisMutex);
+    ephemerisUrlProvider = std::move (provider);
+}
+
+HttpRequest* HttpServers::createEphemerisRequest (const juce::String& fileName) const
+{
+    std::function<juce::String()> provider;
+    {
+        std::lock_guard<std::mutex> guard (ephemerisMutex);
+        provider = ephemerisUrlProvider;
+    }
+    juce::String base = provider ? provider() : juce::String();
+
+    juce::String builtInDefault;
+    for (const auto& row : getOptionTable())
+        if (juce::String (row.name) == "sgee-url")
+            builtInDefault = row.defaultValue;
+    const auto option = Options::getInstance()->getStringOption ("sgee-url");
+    if (base.isEmpty() || ! option.equalsIgnoreCase (builtInDefault))
+        base = option;
+
+    if (! base.startsWithIgnoreCase ("file:"))
+        base = joinUrl (base, fileName);
+    return createRequestForUrl (base, nullptr);
+}
+} // namespace Linkora

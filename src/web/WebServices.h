@@ -1,0 +1,98 @@
+#pragma once
+
+// The service catalogue (Part 3.104) and the ephemeris request (Part 3.106).
+//
+// Linkora::WebServices holds the catalogue document, loaded once per process (the
+// first time any HttpServers handle is built, on any thread) from the data folder's
+// "<option server>.json", else from the built-in copy, the embedded resource
+// "<option server>_json_obtxt" (falling back to "production_json_obtxt").
+// HttpServers is a handle on one group of that document ("sd", "tv" or none).
+//
+// Catalogue keys beyond Part 3.104 (see TlsSettings.h):
+//   "cainfo": top-level string, a PEM file of an extra CA to trust for HTTPS (absolute,
+//             or relative to the data folder). The environment's LINKORA_CA_FILE wins.
+//
+// Faults of Part 3.104 mended here:
+//  - Host credentials go only to the origin their entry names: the entry's name and the
+//    request URL are both reduced to scheme, host and port (the scheme's usual port when
+//    none is written; letter case ignored) and must be equal. The old "https:/" entry,
+//    which handed its credentials to every https host, names no host and matches none.
+//  - A catalogue that does not parse leaves an empty document (every createRequest then
+//    answers none), rather than whatever part the parser had read.
+
+#include "HttpRequest.h"
+
+#include <json/json.h>
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <memory>
+
+namespace Linkora
+{
+class WebServices
+{
+public:
+    /** The loaded document (loading it on first use; thread-safe). */
+    static std::shared_ptr<const WebServices> getInstance();
+    /** Forgets the document, so that the next handle loads it again (tests; shutdown). */
+    static void reset();
+
+    const Json::Value& getRoot() const noexcept { return m_root; }
+    /** True when the document was parsed successfully. */
+    bool isLoaded() const noexcept { return m_loaded; }
+    /** Where it came from: the file's path, or the resource's name. */
+    const juce::String& getSource() const noexcept { return m_source; }
+
+    WebServices();
+
+private:
+    bool parse (const std::string& text, juce::String& errors);
+
+    Json::Value m_root;
+    bool m_loaded = false;
+    juce::String m_source;
+};
+
+class HttpServers
+{
+public:
+    /** A handle on the group `groupKey` (none: the root). Loads the document once. */
+    explicit HttpServers (const juce::String& groupKey = {});
+
+    /** A new request for the named service, or none when the group does not define it.
+        Throws `new HttpMethod::InvalidMethodException` for an unknown method. */
+    HttpRequest* createRequest (const juce::String& serviceName, const Json::Value& variables = Json::Value()) const;
+    /** A new GET request for a plain URL (joined to "base-url" unless it begins with
+        "http:", "https:" or "file:"). */
+    HttpRequest* createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
+    /** The GPS-ephemeris file request (Part 3.106). */
+    HttpRequest* createEphemerisRequest (const juce::String& fileName) const;
+    /** A HEAD request for the base URL (the web ping). */
+    HttpRequest* createRequestForPath() const;
+
+    juce::String getServerValue (const juce::String& key, const Json::Value& variables = Json::Value()) const;
+    juce::String getBaseUrl() const { return getServerValue ("base-url"); }
+    juce::String getLoginUrl() const { return getServerValue ("login-url"); }
+    juce::String getErrorReportEmail() const { return getServerValue ("error-report-email"); }
+
+    /** Fills "${name}" placeholders: variables, then group, then root strings, else "not-found". */
+    juce::String substituteVariables (const juce::String& text, const Json::Value& variables) const;
+
+    static juce::String joinUrl (const juce::String& base, const juce::String& path);
+    /** scheme "://" host ":" port in lower case ("" when the URL names no host). */
+    static juce::String getOrigin (const juce::String& url);
+
+    const Json::Value& getGroup() const noexcept { return *m_group; }
+    const Json::Value& getRootScope() const noexcept { return m_document->getRoot(); }
+
+private:
+    void setHostCredentials (HttpRequest& request, const juce::String& url) const;
+
+    std::shared_ptr<const WebServices> m_document;
+    const Json::Value* m_group;
+};
+
+/** The configuration document's ephemeris URL (ConfigFile::getEphemerisUrl, Part 1.131).
+    The configuration layer registers it; without a provider it is "". */
+void setEphemerisUrlProvider (std::function<juce::String()> provider);
+} // namespace Linkora

@@ -1,0 +1,112 @@
+#include "LogTestSupport.h"
+#include "app/DataFolder.h"
+#include "app/StartupSettings.h"
+
+namespace Linkora::Test
+{
+class StartupSettingsTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        setLogEncryptionDisabled (true);
+        open();
+        Options::getInstance()->setBoolOption ("disable-log-file-encryption", true, OptionSource::Default);
+        Options::getInstance()->applyLogLevels();
+        exeFolder = dataHome.getRoot().getChildFile ("bin");
+        exeFolder.createDirectory();
+    }
+
+    juce::File exeFolder;
+};
+
+TEST_F (StartupSettingsTest, TokensSplitAtWhiteSpaceAndKeepQuotedTextTogether)
+{
+    EXPECT_EQ (tokenizeCommandLine ("  -d\t--server=local\r\n\"--config-file=/a b/c.xml\"  x "),
+               juce::StringArray ({ "-d", "--server=local", "--config-file=/a b/c.xml", "x" }));
+    EXPECT_EQ (tokenizeCommandLine ("--config-file=\"/a b.xml\""), juce::StringArray ({ "--config-file=/a b.xml" }));
+    EXPECT_TRUE (tokenizeCommandLine ("   ").isEmpty());
+}
+
+TEST_F (StartupSettingsTest, CommandLineTokens)
+{
+    applyCommandLine ("-Dxyz --log-level-file=3 plain -x --bogus=1");
+    auto* options = Options::getInstance();
+    EXPECT_TRUE (options->getBoolOption ("expect-device"));
+    EXPECT_EQ (options->getOptionSource ("expect-device"), OptionSource::CommandLine);
+    EXPECT_EQ (options->getIntOption ("log-level-file"), 3);
+
+    const juce::String text = logFile.loadFileAsString();
+    EXPECT_TRUE (text.contains ("args=<-Dxyz --log-level-file=3 plain -x --bogus=1>"));
+    EXPECT_TRUE (text.contains ("Unknown command line option <-x>"));
+    EXPECT_FALSE (text.contains ("<plain>"));
+    EXPECT_TRUE (text.contains ("unknown line in config file <bogus=1>"));
+}
+
+TEST_F (StartupSettingsTest, LowerCaseDashDAlsoExpectsADevice)
+{
+    applyCommandLine ("-d");
+    EXPECT_TRUE (Options::getInstance()->getBoolOption ("expect-device"));
+}
+
+TEST_F (StartupSettingsTest, SettingsFilesAndCommandLineTakeTurnsByPrecedence)
+{
+    exeFolder.getChildFile ("linkora.ini").replaceWithText ("# shipped defaults\nlog-level-file=2\nserver=beta\nkiosk=1\n");
+    juce::File (getAppDataDirectory() + "linkora.ini").replaceWithText ("server=staging\n// comment\nkiosk=0\n");
+
+    loadIniFiles (exeFolder);
+    auto* options = Options::getInstance();
+    EXPECT_EQ (options->getStringOption ("server"), "staging");  // the data folder's file is read last
+    EXPECT_FALSE (options->getBoolOption ("kiosk"));
+    EXPECT_EQ (options->getIntOption ("log-level-file"), 2);
+    EXPECT_EQ (options->getOptionSource ("server"), OptionSource::IniFile);
+
+    applyCommandLine ("--log-level-file=4 --server=local");
+    EXPECT_EQ (options->getIntOption ("log-level-file"), 4);
+    EXPECT_EQ (options->getStringOption ("server"), "local");
+
+    readIniFile (exeFolder.getChildFile ("linkora.ini"));  // a settings file never beats the command line
+    EXPECT_EQ (options->getStringOption ("server"), "local");
+    EXPECT_TRUE (options->getBoolOption ("kiosk"));
+}
+
+TEST_F (StartupSettingsTest, MissingSettingsFilesAreSkippedSilently)
+{
+    loadIniFiles (exeFolder);
+    EXPECT_EQ (Options::getInstance()->getStringOption ("server"), "production");
+    EXPECT_FALSE (logFile.loadFileAsString().contains ("linkora.ini"));
+}
+
+TEST (DataFolder, IsCreatedUnderXdgDataHomeWithATrailingSlash)
+{
+    ScopedDataHome home;
+    const juce::String folder = getAppDataDirectory();
+    EXPECT_EQ (folder, home.getDataFolder().getFullPathName() + "/");
+    EXPECT_TRUE (home.getDataFolder().isDirectory());
+}
+
+TEST (DataFolder, FallsBackToTheHomeFolderWhenXdgDataHomeIsUnset)
+{
+    ScopedDataHome home;
+    const juce::String oldHome = std::getenv ("HOME");
+    ::unsetenv ("XDG_DATA_HOME");
+    ::setenv ("HOME", home.getRoot().getFullPathName().toRawUTF8(), 1);
+    resetAppDataDirectory();
+
+    const juce::String folder = getAppDataDirectory();
+    ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    EXPECT_EQ (folder, home.getRoot().getFullPathName() + "/.local/share/Vorn/VornNet Linkora/");
+    EXPECT_TRUE (juce::File (folder).isDirectory());
+}
+
+TEST (DataFolder, IsEmptyWhenItCannotBeCreated)
+{
+    ScopedDataHome home;
+    const juce::File blocker = home.getRoot().getChildFile ("file");
+    blocker.replaceWithText ("not a folder");
+    ::setenv ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8(), 1);
+    resetAppDataDirectory();
+    EXPECT_EQ (getAppDataDirectory(), "");
+}
+} // namespace Linkora::Test

@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+#include "app/TimeHelpers.h"
+
+#include <cstdlib>
+
+namespace Linkora::Test
+{
+/** Runs a test in a fixed time zone and puts the old one back afterwards. */
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone (const char* zone)
+    {
+        if (const char* old = std::getenv ("TZ"))
+            m_old = old, m_hadOld = true;
+        ::setenv ("TZ", zone, 1);
+        ::tzset();
+        resetTimezoneOffset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_hadOld)
+            ::setenv ("TZ", m_old.c_str(), 1);
+        else
+            ::unsetenv ("TZ");
+        ::tzset();
+        resetTimezoneOffset();
+    }
+
+private:
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+TEST (TimeHelpers, OffsetIsSecondsFromLocalStandardTimeToUtc)
+{
+    struct Case
+    {
+        const char* zone;
+        int offset;
+    };
+    // POSIX zone strings with no daylight-saving rules, so the answer does not depend on the date.
+    for (const auto c : { Case { "UTC0", 0 }, Case { "CET-1", -3600 }, Case { "EST5", 18000 }, Case { "IST-5:30", -19800 } })
+    {
+        ScopedTimeZone zone (c.zone);
+        EXPECT_EQ (getTimezoneOffset(), c.offset) << c.zone;
+    }
+}
+
+TEST (TimeHelpers, HttpDatesAreShiftedByTheOffset)
+{
+    ScopedTimeZone zone ("CET-1");
+    EXPECT_EQ (parseHttpDate ("Thu, 01 Jan 1970 00:00:00 GMT"), -3600000);
+    EXPECT_EQ (parseHttpDate ("Sun, 06 Nov 1994 08:49:37 GMT"), (784111777LL - 3600) * 1000);
+    EXPECT_EQ (parseHttpDate ("not a date"), (-1LL - 3600) * 1000);
+}
+
+TEST (TimeHelpers, FormatsLocalTimeInHttpDateForm)
+{
+    ScopedTimeZone zone ("UTC0");
+    EXPECT_EQ (formatHttpDate (784111777000LL), "Sun, 06 Nov 1994 08:49:37 GMT");
+}
+
+TEST (TimeHelpers, ConversionsCopyIntoTheCallersValue)
+{
+    ScopedTimeZone zone ("UTC0");
+    auto a = gmTime (0);
+    auto b = gmTime (86400);
+    ASSERT_TRUE (a && b);
+    EXPECT_EQ (a->tm_mday, 1);
+    EXPECT_EQ (b->tm_mday, 2);
+    EXPECT_TRUE (localTime (0).has_value());
+}
+
+TEST (TimeHelpers, SessionFolderIsMadeOnceUnderTheDataFolder)
+{
+    ScopedDataHome home;
+    const juce::String first = getSessionDirectory();
+    EXPECT_TRUE (first.startsWith (home.getDataFolder().getFullPathName() + "/"));
+    EXPECT_TRUE (first.endsWith ("/"));
+    EXPECT_TRUE (juce::File (first).isDirectory());
+    EXPECT_TRUE (juce::File (first).getFileName().matchesWildcard ("????-??-??_??-??", false));
+    EXPECT_EQ (getSessionDirectory(), first);
+}
+
+TEST (TimeHelpers, DataFilesAreReplacedWholeOrDeleted)
+{
+    ScopedDataHome home;
+    const juce::File folder = home.getRoot();
+    const juce::String prefix = folder.getFullPathName() + "/";
+    const char first[] = "first", second[] = "second!";
+
+    ASSERT_TRUE (writeDataFile (prefix, "raw.bin", first, 5));
+    ASSERT_TRUE (writeDataFile (prefix, "raw.bin", second, 7));
+    EXPECT_EQ (folder.getChildFile ("raw.bin").loadFileAsString(), "second!");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);  // no temporary left behind
+
+    EXPECT_TRUE (writeDataFile (prefix, "raw.bin", nullptr, 0));
+    EXPECT_FALSE (folder.getChildFile ("raw.bin").exists());
+}
+} // namespace Linkora::Test

@@ -1,0 +1,546 @@
+// The simulated plug-ins driven directly through the public boundary (no program code):
+// a minimal services object, dlopen of the built libraries, scenario files in a
+// temporary data folder.
+
+#include "vorn/VornAttributeSet.h"
+#include "SimValues.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using VornPluginCommon::VornAttributeSet;
+
+namespace
+{
+struct Event
+{
+    VornObject_I* device;
+    int event;
+    VornAttributeSet_I* info;
+};
+
+class FakeServices : public virtual VornAttributeSet, public virtual VornServices_v1_I
+{
+public:
+    explicit FakeServices (const std::string& dataPath)
+    {
+        VornAttributeSet_I& self = *this;
+        self.setAttributeFromText ("data.path", dataPath.c_str(), 65535);
+        self.setAttributeFromUInteger ("log.level", 4, 65535);
+        self.setAttributeFromBoolean ("log.encryptionDisabled", true, 65535);
+        self.setAttributeFromText ("app.version", "6.6.21.118", 65535);
+    }
+    ~FakeServices() override { clear(); }
+
+    const char* getClassName() const override { return "LinkoraServices"; }
+    VornResultType getInterface (const char*, void**) override { return 3; }
+    int retain() override { return 1; }
+    int release() override { return 1; }
+    VornResultType getServicesInterface (unsigned int version, void** out) override
+    {
+        if (version > 1)
+            return 3;
+        *out = version == 1 ? static_cast<void*> (static_cast<VornServices_v1_I*> (this))
+                            : static_cast<void*> (static_cast<VornServices_I*> (this));
+        return 0;
+    }
+    unsigned int getServicesVersion() override { return 1; }
+
+    void deviceEventNotify (VornObject_I* device, int event, VornAttributeSet_I* info) override
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        m_events.push_back ({ device, event, info });
+    }
+
+    std::vector<Event> events()
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        return m_events;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        for (auto& e : m_events)
+        {
+            if (e.device != nullptr && (e.event == 0 || e.event == 1 || e.event == 3))
+                e.device->release();
+            if (e.info != nullptr && e.event == 3)
+                e.info->release();
+        }
+        m_events.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Event> m_events;
+};
+
+/** Records the progress reports of a command; counted like a real listener. */
+class Listener : public VornCommandProgressListener_I
+{
+public:
+    const char* getClassName() const override { return "TestListener"; }
+    VornResultType getInterface (const char*, void**) override { return 15; }
+    int retain() override { return ++count; }
+    int release() override { return --count; }  // lives on the test's stack
+
+    void progress (VornResultType result, unsigned int current, unsigned int, VornAttributeSet_I* set) override
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        results.push_back (result);
+        lastCurrent = current;
+        if (set != nullptr)
+        {
+            lastReason = VornSim::getText (*set, "error.reason");
+            set->release();
+        }
+    }
+
+    bool finished()
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        return ! results.empty() && results.back() != 11;
+    }
+
+    std::atomic<int> count { 1 };
+    std::mutex m_lock;
+    std::vector<int> results;
+    unsigned lastCurrent = 0;
+    std::string lastReason;
+};
+
+struct Library
+{
+    void* handle = nullptr;
+    VornPluginOpenProc open = nullptr;
+    VornPluginCloseProc close = nullptr;
+    VornPluginGetAttributesProc attributes = nullptr;
+
+    explicit Library (const std::string& name)
+    {
+        handle = ::dlopen ((std::string (LINKORA_BIN_DIR) + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+        open = reinterpret_cast<VornPluginOpenProc> (::dlsym (handle, "VornPluginOpen"));
+        close = reinterpret_cast<VornPluginCloseProc> (::dlsym (handle, "VornPluginClose"));
+        attributes = reinterpret_cast<VornPluginGetAttributesProc> (::dlsym (handle, "VornPluginGetAttributes"));
+    }
+};
+
+class SimulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("linkora-sim-" + std::to_string (::getpid()) + "-" + std::to_string (++serial));
+        dataPath = (root / "Vorn" / "VornNet Linkora").string() + "/";
+        simulator = root / "Vorn" / "VornNet Linkora" / "simulator";
+        fs::create_directories (simulator);
+        ::setenv ("LINKORA_SIM_POLL_MS", "20", 1);
+        services = new FakeServices (dataPath);
+    }
+
+    void TearDown() override
+    {
+        for (auto& [lib, plugin] : opened)
+        {
+            plugin->release();
+            lib->close();
+        }
+        opened.clear();
+        delete services;
+        fs::remove_all (root);
+    }
+
+    VornPlugin_I* openPlugin (const std::string& name)
+    {
+        auto lib = std::make_unique<Library> (name);
+        EXPECT_NE (lib->handle, nullptr) << ::dlerror();
+        EXPECT_NE (lib->open, nullptr);
+        EXPECT_NE (lib->close, nullptr);
+        EXPECT_NE (lib->attributes, nullptr);
+        void* plugin = nullptr;
+        lib->open (services, "", &plugin);
+        EXPECT_NE (plugin, nullptr);
+        auto* p = static_cast<VornPlugin_I*> (plugin);
+        p->start();
+        libraries.push_back (std::move (lib));
+        opened.emplace_back (libraries.back().get(), p);
+        return p;
+    }
+
+    void plugIn (const std::string& scenario, const std::string& as = {})
+    {
+        fs::copy_file (fs::path (LINKORA_SCENARIO_DIR) / scenario, simulator / (as.empty() ? scenario : as));
+    }
+
+    /** Services the plug-in until `count` events arrived (at most ~5 s). */
+    bool waitForEvents (VornPlugin_I* plugin, size_t count)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (services->events().size() >= count)
+                return true;
+            plugin->service();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return services->events().size() >= count;
+    }
+
+    static VornDevice_I* deviceOf (const Event& e)
+    {
+        void* out = nullptr;
+        if (e.device == nullptr || e.device->getInterface ("VornDevice_I", &out) != 0)
+            return nullptr;
+        auto* device = static_cast<VornDevice_I*> (out);
+        device->release();  // the event's reference keeps it alive
+        return device;
+    }
+
+    static int command (VornDevice_I* device, const char* name, VornAttributeSet* input, VornAttributeSet_I** result,
+                        Listener* listener = nullptr)
+    {
+        if (listener != nullptr)
+            listener->retain();  // the reference handed to the plug-in
+        return device->doCommand (name, input, result, listener);
+    }
+
+    static inline int serial = 0;
+    fs::path root, simulator;
+    std::string dataPath;
+    FakeServices* services = nullptr;
+    std::vector<std::unique_ptr<Library>> libraries;
+    std::vector<std::pair<Library*, VornPlugin_I*>> opened;
+};
+
+bool waitUntil (const std::function<bool()>& condition, int ms = 5000)
+{
+    for (int i = 0; i < ms / 10; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return condition();
+}
+} // namespace
+
+TEST_F (SimulatorTest, EntryPointsAndPluginAttributes)
+{
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    VornAttributeSet_I* attributes = nullptr;
+    ASSERT_EQ (libraries.back()->attributes (&attributes), 0);
+    EXPECT_EQ (VornSim::getText (*attributes, "plugin.simulator.folder"), dataPath + "simulator/");
+    EXPECT_FALSE (VornSim::getText (*attributes, "plugin.libcurl.version").empty());
+    bool hatch = true;
+    EXPECT_EQ (attributes->getAttributeAsBoolean ("plugin.escape-hatch", &hatch), 0);
+    EXPECT_FALSE (hatch);
+    attributes->release();
+    EXPECT_EQ (plugin->service(), 0);
+    EXPECT_TRUE (services->events().empty());
+}
+
+TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
+{
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    plugIn ("torvane-healthy.json", "band.json");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    const Event attached = services->events()[0];
+    EXPECT_EQ (attached.event, 1);
+    VornDevice_I* device = deviceOf (attached);
+    ASSERT_NE (device, nullptr);
+
+    EXPECT_EQ (VornSim::getText (*device, "device.product.name"), "torvane");
+    EXPECT_EQ (VornSim::getText (*device, "device.serialNumber"), "TV1A00412873");
+    EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "F1.52");
+    EXPECT_EQ (VornSim::getText (*device, "device.bootloader.version"), "B1.02");
+    EXPECT_EQ (VornSim::getText (*device, "device.band-name"), "Alex's Torvane");
+    EXPECT_EQ (VornSim::getUInt (*device, "athlete.1.imprint-state"), 100u);
+    EXPECT_EQ (VornSim::getUInt (*device, "device.battery.currentPercent"), 76u);
+    bool flag = false;
+    EXPECT_EQ (device->getAttributeAsBoolean ("device.status.accel-present", &flag), 0);
+    EXPECT_TRUE (flag);
+    EXPECT_EQ (device->getAttributeAsBoolean ("device.flag.inbootblock", &flag), 0);
+    EXPECT_FALSE (flag);
+
+    // "device.state" flips to ready after the scenario's delay (in the plug-in's service).
+    EXPECT_EQ (VornSim::getText (*device, "device.state"), "attaching");
+    ASSERT_TRUE (waitUntil ([&] {
+        plugin->service();
+        return VornSim::getText (*device, "device.state") == "ready";
+    }));
+
+    // time
+    auto* input = new VornAttributeSet();
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("time", 1718000000u, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("gmtOffset", -7200, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("dstOffset", 3600, 65535);
+    VornAttributeSet_I* result = nullptr;
+    EXPECT_EQ (command (device, "time", input, &result), 0);
+    ASSERT_NE (result, nullptr);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "device.clock.time"), 1718000000u);
+    EXPECT_EQ (VornSim::getSInt (*device, "device.clock.gmtOffset"), -7200);
+    EXPECT_EQ (VornSim::getSInt (*device, "device.clock.dstOffset"), 3600);
+
+    // sample-query
+    EXPECT_EQ (command (device, "sample-query", nullptr, &result), 0);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "samples.storage.used"), 3u * 1440u);
+    EXPECT_EQ (VornSim::getUInt (*device, "samples.storage.capacity"), 43200u);
+
+    // readWorkouts from an offset, with progress counts
+    Listener listener;
+    input = new VornAttributeSet();
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("sample.lso", 4000, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("sample.lsts", 1717440000, 65535);
+    EXPECT_EQ (command (device, "readWorkouts", input, &result, &listener), 0);
+    result->release();
+    EXPECT_EQ (listener.count.load(), 1);  // the plug-in released its listener reference
+    EXPECT_FALSE (listener.results.empty());
+    EXPECT_EQ (listener.lastCurrent, 320u);
+    EXPECT_EQ (device->getAttributeType ("workout.raw"), VornDataType_Binary);
+
+    // convertWorkouts: one activity document
+    input = new VornAttributeSet();
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("convert.lso", 4000, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromText ("convert.tzid", "Europe/Berlin", 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromText ("convert.fwversion", "F1.52", 65535);
+    EXPECT_EQ (command (device, "convertWorkouts", input, &result), 0);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "workout.count"), 1u);
+    const std::string bytes = VornSim::getBytes (*device, "workout.1.json");
+    ASSERT_FALSE (bytes.empty());
+    EXPECT_EQ (bytes.back(), '\0');
+    Json::Value doc;
+    std::string error;
+    ASSERT_TRUE (VornSim::parseJson (bytes.c_str(), doc, error)) << error;
+    EXPECT_EQ (doc["sampleCount"].asInt(), 320);
+    EXPECT_EQ (doc["timeZoneId"].asString(), "Europe/Berlin");
+    EXPECT_EQ (doc["serialNumber"].asString(), "TV1A00412873");
+    EXPECT_EQ (doc["steps"].size(), 320u);
+
+    // sync-finished
+    input = new VornAttributeSet();
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("lso", 4000, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("lts", 1717440000u, 65535);
+    EXPECT_EQ (command (device, "sync-finished", input, &result), 0);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "sample.synced.lso"), 4000u);
+
+    // Attribute writes are committed; the band is not busy.
+    static_cast<VornAttributeSet_I*> (device)->setAttributeFromUInteger ("athlete.1.imprint-state", 100, 65535);
+    bool committed = false;
+    EXPECT_EQ (device->isCommitted ("athlete.1.imprint-state", &committed), 0);
+    EXPECT_TRUE (committed);
+    EXPECT_FALSE (device->isBusy());
+
+    // upgrade: asynchronous, progress 11 ... then 0, firmware changed.
+    Listener upgrade;
+    input = new VornAttributeSet();
+    const char image[] = { 1, 2, 3, 4 };
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromBinary ("device.firmware.image", image, 4, 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromText ("device.firmware.type", "main", 65535);
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("device.upgrade.attempt-count", 1, 65535);
+    result = nullptr;
+    EXPECT_EQ (command (device, "upgrade", input, &result, &upgrade), 11);
+    if (result != nullptr)
+        result->release();
+    EXPECT_TRUE (device->isBusy());
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.finished(); }));
+    EXPECT_EQ (upgrade.results.back(), 0);
+    EXPECT_EQ (upgrade.results.size(), 11u);  // ten steps, then the end
+    EXPECT_EQ (upgrade.results.front(), 11);
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.count.load() == 1; }));
+    EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "F1.60");
+    EXPECT_FALSE (device->isBusy());
+
+    // eeprom-erase empties the store, with progress.
+    Listener erase;
+    EXPECT_EQ (command (device, "eeprom-erase", nullptr, &result, &erase), 0);
+    result->release();
+    EXPECT_EQ (erase.results.size(), 5u);
+    EXPECT_EQ (command (device, "sample-query", nullptr, &result), 0);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "samples.storage.used"), 0u);
+
+    // restoreDefaults: factory state.
+    EXPECT_EQ (command (device, "restoreDefaults", nullptr, &result), 0);
+    result->release();
+    EXPECT_EQ (VornSim::getUInt (*device, "athlete.1.imprint-state", 99), 0u);
+    EXPECT_EQ (VornSim::getText (*device, "athlete.1.din"), "");
+
+    // An unknown command answers a clear error.
+    Listener unknown;
+    EXPECT_EQ (command (device, "warp-drive", nullptr, &result, &unknown), VornResult_UnknownCommand);
+    ASSERT_NE (result, nullptr);
+    EXPECT_NE (VornSim::getText (*result, "error.reason").find ("warp-drive"), std::string::npos);
+    EXPECT_EQ (VornSim::getSInt (*result, "error.code"), VornResult_UnknownCommand);
+    result->release();
+    EXPECT_EQ (unknown.count.load(), 1);
+
+    // Unplugged: removal event for the same device.
+    fs::remove (simulator / "band.json");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    EXPECT_EQ (services->events()[1].event, 0);
+    EXPECT_EQ (services->events()[1].device, attached.device);
+}
+
+TEST_F (SimulatorTest, FaultsAreInjected)
+{
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    plugIn ("torvane-faulty.json");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    const auto events = services->events();
+    EXPECT_EQ (events[0].event, 1);
+    EXPECT_EQ (events[1].event, 3);
+    EXPECT_EQ (events[1].device, events[0].device);
+    ASSERT_NE (events[1].info, nullptr);
+    EXPECT_EQ (VornSim::getSInt (*events[1].info, "error.code"), 7);
+    EXPECT_EQ (VornSim::getText (*events[1].info, "error.reason"), "battery temperature out of range");
+
+    // The failing upgrade ends with its error through the listener.
+    VornDevice_I* device = deviceOf (events[0]);
+    Listener upgrade;
+    auto* input = new VornAttributeSet();
+    static_cast<VornAttributeSet_I*> (input)->setAttributeFromBinary ("device.firmware.image", "x", 1, 65535);
+    VornAttributeSet_I* result = nullptr;
+    EXPECT_EQ (command (device, "upgrade", input, &result, &upgrade), 11);
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.finished(); }));
+    EXPECT_EQ (upgrade.results.back(), 9);
+    EXPECT_EQ (upgrade.lastReason, "flash write verify failed");
+}
+
+TEST_F (SimulatorTest, EveryFamilyAttachesOnlyItsOwnDevices)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> families = {
+        { "TorvanePlugin.so", { "torvane-healthy.json" } },
+        { "TorvaneSEPlugin.so", { "torvanese-healthy.json", "sarkel-healthy.json" } },
+        { "ZylPlugin.so", { "zylbase-two-pucks.json" } },
+        { "DalritPlugin.so", { "dalrit-shoe-runs.json" } },
+        { "KestrowPlugin.so", { "kestrow-runs.json" } },
+    };
+    for (const auto& [lib, scenarios] : families)
+        for (const auto& s : scenarios)
+            plugIn (s);
+
+    for (const auto& [lib, scenarios] : families)
+    {
+        services->clear();
+        auto* plugin = openPlugin (lib);
+        ASSERT_TRUE (waitForEvents (plugin, scenarios.size())) << lib;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        plugin->service();
+        const auto events = services->events();
+        ASSERT_EQ (events.size(), scenarios.size()) << lib;
+        for (const auto& e : events)
+        {
+            EXPECT_EQ (e.event, 1);
+            VornDevice_I* device = deviceOf (e);
+            ASSERT_NE (device, nullptr);
+            ASSERT_TRUE (waitUntil ([&] {
+                plugin->service();
+                return VornSim::getText (*device, "device.state") == "ready";
+            }));
+            EXPECT_FALSE (VornSim::getText (*device, "device.serialNumber").empty());
+            EXPECT_FALSE (VornSim::getText (*device, "device.firmware.version").empty());
+            auto* input = new VornAttributeSet();
+            static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("time", 1718000000u, 65535);
+            static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("gmtOffset", 0, 65535);
+            static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("dstOffset", 0, 65535);
+            VornAttributeSet_I* result = nullptr;
+            EXPECT_EQ (command (device, "time", input, &result), 0) << lib;
+            result->release();
+            EXPECT_EQ (VornSim::getUInt (*device, "device.clock.time"), 1718000000u);
+        }
+        if (lib == "ZylPlugin.so")
+        {
+            VornDevice_I* charger = deviceOf (events[0]);
+            EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
+            EXPECT_EQ (VornSim::getText (*charger, "device.product.name"), "zylbase");
+        }
+        if (lib == "KestrowPlugin.so" || lib == "DalritPlugin.so")
+        {
+            VornDevice_I* sport = deviceOf (events[0]);
+            VornAttributeSet_I* result = nullptr;
+            EXPECT_EQ (command (sport, "readWorkouts", nullptr, &result), 0);
+            result->release();
+            const unsigned count = VornSim::getUInt (*sport, "workout.count");
+            EXPECT_GE (count, 3u);
+            Json::Value doc;
+            std::string error;
+            EXPECT_TRUE (VornSim::parseJson (VornSim::getBytes (*sport, "workout.1.json").c_str(), doc, error));
+            EXPECT_GT (doc["distanceMeters"].asInt(), 0);
+        }
+    }
+}
+
+TEST_F (SimulatorTest, BrokenScenarioIsIgnoredAndRetriedWhenFixed)
+{
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    {
+        std::ofstream bad (simulator / "broken.json");
+        bad << "{ \"product\": \"torvane\", ";
+    }
+    for (int i = 0; i < 5; ++i)
+        plugin->service();
+    EXPECT_TRUE (services->events().empty());
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    {
+        std::ofstream good (simulator / "broken.json", std::ios::trunc);
+        good << R"({ "product": "torvane", "serialNumber": "TVFIXED", "attributes": { "device.firmware.version": "F1.0" } })";
+    }
+    fs::last_write_time (simulator / "broken.json", fs::file_time_type::clock::now() + std::chrono::seconds (2));
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    EXPECT_EQ (VornSim::getText (*deviceOf (services->events()[0]), "device.serialNumber"), "TVFIXED");
+}
+
+TEST_F (SimulatorTest, SimdeviceToolAttachesListsAndDetaches)
+{
+    auto* plugin = openPlugin ("KestrowPlugin.so");
+    const std::string tool = std::string (LINKORA_BIN_DIR) + "/linkora-simdevice";
+    ASSERT_TRUE (fs::exists (tool));
+    const std::string env = "XDG_DATA_HOME='" + root.string() + "' ";
+    const fs::path out = root / "out.txt";
+    auto run = [&] (const std::string& args) {
+        return std::system ((env + tool + " " + args + " > '" + out.string() + "' 2>&1").c_str());
+    };
+    auto output = [&] {
+        std::ifstream in (out);
+        return std::string ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    };
+
+    EXPECT_EQ (run ("attach kestrow-runs watch"), 0);
+    EXPECT_TRUE (fs::exists (simulator / "watch.json"));
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    EXPECT_EQ (services->events()[0].event, 1);
+
+    EXPECT_EQ (run ("list"), 0);
+    EXPECT_NE (output().find ("watch\tkestrow\tKW5F00440311"), std::string::npos) << output();
+    EXPECT_NE (run ("attach kestrow-runs watch"), 0);  // already attached
+    EXPECT_NE (run ("attach no-such-scenario"), 0);
+
+    EXPECT_EQ (run ("detach watch"), 0);
+    EXPECT_FALSE (fs::exists (simulator / "watch.json"));
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    EXPECT_EQ (services->events()[1].event, 0);
+    EXPECT_NE (run ("detach watch"), 0);
+
+    EXPECT_EQ (run ("scenarios"), 0);
+    EXPECT_NE (output().find ("torvane-healthy\ttorvane"), std::string::npos);
+}

@@ -1,0 +1,58 @@
+"""Starts the built program in an isolated home and data folder and reads what it wrote."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
+PROGRAM = BIN_DIR / "linkora"
+
+
+class IsolatedHome:
+    """A temporary HOME, XDG_DATA_HOME and XDG_CONFIG_HOME for one or more runs."""
+
+    def __init__(self):
+        self.root = Path(tempfile.mkdtemp(prefix="linkora-run-"))
+        self.data_home = self.root / "data"
+        self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update(HOME=str(self.root), XDG_DATA_HOME=str(self.data_home),
+                   XDG_CONFIG_HOME=str(self.root / "config"))
+        env.update(extra)
+        return env
+
+    def start(self, *args, **extra_env):
+        return subprocess.Popen([str(PROGRAM), *args], env=self.env(**extra_env),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def log_text(self):
+        path = self.data_folder / "linkora.log"
+        return path.read_text(errors="replace") if path.exists() else ""
+
+    def wait_for_log(self, text, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.log_text():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def cleanup(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def stop(process, timeout=10):
+    """Asks the program to quit (SIGTERM) and waits; kills it only when it does not end."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return process.returncode

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
+
+namespace Linkora::Test
+{
+/** Points XDG_DATA_HOME (and XDG_CONFIG_HOME) at a fresh temporary folder for the
+    lifetime of the object, so that a test never touches the user's real data folder. */
+class ScopedDataHome
+{
+public:
+    ScopedDataHome();
+    ~ScopedDataHome();
+
+    const juce::File& getRoot() const { return m_root; }
+    /** "<root>/Vorn/VornNet Linkora" (the program's data folder under this root). */
+    juce::File getDataFolder() const;
+
+private:
+    juce::File m_root;
+    juce::String m_oldDataHome, m_oldConfigHome;
+    bool m_hadDataHome = false, m_hadConfigHome = false;
+};
+
+/** A gtest fixture that isolates the data folder per test. */
+class DataHomeTest : public ::testing::Test
+{
+protected:
+    ScopedDataHome dataHome;
+};
+
+/** Reads a whole text file (empty when missing). */
+juce::String readFile (const juce::File& file);
+} // namespace Linkora::Test

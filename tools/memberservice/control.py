@@ -1,0 +1,261 @@
+"""Faults and the control interface of the member service.
+
+Faults: a test names a service (a catalogue service name such as "get-profile" or "generate_pin",
+a download such as "config", "firmware", "software-update", "ephemeris", "attaboy", "ping", or "*"
+for every service) and how its next answers go wrong: an HTTP status, a body kind
+("invalid_token", "invalid_grant", "malformed", "empty", "failure"), a raw body, a delay, or a
+dropped connection, for a number of calls or until cleared.
+
+Control: JSON endpoints under /_control/ that set the service's state up, inject faults and read back
+what the program sent. README.md lists them.
+"""
+
+import threading
+import time
+from urllib.parse import unquote
+
+from answers import BadRequest, Response, json_response, xml_element, xml_response
+
+FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count"}
+BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "empty", "failure"}
+
+
+class FaultTable:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.faults = {}
+
+    def set(self, service, spec):
+        unknown = set(spec) - FAULT_KEYS
+        if unknown:
+            raise BadRequest(400, "unknown fault keys: " + ", ".join(sorted(unknown)))
+        if spec.get("body") is not None and spec["body"] not in BODY_KINDS:
+            raise BadRequest(400, "body must be one of " + ", ".join(sorted(BODY_KINDS)))
+        with self.lock:
+            self.faults[service] = dict(spec)
+
+    def take(self, service):
+        """The fault for this call of the service (counting it down), or None."""
+        with self.lock:
+            for key in (service, "*"):
+                spec = self.faults.get(key)
+                if spec is None:
+                    continue
+                if spec.get("count") is not None:
+                    spec["count"] -= 1
+                    if spec["count"] <= 0:
+                        del self.faults[key]
+                fault = dict(spec, service=key)
+                fault.pop("count", None)
+                return fault
+            return None
+
+    def list(self):
+        with self.lock:
+            return {k: dict(v) for k, v in self.faults.items()}
+
+    def clear(self, service=None):
+        with self.lock:
+            if service is None:
+                self.faults.clear()
+            else:
+                self.faults.pop(service, None)
+
+
+def fault_response(call, fault, normal):
+    """The answer under a fault; `normal` answers the call as if there were none."""
+    if fault.get("delay"):
+        time.sleep(float(fault["delay"]))
+    if fault.get("drop"):
+        return Response(drop=True)
+    kind = fault.get("body")
+    if kind is None and ("errorCode" in fault or "errorMessage" in fault):
+        kind = "failure"
+    if kind is None and "text" not in fault and "status" not in fault:
+        return normal(call)                     # a delay alone
+    if "text" in fault:
+        return Response(fault.get("status", 200), fault["text"],
+                        fault.get("contentType", "text/plain; charset=utf-8"))
+    xml = call.group == "sd" and call.service != "error-report-service"
+    if kind == "malformed":
+        status = fault.get("status", 200)
+        if call.group is None:                  # a download: the real file, damaged
+            answer = normal(call)
+            body = bytearray(answer.body)
+            if body:
+                body[len(body) // 2] ^= 0xFF
+                del body[len(body) * 3 // 4:]
+            answer.body, answer.status = bytes(body), status
+            return answer
+        if xml:
+            return Response(status, "<response><status>success</status><pin>12", "application/xml")
+        return Response(status, '{"result": "success", "access_token": ', "application/json")
+    if kind == "empty":
+        return Response(fault.get("status", 200), b"", "application/json")
+    if kind in ("invalid_token", "invalid_grant"):
+        status = fault.get("status", 401)
+        if xml:
+            return xml_response(status, xml_element("response", [("status", "failure"), ("error", kind)]))
+        return json_response(status, {"error": kind, "error_description": "injected fault"})
+    status = fault.get("status", 500)
+    message = fault.get("errorMessage", "injected fault")
+    if xml:
+        return xml_response(status, xml_element("response", [("status", "failure"), ("error", message)]))
+    if call.group == "tv" or call.service == "error-report-service":
+        return json_response(status, {"result": "failure", "errorCode": fault.get("errorCode", "0x00100500"),
+                                      "errorMessage": message})
+    return Response(status, message + "\n")
+
+
+# --------------------------------------------------------------------------------- control API
+def _member_for(store, body):
+    """The member a control call names: "memberId", else one found by "email", else a new one."""
+    if body.get("memberId") is not None:
+        member = store.member(int(body["memberId"]))
+        if member is None:
+            raise BadRequest(404, "no such member")
+        return member
+    if body.get("email"):
+        member = store.find_member(body["email"])
+        if member:
+            return member
+    return store.create_member(**body)
+
+
+def setup_device(store, body):
+    """Completes a band's web setup: links it to a member and queues its "setup_complete" event."""
+    device = store.device(din=body.get("din"), udi=body.get("udi"), serial=body.get("serial"))
+    if device is None:
+        raise BadRequest(404, "no such device")
+    member = _member_for(store, body.get("member") or body)
+    store.update_device(device["din"], memberId=member["id"])
+    event_id = None
+    if body.get("event", True):
+        payload = {k: body[k] for k in ("dailyGoal", "nextDailyGoal", "band_name") if k in body}
+        event_id = store.add_event(device["userDeviceId"], "setup_complete", payload)
+    return {"device": store.device(din=device["din"]), "member": member, "eventId": event_id}
+
+
+def confirm_pin(store, body):
+    pin = body.get("pin")
+    if not pin:
+        raise BadRequest(400, "pin missing")
+    member = _member_for(store, body.get("member") or body)
+    return {"pin": store.set_pin(pin, "confirmed", member["id"]), "member": member}
+
+
+def _body(call):
+    if not call.body:
+        return {}
+    body = call.json()
+    if not isinstance(body, dict):
+        raise BadRequest(400, "control bodies are JSON objects")
+    return body
+
+
+def handle(app, call):
+    store = app.store
+    path = call.path[len("/_control"):].strip("/")
+    parts = [unquote(p) for p in path.split("/")] if path else []
+    method = call.method
+    head = parts[0] if parts else ""
+    rest = parts[1:]
+
+    if head in ("", "health") and method in ("GET", "HEAD"):
+        return json_response(200, app.describe())
+    if head == "reset" and method == "POST":
+        store.reset()
+        app.faults.clear()
+        app.reset_settings()
+        return json_response(200, {"ok": True})
+    if head == "state" and method == "GET":
+        return json_response(200, store.dump())
+
+    if head == "faults":
+        if method == "GET":
+            return json_response(200, app.faults.list())
+        if method == "DELETE":
+            app.faults.clear(rest[0] if rest else call.query.get("service"))
+            return json_response(200, app.faults.list())
+        if method == "POST":
+            body = _body(call)
+            service = body.pop("service", None) or (rest[0] if rest else None)
+            if not service:
+                raise BadRequest(400, "service missing")
+            app.faults.set(service, body)
+            return json_response(200, app.faults.list())
+
+    if head in ("requests", "uploads") and method == "GET":
+        return json_response(200, store.requests(
+            service=call.query.get("service"), uploads_only=(head == "uploads"),
+            since=int(call.query.get("since", 0)), limit=int(call.query.get("limit", 1000))))
+
+    if head == "members":
+        if method == "GET":
+            return json_response(200, store.dump()["members"])
+        if method == "POST" and not rest:
+            return json_response(200, store.create_member(**_body(call)))
+        if method == "POST" and rest:
+            member = store.update_member(int(rest[0]), **_body(call))
+            return json_response(200 if member else 404, member or {"error": "no such member"})
+
+    if head == "pins" and method == "POST":
+        body = _body(call)
+        if rest == ["confirm"]:
+            return json_response(200, confirm_pin(store, body))
+        pin = body.get("pin") or store.new_pin()
+        return json_response(200, store.set_pin(pin, body.get("status", "unconfirmed"),
+                                                body.get("memberId"), body.get("replacement")))
+
+    if head == "devices" and method == "POST":
+        body = _body(call)
+        if rest == ["setup"]:
+            return json_response(200, setup_device(store, body))
+        if not rest:
+            device = store.create_device(body)
+            if body.get("memberId") is not None:
+                device = store.update_device(device["din"], memberId=int(body["memberId"]))
+            return json_response(200, device)
+        device = store.update_device(rest[0], **body)
+        return json_response(200 if device else 404, device or {"error": "no such device"})
+
+    if head == "events" and method == "POST":
+        body = _body(call)
+        if not body.get("udi"):
+            raise BadRequest(400, "udi missing")
+        event_id = store.add_event(body["udi"], body.get("eventType", "setup_complete"), body.get("payload", {}))
+        return json_response(200, {"id": event_id})
+
+    if head == "goals" and method == "POST":
+        body = _body(call)
+        if rest:
+            goal = store.set_goal_progress(rest[0], body.get("progress", 0.0))
+            return json_response(200 if goal else 404, goal or {"error": "no such goal"})
+        return json_response(200, store.put_goal(int(body["memberId"]), body))
+
+    if head == "tokens" and method == "POST":
+        body = _body(call)
+        if rest == ["expire"]:
+            return json_response(200, {"expired": store.expire_tokens(body.get("token"), body.get("kind", "access"))})
+        device = store.device(din=body.get("din"))
+        if device is None:
+            raise BadRequest(404, "no such device")
+        return json_response(200, store.issue_tokens(device["din"], device["memberId"]))
+
+    if head == "clock" and method == "POST":
+        return json_response(200, {"offset": store.advance_clock(_body(call).get("advance", 0))})
+
+    if head == "settings":
+        if method == "POST":
+            app.apply_settings(_body(call))
+        return json_response(200, app.settings())
+
+    if head == "files" and rest:
+        target = "/" + "/".join(rest)
+        if method == "PUT":
+            store.put_file(target, call.body, call.header("Content-Type", "application/octet-stream"))
+            return json_response(200, {"path": target, "size": len(call.body)})
+        if method == "DELETE":
+            return json_response(200, {"deleted": store.delete_file(target)})
+
+    raise BadRequest(404, f"no control endpoint {method} /_control/{path}")

@@ -1,0 +1,224 @@
+"""Downloads and pages of the member service that are not catalogue services: the web ping, the
+configuration document, firmware and GPS-patch images, the software installer and its release
+notes, first-use images, the watch's motivational messages, the GPS-ephemeris archive and the member
+site's setup and PIN pages.
+
+Each is found by its path and has a name under which faults can be set ("ping", "config",
+"firmware", "software-update", "release-notes", "first-use", "attaboy", "ephemeris",
+"members-site"). A file put through the control interface replaces the generated content of its path.
+"""
+
+import email.utils
+import hashlib
+import html
+import io
+import os
+import re
+import struct
+import zipfile
+import zlib
+from urllib.parse import parse_qsl
+
+import catalogue
+import control
+from answers import BadRequest, Response
+
+DEFAULT_EPHEMERIS_DATE = 1700006400          # 2023-11-15 00:00:00 GMT
+EPHEMERIS_PREFIX = "/lbs/services/ephemeris/download/1/"
+CONFIG_PATH = "/vornnet/vornlinkora/config/config.xml"
+SOFTWARE_UPDATE_MARK = "<!-- software-update -->"
+SOFTWARE_UPDATE = '<updateToVersion targetVersion="6.6.22.4" type="optional"/>'
+FIRMWARE_SIZE = 32768
+
+ATTABOYS = """\
+1 Great run!
+2 New personal\\nbest - well done
+3 Keep it up!
+0 Every step counts
+4 You're on fire
+5 Rest day earned
+"""
+
+
+# ------------------------------------------------------------------------------- generated data
+def firmware_image(path):
+    """A deterministic image for a firmware path: the same path always gives the same bytes, so the
+    configuration document can carry its SHA-1."""
+    out = bytearray(b"VORNFW1\0" + path.encode("utf-8") + b"\0")
+    block = hashlib.sha256(path.encode("utf-8")).digest()
+    while len(out) < FIRMWARE_SIZE:
+        block = hashlib.sha256(block).digest()
+        out += block
+    return bytes(out[:FIRMWARE_SIZE])
+
+
+def firmware_sha1(path):
+    return hashlib.sha1(firmware_image(path)).hexdigest()
+
+
+def png_image(width=64, height=64, rgb=(0x1E, 0x90, 0xC8)):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\0" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def ephemeris_archive(date):
+    image = bytearray(b"SGEE" + struct.pack("<I", date))
+    block = hashlib.sha256(struct.pack("<I", date)).digest()
+    while len(image) < 8192:
+        block = hashlib.sha256(block).digest()
+        image += block
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("sgee.bin", date_time=(2023, 11, 15, 0, 0, 0)), bytes(image[:8192]))
+    return buffer.getvalue()
+
+
+def config_document(app):
+    """The configuration document as served: the file, rebased on this service, with the revision
+    and the software-update offer that the settings ask for."""
+    with open(app.config_path, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace(catalogue.PUBLIC_BASE, app.base_url)
+    if app.config_revision is not None:
+        text = re.sub(r'(<\w+[^>]*?\srevision=")[^"]*(")', rf"\g<1>{app.config_revision}\g<2>", text, count=1)
+    if app.offer_software_update:
+        text = text.replace(SOFTWARE_UPDATE_MARK, SOFTWARE_UPDATE)
+    return text
+
+
+# -------------------------------------------------------------------------------------- handlers
+def ping(call):
+    return Response(200, "VornNet member service\n")
+
+
+def config(call):
+    return Response(200, config_document(call.app), "application/xml; charset=utf-8",
+                    {"Last-Modified": email.utils.formatdate(os.path.getmtime(call.app.config_path), usegmt=True)})
+
+
+def firmware(call):
+    return Response(200, firmware_image(call.path), "application/octet-stream")
+
+
+def installer(call):
+    script = ("#!/bin/sh\n# VornNet Linkora installer stand-in served by the local member service.\n"
+              f"echo 'VornNet Linkora installer {os.path.basename(call.path)}'\nexit 0\n")
+    return Response(200, script, "application/octet-stream")
+
+
+def release_notes(call):
+    return Response(200, "<html><body><h1>VornNet Linkora 6.6.22</h1><ul><li>Faster syncs</li>"
+                         "<li>Fixes for the sport watch</li></ul></body></html>\n", "text/html; charset=utf-8")
+
+
+def first_use(call):
+    return Response(200, png_image(), "image/png")
+
+
+def attaboy(call):
+    return Response(200, ATTABOYS, "text/plain; charset=utf-8")
+
+
+def ephemeris(call):
+    key = call.path[len(EPHEMERIS_PREFIX):].split("/")[0]
+    if not key:
+        return Response(403, "access key missing\n")
+    date = call.app.ephemeris_date
+    headers = {"Last-Modified": email.utils.formatdate(date, usegmt=True)}
+    since = call.header("If-Modified-Since")
+    if since:
+        try:
+            if email.utils.parsedate_to_datetime(since).timestamp() >= date:
+                return Response(304, b"", "application/zip", headers)
+        except (TypeError, ValueError):
+            pass
+    return Response(200, ephemeris_archive(date), "application/zip", headers)
+
+
+def stored_file(call):
+    f = call.store.file(call.path)
+    return Response(200, bytes(f["data"]), f["content_type"],
+                    {"Last-Modified": email.utils.formatdate(f["last_modified"], usegmt=True)})
+
+
+# ------------------------------------------------------------------------------------ member site
+PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>VornNet members</title></head>
+<body style="font-family:sans-serif;max-width:40em;margin:2em auto">{}</body></html>
+"""
+
+
+def _form(action, fields, button):
+    rows = "".join(f'<p><label>{html.escape(label)}<br><input name="{name}" value="{html.escape(value)}"></label></p>'
+                   for name, label, value in fields)
+    return f'<form method="post" action="{html.escape(action)}">{rows}<button>{html.escape(button)}</button></form>'
+
+
+MEMBER_FIELDS = [("email", "E-mail", "runner@members.vornnet.example"), ("screenName", "Screen name", "runner"),
+                 ("firstName", "First name", "Alex")]
+
+
+def members_site(call):
+    """The member site that the program opens in the browser: the band setup page (reached with a
+    one-time token) and a page on which a device's PIN is confirmed."""
+    sub = call.path[len("/members"):].strip("/").split("/")
+    page, arg = sub[0], (sub[1] if len(sub) > 1 else "")
+    values = dict(parse_qsl(call.text())) if call.method == "POST" else {}
+    if page in ("setup", "setup_v2"):
+        row, reason = call.store.check_token(arg, "onetime")
+        if row is None:
+            return Response(403, PAGE.format(f"<h1>Setup link {html.escape(reason)}</h1>"), "text/html; charset=utf-8")
+        if call.method == "POST":
+            body = {k: v for k, v in values.items() if v}
+            for k in ("dailyGoal", "nextDailyGoal"):
+                if k in body:
+                    body[k] = int(body[k])
+            control.setup_device(call.store, dict(body, din=row["din"]))
+            return Response(200, PAGE.format("<h1>Setup complete</h1><p>Your band will finish its setup "
+                                             "at its next check.</p>"), "text/html; charset=utf-8")
+        form = _form(call.path, MEMBER_FIELDS + [("dailyGoal", "Daily goal", "2000"),
+                                                 ("band_name", "Band name", "")], "Complete setup")
+        return Response(200, PAGE.format("<h1>Set up your band</h1>" + form), "text/html; charset=utf-8")
+    if page == "pin" and call.method == "POST":
+        try:
+            result = control.confirm_pin(call.store, {k: v for k, v in values.items() if v})
+        except BadRequest as e:
+            return Response(e.status, PAGE.format(f"<h1>{html.escape(str(e))}</h1>"), "text/html; charset=utf-8")
+        return Response(200, PAGE.format(f"<h1>PIN {html.escape(result['pin']['pin'])} confirmed</h1>"),
+                        "text/html; charset=utf-8")
+    form = _form("/members/pin", [("pin", "Device PIN", "")] + MEMBER_FIELDS, "Confirm PIN")
+    return Response(200, PAGE.format("<h1>VornNet members</h1><h2>Link a device</h2>" + form),
+                    "text/html; charset=utf-8")
+
+
+# --------------------------------------------------------------------------------------- routing
+PREFIXES = [
+    ("/vornnet/vornlinkora/config/", "config", config),
+    ("/vornnet/firmware/", "firmware", firmware),
+    ("/vornnet/vornlinkora/installer/", "software-update", installer),
+    ("/vornnet/vornlinkora/releasenotes/", "release-notes", release_notes),
+    ("/vornnet/vornlinkora/firstuse/", "first-use", first_use),
+    ("/vornnet/misc/kestrow/attaboys.txt", "attaboy", attaboy),
+    (EPHEMERIS_PREFIX, "ephemeris", ephemeris),
+    ("/members", "members-site", members_site),
+]
+
+
+def find(call):
+    """(download name, handler) for a request that is not a catalogue service, or None."""
+    if call.method not in ("GET", "HEAD", "POST"):
+        return None
+    if call.path == "/":
+        return "ping", ping
+    for prefix, name, handler in PREFIXES:
+        if call.path.startswith(prefix):
+            if call.method == "POST" and name != "members-site":
+                return None
+            if call.store.file(call.path) is not None:
+                return name, stored_file
+            return name, handler
+    if call.method != "POST" and call.store.file(call.path) is not None:
+        return "files", stored_file
+    return None

@@ -1,0 +1,406 @@
+"""Tests of the local member service: run with
+    python3 -m unittest discover -s tools/memberservice -p "test_*.py"
+"""
+
+import calendar
+import hashlib
+import io
+import json
+import os
+import socket
+import ssl
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+import xml.etree.ElementTree as ET
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import catalogue  # noqa: E402
+from client import MemberService, request  # noqa: E402
+
+EXPECTED_SERVICES = {
+    "tv": {"imprint", "daily-summary", "get-access-token", "sync", "create-session", "one-time-token",
+           "get-device-prefs", "get-profile", "get-cpc-profile", "refresh-access-token", "get-sync-params",
+           "list-daily-goals", "create-daily-goal", "update-daily-goal", "get-device-info",
+           "set-device-info", "reset-last-sync-offset", "get-events", "ack-event"},
+    "sd": {"generate_pin", "get_pin_status", "generate_token", "hashme", "sync_complete", "dalrit/sync",
+           "kestrow/sync", "userinfo", "error-report-service"},
+}
+
+
+def xml_child(answer, name):
+    return ET.fromstring(answer.body).findtext(name)
+
+
+class ServiceTestCase(unittest.TestCase):
+    """One service process for the whole class; its state is reset before every test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.data_home = os.path.join(cls.tmp.name, "data")
+        cls.ms = MemberService.start(os.path.join(cls.tmp.name, "state"), cls.data_home,
+                                     ["--config-revision", "9100"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ms.stop()
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.control = self.ms.control
+        self.control.reset()
+
+    # helpers
+    def tv(self, service, variables=None, body=None):
+        return self.ms.call("tv", service, variables, body)
+
+    def sd(self, service, variables=None, body=None, headers=None, pin=None):
+        return self.ms.call("sd", service, variables, body, headers, pin)
+
+    def imprinted_band(self, setup=True, **setup_fields):
+        """A band registered through "imprint", optionally set up on the web; returns its variables."""
+        answer = self.tv("imprint", body={"deviceType": "TORVANE", "serialNo": "SN-1", "firmwareVersion": "V1.170"})
+        self.assertEqual(answer.status, 200, answer)
+        device = answer.json()
+        variables = {"din": device["din"], "udi": device["userDeviceId"]}
+        if setup:
+            self.control.setup_device(din=device["din"], email="ann@members.vornnet.example",
+                                      screenName="ann", **setup_fields)
+        return variables
+
+    def band_with_token(self):
+        variables = self.imprinted_band()
+        tokens = self.tv("get-access-token", variables).json()
+        variables["access-token"] = tokens["access_token"]
+        variables["refresh-token"] = tokens["refresh_token"]
+        return variables
+
+
+class CatalogueTest(ServiceTestCase):
+    def test_production_names_every_service_on_the_public_host(self):
+        document = catalogue.load()
+        for group, names in EXPECTED_SERVICES.items():
+            self.assertEqual(set(catalogue.service_names(document)[group]), names)
+            for name in names:
+                definition = document[group][name]
+                self.assertIn(definition["method"], ("get", "put", "post", "head"))
+                self.assertTrue(definition["url"].startswith("https://members.vornnet.example/"), name)
+        self.assertTrue(document["base-url"].startswith("https://members.vornnet.example"))
+        for name in ("get_pin_status", "sync_complete", "generate_token"):
+            self.assertIn(document["sd"][name]["method"], ("post", "put"), "a PIN body needs a body method")
+
+    def test_local_json_is_production_on_this_service(self):
+        path = os.path.join(self.data_home, "Vorn", "VornNet Linkora", "local.json")
+        self.assertEqual(path, self.ms.catalogue_path)
+        with open(path, encoding="utf-8") as f:
+            local = json.load(f)
+        production = catalogue.load()
+        base = f"https://127.0.0.1:{self.ms.https}"
+        self.assertEqual(local["base-url"], base + "/")
+        self.assertTrue(os.path.isfile(local["cainfo"]))
+        self.assertEqual(local["https:/"], production["https:/"])
+        for group, names in EXPECTED_SERVICES.items():
+            for name in names:
+                self.assertEqual(local[group][name]["method"], production[group][name]["method"])
+                self.assertEqual(local[group][name]["url"],
+                                 production[group][name]["url"].replace("https://members.vornnet.example", base))
+
+    def test_every_service_is_answered(self):
+        for group, names in EXPECTED_SERVICES.items():
+            for name in names:
+                answer = self.ms.call(group, name, {})
+                self.assertNotEqual(answer.text, "no such service\n", f"{group}/{name}")
+                self.assertNotEqual(answer.status, 500, f"{group}/{name}: {answer}")
+
+    def test_http_catalogue_moves_the_host_entry(self):
+        local = catalogue.local_catalogue(catalogue.load(), "http://127.0.0.1:8080")
+        self.assertNotIn("https:/", local)
+        self.assertEqual(local["http://127.0.0.1:8080"]["username"], "linkora-desktop")
+
+
+class TokenTest(ServiceTestCase):
+    def test_unknown_din_and_pending_setup(self):
+        answer = self.tv("get-access-token", {"din": "NOSUCHDIN"})
+        self.assertEqual(answer.status, 401)
+        self.assertEqual(answer.json()["error"], "Access Token not found for the Device Information supplied")
+        variables = self.imprinted_band(setup=False)
+        self.assertEqual(self.tv("get-access-token", variables).status, 401)
+
+    def test_issue_use_refresh_and_rotation(self):
+        variables = self.band_with_token()
+        self.assertEqual(self.tv("get-profile", variables).json()["screenName"], "ann")
+        answer = self.tv("refresh-access-token", variables,
+                         {"grant_type": "refresh_token", "refresh_token": variables["refresh-token"]})
+        self.assertEqual(answer.status, 200, answer)
+        fresh = answer.json()
+        self.assertTrue(all(isinstance(fresh[k], str) for k in ("access_token", "expires_in", "refresh_token")))
+        # The old pair is dead: the next call must carry the refreshed token.
+        self.assertEqual(self.tv("get-profile", variables).json()["error"], "invalid_token")
+        self.assertEqual(self.tv("get-profile", dict(variables, **{"access-token": fresh["access_token"]})).status, 200)
+        again = self.tv("refresh-access-token", variables,
+                        {"grant_type": "refresh_token", "refresh_token": variables["refresh-token"]})
+        self.assertEqual((again.status, again.json()["error"]), (401, "invalid_grant"))
+
+    def test_expiry_by_clock_and_by_control(self):
+        variables = self.band_with_token()
+        self.control.advance_clock(3601)
+        answer = self.tv("get-sync-params", variables)
+        self.assertEqual((answer.status, answer.json()["error"]), (401, "invalid_token"))
+        variables = self.band_with_token()
+        self.assertEqual(self.tv("get-device-prefs", variables).status, 200)
+        self.control.expire_tokens(variables["access-token"])
+        self.assertEqual(self.tv("get-device-prefs", variables).status, 401)
+
+    def test_cpc_profile_refusal_is_wrapped_in_an_array(self):
+        answer = self.tv("get-cpc-profile", {"access-token": "nonsense"})
+        self.assertEqual(answer.status, 401)
+        self.assertEqual(answer.json()[0]["errorCode"], "invalid_token")
+
+    def test_band_without_member_is_a_user_that_does_not_exist(self):
+        variables = self.imprinted_band(setup=False)
+        tokens = self.control.issue_tokens(variables["din"])
+        answer = self.tv("get-profile", dict(variables, **{"access-token": tokens["access_token"]}))
+        self.assertEqual(answer.json()["errorCode"], "0x00101501")
+
+
+class EventsAndDataTest(ServiceTestCase):
+    def test_setup_event_listed_until_acknowledged(self):
+        variables = self.imprinted_band(dailyGoal=1800, band_name="Ann's band")
+        events = self.tv("get-events", variables).json()
+        self.assertEqual(events["status"], "success")
+        (event,) = events["events"]
+        self.assertEqual(event["eventType"], "setup_complete")
+        self.assertEqual(json.loads(event["payload"]), {"dailyGoal": 1800, "band_name": "Ann's band"})
+        self.assertEqual(self.tv("ack-event", dict(variables, **{"event-id": event["id"]})).json()["status"], "success")
+        self.assertEqual(self.tv("get-events", variables).json()["events"], [])
+
+    def test_sync_updates_sync_params_and_is_recorded(self):
+        variables = self.band_with_token()
+        document = {"lastSyncOffset": 4096, "activities": [{"steps": 1200, "calories": 80, "kinex": 300}]}
+        answer = self.tv("sync", variables, document)
+        self.assertEqual(answer.status, 200, answer)
+        self.assertEqual(answer.json()["currentMetrics"]["totalSteps"], 1200)
+        self.assertTrue(answer.json()["activities"][0]["activityId"])
+        self.assertEqual(self.tv("get-sync-params", variables).json()["lastSyncOffset"], 4096)
+        (upload,) = self.control.uploads("sync")
+        self.assertEqual(json.loads(upload["body"]), document)
+        self.assertEqual(upload["status"], 200)
+        self.assertEqual(self.tv("reset-last-sync-offset", variables).json()["result"], "success")
+        self.assertEqual(self.tv("get-sync-params", variables).json()["lastSyncOffset"], 0)
+
+    def test_goals_list_create_update(self):
+        variables = self.band_with_token()
+        day = 1700006400000
+        created = self.tv("create-daily-goal", variables, {"challengeType": "DAILY KINEX GOAL", "dailyGoalDate": day,
+                                                          "targetValue": 2000.0, "tzOffset": "1:00", "dstOffset": "0:00"})
+        challenge = created.json()["challengeId"]
+        listing = self.tv("list-daily-goals", dict(variables, **{"start-time": str(day), "end-time": str(day + 86400000)}))
+        goal = listing.json()["dailyGoalList"][0]
+        self.assertLess(goal["startTime"], day + 1)
+        self.assertLess(day + 1, goal["endTime"])
+        self.assertIsInstance(goal["targetValue"], float)
+        self.control.set_goal_progress(challenge, 1500.0)
+        body = {"challengeType": "DAILY KINEX GOAL", "dailyGoalDate": day, "targetValue": 1000.0,
+                "tzOffset": "1:00", "dstOffset": "0:00", "updateDate": day + 5}
+        below = self.tv("update-daily-goal", dict(variables, **{"challenge-id": challenge}), body)
+        self.assertEqual(int(below.json()["errorCode"], 16), 1055491)
+        body["targetValue"] = 2500.0
+        self.assertEqual(self.tv("update-daily-goal", dict(variables, **{"challenge-id": challenge}), body).json()["result"], "success")
+
+    def test_setup_page_reached_with_a_one_time_token(self):
+        variables = self.imprinted_band(setup=False)
+        token = self.tv("one-time-token", variables).json()["onetimetoken"]
+        self.assertEqual(self.ms.get(f"/members/setup/{token}", https=True).status, 200)
+        answer = request(f"{self.ms.base}/members/setup/{token}", "POST",
+                         "email=cy%40members.vornnet.example&screenName=cy&dailyGoal=2100",
+                         {"Content-Type": "application/x-www-form-urlencoded"}, self.ms.cainfo)
+        self.assertEqual(answer.status, 200, answer)
+        (event,) = self.tv("get-events", variables).json()["events"]
+        self.assertEqual(json.loads(event["payload"]), {"dailyGoal": 2100})
+        self.assertEqual(self.tv("get-access-token", variables).status, 200)
+
+    def test_device_info_round_trip(self):
+        variables = self.band_with_token()
+        info = self.tv("get-device-info", variables).json()
+        self.assertEqual((info["din"], info["serialNumber"]), (variables["din"], "SN-1"))
+        self.assertNotIn("deviceString", info)
+        self.tv("set-device-info", variables, {"deviceString": "Blåbær", "deviceType": "TORVANE"})
+        self.assertEqual(self.tv("get-device-info", variables).json()["deviceString"], "Blåbær")
+
+
+class PinTest(ServiceTestCase):
+    def test_generate_confirm_status(self):
+        pin = xml_child(self.sd("generate_pin"), "pin")
+        self.assertEqual(xml_child(self.sd("get_pin_status", pin=pin), "pinStatus"), "unconfirmed")
+        self.control.confirm_pin(pin, email="bo@members.vornnet.example", screenName="bo", gender="M",
+                                 dateOfBirth=calendar.timegm((1980, 12, 24, 0, 0, 0)) * 1000)
+        status = ET.fromstring(self.sd("get_pin_status", pin=pin).body)
+        self.assertEqual(status.findtext("status"), "success")
+        self.assertEqual(status.findtext("pinStatus"), "confirmed")
+        self.assertEqual(status.findtext("email"), "bo@members.vornnet.example")
+        self.assertEqual(status.findtext("dateOfBirth"), "12/24/1980")
+        self.assertTrue(xml_child(self.sd("generate_token", pin=pin), "token"))
+        self.assertEqual(xml_child(self.sd("sync_complete", pin=pin), "status"), "success")
+        self.assertEqual(len(xml_child(self.sd("hashme", {"pin": pin}), "hash")), 8)
+        info = ET.fromstring(self.sd("userinfo", headers={"pin": pin}).body)
+        self.assertEqual(info.findtext("allTime/longestRun"), "12.345")
+
+    def test_replace_invalid_and_unknown(self):
+        self.control.set_pin("111111", "replace")
+        answer = ET.fromstring(self.sd("get_pin_status", pin="111111").body)
+        self.assertEqual(answer.findtext("pinStatus"), "replace")
+        self.assertEqual(xml_child(self.sd("get_pin_status", pin=answer.findtext("pin")), "pinStatus"), "unconfirmed")
+        self.control.set_pin("222222", "invalid")
+        self.assertEqual(xml_child(self.sd("get_pin_status", pin="222222"), "pinStatus"), "invalid")
+        self.assertEqual(xml_child(self.sd("get_pin_status", pin="333333"), "pinStatus"), "unknown")
+        self.assertEqual(xml_child(self.sd("generate_token", pin="333333"), "status"), "failure")
+
+
+class UploadTest(ServiceTestCase):
+    def test_kestrow_dalrit_and_error_report_uploads_are_recorded(self):
+        pin = xml_child(self.sd("generate_pin"), "pin")
+        boundary = "XyZ"
+        form = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"runXML\"; filename=\"runXML.txt\"\r\n"
+                f"Content-Type: text/plain\r\n\r\n<run><distance>5.0</distance></run>\r\n"
+                f"--{boundary}\r\nContent-Disposition: form-data; name=\"rawGpsData\"; filename=\"rawGpsData.bin\"\r\n"
+                f"Content-Type: application/octet-stream\r\n\r\n\x01\x02\x03\r\n--{boundary}--\r\n")
+        answer = self.sd("kestrow/sync", body=form, headers={
+            "pin": pin, "muid": "SN9", "firmware": "K1.32", "instrumentation": "1,2,3,4",
+            "Content-Type": f"multipart/form-data; boundary={boundary}"})
+        self.assertEqual(ET.fromstring(answer.body).tag, "activityId")
+        (upload,) = self.control.uploads("kestrow/sync")
+        self.assertEqual(upload["headers"]["muid"], "SN9")
+        self.assertEqual([p["name"] for p in upload["parts"]], ["runXML", "rawGpsData"])
+        self.assertEqual(upload["parts"][0]["text"], "<run><distance>5.0</distance></run>")
+
+        self.assertEqual(self.sd("dalrit/sync", body="<workout/>", headers={"pin": pin}).status, 200)
+        self.assertEqual(self.sd("dalrit/sync", body="<workout", headers={"pin": pin}).status, 400)
+        self.assertEqual(len(self.control.uploads("dalrit/sync")), 2)
+
+        report = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"metadata\"; filename=\"metadata.txt\"\r\n"
+                  f"Content-Type: text/plain\r\n\r\n{{\"appId\": \"linkora\"}}\r\n--{boundary}--\r\n")
+        answer = self.sd("error-report-service", body=report,
+                         headers={"Content-Type": f"multipart/form-data; boundary={boundary}", "Accept": "application/json"})
+        self.assertEqual(answer.json()["result"], "success")
+        (recorded,) = self.control.uploads("error-report-service")
+        self.assertEqual(json.loads(recorded["parts"][0]["text"]), {"appId": "linkora"})
+        self.assertTrue(recorded["headers"]["authorization"].startswith("Basic "))
+
+
+class FaultTest(ServiceTestCase):
+    def test_fault_per_service_counts_down(self):
+        variables = self.band_with_token()
+        self.control.set_fault("get-profile", body="invalid_token", count=1)
+        first = self.tv("get-profile", variables)
+        self.assertEqual((first.status, first.json()["error"]), (401, "invalid_token"))
+        self.assertEqual(self.tv("get-profile", variables).status, 200)
+        self.assertEqual(self.tv("get-device-prefs", variables).status, 200)
+
+    def test_status_malformed_grant_and_error_code(self):
+        pin = xml_child(self.sd("generate_pin"), "pin")
+        self.control.set_fault("get_pin_status", status=503)
+        self.assertEqual(self.sd("get_pin_status", pin=pin).status, 503)
+        self.control.clear_faults("get_pin_status")
+        self.control.set_fault("generate_pin", body="malformed")
+        with self.assertRaises(ET.ParseError):
+            ET.fromstring(self.sd("generate_pin").body)
+        self.control.set_fault("refresh-access-token", body="invalid_grant")
+        self.assertEqual(self.tv("refresh-access-token", body={}).json()["error"], "invalid_grant")
+        self.control.set_fault("get-profile", status=404, errorCode="0x00101501", errorMessage="vornnet user does not exist.")
+        self.assertEqual(self.tv("get-profile").json()["errorCode"], "0x00101501")
+        (recorded,) = self.control.requests("get-profile")
+        self.assertEqual(json.loads(recorded["fault"])["status"], 404)
+
+    def test_delay_and_drop(self):
+        self.control.set_fault("generate_pin", delay=0.6, count=1)
+        start = time.monotonic()
+        self.assertEqual(self.sd("generate_pin").status, 200)
+        self.assertGreaterEqual(time.monotonic() - start, 0.55)
+        self.control.set_fault("generate_pin", drop=True)
+        with self.assertRaises((urllib.error.URLError, ConnectionError, http_client_errors())):
+            self.sd("generate_pin")
+
+    def test_download_fault_damages_the_file(self):
+        self.control.set_fault("firmware", body="malformed", count=1)
+        path = "/vornnet/firmware/torvane/torvane-main-V1.170.bin"
+        self.assertNotEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
+        self.assertEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
+
+
+def http_client_errors():
+    import http.client
+    return http.client.HTTPException
+
+
+def config_digest(ms, path):
+    document = ET.fromstring(ms.get("/vornnet/vornlinkora/config/config.xml").body)
+    for url in document.iter("url"):
+        if url.text.endswith(path):
+            return url.get("sha1")
+    for url in document.iter("fwBinaryUrl"):
+        if url.get("url").endswith(path):
+            return url.get("sha1")
+    raise AssertionError(path)
+
+
+class DownloadTest(ServiceTestCase):
+    def test_https_with_the_generated_certificate(self):
+        answer = self.ms.get("/", https=True, method="HEAD")
+        self.assertEqual(answer.status, 200)
+        context = ssl.create_default_context()          # the system's CAs do not know this service
+        with self.assertRaises(urllib.error.URLError):
+            urllib.request.urlopen(f"https://127.0.0.1:{self.ms.https}/", context=context, timeout=10)
+        with socket.create_connection(("127.0.0.1", self.ms.https)) as silent:   # a client that never speaks
+            self.assertEqual(self.ms.get("/", https=True).status, 200)
+            del silent
+
+    def test_config_document_is_newer_and_rebased(self):
+        answer = self.ms.get("/vornnet/vornlinkora/config/config.xml", https=True)
+        document = ET.fromstring(answer.body)
+        self.assertEqual(document.get("revision"), "9100")
+        self.assertNotIn(b"members.vornnet.example/", answer.body.replace(b"@members.vornnet.example", b""))
+        self.assertIsNotNone(document.find("applications/application[@id='net.vornnet.linkora']"))
+        self.assertIsNone(document.find(".//updateToVersion[@targetVersion='6.6.22.4']"))
+        self.control.settings(offerSoftwareUpdate=True, configRevision=9200)
+        document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)
+        self.assertEqual(document.get("revision"), "9200")
+        installer = document.find(".//installerUrl").get("url")
+        self.assertTrue(installer.startswith(self.ms.base))
+        self.assertEqual(self.ms.get(installer[len(self.ms.base):], https=True).status, 200)
+
+    def test_every_firmware_digest_matches(self):
+        document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)
+        urls = [(u.text, u.get("sha1")) for u in document.iter("url")]
+        urls += [(u.get("url"), u.get("sha1")) for u in document.iter("fwBinaryUrl")]
+        self.assertGreater(len(urls), 5)
+        for url, sha1 in urls:
+            body = request(url, cafile=self.ms.cainfo).body
+            self.assertEqual(hashlib.sha1(body).hexdigest(), sha1, url)
+
+    def test_ephemeris_zip_and_not_modified(self):
+        path = "/lbs/services/ephemeris/download/1/5d0e8a3c-71f2-4b69-a4d8-2c97e1b05f36/SN9"
+        answer = self.ms.get(path, {"If-Modified-Since": "Thu, 01 Jan 1970 00:00:00 GMT"}, https=True)
+        self.assertEqual(answer.status, 200)
+        with zipfile.ZipFile(io.BytesIO(answer.body)) as z:
+            self.assertEqual(len(z.read(z.namelist()[0])), 8192)
+        again = self.ms.get(path, {"If-Modified-Since": answer.headers["Last-Modified"]})
+        self.assertEqual(again.status, 304)
+        self.assertEqual(len(self.control.requests("ephemeris")), 2)
+
+    def test_ping_attaboy_and_put_file(self):
+        self.assertEqual(self.ms.get("/", method="HEAD").status, 200)
+        lines = self.ms.get("/vornnet/misc/kestrow/attaboys.txt").text.splitlines()
+        self.assertTrue(all(line.split(" ", 1)[0].isdigit() for line in lines))
+        self.control.put_file("/vornnet/firmware/custom.bin", b"\x00\x01", "application/octet-stream")
+        self.assertEqual(self.ms.get("/vornnet/firmware/custom.bin").body, b"\x00\x01")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -13,6 +13,7 @@
 #include "StartupSettings.h"
 #include "StateStore.h"
 #include "devices/DeviceManager.h"
+#include "models/DeviceModels.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/Processes.h"
@@ -25,6 +26,7 @@
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
 #include "web/HttpThread.h"
+#include "web/WebPolling.h"
 
 #include <curl/curl.h>
 #include <cstdio>
@@ -130,6 +132,12 @@ bool LinkoraApp::checkConfiguration()
 
 bool LinkoraApp::loadDevicePlugins()
 {
+    registerDeviceModels();
+    // Web routines keep waiting for an answer only while a device is attached.
+    setDeviceCountProvider ([] {
+        auto* devices = DeviceManager::getInstanceWithoutCreating();
+        return devices != nullptr ? devices->getNumDevices() : 0;
+    });
     if (DeviceManager::getInstance()->loadPlugins())
         return true;
     std::unique_ptr<VornAlertBox> alert (
@@ -267,6 +275,7 @@ void LinkoraApp::shutdown()
     curlInitialised = false;
 
     MainWindow::deleteInstance();
+    setDeviceCountProvider ({});
     DeviceManager::deleteInstance();
     deleteResourceRegistry();
     VornFonts::shutdown();

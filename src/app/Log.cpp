@@ -100,6 +100,24 @@ bool encryptMessage (const char* message, std::string& out)
     return true;
 }
 
+// Every message is one line of the file: one that lacks its line end gets one, so that
+// the next message does not run on after it.
+void endWithLineBreak (char* message, size_t size)
+{
+    const size_t length = std::strlen (message);
+    if (length == 0 || message[length - 1] == '\n')
+        return;
+    if (length + 1 < size)
+    {
+        message[length] = '\n';
+        message[length + 1] = '\0';
+    }
+    else
+    {
+        message[size - 2] = '\n';
+    }
+}
+
 bool isOldVersionWord (const std::string& word)
 {
     return ! word.empty() && (word[0] == '2' || word[0] == '3' || word == "4.1.1");
@@ -153,6 +171,7 @@ void log (int level, const char* sourceFile, int line, const char* format, ...)
     va_start (args, format);
     std::vsnprintf (message, sizeof (message), format, args);  // cut at the buffer, never past it
     va_end (args);
+    endWithLineBreak (message, sizeof (message));
 
     if (level <= consoleLevel.load())
         Platform::writeDebugOutput (message);
@@ -184,10 +203,13 @@ void logText (int level, const char* sourceFile, int line, const char* text)
         log (level, sourceFile, line, "%s", text);
         return;
     }
+    std::string message (text);
+    if (! message.empty() && message.back() != '\n')
+        message += '\n';
     if (level <= consoleLevel.load())
-        Platform::writeDebugOutput (text);
+        Platform::writeDebugOutput (message.c_str());
     if (level <= fileLevel.load())
-        writeLine (level, sourceFile, line, text);
+        writeLine (level, sourceFile, line, message.c_str());
 }
 
 void initLog (const std::string& path, const std::string& banner)

@@ -1,24 +1,42 @@
 #pragma once
 
+#include "Device.h"
 #include "PluginLoader.h"
 #include "PluginServices.h"
 #include "VornObjectPtr.h"
 
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <vector>
 
 namespace Linkora
 {
 /**
-    Owner of the device plug-ins and of the list of attached devices. The plug-ins report
-    device arrival, removal and errors to it; every change of the list is broadcast to the
-    message thread. Its "device-manager" thread gives every plug-in its service call.
+    Owner of the device plug-ins and of the list of attached devices.
+
+    The plug-ins report device arrival, removal and errors to it (on their own threads);
+    each arrival becomes an object of the matching device-model class. Every change of the
+    list is broadcast to the message thread: JUCE passes no changed object, so listeners ask
+    getCurrentDevice or getDevice for what is attached now instead of holding a pointer
+    that may be gone. The "device-manager" thread gives every plug-in its service call and
+    then polls every device for attach and command time-outs.
 */
 class DeviceManager : public juce::Thread, public juce::ChangeBroadcaster, private DeviceEventHandler
 {
 public:
+    /** Builds the device object of one device type from the plug-in's device object; the
+        device takes over the reference it is given. */
+    using DeviceFactory = std::function<Device* (VornDevice_I*)>;
+
+    /** The device types in the order they are matched (product names, any letter case). */
+    static const juce::StringArray& getDeviceTypes();
+
+    /** Registers the device-model class of a type (start-up, before plug-ins load). */
+    static void registerDeviceClass (const juce::String& type, DeviceFactory factory);
+
     /** The one device manager, created on first use (message thread). */
     static DeviceManager* getInstance();
+    static DeviceManager* getInstanceWithoutCreating();
     static void deleteInstance();
 
     /** Loads the plug-ins from the program's own folder; true when at least one loaded. */
@@ -26,30 +44,44 @@ public:
     /** The same from a given folder. */
     bool loadPlugins (const juce::File& folder);
 
-    /** Number of attached devices (any thread). */
+    /** The device at a list position, or null (any thread). */
+    VornObjectPtr<Device> getDevice (int index) const;
+    /** The only attached device; null unless exactly one is attached (any thread). */
+    VornObjectPtr<Device> getCurrentDevice() const;
     int getNumDevices() const;
-
-    /** The class name of the only attached device; empty unless exactly one is attached. */
+    /** The class name of the only attached device; empty otherwise. */
     juce::String getCurrentDeviceName() const;
 
     /** Sets "plugin.escape-hatch" in every plug-in module. */
     void setPluginEscapeHatch (bool flag) { m_loader.setPluginEscapeHatch (flag); }
 
-    /** Shutdown: stops the thread (cooperatively) and closes every plug-in module. */
+    /** The services object the plug-ins were given. */
+    PluginServices& getServices() { return m_services; }
+
+    /** Shutdown: stops every device thread and this thread (cooperatively), then closes
+        every plug-in module. Devices stay in the list until the manager is deleted. */
     void unloadPlugins();
 
+    /** The device-manager thread: service each plug-in and poll every device, every 100 ms. */
     void run() override;
+
+    /** One pass of the thread's loop (tests drive it directly). */
+    void serviceOnce();
 
 private:
     DeviceManager();
     ~DeviceManager() override;
 
     void handleDeviceEvent (VornObject_I* device, int event, VornAttributeSet_I* info) override;
+    void addDevice (VornObject_I* pluginDevice);
+    void removeDevice (VornObject_I* pluginDevice);
+    void setDeviceError (VornObject_I* pluginDevice, VornAttributeSet_I* info);
+    void pollDevices();
 
     PluginServices m_services;
     PluginLoader m_loader { m_services };
     juce::CriticalSection m_listLock;
-    std::vector<VornObjectPtr<VornObject_I>> m_devices;
+    std::vector<VornObjectPtr<Device>> m_devices;
 
     friend struct std::default_delete<DeviceManager>;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManager)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The user's proxy settings on Linux (Part 3.103's "Internet-settings record").
+// The user's proxy settings on Linux (the "Internet-settings record").
 //
 // Linux users configure a proxy with the environment variables http_proxy, https_proxy
 // and no_proxy (each also read in upper case; the lower-case name wins when both are
@@ -29,6 +29,6 @@ struct ProxyEnvironmentSettings
 };
 
 /** Fills the record from the environment. False when no proxy variable is set at all
-    (Part 3.103's "no proxy settings found"); the record is then empty. */
+    ("no proxy settings found"); the record is then empty. */
 bool readProxyEnvironment (ProxyEnvironmentSettings& settings);
 } // namespace Linkora::Platform

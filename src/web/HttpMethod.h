@@ -6,7 +6,7 @@
 namespace Linkora
 {
 /**
-    The four HTTP methods of the program (Part 3.101). Four process-wide constant
+    The four HTTP methods of the program. Four process-wide constant
     instances exist (constant-initialised, so they are usable from any static
     initialiser); requests refer to them and methods compare by index.
 */

@@ -1,10 +1,10 @@
 #pragma once
 
-// Linkora::HttpRequest (Part 3.101): the one object through which every HTTP(S) call of
+// Linkora::HttpRequest: the one object through which every HTTP(S) call of
 // the program is made. The creator fills it, calls send() and polls isDone() (or the
 // `done` flag); from send() on it is released only through HttpThread::cancelRequest.
 //
-// Deliberate departures from Part 3.101 (faults mended, see the web-stack report):
+// Deliberate choices for safety and correctness:
 //  - urlEncode keeps an existing "%XX" escape as it is: text that is already
 //    percent-encoded is not encoded a second time.
 //  - setParam percent-encodes the parameter name and value (every byte but A-Z a-z 0-9
@@ -87,7 +87,7 @@ public:
     juce::String getResponseHeader (const juce::String& name) const;
     /** Every header line received (all answers of a redirect chain), as received. */
     juce::String getRawResponseHeaders() const;
-    /** "file:" URLs: the file's creation time; else the Last-Modified header (Part 1.116). */
+    /** "file:" URLs: the file's creation time; else the Last-Modified header. */
     juce::Time getLastModified() const;
     /** Data folder + the URL without its leading "file:". */
     juce::String getLocalPath() const;
@@ -115,7 +115,7 @@ public:
     /** Percent-encoding of one query component (name or value). */
     static std::string encodeComponent (const std::string& text);
 
-    // Public flags, as Part 3.101 has callers read them directly. Written by the worker
+    // Public flags, which callers read directly. Written by the worker
     // (release) before `done`; read by pollers after they saw `done` (acquire).
     std::atomic<bool> done { false };
     std::atomic<bool> failed { false };

@@ -1,15 +1,15 @@
 #pragma once
 
-// Proxy discovery (Part 3.103), on Linux.
+// Proxy discovery, on Linux.
 //
 // The Internet-settings record comes from the environment (src/platform/ProxyEnvironment:
 // http_proxy, https_proxy, no_proxy, lower and upper case). No proxy variable at all is
-// Part 3.103's "no proxy settings found" path: automatic detection is tried and finds
+// the "no proxy settings found" path: automatic detection is tried and finds
 // nothing on Linux, so the answer is "no proxy". Proxy scripts likewise find nothing.
 // libcurl is never left to read the proxy variables itself: a request without a proxy
-// sets CURLOPT_PROXY to "" (Part 3.101), so this file is the only source of proxies.
+// sets CURLOPT_PROXY to "", so this file is the only source of proxies.
 //
-// Faults of Part 3.103 mended here:
+// Behaviour that differs from a naive reading of the proxy settings:
 //  - The bypass list matches whole host names, or domain suffixes at a dot: the entry
 //    "example.com" (also written ".example.com" or "*.example.com") matches
 //    "example.com" and "www.example.com" but not "badexample.com". The port of the URL
@@ -41,7 +41,7 @@ class HttpSettings
 public:
     explicit HttpSettings (const juce::String& url);
 
-    /** Part 3.103's interface: true with host and port when a proxy is to be used. */
+    /** True with host and port when a proxy is to be used. */
     static bool getProxyForUrl (const juce::String& url, juce::String& host, juce::uint16& port);
     /** The same with the whole answer. */
     static bool getProxyForUrl (const juce::String& url, ProxyChoice& choice);

@@ -43,9 +43,12 @@ HttpThread* HttpThread::getInstance()
 void HttpThread::deleteInstance()
 {
     std::lock_guard<std::mutex> guard (instanceMutex);
-    if (auto* existing = theInstance.exchange (nullptr))
+    if (auto* existing = theInstance.load())
     {
+        // Stopped first: its last pass ends every queued transfer, so that a request
+        // cancelled meanwhile is still released by the worker that holds it.
         existing->stop (2000);
+        theInstance.store (nullptr);
         delete existing;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Linkora::HttpThread (Part 3.102): the single "HttpThread" worker that performs every
+// Linkora::HttpThread: the single "HttpThread" worker that performs every
 // queued HttpRequest over one libcurl multi handle.
 //
 // Threads: any thread may addRequest / cancelRequest and poll a request's flags. The
@@ -8,20 +8,20 @@
 // position are guarded by the process-wide HTTP queue lock (getHttpQueueLock(),
 // app/ProcessLocks.h), taken before a request's own progress lock.
 //
-// Departures from Part 3.102 (see also HttpRequest.h and TlsSettings.h):
+// Where it differs from a plain worker loop (see also HttpRequest.h and TlsSettings.h):
 //  - Server certificates and host names are verified (libcurl's defaults), with an
 //    optional extra CA file (TlsSettings.h). Only http and https are allowed, also on
 //    redirects; at most 30 redirects are followed.
 //  - A pass waits in curl_multi_poll for at most 50 ms (the idle pass's 50 ms sleep);
 //    addRequest and cancelRequest wake it early, so a new request starts at once and
 //    running transfers are served as soon as their sockets are ready (libcurl no longer
-//    answers CURLM_CALL_MULTI_PERFORM, so the original loop slept 50 ms on every pass).
+//    answers CURLM_CALL_MULTI_PERFORM, so a loop that slept on every pass would lag).
 //  - Every 2xx status counts as success.
 //  - When the thread stops, transfers still queued are ended: their handles are cleaned
 //    up, cancelled requests destroyed, the others marked done and failed (status 0) so
 //    that a poller never waits forever; they stay with their callers.
 //
-// The polling contract of the resumable web routines (Part 3.102) needs the number of
+// The polling contract of the resumable web routines needs the number of
 // attached devices. The web layer does not depend on the device layer: the device
 // manager registers a provider with setDeviceCountProvider (WebPolling.h) and
 // pollRequest there implements the contract.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Server-certificate checking of every HTTPS transfer (a fault of Part 3.102 mended:
-// the original turned CURLOPT_SSL_VERIFYPEER and CURLOPT_SSL_VERIFYHOST off).
+// Server-certificate checking of every HTTPS transfer: peer and host name are always
+// verified (CURLOPT_SSL_VERIFYPEER and CURLOPT_SSL_VERIFYHOST are never turned off).
 //
 // The program always verifies the server's certificate chain and host name, with
 // libcurl's defaults: the system trust store (Debian: /etc/ssl/certs). Verification is
@@ -11,7 +11,7 @@
 // uses a private CA (and for the tests' local servers):
 //   1. the environment variable LINKORA_CA_FILE, read once per run, wins: it lets an
 //      administrator or a test harness trust a CA without editing the catalogue;
-//   2. otherwise the service catalogue's top-level string "cainfo" (Part 3.104): a path,
+//   2. otherwise the service catalogue's top-level string "cainfo": a path,
 //      absolute or relative to the data folder; the catalogue loader registers it here.
 // The extra file is given to libcurl as CURLOPT_CAINFO. libcurl's CA directory
 // (CURLOPT_CAPATH, built in as /etc/ssl/certs) stays in force, so the system's CAs

@@ -1,9 +1,9 @@
 #pragma once
 
-// The polling contract of every resumable web routine (Part 3.102), and the seam
+// The polling contract of every resumable web routine, and the seam
 // through which the web layer learns whether any device is attached.
 //
-// The web layer does not depend on the device layer. The device manager (Part 2.103)
+// The web layer does not depend on the device layer. The device manager
 // registers, once it exists, a provider that answers the number of attached devices:
 //
 //     Linkora::setDeviceCountProvider ([] { return DeviceManager::getInstance()->getDeviceCount(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The service catalogue (Part 3.104) and the ephemeris request (Part 3.106).
+// The service catalogue and the ephemeris request.
 //
 // Linkora::WebServices holds the catalogue document, loaded once per process (the
 // first time any HttpServers handle is built, on any thread) from the data folder's
@@ -8,11 +8,11 @@
 // "<option server>_json_obtxt" (falling back to "production_json_obtxt").
 // HttpServers is a handle on one group of that document ("sd", "tv" or none).
 //
-// Catalogue keys beyond Part 3.104 (see TlsSettings.h):
+// Catalogue keys beyond the service groups (see TlsSettings.h):
 //   "cainfo": top-level string, a PEM file of an extra CA to trust for HTTPS (absolute,
 //             or relative to the data folder). The environment's LINKORA_CA_FILE wins.
 //
-// Faults of Part 3.104 mended here:
+// Safety rules of the catalogue:
 //  - Host credentials go only to the origin their entry names: the entry's name and the
 //    request URL are both reduced to scheme, host and port (the scheme's usual port when
 //    none is written; letter case ignored) and must be equal. The old "https:/" entry,
@@ -65,7 +65,7 @@ public:
     /** A new GET request for a plain URL (joined to "base-url" unless it begins with
         "http:", "https:" or "file:"). */
     HttpRequest* createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
-    /** The GPS-ephemeris file request (Part 3.106). */
+    /** The GPS-ephemeris file request. */
     HttpRequest* createEphemerisRequest (const juce::String& fileName) const;
     /** A HEAD request for the base URL (the web ping). */
     HttpRequest* createRequestForPath() const;
@@ -92,7 +92,7 @@ private:
     const Json::Value* m_group;
 };
 
-/** The configuration document's ephemeris URL (ConfigFile::getEphemerisUrl, Part 1.131).
+/** The configuration document's ephemeris URL (ConfigFile::getEphemerisUrl).
     The configuration layer registers it; without a provider it is "". */
 void setEphemerisUrlProvider (std::function<juce::String()> provider);
 } // namespace Linkora

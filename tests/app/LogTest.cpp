@@ -89,6 +89,21 @@ TEST_F (LogTest, DebugLinesArePlainWhenEncryptionIsOffOrTheMessageIsOnlyALineEnd
     EXPECT_TRUE (juce::String (lines[1]).endsWith ("] abc"));
 }
 
+TEST_F (LogTest, EveryMessageEndsItsOwnLine)
+{
+    setLogEncryptionDisabled (true);
+    open();
+    log (3, "X", 1, "no line end");
+    logText (3, "X", 2, "no line end either");
+    log (3, "X", 3, "with line end\n");
+
+    const auto lines = messageLines();
+    ASSERT_EQ (lines.size(), 3u);
+    EXPECT_TRUE (juce::String (lines[0]).endsWith ("] no line end"));
+    EXPECT_TRUE (juce::String (lines[1]).endsWith ("] no line end either"));
+    EXPECT_TRUE (juce::String (lines[2]).endsWith ("] with line end"));
+}
+
 TEST_F (LogTest, FileLevelFiltersLines)
 {
     setLogEncryptionDisabled (true);

@@ -1,0 +1,583 @@
+#include "Device.h"
+#include "AttributeKeys.h"
+#include "app/Language.h"
+#include "app/Log.h"
+#include "app/TimeHelpers.h"
+#include "vorn/VornAttributeSet.h"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "Device";
+
+namespace
+{
+juce::String lowerAttribute (VornDevice_I* device, const char* key)
+{
+    VornAttributeValue_I* value = nullptr;
+    if (device == nullptr || device->getAttributeValue (key, &value) != VornResult_Success || value == nullptr)
+        return {};
+    auto held = VornObjectPtr<VornAttributeValue_I>::adopt (value);
+    return juce::String::fromUTF8 (value->getData(), (int) std::strlen (value->getData())).toLowerCase();
+}
+
+bool isLeapYear (int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth (int year, int month)
+{
+    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && isLeapYear (year) ? 29 : days[month - 1];
+}
+
+VornPluginCommon::VornAttributeSet* newInputSet()
+{
+    return new VornPluginCommon::VornAttributeSet (VornAccess_All);
+}
+} // namespace
+
+Device::Device (VornDevice_I* pluginDevice) : juce::Thread ("device"), m_devicePointer (pluginDevice)
+{
+    rebuildFullName();
+    LK_LOG (LogDebug, "Device::Device m_deviceFullName=%s", getKindName().toRawUTF8());
+    m_startTime = juce::Time::getMillisecondCounter();
+    startThread();
+}
+
+Device::~Device()
+{
+    // The thread may sit in a plug-in call: it is asked to end and then waited for, never
+    // killed, since killing it would leave the plug-in in an unknown state.
+    signalThreadShouldExit();
+    notify();
+    while (! waitForThreadToExit (1000))
+        LK_LOG (LogWarning, "Device::~Device waiting for the device thread to leave the plug-in\n");
+
+    {
+        std::lock_guard<std::mutex> lock (m_commandLock);
+        if (m_commandInput != nullptr)
+            m_commandInput->release();
+        m_commandInput = nullptr;
+    }
+    if (m_devicePointer != nullptr)
+    {
+        LK_LOG (LogDebug, "%s calling TorvaneDevice(%p)::release() during destruction", "Linkora::Device::~Device",
+                (void*) m_devicePointer);
+        m_devicePointer->release();
+    }
+}
+
+//==============================================================================
+int Device::retain()
+{
+    const juce::ScopedLock lock (m_countLock);
+    if (m_referenceCount < 1)
+        return -1;  // a released device is never revived
+    return ++m_referenceCount;
+}
+
+void Device::destroy (Device* device)
+{
+    // A device cannot join its own thread: when its last reference goes on that thread
+    // (the plug-in dropping the listener inside doCommand), another thread deletes it.
+    if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device))
+        std::thread ([device] { delete device; }).detach();
+    else
+        delete device;
+}
+
+int Device::release()
+{
+    int count = 0;
+    {
+        const juce::ScopedLock lock (m_countLock);
+        if (m_referenceCount < 1)
+            return -1;
+        count = --m_referenceCount;
+    }
+    if (count == 0)
+    {
+        LK_LOG (LogDebug, "release destroying device %p\n", (void*) this);
+        destroy (this);
+    }
+    return count;
+}
+
+int Device::getReferenceCount() const
+{
+    const juce::ScopedLock lock (m_countLock);
+    return m_referenceCount;
+}
+
+VornResultType Device::getInterface (const char* name, void** out)
+{
+    if (out == nullptr)
+        return VornResult_InvalidArgument;
+    if (name != nullptr && (std::strcmp (name, VORN_IID_PROGRESS_LISTENER) == 0 || std::strcmp (name, VORN_IID_OBJECT) == 0))
+    {
+        if (retain() < 0)
+        {
+            *out = nullptr;
+            return VornResult_UnknownInterface;
+        }
+        if (std::strcmp (name, VORN_IID_PROGRESS_LISTENER) == 0)
+            *out = static_cast<VornCommandProgressListener_I*> (this);
+        else
+            *out = static_cast<VornObject_I*> (this);
+        return VornResult_Success;
+    }
+    *out = nullptr;
+    return VornResult_UnknownInterface;
+}
+
+//==============================================================================
+void Device::startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs)
+{
+    {
+        std::lock_guard<std::mutex> lock (m_commandLock);
+        if (m_startCommand)
+        {
+            jassertfalse;  // "!m_startCommand": the last command has not been taken yet
+            LK_LOG (LogError, "Device::startCommand refused '%s': '%s' is still pending\n", command != nullptr ? command : "",
+                    m_command != nullptr ? m_command : "");
+            if (input != nullptr)
+                input->release();
+            return;
+        }
+        m_commandInput = input;
+        m_command = command;
+        m_startTime = juce::Time::getMillisecondCounter();
+        m_timeLimit = timeLimitMs;
+        m_commandState = stateRunning;
+        m_progressFraction = 0.0f;
+        m_progressCount = 0;
+        m_startCommand = true;
+    }
+    notify();
+}
+
+bool Device::stopCommandThread (int timeoutMs)
+{
+    signalThreadShouldExit();
+    notify();
+    return waitForThreadToExit (timeoutMs);
+}
+
+bool Device::isBusy() const
+{
+    const int state = m_commandState.load();
+    return state != stateDone && state != stateError && ! m_detached.load();
+}
+
+juce::String Device::getCommandName() const
+{
+    std::lock_guard<std::mutex> lock (m_commandLock);
+    return m_command != nullptr ? juce::String (m_command) : juce::String();
+}
+
+juce::String Device::takeErrorFromResult (VornAttributeSet_I* resultSet, const char* fallback)
+{
+    juce::String message (fallback);
+    if (resultSet == nullptr)
+        return message;
+    int code = 0;
+    if (resultSet->getAttributeAsSInteger (Keys::errorCode, &code) == VornResult_Success)
+        m_errorCode = code;
+    VornAttributeValue_I* reason = nullptr;
+    if (resultSet->getAttributeValue (Keys::errorReason, &reason) == VornResult_Success && reason != nullptr)
+    {
+        auto held = VornObjectPtr<VornAttributeValue_I>::adopt (reason);
+        message = reason->isText() ? juce::String::fromUTF8 (reason->getData()) : juce::String();
+    }
+    return message;
+}
+
+void Device::run()
+{
+    while (! threadShouldExit())
+    {
+        if (! wait (idleWaitMs))
+            continue;
+        if (threadShouldExit())
+            break;
+
+        const char* command = nullptr;
+        VornAttributeSet_I* input = nullptr;
+        {
+            std::lock_guard<std::mutex> lock (m_commandLock);
+            if (! m_startCommand)
+                continue;
+            jassert (m_command != nullptr);
+            command = m_command;
+            input = m_commandInput;
+            m_commandInput = nullptr;
+            m_startCommand = false;
+        }
+        if (command == nullptr)
+        {
+            if (input != nullptr)
+                input->release();
+            continue;
+        }
+
+        // The reference that the plug-in holds for as long as it needs the listener.
+        retain();
+        LK_LOG (LogDebug, "Device::run doCommand(\"%s\", ...)", command);
+        VornAttributeSet_I* resultSet = nullptr;
+        const VornResultType result = m_devicePointer->doCommand (command, input, &resultSet, this);
+
+        if (result == VornResult_Success)
+        {
+            m_commandState = stateDone;
+        }
+        else if (result != VornResult_Async)
+        {
+            const juce::String message = takeErrorFromResult (resultSet, "");
+            m_commandState = stateError;
+            LK_LOG (LogError, "Device::run doCommand error code=%d, message='%s', result = %d, command '%s'", m_errorCode.load(),
+                    message.toRawUTF8(), (int) result, command);
+        }
+        if (resultSet != nullptr)
+            resultSet->release();
+    }
+}
+
+void Device::progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* resultSet)
+{
+    auto held = VornObjectPtr<VornAttributeSet_I>::adopt (resultSet);
+    m_progressCount = current;
+    // A total of 0 reports no measurable progress; the fraction stays a finite value.
+    if (total > 0)
+        m_progressFraction = (float) current / (float) total;
+
+    if (m_commandState.load() != stateRunning)
+        return;
+    if (result == VornResult_Success)
+    {
+        m_progressFraction = 1.0f;
+        m_commandState = stateDone;
+    }
+    else if (result != VornResult_Async)
+    {
+        const juce::String message = takeErrorFromResult (resultSet, "Device::progress unknown error");
+        m_commandState = stateError;
+        LK_LOG (LogError, "Device::progress error code=%d, message='%s', state = %d", m_errorCode.load(), message.toRawUTF8(),
+                (int) result);
+    }
+}
+
+void Device::poll()
+{
+    poll (juce::Time::getMillisecondCounter());
+}
+
+void Device::poll (juce::uint32 now)
+{
+    switch (m_commandState.load())
+    {
+        case stateAttaching:
+            if (getAttributeAsString (Keys::deviceState).equalsIgnoreCase ("ready"))
+            {
+                rebuildFullName();
+                LK_LOG (LogDebug, "full name = <%s>", getKindName().toRawUTF8());
+                m_commandState = stateDone;
+            }
+            else if (now - m_startTime.load() > attachTimeoutMs)
+            {
+                m_errorCode = errorAttachTimeout;
+                m_commandState = stateError;
+                LK_LOG (LogError, "Error %d: attach timeout", errorAttachTimeout);
+            }
+            break;
+
+        case stateRunning:
+        {
+            const juce::uint32 start = m_startTime.load(), limit = m_timeLimit.load();
+            if (now - start > limit)
+            {
+                m_errorCode = errorExecuteTimeout;
+                m_commandState = stateError;
+                LK_LOG (LogError, "Error %d: execute timeout - command '%s', now %u, start %u, timeout %u", errorExecuteTimeout,
+                        getCommandName().toRawUTF8(), now, start, limit);
+            }
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void Device::getError (int& kind, int& code) const
+{
+    kind = m_errorKind.load();
+    code = m_errorCode.load();
+}
+
+void Device::setError (int kind, int code)
+{
+    m_errorKind = kind;
+    m_errorCode = code;
+}
+
+//==============================================================================
+VornObjectPtr<VornAttributeValue_I> Device::getAttributeValue (const char* key) const
+{
+    VornAttributeValue_I* value = nullptr;
+    if (m_devicePointer == nullptr || m_devicePointer->getAttributeValue (key, &value) != VornResult_Success)
+        return {};
+    return VornObjectPtr<VornAttributeValue_I>::adopt (value);
+}
+
+juce::String Device::getAttributeAsString (const char* key, const juce::String& defaultValue) const
+{
+    auto value = getAttributeValue (key);
+    if (value == nullptr)
+        return defaultValue;
+    const char* data = value->getData();
+    const unsigned int size = value->getSize();
+    if (data == nullptr || size == 0)
+        return {};
+    // Texts are stored with their terminating zero; binary values may have none.
+    const size_t length = value->isText() ? std::strlen (data) : (size_t) size;
+    return juce::String::fromUTF8 (data, (int) length);
+}
+
+bool Device::getAttributeAsBoolean (const char* key, bool defaultValue) const
+{
+    bool value = false;
+    return m_devicePointer != nullptr && m_devicePointer->getAttributeAsBoolean (key, &value) == VornResult_Success
+               ? value
+               : defaultValue;
+}
+
+unsigned int Device::getAttributeAsUInteger (const char* key, unsigned int defaultValue) const
+{
+    unsigned int value = 0;
+    return m_devicePointer != nullptr && m_devicePointer->getAttributeAsUInteger (key, &value) == VornResult_Success
+               ? value
+               : defaultValue;
+}
+
+int Device::getAttributeAsSInteger (const char* key, int defaultValue) const
+{
+    int value = 0;
+    return m_devicePointer != nullptr && m_devicePointer->getAttributeAsSInteger (key, &value) == VornResult_Success
+               ? value
+               : defaultValue;
+}
+
+bool Device::setAttributeFromString (const char* key, const juce::String& value)
+{
+    return m_devicePointer != nullptr
+           && m_devicePointer->setAttributeFromText (key, value.toRawUTF8(), VornAccess_All) == VornResult_Success;
+}
+
+bool Device::setAttributeFromBoolean (const char* key, bool value)
+{
+    return m_devicePointer != nullptr && m_devicePointer->setAttributeFromBoolean (key, value, VornAccess_All) == VornResult_Success;
+}
+
+bool Device::setAttributeFromUInteger (const char* key, unsigned int value)
+{
+    return m_devicePointer != nullptr && m_devicePointer->setAttributeFromUInteger (key, value, VornAccess_All) == VornResult_Success;
+}
+
+bool Device::setAttributeFromSInteger (const char* key, int value)
+{
+    return m_devicePointer != nullptr && m_devicePointer->setAttributeFromSInteger (key, value, VornAccess_All) == VornResult_Success;
+}
+
+bool Device::setAttributeFromReal (const char* key, double value)
+{
+    return m_devicePointer != nullptr && m_devicePointer->setAttributeFromReal (key, value, VornAccess_All) == VornResult_Success;
+}
+
+bool Device::setAttributeFromBinary (const char* key, const void* data, size_t size)
+{
+    return m_devicePointer != nullptr
+           && m_devicePointer->setAttributeFromBinary (key, static_cast<const char*> (data), (unsigned int) size, VornAccess_All)
+                  == VornResult_Success;
+}
+
+bool Device::setWorkoutRawFromFile (const juce::File& file, juce::int64* size)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        return false;
+    if (size != nullptr)
+        *size = (juce::int64) data.getSize();
+    return setAttributeFromBinary (Keys::workoutRaw, data.getData(), data.getSize());
+}
+
+bool Device::isImprintStateCommitted() const
+{
+    bool committed = false;
+    return m_devicePointer != nullptr && m_devicePointer->isCommitted (Keys::imprintState, &committed) == VornResult_Success
+           && committed;
+}
+
+bool Device::isPluginBusy() const
+{
+    return m_devicePointer != nullptr && m_devicePointer->isBusy();
+}
+
+juce::String Device::getSerialNumber() const
+{
+    return getAttributeAsString (Keys::serialNumber, "");
+}
+
+juce::String Device::getGender() const
+{
+    const juce::String gender = getAttributeAsString (Keys::gender, "");
+    return gender.isEmpty() ? juce::String ("U") : gender.substring (0, 1);
+}
+
+bool Device::getDateOfBirth (int& year, int& month, int& day) const
+{
+    const juce::String text = getAttributeAsString (Keys::dateOfBirth, "");
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf (text.toRawUTF8(), "%d/%d/%d", &y, &m, &d) != 3)
+        return false;
+    // Only real calendar dates: 30 February is no birthday.
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > daysInMonth (y, m))
+        return false;
+    year = y;
+    month = m;
+    day = d;
+    return true;
+}
+
+juce::String Device::getUserDisplayName() const
+{
+    const juce::String screenName = getAttributeAsString (Keys::screenName, "");
+    return screenName.isNotEmpty() ? screenName : getAttributeAsString (Keys::userName, "");
+}
+
+juce::String Device::getKindName() const
+{
+    std::lock_guard<std::mutex> lock (m_nameLock);
+    return m_deviceFullName;
+}
+
+void Device::rebuildFullName()
+{
+    const juce::String name = "com." + lowerAttribute (m_devicePointer, Keys::vendorName) + "."
+                              + lowerAttribute (m_devicePointer, Keys::familyName) + "."
+                              + lowerAttribute (m_devicePointer, Keys::productName);
+    std::lock_guard<std::mutex> lock (m_nameLock);
+    m_deviceFullName = name;
+}
+
+//==============================================================================
+void Device::setTime (juce::uint32 seconds, int gmtOffset, int dstOffset)
+{
+    auto* input = newInputSet();
+    input->setAttributeFromUInteger (Keys::time, seconds, VornAccess_All);
+    input->setAttributeFromSInteger (Keys::gmtOffset, gmtOffset, VornAccess_All);
+    input->setAttributeFromSInteger (Keys::dstOffset, dstOffset, VornAccess_All);
+    startCommand ("time", input, timeCommandLimitMs);
+}
+
+void Device::startRestoreDefaults()
+{
+    m_factoryRestore = true;
+    startCommand ("restoreDefaults", nullptr, restoreDefaultsLimitMs);
+}
+
+void Device::startFirmwareUpgrade (const void* image, size_t size, const juce::String& imageType, unsigned int attemptCount)
+{
+    auto* input = newInputSet();
+    input->setAttributeFromBinary (Keys::firmwareImage, static_cast<const char*> (image), (unsigned int) size, VornAccess_All);
+    input->setAttributeFromText (Keys::firmwareType, imageType.toRawUTF8(), VornAccess_All);
+    input->setAttributeFromUInteger (Keys::upgradeAttemptCount, attemptCount, VornAccess_All);
+    startCommand ("upgrade", input, upgradeLimitMs);
+}
+
+void Device::setTimeFromHost (bool wait)
+{
+    if (! isClockSetAutomatically())
+        return;
+    const std::time_t now = std::time (nullptr);
+    const auto local = localTime (now);
+    const bool dst = local && local->tm_isdst > 0;
+    const int gmtOffset = getTimezoneOffset();
+    const int dstOffset = dst ? 3600 : 0;
+
+    setAttributeFromSInteger (Keys::clockGmtOffset, gmtOffset);
+    setAttributeFromSInteger (Keys::clockDstOffset, dstOffset);
+    setAttributeFromUInteger (Keys::clockTime, (juce::uint32) now);
+    setTime ((juce::uint32) now, gmtOffset, dstOffset);
+
+    // The command's own 5000 ms limit ends the wait, and so does the device going away.
+    while (wait && isBusy())
+        juce::Thread::sleep (5);
+}
+
+//==============================================================================
+bool Device::isInBootBlock()
+{
+    return getAttributeAsBoolean (Keys::inBootBlock, false);
+}
+
+int Device::getBatteryChargeState()
+{
+    return getAttributeAsBoolean (Keys::batteryChargeState, false) ? 1 : 2;
+}
+
+void Device::gatherDiagnostics (DiagnosticsArchive*, Json::Value& device, Json::Value&)
+{
+    device["name"] = getClassName();
+    device["serialNumber"] = getSerialNumber().toStdString();
+    device["firmwareVersion"] = getAttributeAsString (Keys::firmwareVersion, "").toStdString();
+    device["bootloaderVersion"] = getAttributeAsString (Keys::bootloaderVersion, "").toStdString();
+    unsigned int revision = 0;
+    if (m_devicePointer != nullptr && m_devicePointer->getAttributeAsUInteger (Keys::hardwareRevision, &revision) == VornResult_Success)
+        device["hardwareRevision"] = revision;
+}
+
+int Device::setUserInfoProtoThread (juce::NamedValueSet& pendingChanges)
+{
+    pendingChanges.clear();
+    return 0;
+}
+
+const char* Device::getWebFailureMessageKey (const WebException& failure, int& flags)
+{
+    flags = 0;
+    switch (failure.httpStatus / 100)
+    {
+        case 1:
+        case 3: return "NetError::unexpected-response";
+        case 2: return "NetError::unexpected-data";
+        case 4: return "NetError::Error-returned-from-VornNet";
+        case 5:
+            if (failure.serviceErrorCode == 1054215 || failure.serviceErrorCode == 77)
+                return "NetError::Error-VornNet-noticed-bad-SN-or-ID";
+            if (failure.httpStatus == 503)
+            {
+                flags = 2;
+                return "NetError::VornNet is currently unavailable";
+            }
+            return "NetError::Error-returned-from-VornNet";
+        default: return "MainWindow::no-internet-connection";
+    }
+}
+
+SitRep* Device::makeSitRep (WebException* failure)
+{
+    const WebException copy = failure != nullptr ? *failure : WebException {};
+    auto* report = new SitRep (failure != nullptr ? failure : new WebException {});
+    int flags = 0;
+    const char* key = getWebFailureMessageKey (copy, flags);
+    if (flags != 0)
+        report->mode = flags;
+    report->text = translate (key);
+    LK_LOG (LogError, "makeSitRep svc id=%d, status code=%d, svc error code=%d, message=%s", copy.serviceId, copy.httpStatus,
+            copy.serviceErrorCode, report->text.toRawUTF8());
+    return report;
+}
+} // namespace Linkora

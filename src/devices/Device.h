@@ -1,0 +1,253 @@
+#pragma once
+
+#include "VornObjectPtr.h"
+#include "app/SitRep.h"
+#include "app/WebException.h"
+#include "vorn/VornPlugin.h"
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <json/value.h>
+#include <mutex>
+
+namespace Linkora
+{
+/** The entries that the device models add to an error report's archive. */
+class DiagnosticsArchive;
+
+/**
+    One attached device: the base of every device-model class.
+
+    It runs exactly one plug-in command at a time on its own "device" thread: the message
+    thread posts a command with startCommand and watches getCommandState on later ticks;
+    the plug-in finishes a long command through progress(); the device-manager thread calls
+    poll() to time out attaching and commands. Attributes are never cached: every accessor
+    reads or writes the plug-in's device object at the moment of the call.
+
+    The device is reference counted through retain and release; the device manager's list
+    holds one reference, and whoever keeps the device beyond a call holds another.
+*/
+class Device : public VornCommandProgressListener_I, private juce::Thread
+{
+public:
+    enum CommandState
+    {
+        stateAttaching = 0,
+        stateRunning = 1,
+        stateDone = 2,
+        stateError = 3
+    };
+
+    /** Error kind of a device error in the error record. */
+    static constexpr int errorKindDevice = 52;
+    /** Codes that the command machinery writes into the error record. */
+    static constexpr int errorAttachTimeout = 1;
+    static constexpr int errorExecuteTimeout = 2;
+
+    /** Longest wait for "device.state" to read "ready" after attaching. */
+    static constexpr juce::uint32 attachTimeoutMs = 40000;
+    /** How long the thread waits for a command before it looks again. */
+    static constexpr int idleWaitMs = 5000;
+
+    /** Time limits of the base's own commands. */
+    static constexpr juce::uint32 timeCommandLimitMs = 5000;
+    static constexpr juce::uint32 restoreDefaultsLimitMs = 60000;
+    static constexpr juce::uint32 upgradeLimitMs = 600000;
+
+    /** Takes over one reference of the plug-in's device object and starts the thread. */
+    explicit Device (VornDevice_I* pluginDevice);
+    ~Device() override;
+
+    //==============================================================================
+    // VornObject_I: reference counting of the device itself (any thread).
+    int retain() override;
+    int release() override;
+    VornResultType getInterface (const char* name, void** out) override;
+
+    /** Current reference count (diagnostics and tests). */
+    int getReferenceCount() const;
+
+    //==============================================================================
+    // Commands
+
+    /** Posts a command (message thread). The input set's reference passes to the device.
+        Refused (the input released) while the last posted command has not been taken. */
+    void startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs);
+
+    /** True while a command (or attaching) runs and the device is still attached. */
+    bool isBusy() const;
+
+    CommandState getCommandState() const { return (CommandState) m_commandState.load(); }
+    void setCommandState (CommandState state) { m_commandState = (int) state; }
+    float getProgressFraction() const { return m_progressFraction.load(); }
+    unsigned int getProgressCount() const { return m_progressCount.load(); }
+    juce::String getCommandName() const;
+
+    /** Listener operation: the plug-in reports progress or the end of a command (plug-in thread). */
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* resultSet) override;
+
+    /** Attach and command time-outs (device-manager thread). */
+    void poll();
+    /** The same at a given millisecond-counter time. */
+    void poll (juce::uint32 now);
+
+    /** The millisecond counter when the device was built, then when the last command was posted. */
+    juce::uint32 getStartTime() const { return m_startTime.load(); }
+
+    //==============================================================================
+    // Attachment
+
+    /** Asks the device thread to end and waits for it up to `timeoutMs`; the thread is never
+        killed (it may sit in a plug-in call), so it may still be running afterwards. */
+    bool stopCommandThread (int timeoutMs);
+    bool isCommandThreadRunning() const { return isThreadRunning(); }
+
+    /** Set when the plug-in reports the device's removal; the routines read it as the device being gone. */
+    void setDetached() { m_detached = true; }
+    bool isDetached() const { return m_detached.load(); }
+
+    /** The plug-in's device object. */
+    VornDevice_I* getPluginDevice() const { return m_devicePointer; }
+
+    //==============================================================================
+    // Error record (kind, code)
+    virtual void getError (int& kind, int& code) const;
+    virtual void setError (int kind, int code);
+
+    //==============================================================================
+    // Attribute accessors (any thread; absent attributes give the default)
+    VornObjectPtr<VornAttributeValue_I> getAttributeValue (const char* key) const;
+    juce::String getAttributeAsString (const char* key, const juce::String& defaultValue = {}) const;
+    bool getAttributeAsBoolean (const char* key, bool defaultValue) const;
+    unsigned int getAttributeAsUInteger (const char* key, unsigned int defaultValue) const;
+    int getAttributeAsSInteger (const char* key, int defaultValue) const;
+    bool setAttributeFromString (const char* key, const juce::String& value);
+    bool setAttributeFromBoolean (const char* key, bool value);
+    bool setAttributeFromUInteger (const char* key, unsigned int value);
+    bool setAttributeFromSInteger (const char* key, int value);
+    bool setAttributeFromReal (const char* key, double value);
+    bool setAttributeFromBinary (const char* key, const void* data, size_t size);
+
+    /** Reads a file and writes it as the binary "workout.raw". */
+    bool setWorkoutRawFromFile (const juce::File& file, juce::int64* size = nullptr);
+
+    /** Whether the last write of "athlete.1.imprint-state" reached the device. */
+    bool isImprintStateCommitted() const;
+    /** The plug-in is still working on the device. */
+    bool isPluginBusy() const;
+
+    juce::String getSerialNumber() const;
+    /** First character of "athlete.1.gender"; "U" when empty. */
+    juce::String getGender() const;
+    /** "athlete.1.dob" ("year/month/day"); false unless it is a real calendar date from 1900 on. */
+    bool getDateOfBirth (int& year, int& month, int& day) const;
+    juce::String getUserDisplayName() const;
+    /** "com." + vendor + "." + family + "." + product, lower-cased. */
+    juce::String getKindName() const;
+
+    //==============================================================================
+    // The base's own commands
+
+    void setTime (juce::uint32 seconds, int gmtOffset, int dstOffset);
+    void startRestoreDefaults();
+    bool isFactoryRestoreStarted() const { return m_factoryRestore.load(); }
+    void startFirmwareUpgrade (const void* image, size_t size, const juce::String& imageType, unsigned int attemptCount);
+
+    /** Sets the device clock from the host when the model sets its clock automatically;
+        with `wait`, waits until the command has ended or the device is gone. */
+    void setTimeFromHost (bool wait);
+
+    //==============================================================================
+    // Operations the device models fill in. Routines (...ProtoThread) are resumable: they
+    // answer non-zero while they run and 0 when done, and run on the message thread.
+
+    virtual void configureTimeouts (int) {}
+    virtual juce::String getFirmwareVersion (const juce::String& imageType, int index) = 0;
+    virtual juce::String getDefaultFirmwareImageType() const { return {}; }
+    virtual int compareFirmwareVersions (const juce::String& a, const juce::String& b) = 0;
+    virtual juce::String getDeviceNameImage() const = 0;
+    virtual bool isClockSetAutomatically() = 0;
+    virtual void setClockSetAutomatically (bool automatic) = 0;
+    virtual bool isInBootBlock();
+    virtual bool getModelFlag() const { return true; }
+    /** 1 charging, 2 not charging. */
+    virtual int getBatteryChargeState();
+    virtual void gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData);
+    virtual juce::String getHardwareFaultReport (int) { return {}; }
+    virtual bool hasBackgroundHardwareFault() { return false; }
+    virtual int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String& pin,
+                                           const juce::String& token) = 0;
+    virtual int syncProfileProtoThread (bool& webFailure) = 0;
+    virtual int eraseWorkoutsProtoThread (bool&) { return 0; }
+    virtual int accessTokenProtoThread (bool& webFailure) = 0;
+    virtual int userRecordsProtoThread (bool&, bool&) { return 0; }
+    virtual int setUserInfoProtoThread (juce::NamedValueSet& pendingChanges);
+    virtual int restoreDefaults (bool& success) = 0;
+    virtual int firmwareUpdateProtoThread (bool& abandoned, bool recovery) = 0;
+    virtual bool isFirmwareRoutineFinished() = 0;
+    virtual int checkWebForChangesProtoThread (const juce::String& pin, bool& changed) = 0;
+    virtual int rebuildDesktopDataProtoThread() = 0;
+    virtual int escapeHatchProtoThread (bool& restored, bool& followUp) = 0;
+    virtual int updateDownloadableContentProtoThread (bool&) { return 0; }
+    virtual juce::String getEscapeHatchDescription() const { return {}; }
+    virtual int getPinProtoThread (int which, bool& success, juce::String& pin) = 0;
+    virtual juce::String generateOneTimeToken (const juce::String& pin) = 0;
+    virtual unsigned int getImprintState() = 0;
+    /** A new situation report for a web failure (the report owns the exception). */
+    virtual SitRep* makeSitRep (WebException* failure);
+    virtual bool isDesktopDataCurrent() { return true; }
+    virtual void scheduleWebCheck() = 0;
+    virtual void startWebChecks() = 0;
+    virtual void stopWebChecks() = 0;
+    virtual bool isWebCheckDue() = 0;
+    virtual void configureNextWebCheck() = 0;
+    virtual bool isAccelPresent() { return false; }
+    virtual bool isFaultBlockingUpload() { return false; }
+    virtual bool isFlashPresent() { return false; }
+    virtual int getHardwareFault() { return 0; }
+    virtual void setModelOption (int) {}
+
+    /** The message key of a web failure's report, chosen by HTTP status (and its flags). */
+    static const char* getWebFailureMessageKey (const WebException& failure, int& flags);
+
+protected:
+    /** Builds m_deviceFullName from the vendor, family and product attributes. */
+    void rebuildFullName();
+
+private:
+    void run() override;
+    /** Stores "error.code" from a result set and answers "error.reason" (or `fallback`). */
+    juce::String takeErrorFromResult (VornAttributeSet_I* resultSet, const char* fallback);
+    static void destroy (Device* device);
+
+    mutable std::mutex m_nameLock;
+    juce::String m_deviceFullName;
+    std::atomic<int> m_errorKind { errorKindDevice };
+    std::atomic<int> m_errorCode { -1 };
+
+public:
+    /** Boot-block operation possible on this computer; decided by the USB topology check. */
+    std::atomic<bool> m_isBootBlockAvailable { true };
+
+private:
+    mutable juce::CriticalSection m_countLock;
+    int m_referenceCount = 1;
+
+    VornDevice_I* m_devicePointer = nullptr;
+    std::atomic<int> m_commandState { stateAttaching };
+    std::atomic<bool> m_detached { false };
+
+    mutable std::mutex m_commandLock;  // the posted command's fields
+    const char* m_command = nullptr;
+    bool m_startCommand = false;
+    VornAttributeSet_I* m_commandInput = nullptr;
+    std::atomic<juce::uint32> m_timeLimit { 0 };
+    std::atomic<juce::uint32> m_startTime { 0 };
+
+    std::atomic<float> m_progressFraction { 0.0f };
+    std::atomic<unsigned int> m_progressCount { 0 };
+    std::atomic<bool> m_factoryRestore { false };
+
+    JUCE_DECLARE_NON_COPYABLE (Device)
+};
+} // namespace Linkora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TorvaneDevice.h"
+
+namespace Linkora
+{
+/** Adds the second-generation band's PIN and goal celebration. */
+class OstrelDevice : public TorvaneDevice
+{
+public:
+    explicit OstrelDevice (Device* device);
+
+    juce::String getPin() const;
+    unsigned int getGoalCelebration() const;
+    bool setGoalCelebration (bool on);
+};
+} // namespace Linkora

@@ -1,0 +1,8 @@
+#include "Dalrit.h"
+
+namespace Linkora
+{
+Dalrit::Dalrit (VornDevice_I* pluginDevice) : BasicDeviceModel (pluginDevice, "Dalrit", "device_name_dalrit_png")
+{
+}
+} // namespace Linkora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "BasicDeviceModel.h"
+
+namespace Linkora
+{
+/** The device model of the "kestrow" device type. */
+class Kestrow : public BasicDeviceModel
+{
+public:
+    explicit Kestrow (VornDevice_I* pluginDevice);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Kestrow)
+};
+} // namespace Linkora

@@ -1,0 +1,147 @@
+#pragma once
+
+// A plug-in device object under the test's full control: its attributes are a real
+// attribute set, its commands answer what the test scripts, and it keeps the progress
+// listener of an asynchronous command so the test can finish it.
+
+#include "vorn/VornAttributeSet.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace Linkora::Test
+{
+class FakePluginDevice : public virtual VornPluginCommon::VornAttributeSet, public virtual VornDevice_I
+{
+public:
+    /** What doCommand does: the test fills the result set (when it wants one) and answers. */
+    using Script = std::function<VornResultType (const std::string& command, VornAttributeSet_I* input,
+                                                 VornAttributeSet_I*& result)>;
+
+    FakePluginDevice (const char* product = "torvane", const char* state = "ready")
+    {
+        setAttributeFromText ("device.product.name", product, VornAccess_All);
+        setAttributeFromText ("device.vendor.name", "Vorn", VornAccess_All);
+        setAttributeFromText ("device.family.name", "Torvane", VornAccess_All);
+        setAttributeFromText ("device.state", state, VornAccess_All);
+        setAttributeFromText ("device.serialNumber", "TV-TEST-1", VornAccess_All);
+    }
+
+    const char* getClassName() const override { return "FakePluginDevice"; }
+
+    VornResultType getInterface (const char* name, void** out) override
+    {
+        if (name != nullptr && std::string (name) == VORN_IID_DEVICE)
+        {
+            retain();
+            *out = static_cast<VornDevice_I*> (this);
+            return VornResult_Success;
+        }
+        return VornPluginCommon::VornAttributeSet::getInterface (name, out);
+    }
+
+    int retain() override { return VornPluginCommon::VornAttributeSet::retain(); }
+    int release() override { return VornPluginCommon::VornAttributeSet::release(); }
+
+    VornResultType doCommand (const char* command, VornAttributeSet_I* input, VornAttributeSet_I** result,
+                              VornCommandProgressListener_I* listener) override
+    {
+        {
+            std::lock_guard<std::mutex> lock (m_lock);
+            m_commands.push_back (command);
+        }
+        VornAttributeSet_I* out = nullptr;
+        const VornResultType answer = script ? script (command, input, out) : VornResult_Success;
+        if (input != nullptr)
+            input->release();  // the input set's reference passed to us
+        if (result != nullptr)
+            *result = out;
+        else if (out != nullptr)
+            out->release();
+
+        if (answer == VornResult_Async)
+        {
+            std::lock_guard<std::mutex> lock (m_lock);
+            m_listener = listener;  // keep the listener's reference until finish()
+        }
+        else if (listener != nullptr)
+        {
+            listener->release();  // done with the listener at once
+        }
+        m_commandCount++;
+        m_changed.notify_all();
+        return answer;
+    }
+
+    VornResultType isCommitted (const char*, bool* committed) override
+    {
+        *committed = committedWrites.load();
+        return VornResult_Success;
+    }
+
+    bool isBusy() override { return busy.load(); }
+
+    /** Reports progress of the held asynchronous command; with a final result, releases the listener. */
+    void report (VornResultType resultCode, unsigned current, unsigned total, VornAttributeSet_I* resultSet = nullptr)
+    {
+        VornCommandProgressListener_I* listener = nullptr;
+        {
+            std::lock_guard<std::mutex> lock (m_lock);
+            listener = m_listener;
+            if (resultCode != VornResult_Async)
+                m_listener = nullptr;
+        }
+        if (listener == nullptr)
+            return;
+        listener->progress (resultCode, current, total, resultSet);
+        if (resultCode != VornResult_Async)
+            listener->release();
+    }
+
+    /** Waits until `count` commands have been run (false after two seconds). */
+    bool waitForCommands (int count)
+    {
+        std::unique_lock<std::mutex> lock (m_lock);
+        return m_changed.wait_for (lock, std::chrono::seconds (2), [&] { return m_commandCount.load() >= count; });
+    }
+
+    std::vector<std::string> commands()
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        return m_commands;
+    }
+
+    /** The references held besides the test's own one (read by a retain and a release). */
+    int references()
+    {
+        const int n = retain();
+        release();
+        return n - 2;
+    }
+
+    Script script;
+    std::atomic<bool> committedWrites { true };
+    std::atomic<bool> busy { false };
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_commands;
+    std::atomic<int> m_commandCount { 0 };
+    VornCommandProgressListener_I* m_listener = nullptr;
+};
+
+/** A result set with "error.code" and/or "error.reason". */
+inline VornAttributeSet_I* makeErrorResult (const int* code, const char* reason)
+{
+    auto* set = new VornPluginCommon::VornAttributeSet (VornAccess_All);
+    if (code != nullptr)
+        set->setAttributeFromSInteger ("error.code", *code, VornAccess_All);
+    if (reason != nullptr)
+        set->setAttributeFromText ("error.reason", reason, VornAccess_All);
+    return set;
+}
+} // namespace Linkora::Test

@@ -1,0 +1,336 @@
+// The service catalogue and the ephemeris request.
+
+#include "WebFixtures.h"
+#include "app/Options.h"
+#include "app/ResourceRegistry.h"
+#include "web/WebServices.h"
+
+using namespace Linkora;
+using namespace Linkora::Test;
+
+namespace
+{
+class CatalogueTest : public EchoServerTest
+{
+protected:
+    void SetUp() override
+    {
+        EchoServerTest::SetUp();
+        WebServices::reset();
+        ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        WebServices::reset();
+        setEphemerisUrlProvider ({});
+        EchoServerTest::TearDown();
+    }
+
+    /** Writes <name>.json into the data folder; "@HTTP@" / "@HTTPS@" become the echo
+        server's origins. */
+    void writeCatalogue (const juce::String& name, juce::String text)
+    {
+        text = text.replace ("@HTTP@", "http://127.0.0.1:" + juce::String (server->httpPort))
+                   .replace ("@HTTPS@", "https://127.0.0.1:" + juce::String (server->httpsPort));
+        ASSERT_TRUE (dataHome.getDataFolder().getChildFile (name + ".json").replaceWithText (text));
+    }
+
+    void writeStandardCatalogue() { writeCatalogue ("production", standardCatalogue); }
+
+    static Json::Value variables (std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        Json::Value v (Json::objectValue);
+        for (auto& [name, value] : values)
+            v[name] = value;
+        return v;
+    }
+
+    static inline const char* standardCatalogue = R"({
+  "base-url": "@HTTP@/base",
+  "login-url": "${base-url}/login",
+  "error-report-email": "support@example.com",
+  "region": "eu",
+  "empty": "",
+  "@HTTP@": { "username": "hostuser", "password": "hostpass" },
+  "https:/": { "username": "legacy", "password": "must-not-leak" },
+  "sd": {
+    "params": { "client": "linkora" },
+    "generate_pin": { "url": "@HTTP@/pin/${serial}", "method": "post" },
+    "userinfo": { "url": "@HTTPS@/userinfo", "method": "GET", "params": { "own": "1" } }
+  },
+  "tv": {
+    "region": "us",
+    "headers": { "Accept": "application/json" },
+    "get-profile": {
+      "url": "@HTTP@/users/${userId}/profile?lang=${region}&x=${missing}",
+      "method": "GET",
+      "params": { "b": "2 3", "a": "1" },
+      "headers": { "X-Api": "v1" }
+    },
+    "sync": { "url": "@HTTP@/sync/${empty}${userId}", "method": "put", "user": "tvuser", "pass": "tvpass" },
+    "other-port": { "url": "http://127.0.0.1:1/x", "method": "head" },
+    "bad-method": { "url": "@HTTP@/x", "method": "patch" }
+  }
+})";
+};
+
+juce::String base64 (const juce::String& text)
+{
+    return juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+} // namespace
+
+TEST_F (CatalogueTest, ServiceBecomesRequest)
+{
+    writeStandardCatalogue();
+    HttpServers tv ("tv");
+    std::unique_ptr<HttpRequest> request (tv.createRequest ("get-profile", variables ({ { "userId", "u 42" } })));
+    ASSERT_NE (request, nullptr);
+    EXPECT_EQ (request->getMethod(), HttpMethod::GET);
+    EXPECT_TRUE (request->getSendCookie());
+    const auto expectedUrl = "http://127.0.0.1:" + juce::String (server->httpPort) + "/users/u%2042/profile?lang=us&x=not-found";
+    EXPECT_EQ (juce::String (request->getUrl()), expectedUrl);
+    // Parameters in jsoncpp's (name) order, the definition's own headers, the Expect entry.
+    EXPECT_EQ (request->getParamEntries().joinIntoString ("&"), "a=1&b=2%203");
+    EXPECT_EQ (request->getHeaderEntries().joinIntoString ("|"), "X-Api: v1|Expect: ");
+    // Host credentials for exactly this origin.
+    EXPECT_TRUE (request->hasCredentials());
+    EXPECT_EQ (request->getCredentialUser(), "hostuser");
+}
+
+TEST_F (CatalogueTest, CatalogueRequestOnTheWire)
+{
+    writeStandardCatalogue();
+    HttpServers tv ("tv");
+    auto* request = track (tv.createRequest ("get-profile", variables ({ { "userId", "7" } })));
+    ASSERT_NE (request, nullptr);
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (echo["path"].asString(), "/users/7/profile");
+    EXPECT_EQ (echo["query"].asString(), "lang=us&x=not-found&a=1&b=2%203");
+    EXPECT_EQ (echoedHeader (echo, "X-Api").joinIntoString (""), "v1");
+    EXPECT_TRUE (echoedHeader (echo, "Expect").isEmpty());
+    EXPECT_EQ (echoedHeader (echo, "Authorization").joinIntoString (""), "Basic " + base64 ("hostuser:hostpass"));
+
+    // A PUT with the definition's own credentials, which replace the host's.
+    auto* sync = track (tv.createRequest ("sync", variables ({ { "userId", "7" } })));
+    ASSERT_NE (sync, nullptr);
+    sync->setPayload ("{\"steps\": 1}");
+    const auto syncEcho = sendAndEcho (*sync);
+    EXPECT_EQ (syncEcho["method"].asString(), "PUT");
+    EXPECT_EQ (syncEcho["path"].asString(), "/sync/7");   // adjacent placeholders, the first empty
+    EXPECT_EQ (syncEcho["body"].asString(), "{\"steps\": 1}");
+    EXPECT_EQ (echoedHeader (syncEcho, "Authorization").joinIntoString (""), "Basic " + base64 ("tvuser:tvpass"));
+}
+
+TEST_F (CatalogueTest, GroupDefaultsAndCredentialsOnlyForTheirOrigin)
+{
+    writeStandardCatalogue();
+    HttpServers sd ("sd");
+    std::unique_ptr<HttpRequest> pin (sd.createRequest ("generate_pin", variables ({ { "serial", "S1" } })));
+    ASSERT_NE (pin, nullptr);
+    EXPECT_EQ (pin->getMethod(), HttpMethod::POST);
+    EXPECT_EQ (pin->getParamEntries().joinIntoString ("&"), "client=linkora");   // the group's params
+    EXPECT_EQ (pin->getHeaderEntries().joinIntoString ("|"), "Expect: ");
+
+    // An https URL: the legacy "https:/" entry names no host and gives nothing.
+    std::unique_ptr<HttpRequest> info (sd.createRequest ("userinfo"));
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getParamEntries().joinIntoString ("&"), "own=1");
+    EXPECT_FALSE (info->hasCredentials());
+
+    // The same host on another port is another origin.
+    HttpServers tv ("tv");
+    std::unique_ptr<HttpRequest> other (tv.createRequest ("other-port"));
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getMethod(), HttpMethod::HEAD);
+    EXPECT_FALSE (other->hasCredentials());
+    EXPECT_EQ (other->getHeaderEntries().joinIntoString ("|"), "Accept: application/json|Expect: ");
+}
+
+TEST_F (CatalogueTest, UnknownServiceAndMethod)
+{
+    writeStandardCatalogue();
+    HttpServers tv ("tv");
+    EXPECT_EQ (tv.createRequest ("no-such-service"), nullptr);
+    EXPECT_EQ (HttpServers ("sd").createRequest ("get-profile"), nullptr);   // another group's
+    try
+    {
+        delete tv.createRequest ("bad-method");
+        FAIL() << "no exception";
+    }
+    catch (HttpMethod::InvalidMethodException* e)
+    {
+        delete e;
+    }
+}
+
+TEST_F (CatalogueTest, ServerValuesAndPlaceholders)
+{
+    writeStandardCatalogue();
+    HttpServers tv ("tv");
+    HttpServers root;
+    HttpServers missingGroup ("zz");
+    EXPECT_EQ (root.getBaseUrl(), "http://127.0.0.1:" + juce::String (server->httpPort) + "/base");
+    EXPECT_EQ (root.getLoginUrl(), root.getBaseUrl() + "/login");
+    EXPECT_EQ (tv.getErrorReportEmail(), "support@example.com");
+    EXPECT_EQ (tv.getServerValue ("region"), "us");
+    EXPECT_EQ (root.getServerValue ("region"), "eu");
+    EXPECT_EQ (missingGroup.getServerValue ("region"), "eu");
+    EXPECT_EQ (tv.substituteVariables ("${region}-${a}-${nothing}-${unclosed", variables ({ { "a", "${region}" } })),
+               "us-${region}-not-found-${unclosed");
+}
+
+TEST_F (CatalogueTest, PlainUrlsAndPing)
+{
+    writeStandardCatalogue();
+    HttpServers sd ("sd");
+    std::unique_ptr<HttpRequest> joined (sd.createRequestForUrl ("/files/a.bin"));
+    EXPECT_EQ (juce::String (joined->getUrl()), sd.getBaseUrl() + "/files/a.bin");
+    EXPECT_FALSE (joined->getSendCookie());
+    EXPECT_EQ (joined->getMethod(), HttpMethod::GET);
+    EXPECT_TRUE (joined->hasCredentials());   // same origin as the host entry
+    EXPECT_EQ (joined->getHeaderEntries().joinIntoString ("|"), "Expect: ");
+
+    std::unique_ptr<HttpRequest> upper (sd.createRequestForUrl ("HTTP://elsewhere.example/x"));
+    EXPECT_EQ (juce::String (upper->getUrl()), "HTTP://elsewhere.example/x");
+    EXPECT_FALSE (upper->hasCredentials());
+
+    auto* ping = track (sd.createRequestForPath());
+    EXPECT_EQ (ping->getMethod(), HttpMethod::HEAD);
+    EXPECT_EQ (juce::String (ping->getUrl()), sd.getBaseUrl() + "/");
+    EXPECT_TRUE (ping->getHeaderEntries().isEmpty());
+    ping->send();
+    ASSERT_TRUE (waitForDone (*ping));
+    EXPECT_FALSE (ping->hasFailed()) << ping->getErrorText();
+    EXPECT_EQ (ping->getResponseHeader ("X-Echo-Path"), "/base/");
+}
+
+TEST_F (CatalogueTest, CatalogueNamesTheExtraCa)
+{
+    Tls::setCatalogueCaFile ({});
+    writeCatalogue ("production", "{ \"cainfo\": \"" + server->caFile + "\", \"base-url\": \"@HTTPS@\" }");
+    HttpServers root;
+    EXPECT_EQ (Tls::getExtraCaFile(), server->caFile);
+    auto* request = track (root.createRequestForUrl ("/trusted"));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+
+    // Relative to the data folder.
+    WebServices::reset();
+    ASSERT_TRUE (juce::File (server->caFile).copyFileTo (dataHome.getDataFolder().getChildFile ("ca.pem")));
+    writeCatalogue ("production", "{ \"cainfo\": \"ca.pem\" }");
+    HttpServers again;
+    EXPECT_EQ (Tls::getExtraCaFile(), dataHome.getDataFolder().getChildFile ("ca.pem").getFullPathName());
+}
+
+TEST_F (CatalogueTest, FileWinsOverBuiltInCopy)
+{
+    static const char builtIn[] = R"({ "base-url": "http://built-in.example/" })";
+    static juce::MemoryBlock scrambled = unscrambleResource (builtIn, sizeof (builtIn) - 1);
+    registerResource ("webtest_json_obtxt", scrambled.getData(), scrambled.getSize());
+    ScopedStringOption server_ ("server", "webtest");
+
+    // No file: the built-in copy.
+    {
+        HttpServers root;
+        EXPECT_EQ (root.getBaseUrl(), "http://built-in.example/");
+        EXPECT_EQ (WebServices::getInstance()->getSource(), "webtest_json_obtxt");
+    }
+    // A file: it wins.
+    WebServices::reset();
+    writeCatalogue ("webtest", R"({ "base-url": "http://from-file.example/" })");
+    HttpServers root;
+    EXPECT_EQ (root.getBaseUrl(), "http://from-file.example/");
+    EXPECT_TRUE (WebServices::getInstance()->getSource().endsWith ("webtest.json"));
+}
+
+TEST_F (CatalogueTest, UnparsableFileIsNotReplacedByTheBuiltInCopy)
+{
+    writeCatalogue ("production", "{ this is not json");
+    HttpServers tv ("tv");
+    EXPECT_FALSE (WebServices::getInstance()->isLoaded());
+    EXPECT_EQ (tv.createRequest ("get-profile"), nullptr);
+    EXPECT_EQ (tv.getBaseUrl(), "");
+}
+
+TEST_F (CatalogueTest, UnknownServerNameFallsBackToProduction)
+{
+    if (! hasResource ("production_json_obtxt"))
+    {
+        static const char builtIn[] = R"({ "base-url": "http://production.example/" })";
+        static juce::MemoryBlock scrambled = unscrambleResource (builtIn, sizeof (builtIn) - 1);
+        registerResource ("production_json_obtxt", scrambled.getData(), scrambled.getSize());
+    }
+    ScopedStringOption server_ ("server", "no-such-catalogue");
+    HttpServers root;
+    EXPECT_EQ (WebServices::getInstance()->getSource(), "production_json_obtxt");
+    EXPECT_TRUE (WebServices::getInstance()->isLoaded());
+}
+
+TEST_F (CatalogueTest, OneLoadWhenThreadsRace)
+{
+    writeStandardCatalogue();
+    std::vector<std::thread> threads;
+    std::vector<const WebServices*> seen (8);
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back ([&seen, i] {
+            HttpServers handle ("tv");
+            seen[i] = WebServices::getInstance().get();
+            std::unique_ptr<HttpRequest> r (handle.createRequest ("sync"));
+            EXPECT_NE (r, nullptr);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (auto* s : seen)
+        EXPECT_EQ (s, seen[0]);
+}
+
+//==============================================================================
+TEST_F (CatalogueTest, EphemerisRequest)
+{
+    writeStandardCatalogue();
+    HttpServers root;
+    juce::String builtInDefault;
+    for (const auto& row : getOptionTable())
+        if (juce::String (row.name) == "sgee-url")
+            builtInDefault = row.defaultValue;
+    ASSERT_TRUE (builtInDefault.startsWith ("https:"));
+
+    // Without a configuration URL: the option's (default) value.
+    {
+        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        EXPECT_EQ (juce::String (r->getUrl()), HttpServers::joinUrl (builtInDefault, "packed.ee"));
+        EXPECT_FALSE (r->getSendCookie());
+    }
+    // The configuration's URL, also when the option differs only in letter case.
+    setEphemerisUrlProvider ([] { return juce::String ("https://config.example/eph/"); });
+    {
+        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        EXPECT_EQ (juce::String (r->getUrl()), "https://config.example/eph/packed.ee");
+    }
+    {
+        ScopedStringOption option ("sgee-url", builtInDefault.toUpperCase());
+        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        EXPECT_EQ (juce::String (r->getUrl()), "https://config.example/eph/packed.ee");
+    }
+    // An option that really differs wins.
+    {
+        ScopedStringOption option ("sgee-url", server->httpUrl ("/eph"));
+        auto* r = track (root.createEphemerisRequest ("packed.ee"));
+        const auto echo = sendAndEcho (*r);
+        EXPECT_EQ (echo["path"].asString(), "/eph/packed.ee");
+    }
+    // A "file:" base is used as it stands and served from the data folder.
+    {
+        ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("local.ee").replaceWithText ("EE"));
+        ScopedStringOption option ("sgee-url", "file:local.ee");
+        auto* r = track (root.createEphemerisRequest ("packed.ee"));
+        EXPECT_EQ (juce::String (r->getUrl()), "file:local.ee");
+        r->send();
+        ASSERT_TRUE (r->isDone());
+        EXPECT_EQ (r->getResponseText(), "EE");
+    }
+}

@@ -1,0 +1,387 @@
+// The worker against the local echo server, over HTTP and HTTPS.
+
+#include "WebFixtures.h"
+#include "web/HttpThread.h"
+#include "web/WebPolling.h"
+#include "app/TimeHelpers.h"
+
+#include <curl/curl.h>
+#include <thread>
+
+using namespace Linkora;
+using namespace Linkora::Test;
+
+namespace
+{
+class HttpWorkerTest : public EchoServerTest
+{
+protected:
+    HttpRequest* make (const juce::String& url, const HttpMethod& method = HttpMethod::GET, bool cookie = false)
+    {
+        return track (new HttpRequest (url, method, cookie));
+    }
+};
+
+juce::String base64 (const juce::String& text)
+{
+    return juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+} // namespace
+
+TEST_F (HttpWorkerTest, GetWithParamsAndHeadersOverHttp)
+{
+    auto* request = make (server->httpUrl ("/get/some path"));
+    request->setParam ("a", "1");
+    request->setParam ("b", "x y");
+    request->setHeader ("X-Linkora", "yes");
+    const auto echo = sendAndEcho (*request);
+    ASSERT_TRUE (request->isDone());
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getStatus(), 200);
+    EXPECT_EQ (echo["method"].asString(), "GET");
+    EXPECT_EQ (echo["path"].asString(), "/get/some%20path");
+    EXPECT_EQ (echo["query"].asString(), "a=1&b=x%20y");
+    EXPECT_EQ (echoedHeader (echo, "X-Linkora").joinIntoString ("|"), "yes");
+    EXPECT_EQ (request->getEffectiveUrl(), (server->httpUrl ("/get/some%20path") + "?a=1&b=x%20y").toStdString());
+}
+
+TEST_F (HttpWorkerTest, ParamsAfterAnExistingQuery)
+{
+    auto* request = make (server->httpUrl ("/q?z=0"));
+    request->setParam ("a", "1");
+    request->setParam ("b", "2");
+    const auto echo = sendAndEcho (*request);
+    EXPECT_EQ (echo["query"].asString(), "z=0&a=1&b=2");
+}
+
+TEST_F (HttpWorkerTest, GetOverHttpsWithTrustedCertificate)
+{
+    auto* request = make (server->httpsUrl ("/secure"));
+    const auto echo = sendAndEcho (*request);
+    ASSERT_TRUE (request->isDone());
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (echo["path"].asString(), "/secure");
+}
+
+TEST_F (HttpWorkerTest, UntrustedCertificateIsRefused)
+{
+    Tls::setCatalogueCaFile ({});   // the system store only: the test certificate is unknown
+    auto* request = make (server->httpsUrl ("/secure"));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getStatus(), 0);
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_TRUE (request->getErrorText().containsIgnoreCase ("certificate")) << request->getErrorText();
+}
+
+TEST_F (HttpWorkerTest, WrongHostNameIsRefusedEvenWhenTrusted)
+{
+    auto* request = make ("https://127.0.0.1:" + juce::String (server->wrongNamePort) + "/x");
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_TRUE (request->getErrorText().containsIgnoreCase ("127.0.0.1")
+                 || request->getErrorText().containsIgnoreCase ("name"))
+        << request->getErrorText();
+}
+
+TEST_F (HttpWorkerTest, PutSendsJsonPayloadWithLength)
+{
+    for (const auto& url : { server->httpUrl ("/put"), server->httpsUrl ("/put") })
+    {
+        auto* request = make (url, HttpMethod::PUT);
+        request->setHeader ("Content-Type", "application/json");
+        request->setPayload ("{\"goal\": 10000}");
+        const auto echo = sendAndEcho (*request);
+        EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+        EXPECT_EQ (echo["method"].asString(), "PUT");
+        EXPECT_EQ (echo["body"].asString(), "{\"goal\": 10000}");
+        EXPECT_EQ (echoedHeader (echo, "Content-Length").joinIntoString (""), "15");
+        EXPECT_EQ (echoedHeader (echo, "Content-Type").joinIntoString (""), "application/json");
+        EXPECT_TRUE (echoedHeader (echo, "Transfer-Encoding").isEmpty());
+    }
+}
+
+TEST_F (HttpWorkerTest, PostJsonPayload)
+{
+    auto* request = make (server->httpsUrl ("/post"), HttpMethod::POST);
+    request->setHeader ("Content-Type", "application/json");
+    request->setPayload ("{\"a\": [1, 2, 3]}");
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (echo["method"].asString(), "POST");
+    EXPECT_EQ (echo["body"].asString(), "{\"a\": [1, 2, 3]}");
+}
+
+TEST_F (HttpWorkerTest, PostWithPinBodySendsOnlyThePin)
+{
+    auto* request = make (server->httpUrl ("/pin"), HttpMethod::POST);
+    request->setPayload ("ignored");
+    request->setPinBody ("1234");
+    const auto echo = sendAndEcho (*request);
+    EXPECT_EQ (echo["body"].asString(), "pin=1234");
+}
+
+TEST_F (HttpWorkerTest, EmptyPostHasZeroLength)
+{
+    auto* request = make (server->httpUrl ("/empty"), HttpMethod::POST);
+    const auto echo = sendAndEcho (*request);
+    EXPECT_EQ (echo["method"].asString(), "POST");
+    EXPECT_EQ (echo["body_length"].asInt(), 0);
+    EXPECT_EQ (echoedHeader (echo, "Content-Length").joinIntoString (""), "0");
+}
+
+TEST_F (HttpWorkerTest, MultipartForm)
+{
+    auto* request = make (server->httpUrl ("/upload"), HttpMethod::POST);
+    request->addRunXmlPart ("<run/>");
+    request->addMetadataPart ("meta=1");
+    const char binary[] = { 'B', 0, 1, 2, 'E' };
+    request->addBinaryPart (binary, sizeof (binary), "dump");
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_TRUE (echoedHeader (echo, "Content-Type").joinIntoString ("").startsWith ("multipart/form-data; boundary="));
+    const auto body = echo["body"].asString();   // Latin-1 bytes as text (small bytes stay single)
+    const auto has = [&body] (const std::string& text) { return body.find (text) != std::string::npos; };
+    EXPECT_TRUE (has ("Content-Disposition: form-data; name=\"runXML\"; filename=\"runXML.txt\"\r\nContent-Type: text/plain\r\n\r\n<run/>")) << body;
+    EXPECT_TRUE (has ("Content-Disposition: form-data; name=\"metadata\"; filename=\"metadata.txt\"\r\nContent-Type: text/plain\r\n\r\nmeta=1")) << body;
+    EXPECT_TRUE (has ("Content-Disposition: form-data; name=\"dump\"; filename=\"dump.bin\"\r\nContent-Type: application/octet-stream")) << body;
+    const auto& raw = body;
+    EXPECT_NE (raw.find (std::string ("B\0\x01\x02" "E", 5)), std::string::npos);
+}
+
+TEST_F (HttpWorkerTest, HeadAndGetNeverSendABody)
+{
+    auto* head = make (server->httpUrl ("/head"), HttpMethod::HEAD);
+    head->setPayload ("body that must not go");
+    head->send();
+    ASSERT_TRUE (waitForDone (*head));
+    EXPECT_FALSE (head->hasFailed()) << head->getErrorText();
+    EXPECT_EQ (head->getResponseHeader ("X-Echo-Method"), "HEAD");
+    EXPECT_EQ (head->getResponseSize(), 0);
+
+    auto* get = make (server->httpUrl ("/get"));
+    get->setPayload ("body that must not go");
+    get->setPinBody ("1");
+    const auto echo = sendAndEcho (*get);
+    EXPECT_EQ (echo["method"].asString(), "GET");
+    EXPECT_EQ (echo["body_length"].asInt(), 0);
+}
+
+TEST_F (HttpWorkerTest, BasicCredentials)
+{
+    auto* request = make (server->httpsUrl ("/auth"));
+    request->setCredentials ("user:name", "pa ss");
+    const auto echo = sendAndEcho (*request);
+    EXPECT_EQ (echoedHeader (echo, "Authorization").joinIntoString (""), "Basic " + base64 ("user:name:pa ss"));
+}
+
+TEST_F (HttpWorkerTest, EveryTwoHundredIsSuccess)
+{
+    for (int code : { 200, 201, 202, 204 })
+    {
+        auto* request = make (server->httpUrl ("/status/" + juce::String (code)), HttpMethod::POST);
+        request->send();
+        ASSERT_TRUE (waitForDone (*request));
+        EXPECT_FALSE (request->hasFailed()) << code;
+        EXPECT_EQ (request->getStatus(), code);
+    }
+    for (int code : { 302, 404, 500 })
+    {
+        auto* request = make (server->httpUrl ("/status/" + juce::String (code)));
+        request->send();
+        ASSERT_TRUE (waitForDone (*request));
+        EXPECT_TRUE (request->hasFailed()) << code;
+        EXPECT_EQ (request->getStatus(), code);
+    }
+}
+
+TEST_F (HttpWorkerTest, RedirectIsFollowedAndHeadersReadFromTheFinalAnswer)
+{
+    auto* request = make (server->httpUrl ("/redirect?to=/lastmodified"));
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (echo["path"].asString(), "/lastmodified");
+    EXPECT_EQ (request->getResponseHeader ("X-Echo-Path"), "/lastmodified");
+    EXPECT_EQ (request->getResponseHeader ("Last-Modified"), "Wed, 21 Oct 2015 07:28:00 GMT");
+    EXPECT_TRUE (request->getResponseHeader ("Content").isEmpty());   // no prefix matches
+    EXPECT_EQ (request->getResponseHeader ("content-type"), "application/json");
+    EXPECT_TRUE (request->getRawResponseHeaders().contains ("302"));
+}
+
+TEST_F (HttpWorkerTest, CookieRule)
+{
+    HttpThread::getInstance()->resetCookie();
+    auto* learn = make (server->httpUrl ("/setcookie/SID/abc123"), HttpMethod::GET, true);
+    sendAndEcho (*learn);
+    ASSERT_TRUE (learn->isDone());
+
+    auto* withCookie = make (server->httpUrl ("/echo"), HttpMethod::GET, true);
+    auto echo = sendAndEcho (*withCookie);
+    EXPECT_EQ (echoedHeader (echo, "cookie").joinIntoString ("|"), "SID=abc123");
+
+    // Requests without the flag neither send nor change the cookie.
+    auto* plain = make (server->httpUrl ("/setcookie/OTHER/zzz"));
+    echo = sendAndEcho (*plain);
+    EXPECT_TRUE (echoedHeader (echo, "cookie").isEmpty());
+    auto* again = make (server->httpUrl ("/echo"), HttpMethod::GET, true);
+    echo = sendAndEcho (*again);
+    EXPECT_EQ (echoedHeader (echo, "cookie").joinIntoString ("|"), "SID=abc123");
+
+    // A new device: the next transfer starts without a cookie.
+    resetWebSession();
+    auto* fresh = make (server->httpUrl ("/echo"), HttpMethod::GET, true);
+    echo = sendAndEcho (*fresh);
+    EXPECT_TRUE (echoedHeader (echo, "cookie").isEmpty());
+}
+
+TEST_F (HttpWorkerTest, AddRequestTwiceQueuesOnce)
+{
+    auto* request = make (server->httpUrl ("/delay/300"));
+    request->send();
+    HttpThread::getInstance()->addRequest (request);
+    EXPECT_LE (HttpThread::getInstance()->getQueueSize(), 1);
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_FALSE (request->hasFailed());
+}
+
+TEST_F (HttpWorkerTest, CancelQueuedAndRunningRequests)
+{
+    auto* worker = HttpThread::getInstance();
+    // Running: give it time to start, then cancel; the worker destroys it.
+    auto* running = new HttpRequest (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
+    running->send();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    const auto start = juce::Time::getMillisecondCounter();
+    HttpThread::cancelRequest (running);
+    // Queued: cancelled at once after send.
+    auto* queued = new HttpRequest (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
+    queued->send();
+    HttpThread::cancelRequest (queued);
+    while (worker->getQueueSize() > 0 && juce::Time::getMillisecondCounter() - start < 2000)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (worker->getQueueSize(), 0);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+}
+
+TEST_F (HttpWorkerTest, CancelOfFinishedRequestDestroysItAtOnce)
+{
+    auto* request = new HttpRequest (server->httpUrl ("/x"), HttpMethod::GET, false);
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    HttpThread::cancelRequest (request);   // ASan/TSan builds check the release
+}
+
+TEST_F (HttpWorkerTest, ConnectTimeOutFromTheOptions)
+{
+    ScopedIntOption timeout ("connect-timeout", 1);
+    auto* request = make ("http://127.0.0.1:" + juce::String (server->blackholePort) + "/");
+    const auto start = juce::Time::getMillisecondCounter();
+    request->send();
+    ASSERT_TRUE (waitForDone (*request, 15000));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getStatus(), 0);
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_OPERATION_TIMEDOUT) << request->getErrorText();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+}
+
+TEST_F (HttpWorkerTest, LowSpeedTimeOutFromTheOptions)
+{
+    ScopedIntOption limit ("low-speed-limit", 100);
+    ScopedIntOption time ("low-speed-timeout", 1);
+    auto* request = make (server->httpUrl ("/stall"));
+    const auto start = juce::Time::getMillisecondCounter();
+    request->send();
+    ASSERT_TRUE (waitForDone (*request, 15000));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_OPERATION_TIMEDOUT) << request->getErrorText();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 6000u);
+}
+
+TEST_F (HttpWorkerTest, DroppedConnectionFails)
+{
+    auto* request = make (server->httpUrl ("/drop"));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getStatus(), 0);
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_GOT_NOTHING);
+}
+
+TEST_F (HttpWorkerTest, DownloadStreamAndProgress)
+{
+    juce::MemoryOutputStream stream;
+    auto* request = track (new HttpRequest (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_FALSE (request->hasFailed());
+    EXPECT_EQ (stream.getDataSize(), 50000u);
+    EXPECT_EQ (request->getResponseSize(), 50000);
+    EXPECT_EQ (request->getResponseBody().getSize(), 0u);
+    int received = 0, expected = 0;
+    request->getProgress (received, expected);
+    EXPECT_EQ (received, 50000);
+    EXPECT_EQ (expected, 50000);
+}
+
+TEST_F (HttpWorkerTest, LastModifiedHeader)
+{
+    auto* request = make (server->httpUrl ("/lastmodified"));
+    sendAndEcho (*request);
+    EXPECT_EQ (request->getLastModified().toMilliseconds(),
+               parseHttpDate ("Wed, 21 Oct 2015 07:28:00 GMT"));
+}
+
+TEST_F (HttpWorkerTest, HundredsOfRequestsAtOnce)
+{
+    constexpr int count = 300;
+    std::vector<HttpRequest*> requests;
+    for (int i = 0; i < count; ++i)
+    {
+        const bool secure = i % 3 == 0;
+        auto path = "/delay/" + juce::String (i % 7) + "?i=" + juce::String (i);
+        auto* request = make (secure ? server->httpsUrl (path) : server->httpUrl (path), i % 2 ? HttpMethod::POST : HttpMethod::GET);
+        if (i % 2)
+            request->setPayload (juce::String ("payload-") + juce::String (i));
+        requests.push_back (request);
+    }
+    for (auto* request : requests)
+        request->send();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* request = requests[(size_t) i];
+        ASSERT_TRUE (waitForDone (*request, 60000)) << i;
+        EXPECT_FALSE (request->hasFailed()) << i << ": " << request->getErrorText();
+        const auto echo = parseJson (request->getResponseText());
+        EXPECT_EQ (echo["query"].asString(), "i=" + std::to_string (i));
+        if (i % 2)
+            EXPECT_EQ (echo["body"].asString(), "payload-" + std::to_string (i));
+    }
+}
+
+TEST_F (HttpWorkerTest, PollingContract)
+{
+    auto* request = new HttpRequest (server->httpUrl ("/delay/400"), HttpMethod::GET, true);
+    request->send();
+    int devices = 1;
+    setDeviceCountProvider ([&devices] { return devices; });
+    EXPECT_EQ (pollRequest (request), PollResult::Waiting);
+    while (pollRequest (request) == PollResult::Waiting)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_NE (request, nullptr);
+    EXPECT_EQ (request->getStatus(), 200);
+    releaseRequest (request);
+    EXPECT_EQ (request, nullptr);
+
+    // The last device went: the waiting request is cancelled and forgotten.
+    request = new HttpRequest (server->httpUrl ("/delay/5000"), HttpMethod::GET, true);
+    request->send();
+    EXPECT_EQ (pollRequest (request), PollResult::Waiting);
+    devices = 0;
+    EXPECT_EQ (pollRequest (request), PollResult::Abandoned);
+    EXPECT_EQ (request, nullptr);
+    setDeviceCountProvider ({});
+    EXPECT_EQ (getAttachedDeviceCount(), -1);
+}

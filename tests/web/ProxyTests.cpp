@@ -1,0 +1,184 @@
+// Proxy discovery from the environment, and a real proxy (tinyproxy).
+
+#include "WebFixtures.h"
+#include "platform/ProxyEnvironment.h"
+#include "web/HttpSettings.h"
+
+using namespace Linkora;
+using namespace Linkora::Test;
+
+namespace
+{
+/** Clears every proxy variable for the test's lifetime. */
+struct CleanProxyEnvironment
+{
+    ScopedEnv a { "http_proxy", nullptr }, b { "HTTP_PROXY", nullptr }, c { "https_proxy", nullptr },
+        d { "HTTPS_PROXY", nullptr }, e { "no_proxy", nullptr }, f { "NO_PROXY", nullptr },
+        g { "all_proxy", nullptr }, h { "ALL_PROXY", nullptr };
+};
+} // namespace
+
+TEST (ProxyEnvironment, NoVariablesMeansNoSettings)
+{
+    CleanProxyEnvironment clean;
+    Platform::ProxyEnvironmentSettings settings;
+    EXPECT_FALSE (Platform::readProxyEnvironment (settings));
+    juce::String host;
+    juce::uint16 port = 0;
+    EXPECT_FALSE (HttpSettings::getProxyForUrl ("http://example.com/", host, port));
+}
+
+TEST (ProxyEnvironment, LowerCaseWinsAndUpperCaseIsRead)
+{
+    CleanProxyEnvironment clean;
+    ScopedEnv upper ("HTTP_PROXY", "http://upper:1111");
+    ScopedEnv https ("HTTPS_PROXY", "secure:2222");
+    ScopedEnv noProxy ("NO_PROXY", "localhost, .internal.example");
+    Platform::ProxyEnvironmentSettings settings;
+    ASSERT_TRUE (Platform::readProxyEnvironment (settings));
+    EXPECT_EQ (settings.proxyList, "http=http://upper:1111;https=secure:2222");
+    EXPECT_EQ (settings.bypassList, "localhost;.internal.example");
+    EXPECT_FALSE (settings.autoDetect);
+
+    ScopedEnv lower ("http_proxy", "lower:3333");
+    ASSERT_TRUE (Platform::readProxyEnvironment (settings));
+    EXPECT_EQ (settings.proxyList, "http=lower:3333;https=secure:2222");
+
+    ScopedEnv all ("no_proxy", "*");
+    ASSERT_TRUE (Platform::readProxyEnvironment (settings));
+    EXPECT_TRUE (settings.bypassAll);
+    juce::String host;
+    juce::uint16 port = 0;
+    EXPECT_FALSE (HttpSettings::getProxyForUrl ("http://example.com/", host, port));
+}
+
+TEST (ProxyParsing, SchemeEntriesAndUsualPorts)
+{
+    ProxyChoice choice;
+    const juce::String list = "http=one.example:8080;https=two.example";
+    ASSERT_TRUE (HttpSettings ("https://svc.example/x").parseProxyList (list, choice));
+    EXPECT_EQ (choice.host, "two.example");
+    EXPECT_EQ (choice.port, 443);   // mended: the scheme's usual port, not 80
+    ASSERT_TRUE (HttpSettings ("http://svc.example/x").parseProxyList (list, choice));
+    EXPECT_EQ (choice.host, "one.example");
+    EXPECT_EQ (choice.port, 8080);
+
+    // An entry without "=" serves every scheme.
+    ASSERT_TRUE (HttpSettings ("https://svc/").parseProxyList ("all.example:3128;http=x:1", choice));
+    EXPECT_EQ (choice.host, "all.example");
+    EXPECT_EQ (choice.port, 3128);
+
+    // Entries written as URLs.
+    ASSERT_TRUE (HttpSettings ("http://svc/").parseProxyList ("http=http://user:p%40ss@proxy.example:3128/", choice));
+    EXPECT_EQ (choice.host, "proxy.example");
+    EXPECT_EQ (choice.port, 3128);
+    EXPECT_TRUE (choice.hasCredentials);
+    EXPECT_EQ (choice.user, "user");
+    EXPECT_EQ (choice.password, "p@ss");
+    EXPECT_EQ (choice.getCurlProxy(), "http://proxy.example");
+    ASSERT_TRUE (HttpSettings ("https://svc/").parseProxyList ("https=https://tls-proxy.example", choice));
+    EXPECT_EQ (choice.port, 443);
+    ASSERT_TRUE (HttpSettings ("http://svc/").parseProxyList ("http=http://plain-proxy.example", choice));
+    EXPECT_EQ (choice.port, 80);
+
+    // No entry for the scheme: no proxy.
+    EXPECT_FALSE (HttpSettings ("https://svc/").parseProxyList ("http=one:1", choice));
+}
+
+TEST (ProxyParsing, BypassMatchesHostsAndDomainSuffixesAtADot)
+{
+    const juce::String list = "*.corp.example; localhost ;.internal;exact.example:8443";
+    EXPECT_TRUE (HttpSettings ("http://a.corp.example/x").isBypassed (list));
+    EXPECT_TRUE (HttpSettings ("http://corp.example:8080/x").isBypassed (list));
+    EXPECT_FALSE (HttpSettings ("http://badcorp.example/x").isBypassed (list));
+    EXPECT_TRUE (HttpSettings ("http://LOCALHOST:99/").isBypassed (list));
+    EXPECT_FALSE (HttpSettings ("http://notlocalhost/").isBypassed (list));
+    EXPECT_TRUE (HttpSettings ("https://deep.host.internal/").isBypassed (list));
+    EXPECT_FALSE (HttpSettings ("https://xinternal/").isBypassed (list));
+    EXPECT_TRUE (HttpSettings ("https://exact.example:8443/").isBypassed (list));
+    EXPECT_FALSE (HttpSettings ("https://exact.example/").isBypassed (list));
+    EXPECT_FALSE (HttpSettings ("http://a.example/").isBypassed ("*;;"));
+}
+
+//==============================================================================
+class RealProxyTest : public EchoServerTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EchoServerTest::SetUpTestSuite();
+        proxyFolder = juce::File::createTempFile ("linkora-proxy");
+        proxy = std::make_unique<TinyProxy>();
+        if (! proxy->start (proxyFolder))
+            proxy.reset();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (proxy != nullptr)
+            proxy->stop();
+        proxy.reset();
+        proxyFolder.deleteRecursively();
+        EchoServerTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        EchoServerTest::SetUp();
+        ASSERT_NE (proxy, nullptr) << "tinyproxy did not start";
+    }
+
+    juce::String proxyUrl() const { return "http://127.0.0.1:" + juce::String (proxy->port); }
+
+    static std::unique_ptr<TinyProxy> proxy;
+    static juce::File proxyFolder;
+    CleanProxyEnvironment clean;
+};
+
+std::unique_ptr<TinyProxy> RealProxyTest::proxy;
+juce::File RealProxyTest::proxyFolder;
+
+TEST_F (RealProxyTest, HttpProxyIsUsed)
+{
+    ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
+    auto* request = track (new HttpRequest (server->httpUrl ("/via-proxy"), HttpMethod::GET, false));
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getProxyHost(), "127.0.0.1");
+    EXPECT_TRUE (echoedHeader (echo, "Via").joinIntoString ("").contains ("linkora-test-proxy")) << echo.toStyledString();
+}
+
+TEST_F (RealProxyTest, HttpsProxyTunnelsTheRequest)
+{
+    ScopedEnv httpsProxy ("HTTPS_PROXY", proxyUrl().toRawUTF8());
+    auto* request = track (new HttpRequest (server->httpsUrl ("/tunnel"), HttpMethod::GET, false));
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (echo["path"].asString(), "/tunnel");
+    EXPECT_EQ (request->getProxyHost(), "127.0.0.1");
+    const auto log = proxy->readLog();
+    EXPECT_TRUE (log.contains ("CONNECT 127.0.0.1:" + juce::String (server->httpsPort))) << log;
+}
+
+TEST_F (RealProxyTest, NoProxyBypassesIt)
+{
+    ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
+    ScopedEnv noProxy ("no_proxy", "example.com,127.0.0.1");
+    auto* request = track (new HttpRequest (server->httpUrl ("/direct"), HttpMethod::GET, false));
+    const auto echo = sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getProxyHost(), "");
+    EXPECT_TRUE (echoedHeader (echo, "Via").isEmpty());
+}
+
+TEST_F (RealProxyTest, OnlyTheSchemesVariableApplies)
+{
+    // http_proxy does not serve https URLs (no Via possible in a tunnel: check the log).
+    ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
+    const auto logBefore = proxy->readLog().length();
+    auto* request = track (new HttpRequest (server->httpsUrl ("/not-proxied"), HttpMethod::GET, false));
+    sendAndEcho (*request);
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getProxyHost(), "");
+    EXPECT_FALSE (proxy->readLog().substring (logBefore).contains ("CONNECT 127.0.0.1:" + juce::String (server->httpsPort)));
+}

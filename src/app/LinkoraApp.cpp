@@ -233,6 +233,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
 
     auto* window = MainWindow::getInstance();
+    setUserInterface (&m_userInterface);
     auto* tray = TrayMenuController::getInstance();
     tray->createTrayIcon();
     tray->setItemEnabled (TrayMenuController::settingsItem, false);
@@ -274,6 +275,7 @@ void LinkoraApp::shutdown()
         ::curl_global_cleanup();
     curlInitialised = false;
 
+    setUserInterface (nullptr);
     MainWindow::deleteInstance();
     setDeviceCountProvider ({});
     DeviceManager::deleteInstance();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/screens/ScreensUserInterface.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,6 +49,7 @@ private:
     };
 
     VornLookAndFeel m_lookAndFeel;
+    ScreensUserInterface m_userInterface;
     TerminationWatcher m_terminationWatcher;
     bool m_initialiseStarted = false;
 

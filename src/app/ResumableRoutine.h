@@ -74,6 +74,23 @@ private:
                 return ::Linkora::routineWaiting;      \
     } while (0)
 
+/** Waits at `point` until `condition` holds, answering `result` meanwhile. */
+#define LK_ROUTINE_WAIT_UNTIL_ANSWERING(state, point, condition, result) \
+    do                                                                  \
+    {                                                                   \
+        (state) = (point);                                              \
+        [[fallthrough]];                                                \
+        case (point):                                                   \
+            if (! (condition))                                          \
+                return (result);                                        \
+    } while (0)
+
+/** A place where the routine can be made to continue by setting its state word to `point`
+    from outside (for example after a failure was handled). */
+#define LK_ROUTINE_ENTRY(point) \
+    [[fallthrough]];            \
+    case (point):
+
 /** Returns `result` once and continues after this point on the next call. */
 #define LK_ROUTINE_YIELD(state, point, result) \
     do                                         \

@@ -192,6 +192,8 @@ public:
     virtual juce::String getEscapeHatchDescription() const { return {}; }
     virtual int getPinProtoThread (int which, bool& success, juce::String& pin) = 0;
     virtual juce::String generateOneTimeToken (const juce::String& pin) = 0;
+    /** Opens the member site's setup page for the device, signed in with a one-time token. */
+    virtual void launchSetupPage (const juce::String&) {}
     virtual unsigned int getImprintState() = 0;
     /** A new situation report for a web failure (the report owns the exception). */
     virtual SitRep* makeSitRep (WebException* failure);

@@ -307,7 +307,11 @@ bool HttpThread::performTransfers()
                 error = curl_easy_strerror (result);
                 if (request->curlErrorBuffer[0] != 0)
                     error << ": " << juce::String (request->curlErrorBuffer).trim();
-                LK_LOG (LogError, "%s failed: %s\n", request->effectiveUrl.c_str(), error.toRawUTF8());
+                // The query may carry an access token: it never goes into a clear log line.
+                const std::string& url = request->effectiveUrl;
+                const size_t query = url.find ('?');
+                const std::string shown = query == std::string::npos ? url : url.substr (0, query) + "?...";
+                LK_LOG (LogError, "%s failed: %s\n", shown.c_str(), error.toRawUTF8());
             }
             else if (! success)
                 error << "HTTP status " << (int) responseCode;

@@ -56,3 +56,24 @@ def stop(process, timeout=10):
             process.kill()
             process.wait()
     return process.returncode
+
+
+SCENARIOS = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "plugins" / "scenarios"
+
+
+def plug_in(home, scenario, name=None):
+    """Plugs a simulated device in: its scenario file appears in the simulator folder."""
+    folder = home.data_folder / "simulator"
+    folder.mkdir(parents=True, exist_ok=True)
+    target = folder / ((name or scenario) + ".json")
+    temporary = folder / ("." + target.name + ".part")
+    shutil.copyfile(SCENARIOS / (scenario + ".json"), temporary)
+    os.replace(temporary, target)  # never a half-written file
+
+
+def unplug(home, name):
+    (home.data_folder / "simulator" / (name + ".json")).unlink()
+
+
+def log_lines(home, text):
+    return [line for line in home.log_text().splitlines() if text in line]

@@ -15,19 +15,6 @@ namespace
 MainWindow* instance = nullptr;
 } // namespace
 
-const char* getStateName (MainWindowState state)
-{
-    static const char* const names[] = { "Starting", "NoConfigFile", "NoDevice", "ExpectingDevice", "PreparingDevice",
-                                         "NewDevice", "MultipleDevices", "ConnectingToInternet", "DownloadingSoftware",
-                                         "UpdatingFirmware", "FirmwareUpdated", "UpdatingGpsPatch", "GpsPatchUpdated",
-                                         "UploadingWorkouts", "UploadingWorkoutsWithProgress", "CheckingEphemeris",
-                                         "UpdatingEphemeris", "CheckingContent", "UpdatingContent", "ContentUpdated",
-                                         "ResettingDevice", "DeviceReady", "DeviceError", "FirmwareOsIncompatible",
-                                         "ImprintingReady" };
-    const int index = (int) state;
-    return index >= 0 && index < (int) std::size (names) ? names[index] : "Unknown";
-}
-
 /** The window's content: the state, the status text and a progress bar. */
 class MainWindow::Content : public juce::Component
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowState.h"
+#include "app/MainWindowState.h"
 #include "app/SitRep.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

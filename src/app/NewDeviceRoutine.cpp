@@ -1,0 +1,15 @@
+#include "NewDeviceRoutine.h"
+#include "Log.h"
+#include "devices/Device.h"
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "LinkoraController";
+
+int processNewDevice (Device& device)
+{
+    // The device's first pass joins here; until then the device is only taken up.
+    LK_LOG (LogInfo, "processNewDevice: %s %s\n", device.getClassName(), device.getSerialNumber().toRawUTF8());
+    return 0;
+}
+} // namespace Linkora

@@ -1,0 +1,52 @@
+#include "UserInterface.h"
+#include "Log.h"
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "UserInterface";
+
+namespace
+{
+/** Records the state it is given and logs what it would have shown. */
+class QuietUserInterface : public UserInterface
+{
+public:
+    void setState (MainWindowState s) override
+    {
+        if (s != state)
+            LK_LOG (LogInfo, "setState %s\n", getStateName (s));
+        state = s;
+    }
+    MainWindowState getState() const override { return state; }
+    void setStatusText (const juce::String&) override {}
+    void setProgress (double) override {}
+    void showSitRep (const SitRep& report) override
+    {
+        LK_LOG (LogInfo, "showSitRep realm %d error %d/%d: %s\n", report.realm, report.errorNumber, report.errorSubCode,
+                report.text.toRawUTF8());
+    }
+    void newDevice() override {}
+    void disableRestoreMenuItem() override {}
+    void resetToFactoryDefaults (int, int) override {}
+    void refreshCurrentBody() override {}
+    int runEscapeHatchBox() override { return 1; }
+    int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
+    void launchInBrowser (const juce::String&) override {}
+
+    MainWindowState state = MainWindowState::Starting;
+};
+
+QuietUserInterface quiet;
+UserInterface* registered = nullptr;
+} // namespace
+
+UserInterface& getUserInterface()
+{
+    return registered != nullptr ? *registered : quiet;
+}
+
+void setUserInterface (UserInterface* ui)
+{
+    registered = ui;
+}
+} // namespace Linkora

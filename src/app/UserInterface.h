@@ -1,0 +1,51 @@
+#pragma once
+
+#include "LinkoraError.h"
+#include "MainWindowState.h"
+#include "SitRep.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Linkora
+{
+/**
+    What the controller and the device routines ask of the user interface. The screens
+    register their implementation at start-up; until then (and in tests without windows)
+    a quiet stand-in answers. Message thread only.
+*/
+class UserInterface
+{
+public:
+    virtual ~UserInterface() = default;
+
+    /** Sets the main window's state; an unchanged state is ignored. */
+    virtual void setState (MainWindowState state) = 0;
+    virtual MainWindowState getState() const = 0;
+    /** Shows a status text (a message key). */
+    virtual void setStatusText (const juce::String& key) = 0;
+    /** Shows the progress of the current work, 0.0 to 1.0. */
+    virtual void setProgress (double fraction) = 0;
+    /** Shows a situation report. */
+    virtual void showSitRep (const SitRep& report) = 0;
+    /** Prepares the window for the current device. */
+    virtual void newDevice() = 0;
+    /** Switches the tray menu's "Restore..." item off. */
+    virtual void disableRestoreMenuItem() = 0;
+    /** Offers the factory restore of the device for an error pair of code 12. */
+    virtual void resetToFactoryDefaults (int code, int subCode) = 0;
+    /** Calls the refresh hook of the body the window shows. */
+    virtual void refreshCurrentBody() = 0;
+    /** Runs the factory-restore prompt modally; 2 means RESTORE. */
+    virtual int runEscapeHatchBox() = 0;
+    /** Runs the error alert for an error pair modally; -1 when there is no alert for it. */
+    virtual int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) = 0;
+    /** Opens a web page in the user's browser. */
+    virtual void launchInBrowser (const juce::String& url) = 0;
+};
+
+/** The registered user interface, or the quiet stand-in. */
+UserInterface& getUserInterface();
+
+/** Registers the screens' implementation (null: back to the stand-in). */
+void setUserInterface (UserInterface* ui);
+} // namespace Linkora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/UserInterface.h"
+
+namespace Linkora
+{
+/** The user interface of the real program: the main window, its boxes and the tray menu. */
+class ScreensUserInterface : public UserInterface
+{
+public:
+    void setState (MainWindowState state) override;
+    MainWindowState getState() const override;
+    void setStatusText (const juce::String& key) override;
+    void setProgress (double fraction) override;
+    void showSitRep (const SitRep& report) override;
+    void newDevice() override;
+    void disableRestoreMenuItem() override;
+    void resetToFactoryDefaults (int code, int subCode) override;
+    void refreshCurrentBody() override;
+    int runEscapeHatchBox() override;
+    int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) override;
+    void launchInBrowser (const juce::String& url) override;
+};
+} // namespace Linkora

@@ -1,0 +1,1007 @@
+#include "TorvaneWebManager.h"
+
+#include "HttpRequest.h"
+#include "HttpThread.h"
+#include "WebManagerSupport.h"
+#include "WebPolling.h"
+#include "app/LinkoraException.h"
+#include "app/Log.h"
+#include "app/Options.h"
+#include "app/ResumableRoutine.h"
+#include "app/WebException.h"
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <thread>
+
+static constexpr const char* kLogSource = "TorvaneWebManager";
+
+namespace Linkora
+{
+namespace
+{
+constexpr const char* accessTokenNotFound = "Access Token not found for the Device Information supplied";
+constexpr const char* userDoesNotExistCode = "0x00101501";
+constexpr const char* userDoesNotExistMessage = "vornnet user does not exist.";
+constexpr juce::int64 dayMs = 86400000;
+
+std::atomic<int> blockingLimitMs { TorvaneWebManager::defaultBlockingLimitMs };
+
+// Member access that never trips jsoncpp's assertions on a value that is no object.
+const Json::Value& member (const Json::Value& value, const char* key)
+{
+    static const Json::Value none;
+    if (! value.isObject())
+        return none;
+    const auto* found = value.find (key, key + std::strlen (key));
+    return found != nullptr ? *found : none;
+}
+
+bool isString (const Json::Value& value, const char* key) { return member (value, key).isString(); }
+
+juce::String fromJson (const Json::Value& value) { return juce::String::fromUTF8 (value.asCString()); }
+
+// A real member read as the number it is, integral or not; 0.0 when it is no number.
+double numberOf (const Json::Value& value, const char* key)
+{
+    const auto& v = member (value, key);
+    return v.isNumeric() ? v.asDouble() : 0.0;
+}
+
+juce::int64 integralOf (const Json::Value& value, const char* key)
+{
+    const auto& v = member (value, key);
+    return v.isIntegral() ? (juce::int64) v.asInt64() : 0;
+}
+
+std::string styled (const Json::Value& value) { return Json::StyledWriter().write (value); }
+
+bool parseJson (const juce::String& text, Json::Value& out)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader (builder.newCharReader());
+    const auto s = text.toStdString();
+    out = Json::Value();
+    return ! s.empty() && reader->parse (s.data(), s.data() + s.size(), &out, nullptr);
+}
+
+juce::String responseLine (const juce::String& head, const juce::String& body) { return head + body; }
+} // namespace
+
+const char* getTorvaneServiceName (TorvaneServiceId id) noexcept
+{
+    switch (id)
+    {
+        case TorvaneServiceId::imprint:              return "imprint";
+        case TorvaneServiceId::getAccessToken:       return "get-access-token";
+        case TorvaneServiceId::sync:                 return "sync";
+        case TorvaneServiceId::oneTimeToken:         return "one-time-token";
+        case TorvaneServiceId::getProfile:           return "get-profile";
+        case TorvaneServiceId::getDevicePreferences: return "get-device-prefs";
+        case TorvaneServiceId::refreshAccessToken:   return "refresh-access-token";
+        case TorvaneServiceId::getSyncParams:        return "get-sync-params";
+        case TorvaneServiceId::listDailyGoals:       return "list-daily-goals";
+        case TorvaneServiceId::createDailyGoal:      return "create-daily-goal";
+        case TorvaneServiceId::updateDailyGoal:      return "update-daily-goal";
+        case TorvaneServiceId::getDeviceInfo:        return "get-device-info";
+        case TorvaneServiceId::getEvents:            return "get-events";
+        case TorvaneServiceId::ackEvent:             return "ack-event";
+        case TorvaneServiceId::resetLastSyncOffset:  return "reset-last-sync-offset";
+        case TorvaneServiceId::createSession:        return "create-session";
+        case TorvaneServiceId::setDeviceInfo:        return "set-device-info";
+        case TorvaneServiceId::getCpcProfile:        return "get-cpc-profile";
+        case TorvaneServiceId::dailySummary:         return "daily-summary";
+    }
+    return "";
+}
+
+//==============================================================================
+TorvaneWebManager::TorvaneWebManager (const juce::String& groupKey) : m_servers (groupKey) {}
+
+TorvaneWebManager::~TorvaneWebManager()
+{
+    for (auto* slot : { &m_imprint, &m_getAccessToken, &m_refreshAccessToken, &m_oneTimeToken, &m_createSession,
+                        &m_getProfile, &m_getCpcProfile, &m_getDevicePreferences, &m_getSyncParams, &m_sync,
+                        &m_dailySummary, &m_resetLastSyncOffset, &m_listDailyGoals, &m_createDailyGoal,
+                        &m_updateDailyGoal, &m_getDeviceInfo, &m_setDeviceInfo, &m_getEvents, &m_ackEvent })
+        releaseRequest (slot->request);
+}
+
+void TorvaneWebManager::setRequestVariable (const juce::String& name, const juce::String& value)
+{
+    m_variables[name.toStdString()] = value.toStdString();
+}
+
+juce::String TorvaneWebManager::getRequestVariable (const juce::String& name) const
+{
+    return textOf (m_variables, name.toRawUTF8());
+}
+
+juce::String TorvaneWebManager::textOf (const Json::Value& object, const char* key)
+{
+    const auto& v = member (object, key);
+    return v.isString() ? fromJson (v) : juce::String();
+}
+
+void TorvaneWebManager::setBlockingLimitMs (int milliseconds) noexcept { blockingLimitMs = milliseconds; }
+
+TorvaneWebManager::RoutineSlot& TorvaneWebManager::slotFor (TorvaneServiceId id) noexcept
+{
+    switch (id)
+    {
+        case TorvaneServiceId::imprint:              return m_imprint;
+        case TorvaneServiceId::getAccessToken:       return m_getAccessToken;
+        case TorvaneServiceId::sync:                 return m_sync;
+        case TorvaneServiceId::oneTimeToken:         return m_oneTimeToken;
+        case TorvaneServiceId::getProfile:           return m_getProfile;
+        case TorvaneServiceId::getDevicePreferences: return m_getDevicePreferences;
+        case TorvaneServiceId::refreshAccessToken:   return m_refreshAccessToken;
+        case TorvaneServiceId::getSyncParams:        return m_getSyncParams;
+        case TorvaneServiceId::listDailyGoals:       return m_listDailyGoals;
+        case TorvaneServiceId::createDailyGoal:      return m_createDailyGoal;
+        case TorvaneServiceId::updateDailyGoal:      return m_updateDailyGoal;
+        case TorvaneServiceId::getDeviceInfo:        return m_getDeviceInfo;
+        case TorvaneServiceId::getEvents:            return m_getEvents;
+        case TorvaneServiceId::ackEvent:             return m_ackEvent;
+        case TorvaneServiceId::resetLastSyncOffset:  return m_resetLastSyncOffset;
+        case TorvaneServiceId::createSession:        return m_createSession;
+        case TorvaneServiceId::setDeviceInfo:        return m_setDeviceInfo;
+        case TorvaneServiceId::getCpcProfile:        return m_getCpcProfile;
+        case TorvaneServiceId::dailySummary:         return m_dailySummary;
+    }
+    return m_imprint;
+}
+
+int TorvaneWebManager::getRoutineState (TorvaneServiceId id) const noexcept
+{
+    return const_cast<TorvaneWebManager*> (this)->slotFor (id).state;
+}
+
+//==============================================================================
+// The request frame. Start: release what the slot still holds, create the request from
+// the catalogue (none: WebException {0, id, 1}), set the body, send. Poll: wait while a
+// device is attached, abandon quietly when none is. Done: interpret the answer, release
+// the request, throw WebException {status, id, 0} when the verdict says so.
+template <int waitPoint, typename Prepare, typename Interpret>
+int TorvaneWebManager::runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare,
+                                   Interpret&& interpret)
+{
+    PollResult poll = PollResult::Waiting;
+    LK_ROUTINE_BEGIN (slot.state);
+    releaseRequest (slot.request);
+    {
+        RequestSpec spec = prepare();
+        slot.request = m_servers.createRequest (getTorvaneServiceName (id), spec.variables);
+        if (slot.request == nullptr)
+            throw new WebException { 0, (int) id, 1 };
+        if (spec.hasBody)
+            slot.request->setPayload (spec.body);
+        slot.request->send();
+    }
+    LK_ROUTINE_WAIT_UNTIL (slot.state, waitPoint, (poll = pollRequest (slot.request)) != PollResult::Waiting);
+    if (poll == PollResult::Abandoned)
+    {
+        success = false;
+        LK_ROUTINE_EXIT (slot.state);
+    }
+    {
+        success = false;
+        const WebAnswer answer = readAnswer (*slot.request);
+        Verdict verdict = Verdict::failed;
+        try
+        {
+            verdict = interpret (answer);
+        }
+        catch (...)
+        {
+            releaseRequest (slot.request);
+            throw;
+        }
+        releaseRequest (slot.request);
+        success = verdict == Verdict::answered;
+        if (verdict == Verdict::failed)
+            throw new WebException { answer.status, (int) id, 0 };
+    }
+    LK_ROUTINE_END (slot.state);
+}
+
+TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& request)
+{
+    WebAnswer answer;
+    answer.status = request.getStatus();
+    answer.body = request.getResponseText();
+    answer.parsed = parseJson (answer.body, answer.json);
+    return answer;
+}
+
+TorvaneWebManager::RequestSpec TorvaneWebManager::withBody (Json::Value variables, const Json::Value& body)
+{
+    RequestSpec spec { std::move (variables), true, juce::String::fromUTF8 (styled (body).c_str()) };
+    return spec;
+}
+
+Json::Value TorvaneWebManager::variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const
+{
+    Json::Value copy = m_variables;
+    for (const auto& [name, value] : extra)
+        copy[name] = value.toStdString();
+    return copy;
+}
+
+void TorvaneWebManager::succeed (WebCallOutcome& outcome)
+{
+    outcome.result = "success";
+    outcome.error = {};
+    outcome.errorDescription = {};
+}
+
+TorvaneWebManager::Verdict TorvaneWebManager::unauthorised (const WebAnswer& answer, WebCallOutcome& outcome,
+                                                            const char* missingErrorLine) const
+{
+    if (isString (answer.json, "error"))
+    {
+        outcome.result = "failure";
+        outcome.error = textOf (answer.json, "error");
+        outcome.errorDescription = {};
+        return Verdict::answered;
+    }
+    LK_LOG (LogError, "%s", missingErrorLine);
+    return Verdict::failed;
+}
+
+TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id,
+                                                              bool errorLineFirst) const
+{
+    if (errorLineFirst)
+        LK_LOG (LogError, "HTTP Error %d\n", answer.status);
+    handleServiceError (answer.json, slot.request, answer.status, (int) id);
+    if (! errorLineFirst)
+        LK_LOG (LogError, "HTTP Error %d\n", answer.status);
+    return Verdict::failed;
+}
+
+void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpRequest*& request, int httpStatus, int serviceId)
+{
+    releaseRequest (request);
+
+    if (textOf (answer, "result") == "failure" && isString (answer, "errorCode"))
+    {
+        const auto errorCode = textOf (answer, "errorCode");
+        if (errorCode == userDoesNotExistCode
+            || (isString (answer, "errorMessage") && textOf (answer, "errorMessage") == userDoesNotExistMessage))
+            throw new LinkoraException (12, 8, "User does not exist");
+        throw new WebException { httpStatus, serviceId, errorCode.getHexValue32() };
+    }
+
+    if (isString (answer, "error"))
+    {
+        const auto error = textOf (answer, "error");
+        const auto line = "TorvaneWebManager error service id=" + juce::String (serviceId) + ", error='" + error + "'";
+        LK_LOG (LogError, "%s\n", line.toRawUTF8());
+        if (error == accessTokenNotFound)
+            throw new LinkoraException (12, 3, line.toRawUTF8());
+    }
+}
+
+void TorvaneWebManager::storeTokens (const juce::String& accessToken, const juce::String& refreshToken)
+{
+    // The catalogue takes the access token from "access-token". The refresh token is kept
+    // under both spellings that earlier code used, so that neither can go stale.
+    setRequestVariable ("access-token", accessToken);
+    setRequestVariable ("refresh-token", refreshToken);
+    setRequestVariable ("refresh_token", refreshToken);
+}
+
+//==============================================================================
+int TorvaneWebManager::deviceImprintProtoThread (const ImprintRequest& request, ImprintAnswer& answer, bool& success)
+{
+    return runRequest<waitImprint> (
+        m_imprint, TorvaneServiceId::imprint, success,
+        [&] {
+            Json::Value body (Json::objectValue);
+            body["deviceType"] = request.deviceType.isEmpty() ? "TORVANE" : request.deviceType.toStdString();
+            const std::pair<const char*, const juce::String*> optional[] = {
+                { "deviceName", &request.deviceName },     { "deviceString", &request.deviceString },
+                { "serialNo", &request.serialNo },         { "color", &request.color },
+                { "firmwareVersion", &request.firmwareVersion }, { "softwareVersion", &request.softwareVersion },
+                { "carrier", &request.carrier } };
+            for (const auto& [name, text] : optional)
+                if (text->isNotEmpty())
+                    body[name] = text->toStdString();
+            LK_LOG (LogDebug, "deviceImprintProtoThread: imprint request\n");
+            return withBody (m_variables, body);
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status != 200 || ! isString (a.json, "din") || ! isString (a.json, "userDeviceId"))
+                return Verdict::failed;
+            answer.din = textOf (a.json, "din");
+            answer.userDeviceId = textOf (a.json, "userDeviceId");
+            setRequestVariable ("din", answer.din);
+            setRequestVariable ("udi", answer.userDeviceId);
+            return Verdict::answered;
+        });
+}
+
+int TorvaneWebManager::getAccessTokenProtoThread (TokenAnswer& answer, bool& success)
+{
+    success = false;
+    if (getRequestVariable ("din").isEmpty())
+    {
+        m_getAccessToken.state = 0;
+        throw new LinkoraException (12, 1, "TorvaneWebManager::getAccessTokenProtoThread DIN is empty");
+    }
+
+    return runRequest<waitGetAccessToken> (
+        m_getAccessToken, TorvaneServiceId::getAccessToken, success, [&] { return RequestSpec { m_variables }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "getAccessTokenProtoThread HTTP %d response\n%s\n", a.status, a.body.toRawUTF8());
+            answer.httpStatus = a.status;
+            answer.errorDescription = {};
+            if (! a.parsed)
+            {
+                LK_LOG (LogError,
+                        "TorvaneWebManager::getAccessTokenProtoThread error parsing JSON failed, HTTP resonse code %d\n",
+                        a.status);
+                answer.result = "failure";
+                answer.error = "TorvaneWebManager::getAccessTokenProtoThread parse failed";
+                return Verdict::refused;
+            }
+            if (a.status == 200)
+            {
+                storeTokens ({}, {});
+                answer.accessToken = textOf (a.json, "access_token");
+                answer.expiresIn = textOf (a.json, "expires_in");
+                answer.refreshToken = textOf (a.json, "refresh_token");
+                storeTokens (answer.accessToken, answer.refreshToken);
+                if (answer.accessToken.isEmpty() || answer.refreshToken.isEmpty())
+                {
+                    answer.result = "failure";
+                    answer.error = "TorvaneWebManager::getAccessTokenProtoThread unknown error";
+                    return Verdict::refused;
+                }
+                succeed (answer);
+                return Verdict::answered;
+            }
+            answer.result = "failure";
+            const auto error = textOf (a.json, "error");
+            if (error == accessTokenNotFound)
+            {
+                releaseRequest (m_getAccessToken.request);
+                LK_LOG (LogError, "TorvaneWebManager::getAccessTokenProtoThread invalid DIN\n");
+                throw new LinkoraException (12, 3, accessTokenNotFound);
+            }
+            answer.error = isString (a.json, "error") ? error
+                                                      : juce::String ("TorvaneWebManager::getAccessTokenProtoThread unknown error");
+            return Verdict::refused;
+        });
+}
+
+int TorvaneWebManager::refreshAccessTokenProtoThread (const juce::String& refreshToken, TokenAnswer& answer, bool& success)
+{
+    return runRequest<waitRefreshAccessToken> (
+        m_refreshAccessToken, TorvaneServiceId::refreshAccessToken, success,
+        [&] {
+            Json::Value body (Json::objectValue);
+            body["grant_type"] = "refresh_token";
+            body["refresh_token"] = refreshToken.toStdString();
+            return withBody (m_variables, body);
+        },
+        [&] (const WebAnswer& a) {
+            answer.httpStatus = a.status;
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "refreshAccessTokenProtoThread error parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200 && isString (a.json, "access_token") && isString (a.json, "expires_in")
+                && isString (a.json, "refresh_token"))
+            {
+                answer.accessToken = textOf (a.json, "access_token");
+                answer.expiresIn = textOf (a.json, "expires_in");
+                answer.refreshToken = textOf (a.json, "refresh_token");
+                storeTokens (answer.accessToken, answer.refreshToken);
+                succeed (answer);
+                return Verdict::answered;
+            }
+            if (isString (a.json, "error"))
+            {
+                answer.result = "failure";
+                answer.error = textOf (a.json, "error");
+                answer.errorDescription = {};
+                LK_LOG (LogError, "refreshAccessTokenProtoThread error '%s'\n", answer.error.toRawUTF8());
+                return Verdict::refused;
+            }
+            LK_LOG (LogError, "refreshAccessTokenProtoThread unknown JSON response '%s'\n",
+                    redactSecrets (a.body).toRawUTF8());
+            return Verdict::failed;
+        });
+}
+
+int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din, juce::String& token, bool& success)
+{
+    return runRequest<waitOneTimeToken> (
+        m_oneTimeToken, TorvaneServiceId::oneTimeToken, success,
+        [&] {
+            setRequestVariable ("din", din);
+            return RequestSpec { m_variables };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                if (! isString (a.json, "onetimetoken"))
+                {
+                    LK_LOG (LogError, "Generate Token, Unexpected Response, HTTP 200\n");
+                    return Verdict::failed;
+                }
+                token = textOf (a.json, "onetimetoken");
+                LK_LOG (LogInfo, "Created One Time Token: %s\n", secretPrefix (token).toRawUTF8());
+                return Verdict::answered;
+            }
+            return serviceFailure (a, m_oneTimeToken, TorvaneServiceId::oneTimeToken);
+        });
+}
+
+juce::String TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din)
+{
+    // Drives the routine on the calling thread, bounded by the blocking limit: a user who
+    // waits for the setup page is not kept for the transfer's whole 140 seconds.
+    juce::String token;
+    bool success = false;
+    m_oneTimeToken.state = 0;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + blockingLimitMs.load();
+    while (generateOneTimeTokenProtoThread (din, token, success) != routineDone)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            LK_LOG (LogError, "one-time-token request timed out after %d ms\n", blockingLimitMs.load());
+            releaseRequest (m_oneTimeToken.request);
+            m_oneTimeToken.state = 0;
+            return {};
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return success ? token : juce::String();
+}
+
+void TorvaneWebManager::launchSetupPage (const juce::String& token, bool plainAccountPage)
+{
+    auto address = m_servers.getLoginUrl();
+    if (! address.endsWith ("/"))
+        address << "/";
+    if (plainAccountPage)
+        address << "linkora/";
+    else
+    {
+        address << (Options::getInstance()->getBoolOption ("ostrel-use-setupv2") ? "setup_v2/" : "setup/");
+        if (token.isNotEmpty())
+            address << token;
+    }
+    LK_LOG (LogDebug, "launch to <%s>\n", address.toRawUTF8());
+    launchInBrowser (address);
+}
+
+int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, WebCallOutcome& outcome, bool& success)
+{
+    return runRequest<waitCreateSession> (
+        m_createSession, TorvaneServiceId::createSession, success,
+        [&] { return RequestSpec { m_variables, true, payload }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "%s\n", responseLine ("HTTP " + juce::String (a.status) + " response:\n", a.body).toRawUTF8());
+            if (a.status >= 200 && a.status < 300)
+            {
+                succeed (outcome);
+                return Verdict::answered;
+            }
+            // A refused session is reported to the caller (never thrown): an expired access
+            // token shows as "invalid_token" so that the caller can refresh and retry.
+            outcome.result = "failure";
+            outcome.error = isString (a.json, "error")       ? textOf (a.json, "error")
+                            : isString (a.json, "errorCode") ? textOf (a.json, "errorCode")
+                                                             : "HTTP " + juce::String (a.status);
+            outcome.errorDescription = isString (a.json, "errorMessage") ? textOf (a.json, "errorMessage") : juce::String();
+            LK_LOG (LogError, "createSessionProtoThread failed: HTTP %d, error '%s'\n", a.status, outcome.error.toRawUTF8());
+            return Verdict::refused;
+        });
+}
+
+int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success)
+{
+    return runRequest<waitGetProfile> (
+        m_getProfile, TorvaneServiceId::getProfile, success,
+        [&] {
+            LK_LOG (LogDebug, "getProfileProtoThread(), vars[accessToken] = '%s'\n",
+                    m_variables.isMember ("access-token") ? getRequestVariable ("access-token").toRawUTF8() : "NULL");
+            return RequestSpec { m_variables };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
+            if (a.body.isEmpty())
+            {
+                LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
+                                  "to resolve a URL...\n");
+                return Verdict::failed;
+            }
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                const auto& j = a.json;
+                succeed (profile);
+                profile.screenName = textOf (j, "screenName");
+                profile.firstName = textOf (j, "firstName");
+                profile.lastName = textOf (j, "lastName");
+                profile.email = textOf (j, "email");
+                profile.weight = numberOf (j, "weight");
+                profile.height = numberOf (j, "height");
+                profile.gender = isString (j, "gender") ? textOf (j, "gender") : juce::String ("U");
+                profile.dateOfBirth = integralOf (j, "dateOfBirth");
+                profile.updateDate = integralOf (j, "updateDate");
+                profile.initiationStart = integralOf (j, "initiationStart");
+                profile.initiationTimeZoneId = textOf (j, "initiationTimeZoneId");
+                profile.initiationStatus = member (j, "initiationStatus").isIntegral() ? member (j, "initiationStatus").asInt() : 0;
+                profile.dailyGoal = numberOf (j, "dailyGoal");
+                profile.pin = isString (j, "pin") ? textOf (j, "pin") : juce::String ("no-pin-yet");
+                const auto& devices = member (j, "deviceList");
+                if (devices.isArray() || devices.isNull())
+                    profile.deviceList = devices;
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, profile, "getProfileProtoThread error field missing\n");
+            return serviceFailure (a, m_getProfile, TorvaneServiceId::getProfile, true);
+        });
+}
+
+int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& success)
+{
+    return runRequest<waitGetCpcProfile> (
+        m_getCpcProfile, TorvaneServiceId::getCpcProfile, success,
+        [&] {
+            LK_LOG (LogDebug, "TorvaneWebManager::getCPCProfileProtoThread(), vars[accessToken] = '%s'\n",
+                    m_variables.isMember ("access-token") ? getRequestVariable ("access-token").toRawUTF8() : "NULL");
+            return RequestSpec { m_variables };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
+            if (a.body.isEmpty())
+            {
+                LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
+                                  "to resolve a URL...\n");
+                return Verdict::failed;
+            }
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                succeed (profile);
+                profile.firstName = {};
+                const auto& entity = member (a.json, "entity");
+                if (! entity.isNull())
+                {
+                    if (isString (entity, "heightUnit"))
+                        profile.heightMetric = textOf (entity, "heightUnit") != "FT/INCHES";
+                    if (isString (entity, "weightUnit"))
+                        profile.weightMetric = textOf (entity, "weightUnit") != "POUNDS";
+                    if (isString (entity, "firstName"))
+                        profile.firstName = textOf (entity, "firstName");
+                }
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+            {
+                // This service wraps its refusal in a one-element array.
+                auto text = a.body;
+                if (text.startsWith ("["))
+                    text = text.substring (1);
+                if (text.endsWith ("]"))
+                    text = text.dropLastCharacters (1);
+                Json::Value unwrapped;
+                parseJson (text, unwrapped);
+                const char* errorKey = isString (unwrapped, "error") ? "error" : isString (unwrapped, "errorCode") ? "errorCode" : nullptr;
+                if (errorKey != nullptr)
+                {
+                    profile.result = "failure";
+                    profile.error = textOf (unwrapped, errorKey);
+                    profile.errorDescription = textOf (unwrapped, "errorMessage");
+                }
+                else
+                    LK_LOG (LogError, "getCPCProfileProtoThread error field missing\n");
+                return Verdict::failed;
+            }
+            return serviceFailure (a, m_getCpcProfile, TorvaneServiceId::getCpcProfile, true);
+        });
+}
+
+int TorvaneWebManager::getDevicePreferencesProtoThread (DevicePreferences& preferences, bool& success)
+{
+    return runRequest<waitGetDevicePreferences> (
+        m_getDevicePreferences, TorvaneServiceId::getDevicePreferences, success,
+        [&] {
+            LK_LOG (LogDebug, "getDevicePreferences: accessToken = %s\n", getRequestVariable ("access-token").toRawUTF8());
+            return RequestSpec { m_variables };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                succeed (preferences);
+                const auto& p = member (a.json, "preference");
+                const auto flag = [&p] (const char* key) {
+                    const auto& v = member (p, key);
+                    if (v.isBool())
+                        return v.asBool();
+                    return v.isUInt() && v.asUInt() == 1;
+                };
+                preferences.showSteps = flag ("TORVANESTEPS");
+                preferences.showCalories = flag ("TORVANECALORIES");
+                preferences.showKinex = flag ("TORVANEKINEX");
+                preferences.isLeftOrientation = flag ("TORVANEISLEFTORIENTATION");
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, preferences, "getDevicePreferencesProtoThread error field missing\n");
+            return serviceFailure (a, m_getDevicePreferences, TorvaneServiceId::getDevicePreferences);
+        });
+}
+
+//==============================================================================
+int TorvaneWebManager::getSyncParamsProtoThread (SyncParams& params, bool& success)
+{
+    return runRequest<waitGetSyncParams> (
+        m_getSyncParams, TorvaneServiceId::getSyncParams, success, [&] { return RequestSpec { m_variables }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                succeed (params);
+                params.upmid = textOf (a.json, "upmid");
+                params.vornnetid = textOf (a.json, "vornnetid");
+                // The offset is read as the number it is, also when it comes as an integral
+                // real number (12345.0); a fraction, a negative or a too large value is no offset.
+                const auto& offset = member (a.json, "lastSyncOffset");
+                params.lastSyncOffset = offset.isBool() ? (offset.asBool() ? 1u : 0u) : offset.isUInt() ? offset.asUInt() : 0u;
+                const auto& stamp = member (a.json, "lastSyncTimeStamp");
+                params.lastSyncTimeStamp = stamp.isBool() ? (stamp.asBool() ? 1 : 0) : stamp.isInt64() ? (juce::int64) stamp.asInt64() : 0;
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, params, "getSyncParamsProtoThread error field missing\n");
+            return serviceFailure (a, m_getSyncParams, TorvaneServiceId::getSyncParams);
+        });
+}
+
+int TorvaneWebManager::syncActivityProtoThread (const juce::String& uploadBody, SyncAnswer& answer, bool& success)
+{
+    return runRequest<waitSync> (
+        m_sync, TorvaneServiceId::sync, success, [&] { return RequestSpec { m_variables, true, uploadBody }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " response:\n" + a.body + "\n").toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON, HTTP %d\n", a.status);
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                answer.activityId = {};
+                const auto& activities = member (a.json, "activities");
+                if (activities.isArray() && activities.size() > 0 && ! activities[0u].isNull())
+                    answer.activityId = textOf (activities[0u], "activityId");
+
+                const auto& metrics = member (a.json, "currentMetrics");
+                answer.hasMetrics = metrics.isObject() || metrics.isNull();
+                if (answer.hasMetrics)
+                {
+                    answer.startTime = (juce::uint64) member (metrics, "startTime").asUInt64();
+                    answer.totalCalories = member (metrics, "totalCalories").asUInt();
+                    answer.totalSteps = member (metrics, "totalSteps").asUInt();
+                    answer.totalKinex = member (metrics, "totalKinex").asUInt();
+                    answer.totalLifetimeKinex = member (metrics, "totalLifetimeKinex").asUInt();
+                    answer.totalStars = member (metrics, "totalStars").asUInt();
+                    answer.recentStarTime = (juce::int64) member (metrics, "recentStarTime").asInt64();
+                }
+                answer.deviceGroupConfigId = textOf (a.json, "deviceGroupConfigId");
+                succeed (answer);
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, answer, "syncActivityProtoThread error field missing\n");
+            return serviceFailure (a, m_sync, TorvaneServiceId::sync);
+        });
+}
+
+int TorvaneWebManager::getDailySummaryProtoThread (const juce::String& date, DailySummary& summary, bool& success)
+{
+    return runRequest<waitDailySummary> (
+        m_dailySummary, TorvaneServiceId::dailySummary, success,
+        [&] {
+            setRequestVariable ("DDMMYY", date);
+            return RequestSpec { m_variables };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR parsing JSON, HTTP %d\n", a.status);
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                const auto& s = member (a.json, "summary");
+                if (! s.isObject())
+                    return Verdict::failed;
+                summary.startDate = (juce::uint64) member (s, "startDate").asUInt64();
+                summary.calories = member (s, "calories").asUInt();
+                summary.steps = member (s, "steps").asUInt();
+                summary.totalKinex = member (s, "totalKinex").asUInt();
+                summary.lifetimeKinex = member (s, "lifetimeKinex").asUInt();
+                summary.stars = member (s, "stars").asUInt();
+                summary.recentStarTime = (juce::int64) member (s, "recentStarTime").asInt64();
+                return Verdict::answered;
+            }
+            return serviceFailure (a, m_dailySummary, TorvaneServiceId::dailySummary);
+        });
+}
+
+int TorvaneWebManager::resetLastSyncOffsetProtoThread (WebCallOutcome& outcome, bool& success)
+{
+    return runRequest<waitResetLastSyncOffset> (
+        m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset, success, [&] { return RequestSpec { m_variables }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                outcome.result = isString (a.json, "result") ? textOf (a.json, "result") : juce::String ("failure");
+                outcome.error = {};
+                outcome.errorDescription = {};
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, outcome, "resetLastSyncOffsetProtoThread error field missing\n");
+            return serviceFailure (a, m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset);
+        });
+}
+
+int TorvaneWebManager::listDailyGoalsProtoThread (const DailyGoalRange& range, DailyGoals& goals, bool& success)
+{
+    return runRequest<waitListDailyGoals> (
+        m_listDailyGoals, TorvaneServiceId::listDailyGoals, success,
+        [&] {
+            return RequestSpec { variablesWith ({ { "start-time", juce::String (range.start) },
+                                                  { "end-time", juce::String (range.end) } }) };
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                const auto& list = member (a.json, "dailyGoalList");
+                if (! list.isArray() && ! list.isNull())
+                    return Verdict::failed;
+                succeed (goals);
+                goals.today = DailyGoalSlot();
+                goals.tomorrow = DailyGoalSlot();
+                goals.unexpected = false;
+
+                const juce::int64 t1 = range.start + 1;
+                const juce::int64 t2 = t1 + dayMs;
+                for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+                {
+                    const auto& element = list[i];
+                    const auto startTime = (juce::int64) member (element, "startTime").asInt64();
+                    const auto endTime = (juce::int64) member (element, "endTime").asInt64();
+                    DailyGoalSlot* slot = nullptr;
+                    if (startTime < t1 && t1 < endTime)
+                        slot = &goals.today;
+                    else if (startTime < t2 && t2 < endTime)
+                        slot = &goals.tomorrow;
+                    if (slot == nullptr)
+                    {
+                        LK_LOG (LogError, "Received unexpected start(%lld)/end(%lld) times for goal %d\n", (long long) startTime,
+                                (long long) endTime, (int) i);
+                        goals.unexpected = true;
+                        continue;
+                    }
+                    slot->challengeId = textOf (element, "challengeId");
+                    slot->status = textOf (element, "status");
+                    slot->startTime = integralOf (element, "startTime");
+                    slot->endTime = integralOf (element, "endTime");
+                    slot->targetValue = numberOf (element, "targetValue");
+                    slot->progress = numberOf (element, "progress");
+                    slot->present = true;
+                }
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, goals, "listDailyGoalsProtoThread error field missing\n");
+            return serviceFailure (a, m_listDailyGoals, TorvaneServiceId::listDailyGoals);
+        });
+}
+
+namespace
+{
+Json::Value goalBody (const DailyGoalChange& change)
+{
+    Json::Value body (Json::objectValue);
+    body["challengeType"] = change.challengeType.toStdString();
+    body["dailyGoalDate"] = (Json::Int64) change.dailyGoalDate;
+    body["targetValue"] = change.targetValue;
+    body["tzOffset"] = change.tzOffset.toStdString();
+    body["dstOffset"] = change.dstOffset.toStdString();
+    return body;
+}
+} // namespace
+
+int TorvaneWebManager::createDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
+{
+    return runRequest<waitCreateDailyGoal> (
+        m_createDailyGoal, TorvaneServiceId::createDailyGoal, success,
+        [&] {
+            LK_LOG (LogDebug, "Create Daily Goal Request\n");
+            return withBody (m_variables, goalBody (change));
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                if (! isString (a.json, "challengeId"))
+                    return Verdict::failed;
+                succeed (outcome);
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, outcome, "createDailyGoalProtoThread error field missing\n");
+            return serviceFailure (a, m_createDailyGoal, TorvaneServiceId::createDailyGoal);
+        });
+}
+
+int TorvaneWebManager::updateDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
+{
+    return runRequest<waitUpdateDailyGoal> (
+        m_updateDailyGoal, TorvaneServiceId::updateDailyGoal, success,
+        [&] {
+            auto body = goalBody (change);
+            body["updateDate"] = (Json::Int64) change.updateDate;
+            LK_LOG (LogDebug, "Update Daily Goal Request\n");
+            return withBody (variablesWith ({ { "challenge-id", change.challengeId } }), body);
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                if (! isString (a.json, "result"))
+                    return Verdict::failed;
+                outcome.result = textOf (a.json, "result");
+                outcome.error = {};
+                outcome.errorDescription = {};
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, outcome, "updateDailyGoalProtoThread error field missing\n");
+            return serviceFailure (a, m_updateDailyGoal, TorvaneServiceId::updateDailyGoal);
+        });
+}
+
+int TorvaneWebManager::getDeviceInfoProtoThread (WebDeviceInfo& info, bool& success)
+{
+    return runRequest<waitGetDeviceInfo> (
+        m_getDeviceInfo, TorvaneServiceId::getDeviceInfo, success, [&] { return RequestSpec { m_variables }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (! a.parsed)
+            {
+                LK_LOG (LogError, "ERROR Parsing JSON\n");
+                return Verdict::failed;
+            }
+            if (a.status == 200)
+            {
+                succeed (info);
+                if (isString (a.json, "din"))
+                    info.din = textOf (a.json, "din");
+                if (isString (a.json, "serialNumber"))
+                    info.serialNumber = textOf (a.json, "serialNumber");
+                if (isString (a.json, "deviceType"))
+                    info.deviceType = textOf (a.json, "deviceType");
+                info.hasDeviceString = isString (a.json, "deviceString");
+                info.deviceString = textOf (a.json, "deviceString");
+                return Verdict::answered;
+            }
+            if (a.status == 401)
+                return unauthorised (a, info, "getDeviceInfoProtoThread error field missing\n");
+            return serviceFailure (a, m_getDeviceInfo, TorvaneServiceId::getDeviceInfo);
+        });
+}
+
+int TorvaneWebManager::setDeviceInfoProtoThread (const WebDeviceInfo& info, bool& success)
+{
+    return runRequest<waitSetDeviceInfo> (
+        m_setDeviceInfo, TorvaneServiceId::setDeviceInfo, success,
+        [&] {
+            Json::Value body (Json::objectValue);
+            if (info.hasDeviceString)
+                body["deviceString"] = info.deviceString.toStdString();
+            body["deviceType"] = info.deviceType.toStdString();
+            return withBody (m_variables, body);
+        },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            return a.parsed && a.status == 200 ? Verdict::answered : Verdict::failed;
+        });
+}
+
+int TorvaneWebManager::getEventsProtoThread (juce::String& answerText, bool& success)
+{
+    return runRequest<waitGetEvents> (
+        m_getEvents, TorvaneServiceId::getEvents, success, [&] { return RequestSpec { m_variables }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (a.status != 200)
+                return Verdict::failed;
+            answerText = a.body;
+            return Verdict::answered;
+        });
+}
+
+int TorvaneWebManager::ackEventProtoThread (const juce::String& eventId, bool& success)
+{
+    return runRequest<waitAckEvent> (
+        m_ackEvent, TorvaneServiceId::ackEvent, success,
+        [&] { return RequestSpec { variablesWith ({ { "event-id", eventId } }) }; },
+        [&] (const WebAnswer& a) {
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            if (a.status != 200 || ! a.parsed)
+                return Verdict::failed;
+            LK_LOG (LogInfo, "Ack status     = %s\n", textOf (a.json, "status").toRawUTF8());
+            return Verdict::answered;
+        });
+}
+} // namespace Linkora

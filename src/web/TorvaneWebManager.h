@@ -1,0 +1,182 @@
+#pragma once
+
+// TorvaneWebManager: every conversation of the two wristband models with the member web
+// service. One resumable routine per service (2 while it runs, 0 when done), all built on
+// one request frame and one failure handler.
+//
+// Every routine runs on the message thread. Its state word and its request live in this
+// object (one call of each routine per manager at a time); the destructor releases any
+// request still held.
+//
+// Failures: a routine that fails throws `new WebException {status, serviceId, code}`
+// (code 1: service missing from the catalogue; 0: an unexpected or missing answer; else
+// the service's "errorCode" read as hexadecimal), or `new LinkoraException` (code 12) for
+// a DIN that is empty or unknown and for a member that does not exist. A 401 answer that
+// carries an "error" text is no exception where a routine says so: the record says
+// "failure" with that error and the success flag is true, so that the caller can refresh
+// its access token and retry. When no device is attached any more while a request is in
+// flight, the routine ends quietly with the success flag false.
+
+#include "TorvaneWebRecords.h"
+#include "WebServices.h"
+
+#include <json/json.h>
+#include <juce_core/juce_core.h>
+
+namespace Linkora
+{
+class HttpRequest;
+
+class TorvaneWebManager
+{
+public:
+    /** The wait points of the routines: the state word's value while a call waits. */
+    enum WaitPoint
+    {
+        waitImprint = 117,
+        waitGetAccessToken = 321,
+        waitSync = 532,
+        waitCreateSession = 667,
+        waitGetDevicePreferences = 807,
+        waitGetProfile = 912,
+        waitGetCpcProfile = 1042,
+        waitRefreshAccessToken = 1199,
+        waitGetSyncParams = 1376,
+        waitListDailyGoals = 1814,
+        waitCreateDailyGoal = 1981,
+        waitUpdateDailyGoal = 2103,
+        waitGetDeviceInfo = 2203,
+        waitSetDeviceInfo = 2326,
+        waitResetLastSyncOffset = 2387,
+        waitGetEvents = 2484,
+        waitAckEvent = 2551,
+        waitDailySummary = 207,
+        waitOneTimeToken = 2605
+    };
+
+    /** The longest time the blocking one-time-token call keeps the calling thread. */
+    static constexpr int defaultBlockingLimitMs = 15000;
+
+    explicit TorvaneWebManager (const juce::String& groupKey = "tv");
+    ~TorvaneWebManager();
+
+    //==============================================================================
+    /** Sets a request variable (a text member of the variables the catalogue's
+        placeholders take), replacing an earlier value. */
+    void setRequestVariable (const juce::String& name, const juce::String& value);
+    /** The text of a request variable; "" when it is missing or not a text. */
+    juce::String getRequestVariable (const juce::String& name) const;
+    const Json::Value& getRequestVariables() const noexcept { return m_variables; }
+
+    //==============================================================================
+    // Imprint, tokens, session and profiles.
+    int deviceImprintProtoThread (const ImprintRequest& request, ImprintAnswer& answer, bool& success);
+    /** Needs the variable "din"; an empty one throws LinkoraException (12, 1) on every call.
+        A refusal is reported in the record (success false), not thrown. */
+    int getAccessTokenProtoThread (TokenAnswer& answer, bool& success);
+    /** A refusal with an "error" text is reported in the record (success false). The
+        new pair becomes the one that the next requests carry. */
+    int refreshAccessTokenProtoThread (const juce::String& refreshToken, TokenAnswer& answer, bool& success);
+
+    /** The one-time token for the band `din`, as a routine: `token` and `success` are set
+        when it ends. Throws WebException (id 5) when the service refuses. */
+    int generateOneTimeTokenProtoThread (const juce::String& din, juce::String& token, bool& success);
+    /** The same, waiting on the calling thread for at most the blocking limit: the token,
+        or the empty text when the last device went or the answer did not come in time. */
+    juce::String generateOneTimeTokenProtoThread (const juce::String& din);
+    /** The blocking call's limit (tests). */
+    static void setBlockingLimitMs (int milliseconds) noexcept;
+
+    /** Opens the member site's band setup page (with the token) or, with
+        `plainAccountPage`, the account page. Makes no request. */
+    void launchSetupPage (const juce::String& token, bool plainAccountPage);
+
+    /** Sends the session document. `success` is true only for a 2xx answer; `outcome`
+        says "failure" with the service's error text otherwise. Never throws for an answer. */
+    int createSessionProtoThread (const juce::String& payload, WebCallOutcome& outcome, bool& success);
+
+    int getProfileProtoThread (WebProfile& profile, bool& success);
+    int getCPCProfileProtoThread (CpcProfile& profile, bool& success);
+    int getDevicePreferencesProtoThread (DevicePreferences& preferences, bool& success);
+
+    //==============================================================================
+    // Sync, goals, device information and events.
+    int getSyncParamsProtoThread (SyncParams& params, bool& success);
+    int syncActivityProtoThread (const juce::String& uploadBody, SyncAnswer& answer, bool& success);
+    int getDailySummaryProtoThread (const juce::String& date, DailySummary& summary, bool& success);
+    int resetLastSyncOffsetProtoThread (WebCallOutcome& outcome, bool& success);
+    int listDailyGoalsProtoThread (const DailyGoalRange& range, DailyGoals& goals, bool& success);
+    int createDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success);
+    int updateDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success);
+    int getDeviceInfoProtoThread (WebDeviceInfo& info, bool& success);
+    int setDeviceInfoProtoThread (const WebDeviceInfo& info, bool& success);
+    int getEventsProtoThread (juce::String& answerText, bool& success);
+    int ackEventProtoThread (const juce::String& eventId, bool& success);
+
+    //==============================================================================
+    /** The common handler of a failure answer: releases the request in the slot, then
+        throws LinkoraException (12, 8) for a member that does not exist, (12, 3) for the
+        access-token-not-found error, WebException with the "errorCode" read as
+        hexadecimal for another failure answer; otherwise logs an "error" text and returns. */
+    static void handleServiceError (const Json::Value& answer, HttpRequest*& request, int httpStatus, int serviceId);
+
+    /** The text of a JSON object member when it is a string, else "". */
+    static juce::String textOf (const Json::Value& object, const char* key);
+
+    /** The state word of a routine (tests; a log line naming where a routine stands). */
+    int getRoutineState (TorvaneServiceId id) const noexcept;
+
+private:
+    struct RoutineSlot
+    {
+        int state = 0;
+        HttpRequest* request = nullptr;
+    };
+
+    /** What a routine sends: the variables (the manager's or a per-call copy), a body. */
+    struct RequestSpec
+    {
+        Json::Value variables;
+        bool hasBody = false;
+        juce::String body;
+    };
+
+    /** The answer as the routines read it. */
+    struct WebAnswer
+    {
+        int status = 0;
+        juce::String body;
+        Json::Value json;
+        bool parsed = false;
+    };
+
+    /** How an interpreted answer ends the call. */
+    enum class Verdict
+    {
+        answered,   // success flag true
+        refused,    // success flag false, nothing thrown (the record says why)
+        failed      // success flag false, WebException {status, id, 0}
+    };
+
+    template <int waitPoint, typename Prepare, typename Interpret>
+    int runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare, Interpret&& interpret);
+
+    RoutineSlot& slotFor (TorvaneServiceId id) noexcept;
+    Verdict unauthorised (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine) const;
+    Verdict serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id, bool errorLineFirst = false) const;
+    void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
+    Json::Value variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const;
+    static WebAnswer readAnswer (const HttpRequest& request);
+    static RequestSpec withBody (Json::Value variables, const Json::Value& body);
+    static void succeed (WebCallOutcome& outcome);
+
+    HttpServers m_servers;
+    Json::Value m_variables { Json::objectValue };
+
+    RoutineSlot m_imprint, m_getAccessToken, m_refreshAccessToken, m_oneTimeToken, m_createSession, m_getProfile,
+        m_getCpcProfile, m_getDevicePreferences, m_getSyncParams, m_sync, m_dailySummary, m_resetLastSyncOffset,
+        m_listDailyGoals, m_createDailyGoal, m_updateDailyGoal, m_getDeviceInfo, m_setDeviceInfo, m_getEvents, m_ackEvent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneWebManager)
+};
+} // namespace Linkora

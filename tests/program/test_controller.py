@@ -1,0 +1,75 @@
+"""The controller's connection routine in the real program, with simulated devices."""
+
+import re
+import time
+import unittest
+
+from programrun import IsolatedHome, log_lines, plug_in, stop, unplug
+
+
+def states(home):
+    return [re.sub(r".*setState ", "", line) for line in log_lines(home, "setState ")]
+
+
+class ConnectionTest(unittest.TestCase):
+    def setUp(self):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+
+    def start(self, *options):
+        process = self.home.start("--disable-log-file-encryption=1", *options)
+        self.addCleanup(stop, process)
+        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        return process
+
+    def test_a_wristband_is_taken_up_and_unplugging_it_quits(self):
+        process = self.start()
+        self.assertEqual(states(self.home)[-1], "NoDevice")
+        plug_in(self.home, "torvane-healthy")
+        self.assertTrue(self.home.wait_for_log("Calling processNewDevice()"))
+        self.assertTrue(log_lines(self.home, "device sync"))
+
+        unplug(self.home, "torvane-healthy")
+        self.assertEqual(process.wait(20), 0)
+        self.assertIn("shutdown complete", self.home.log_text())
+
+    def test_two_devices_then_one_left_without_exit_on_detach(self):
+        process = self.start("--exit-on-detach=0")
+        plug_in(self.home, "torvane-healthy")
+        self.assertTrue(self.home.wait_for_log("Calling processNewDevice()"))
+        plug_in(self.home, "kestrow-runs")
+        self.assertTrue(self.home.wait_for_log("setState MultipleDevices"))
+
+        unplug(self.home, "kestrow-runs")
+        unplug(self.home, "torvane-healthy")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and states(self.home)[-1] != "NoDevice":
+            time.sleep(0.1)
+        self.assertEqual(states(self.home)[-1], "NoDevice")
+        self.assertIsNone(process.poll(), "the program must keep running without exit-on-detach")
+
+    def test_expected_device_that_never_comes_quits_after_the_wait(self):
+        process = self.home.start("--disable-log-file-encryption=1", "-d", "--waittime-expected-device=0")
+        self.assertEqual(process.wait(30), 0)
+        log = self.home.log_text()
+        self.assertIn("setState ExpectingDevice", log)
+        self.assertIn("waiting for device", log)
+
+    def test_a_device_error_is_shown_only_after_two_seconds(self):
+        self.start()
+        plug_in(self.home, "torvane-faulty")
+        self.assertTrue(self.home.wait_for_log("device error detected", timeout=30), self.home.log_text()[-3000:])
+        self.assertTrue(self.home.wait_for_log("setState DeviceError", timeout=10))
+        detected = stamp(log_lines(self.home, "device error detected")[0])
+        shown = stamp(log_lines(self.home, "setState DeviceError")[0])
+        self.assertGreaterEqual(shown - detected, 2.0)
+
+
+def stamp(line):
+    """Seconds since midnight of a log line's time stamp."""
+    h, m, s = re.search(r"\[(\d+):(\d+):(\d+\.\d+)\]", line).groups()
+    return int(h) * 3600 + int(m) * 60 + float(s)
+
+
+if __name__ == "__main__":
+    unittest.main()

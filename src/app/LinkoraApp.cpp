@@ -140,6 +140,7 @@ bool LinkoraApp::loadDevicePlugins()
     });
     if (DeviceManager::getInstance()->loadPlugins())
         return true;
+    LK_LOG (LogError, "no valid device plugin: the program cannot work without one\n");
     std::unique_ptr<VornAlertBox> alert (
         new VornAlertBox (MainWindow::getInstance(), "LinkoraApp::no-valid-device-plugin", { "ButtonText::QUIT" }));
     MainWindow::getInstance()->runModalBox (alert.get());

@@ -1,0 +1,65 @@
+"""Loading the device plug-ins from the program's own folder."""
+
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from programrun import BIN_DIR, IsolatedHome, log_lines, stop
+
+PLUGINS = ["ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so", "TorvanePlugin.so", "TorvaneSEPlugin.so"]
+
+
+class PluginLoadingTest(unittest.TestCase):
+    def setUp(self):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+
+    def program_folder(self, plugins):
+        """A copy of the program with only the given plug-ins beside it."""
+        folder = self.home.root / "bin"
+        folder.mkdir()
+        for name in ["linkora", "libvornattributes.so", *plugins]:
+            shutil.copy2(BIN_DIR / name, folder / name)
+        return folder
+
+    def start(self, folder):
+        env = self.home.env()
+        process = subprocess.Popen([str(folder / "linkora"), "--disable-log-file-encryption=1"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, process)
+        return process
+
+    def test_all_five_load_in_their_order(self):
+        self.start(BIN_DIR)
+        self.assertTrue(self.home.wait_for_log("waiting for device"))
+        loaded = [line.split("loading plugin: ")[1] for line in log_lines(self.home, "loading plugin: ")]
+        self.assertEqual(loaded, PLUGINS)
+        self.assertFalse(log_lines(self.home, "Unable to load plugin"))
+
+    def test_one_plugin_is_enough_to_start(self):
+        self.start(self.program_folder(["TorvanePlugin.so"]))
+        self.assertTrue(self.home.wait_for_log("waiting for device"))
+        missing = [line.split("Unable to load plugin: ")[1] for line in log_lines(self.home, "Unable to load plugin: ")]
+        self.assertEqual(missing, [name for name in PLUGINS if name != "TorvanePlugin.so"])
+
+    def test_without_plugins_the_alert_offers_only_quit(self):
+        process = self.start(self.program_folder([]))
+        self.assertTrue(self.home.wait_for_log("Unable to load plugin: TorvaneSEPlugin.so"))
+        # The alert is modal: press its one button (it answers the return key) until the
+        # program has gone.
+        deadline = time.monotonic() + 20
+        while process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertEqual(process.wait(5), 0)
+        log = self.home.log_text()
+        self.assertIn("no valid device plugin", log)
+        self.assertNotIn("waiting for device", log)
+        self.assertIn("shutdown complete", log)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -43,7 +43,12 @@ Device::Device (VornDevice_I* pluginDevice) : juce::Thread ("device"), m_deviceP
     rebuildFullName();
     LK_LOG (LogDebug, "Device::Device m_deviceFullName=%s", getKindName().toRawUTF8());
     m_startTime = juce::Time::getMillisecondCounter();
-    startThread();
+}
+
+void Device::startCommandThread()
+{
+    if (! isThreadRunning())
+        startThread();
 }
 
 Device::~Device()
@@ -80,12 +85,21 @@ int Device::retain()
 
 void Device::destroy (Device* device)
 {
-    // A device cannot join its own thread: when its last reference goes on that thread
-    // (the plug-in dropping the listener inside doCommand), another thread deletes it.
-    if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device))
-        std::thread ([device] { delete device; }).detach();
-    else
+    // The command thread ends before any part of the object goes: it calls run() through
+    // the object's virtual table, which the derived destructors rewrite. A device cannot
+    // join its own thread, so when its last reference goes on that thread (the plug-in
+    // dropping the listener inside doCommand), another thread finishes the job.
+    auto finish = [device] {
+        device->signalThreadShouldExit();
+        device->notify();
+        while (! device->waitForThreadToExit (1000))
+            LK_LOG (LogWarning, "Device::release waiting for the device thread to leave the plug-in\n");
         delete device;
+    };
+    if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device))
+        std::thread (finish).detach();
+    else
+        finish();
 }
 
 int Device::release()

@@ -54,8 +54,13 @@ public:
     static constexpr juce::uint32 restoreDefaultsLimitMs = 60000;
     static constexpr juce::uint32 upgradeLimitMs = 600000;
 
-    /** Takes over one reference of the plug-in's device object and starts the thread. */
+    /** Takes over one reference of the plug-in's device object. The command thread starts
+        with startCommandThread, once the model object is fully built: a thread started in
+        this constructor would run while the derived parts are still being constructed. */
     explicit Device (VornDevice_I* pluginDevice);
+
+    /** Starts the "device" thread (once, right after construction). */
+    void startCommandThread();
     ~Device() override;
 
     //==============================================================================

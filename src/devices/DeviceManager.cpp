@@ -178,6 +178,7 @@ void DeviceManager::addDevice (VornObject_I* object)
 
     Device* device = factory (pluginDevice.detach());  // the device takes this reference over
     auto listed = VornObjectPtr<Device>::adopt (device);
+    device->startCommandThread();
     {
         const juce::ScopedLock lock (m_listLock);
         m_devices.push_back (listed);

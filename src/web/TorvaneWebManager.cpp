@@ -518,6 +518,23 @@ int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, We
         });
 }
 
+bool TorvaneWebManager::isReadableProfileAnswer (const WebAnswer& a)
+{
+    LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
+    if (a.body.isEmpty())
+    {
+        LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
+                          "to resolve a URL...\n");
+        return false;
+    }
+    if (! a.parsed)
+    {
+        LK_LOG (LogError, "ERROR Parsing JSON\n");
+        return false;
+    }
+    return true;
+}
+
 int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success)
 {
     return runRequest<waitGetProfile> (
@@ -528,18 +545,8 @@ int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success
             return RequestSpec { m_variables };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
-            if (a.body.isEmpty())
-            {
-                LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
-                                  "to resolve a URL...\n");
+            if (! isReadableProfileAnswer (a))
                 return Verdict::failed;
-            }
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
             if (a.status == 200)
             {
                 const auto& j = a.json;
@@ -579,18 +586,8 @@ int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& succ
             return RequestSpec { m_variables };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
-            if (a.body.isEmpty())
-            {
-                LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
-                                  "to resolve a URL...\n");
+            if (! isReadableProfileAnswer (a))
                 return Verdict::failed;
-            }
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
             if (a.status == 200)
             {
                 succeed (profile);

@@ -150,6 +150,9 @@ private:
         bool parsed = false;
     };
 
+    /** Logs a profile answer; false (logged) when it is empty or no JSON. */
+    static bool isReadableProfileAnswer (const WebAnswer& answer);
+
     /** How an interpreted answer ends the call. */
     enum class Verdict
     {

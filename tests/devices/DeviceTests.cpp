@@ -44,6 +44,7 @@ protected:
         fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
         fake->retain();  // the device's reference
         device = VornObjectPtr<Device>::adopt (new TestModel (fake.get()));
+        device->startCommandThread();
     }
 
     void TearDown() override

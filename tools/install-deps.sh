@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   juce-modules-source juce-tools
   libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev zlib1g-dev
-  gettext libsystemd-dev
+  gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
   xvfb xauth x11-utils xdotool
   python3 tinyproxy-bin ca-certificates unzip

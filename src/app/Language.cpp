@@ -1,21 +1,15 @@
 #include "Language.h"
 
-#include <libintl.h>
-
 namespace Linkora
 {
-namespace
-{
-constexpr const char* textDomain = "vornlinkora";
-} // namespace
-
 juce::String initialiseLanguage()
 {
-    return "en_US";
+    VornLocale::selectLanguage();
+    return VornLocale::getLocaleName();
 }
 
 juce::String translate (const char* key)
 {
-    return juce::String::fromUTF8 (::dgettext (textDomain, key));
+    return VornLocale::translate (key);
 }
 } // namespace Linkora

@@ -1,6 +1,7 @@
 #include "LinkoraApp.h"
 
 #include "ConfigFile.h"
+#include "ConfigHttpDownload.h"
 #include "DataFolder.h"
 #include "Language.h"
 #include "LinkoraController.h"
@@ -12,6 +13,8 @@
 #include "ResourceRegistry.h"
 #include "StartupSettings.h"
 #include "StateStore.h"
+#include "TimeZone.h"
+#include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "models/DeviceModels.h"
 #include "platform/Autostart.h"
@@ -27,6 +30,7 @@
 #include "ui/toolkit/VornFonts.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
+#include "web/WebServices.h"
 
 #include <curl/curl.h>
 #include <cstdio>
@@ -138,6 +142,8 @@ bool LinkoraApp::loadDevicePlugins()
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         return devices != nullptr ? devices->getNumDevices() : 0;
     });
+    // The watch's ephemeris address comes from the configuration record of the device.
+    setEphemerisUrlProvider ([] { return DeviceConfigQueries::getEphemerisUrl(); });
     if (DeviceManager::getInstance()->loadPlugins())
         return true;
     LK_LOG (LogError, "no valid device plugin: the program cannot work without one\n");
@@ -214,6 +220,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())
         return;
+    setTimeZoneMappingSource ([] { return ConfigFile::getInstance()->getTimeZoneMappings(); });
     LK_LOG (LogInfo, "timezone = %s\n", resolveTimeZoneId().toRawUTF8());
 
     VornFonts::initialise();
@@ -231,6 +238,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 
     HttpThread::getInstance();
     httpWorkerCreated = true;
+    registerConfigHttpDownload();
     curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
 
     auto* window = MainWindow::getInstance();
@@ -279,6 +287,7 @@ void LinkoraApp::shutdown()
     setUserInterface (nullptr);
     MainWindow::deleteInstance();
     setDeviceCountProvider ({});
+    setEphemerisUrlProvider ({});
     DeviceManager::deleteInstance();
     deleteResourceRegistry();
     VornFonts::shutdown();

@@ -1,4 +1,5 @@
 #include "LinkoraController.h"
+#include "ConfigFile.h"
 #include "LinkoraException.h"
 #include "Log.h"
 #include "NewDeviceRoutine.h"
@@ -189,6 +190,7 @@ void LinkoraController::adoptDevice (const VornObjectPtr<Device>& device)
 
 void LinkoraController::startConfigDownload()
 {
+    ConfigFile::getInstance()->startThread();
 }
 
 int LinkoraController::deviceErrorDisplay()

@@ -1,13 +1,36 @@
 #include "PowerApiManager.h"
 
-#include <memory>
+#include "Log.h"
+#include "platform/PowerEvents.h"
+
+#include <juce_events/juce_events.h>
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "PowerApiManager";
+
 namespace
 {
 std::unique_ptr<PowerApiManager> instance;
+
+void quitApplication()
+{
+    juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
+}
 } // namespace
+
+PowerApiManager::PowerApiManager() : m_quitAction (quitApplication)
+{
+}
+
+PowerApiManager::~PowerApiManager()
+{
+    m_running.store (false);
+    if (m_events != nullptr)
+        m_events->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 PowerApiManager* PowerApiManager::getInstance()
 {
@@ -21,8 +44,46 @@ void PowerApiManager::deleteInstance()
     instance.reset();
 }
 
+void PowerApiManager::setQuitAction (std::function<void()> action)
+{
+    m_quitAction = action != nullptr ? std::move (action) : std::function<void()> (quitApplication);
+}
+
 void PowerApiManager::start()
 {
-    m_running = true;
+    start ({});
+}
+
+void PowerApiManager::start (const juce::String& busAddress)
+{
+    LK_LOG (LogInfo, "starting PowerApiManager\n");
+    if (m_thread.joinable())
+    {
+        m_running.store (true);
+        return;
+    }
+
+    auto events = std::make_unique<Platform::PowerEvents>();
+    if (const int error = events->open (busAddress.toStdString()); error != 0)
+        throw PMException ("unable to subscribe to power notifications", error);
+
+    m_events = std::move (events);
+    m_running.store (true);
+    m_thread = std::thread ([this] {
+        juce::Thread::setCurrentThreadName ("PowerApiManager");
+        m_events->run ([this] (bool goingToSleep) { handleSleepNotice (goingToSleep); });
+    });
+}
+
+void PowerApiManager::handleSleepNotice (bool goingToSleep)
+{
+    LK_LOG (LogInfo, "PrepareForSleep: %s\n", goingToSleep ? "true" : "false");
+    if (! goingToSleep)
+        return;
+    // The exchange makes the quit happen once, and never after shutdown cleared the flag.
+    if (! m_running.exchange (false))
+        return;
+    LK_LOG (LogInfo, "suspend notice: quitting application\n");
+    m_quitAction();
 }
 } // namespace Linkora

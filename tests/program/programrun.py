@@ -77,3 +77,25 @@ def unplug(home, name):
 
 def log_lines(home, text):
     return [line for line in home.log_text().splitlines() if text in line]
+
+
+class MemberService:
+    """The local member web service, writing its catalogue "local.json" into the home's data folder."""
+
+    def __init__(self, home, *options):
+        import json
+        source = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+        self.process = subprocess.Popen(
+            ["python3", str(source / "tools" / "memberservice" / "memberservice.py"), "--print-ports",
+             "--state-dir", str(home.root / "memberservice"), "--data-home", str(home.data_home), *options],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.ports = json.loads(self.process.stdout.readline())
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()

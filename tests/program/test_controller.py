@@ -4,7 +4,7 @@ import re
 import time
 import unittest
 
-from programrun import IsolatedHome, log_lines, plug_in, stop, unplug
+from programrun import IsolatedHome, MemberService, log_lines, plug_in, stop, unplug
 
 
 def states(home):
@@ -63,6 +63,30 @@ class ConnectionTest(unittest.TestCase):
         detected = stamp(log_lines(self.home, "device error detected")[0])
         shown = stamp(log_lines(self.home, "setState DeviceError")[0])
         self.assertGreaterEqual(shown - detected, 2.0)
+
+
+class ConfigurationDownloadTest(unittest.TestCase):
+    def setUp(self):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+        self.service = MemberService(self.home)
+        self.addCleanup(self.service.stop)
+
+    def test_the_newer_document_is_downloaded_over_https_and_chosen_next_time(self):
+        process = self.home.start("--disable-log-file-encryption=1", "--server=local")
+        self.addCleanup(stop, process)
+        self.assertTrue(self.home.wait_for_log("Downloaded a good config file", timeout=30), self.home.log_text()[-3000:])
+        self.assertTrue((self.home.data_folder / "config.dat").exists())
+        stop(process)
+
+        again = self.home.start("--disable-log-file-encryption=1", "--server=local")
+        self.addCleanup(stop, again)
+        deadline = time.monotonic() + 20
+        while len(log_lines(self.home, "waiting for device")) < 2 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        second_run = self.home.log_text().split("Log file opened at")[-1]
+        self.assertIn("waiting for device", second_run)
+        self.assertIn("Using downloaded config file", second_run)
 
 
 def stamp(line):

@@ -1,0 +1,101 @@
+#include "LocaleEnvironment.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+#include <locale.h>
+
+extern "C" int _nl_msg_cat_cntr; // glibc: bumping it invalidates cached translations
+
+namespace Linkora::Platform
+{
+namespace
+{
+juce::String firstSetVariable (std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (const char* value = std::getenv (name); value != nullptr && *value != 0)
+            return juce::String::fromUTF8 (value);
+    return {};
+}
+
+/** A locale object for the time category of a locale name; null when not installed. */
+struct TimeLocale
+{
+    explicit TimeLocale (const juce::String& name)
+    {
+        if (name.isNotEmpty())
+            handle = ::newlocale (LC_TIME_MASK, name.toRawUTF8(), (locale_t) 0);
+    }
+    ~TimeLocale()
+    {
+        if (handle != (locale_t) 0)
+            ::freelocale (handle);
+    }
+    locale_t handle = (locale_t) 0;
+};
+} // namespace
+
+juce::String getMessagesLocaleName() { return firstSetVariable ({ "LC_ALL", "LC_MESSAGES", "LANG" }); }
+
+juce::String getTimeLocaleName() { return firstSetVariable ({ "LC_ALL", "LC_TIME", "LANG" }); }
+
+bool useNeutralUtf8Locale()
+{
+    for (const char* name : { "C.UTF-8", "C.utf8" })
+    {
+        if (std::setlocale (LC_CTYPE, name) != nullptr)
+        {
+            std::setlocale (LC_MESSAGES, name);
+            return true;
+        }
+    }
+    // The C library ignores the language list while messages are in the plain "C" locale;
+    // the user's own messages locale, if installed, lifts that.
+    const char* messages = std::setlocale (LC_MESSAGES, "");
+    return messages != nullptr && std::strcmp (messages, "C") != 0 && std::strcmp (messages, "POSIX") != 0;
+}
+
+void setMessageLanguages (const juce::String& colonSeparatedCodes)
+{
+    ::setenv ("LANGUAGE", colonSeparatedCodes.toRawUTF8(), 1);
+    ++_nl_msg_cat_cntr;
+}
+
+juce::String getInstalledDateFormat (const juce::String& localeName)
+{
+    TimeLocale locale (localeName);
+    if (locale.handle == (locale_t) 0)
+        return {};
+    return juce::String::fromUTF8 (::nl_langinfo_l (D_FMT, locale.handle));
+}
+
+juce::String formatDate (const juce::String& localeName, const juce::String& pattern, int year, int month, int day)
+{
+    std::tm date {};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    // Fills in the weekday and day of the year, which some patterns show.
+    std::tm normalised = date;
+    if (::timegm (&normalised) != (std::time_t) -1)
+        date = normalised;
+
+    TimeLocale locale (localeName);
+    locale_t rules = locale.handle;
+    TimeLocale cLocale ("C");
+    if (rules == (locale_t) 0)
+        rules = cLocale.handle;
+    if (rules == (locale_t) 0 || pattern.isEmpty())
+        return {};
+
+    char text[256] = {};
+    if (::strftime_l (text, sizeof (text), pattern.toRawUTF8(), &date, rules) == 0)
+        return {};
+    return juce::String::fromUTF8 (text);
+}
+} // namespace Linkora::Platform

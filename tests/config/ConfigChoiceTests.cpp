@@ -1,0 +1,234 @@
+// Which document the configuration uses, how it picks its records and applies properties.
+
+#include "ConfigTestSupport.h"
+#include "app/LinkoraError.h"
+#include "app/ResourceRegistry.h"
+
+namespace Linkora::Test
+{
+namespace
+{
+juce::String namedDocument (int revision, const juce::String& name)
+{
+    return makeDocument (revision, makeDefaultRecord (name));
+}
+} // namespace
+
+TEST (ConfigDocument, EmbeddedDocumentIsUsableAndBelowTheServedRevision)
+{
+    ASSERT_TRUE (hasResource ("config_xml_obtxt"));
+    auto root = juce::parseXML (getUnscrambledText ("config_xml_obtxt"));
+    ASSERT_NE (root, nullptr);
+    EXPECT_GT (ConfigFile::getRevision (root.get()), 0);
+    EXPECT_LT (ConfigFile::getRevision (root.get()), 9000);  // the member service serves 9000
+    EXPECT_NE (ConfigFile::findApplicationRecord (root.get(), "6.6.21.118"), nullptr);
+    EXPECT_NE (ConfigFile::findApplicationRecord (root.get(), "*"), nullptr);
+
+    // Both documents have the same shape: each served device record is also built in.
+    auto served = juce::parseXML (juce::File (LINKORA_SOURCE_DIR "/tools/memberservice/config.xml"));
+    ASSERT_NE (served, nullptr);
+    for (auto* device : served->getChildByName ("devices")->getChildIterator())
+        EXPECT_NE (root->getChildByName ("devices")->getChildByAttribute ("id", device->getStringAttribute ("id")), nullptr)
+            << device->getStringAttribute ("id");
+}
+
+class ConfigChoiceTest : public ConfigTest
+{
+};
+
+TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
+{
+    struct Case
+    {
+        const char* what;
+        const char* optionFile;   // value of "config-file" ("" none)
+        const char* fileName;     // file written into the data folder (null: none)
+        const char* fileText;     // "rev:N" for a good document of revision N, else the raw text
+        const char* expected;     // "builtin" or "file"
+        bool downloadSuccess;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "no file", "", nullptr, nullptr, "builtin", false, "Using built-in configuration since file-based configuration" },
+        { "older config.dat", "", "config.dat", "rev:100", "builtin", false, "Using built-in configuration\n" },
+        { "same revision", "", "config.dat", "rev:120", "file", false, "Using downloaded config file" },
+        { "newer config.dat", "", "config.dat", "rev:9000", "file", false, "Configuration file revision=9000, built-in revision=120" },
+        { "broken config.dat", "", "config.dat", "<linkoraConfig revision=\"9000\"", "builtin", false, "Using built-in configuration\n" },
+        { "config.dat of another version", "", "config.dat",
+          "<c revision=\"9000\"><applications><application id=\"net.vornnet.linkora\"><appVersion internalVersion=\"7.*\"/>"
+          "</application></applications></c>",
+          "builtin", false, "Failed to generate configuration from file" },
+        { "named by the option, older", "mine.xml", "mine.xml", "rev:5", "file", true, "Using config file specified in linnnkora.ini" },
+        { "named file missing", "mine.xml", nullptr, nullptr, "builtin", false, "Cannot find config file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TearDown();
+        SetUp();
+        setBuiltIn (namedDocument (120, "builtin"));
+        if (c.fileName != nullptr)
+        {
+            const juce::String text (c.fileText);
+            writeDataFile (c.fileName, text.startsWith ("rev:") ? namedDocument (text.substring (4).getIntValue(), "file") : text);
+        }
+        if (*c.optionFile != 0)
+            Options::getInstance()->setStringOption ("config-file", c.optionFile, OptionSource::IniFile);
+
+        auto* config = ConfigFile::getInstance();
+        EXPECT_EQ (config->getDisplayedAppVersion(), c.expected);
+        EXPECT_EQ (config->isUsingBuiltIn(), juce::String (c.expected) == "builtin");
+        EXPECT_EQ (config->wasDownloadSuccessful(), c.downloadSuccess);
+        EXPECT_TRUE (logText().contains (c.logged)) << logText();
+    }
+}
+
+TEST_F (ConfigChoiceTest, UnusableDocumentsStopStartUp)
+{
+    struct Case
+    {
+        const char* what;
+        const char* builtIn;  // null: a good one
+        const char* named;    // document named by the option (null: none)
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "built-in does not parse", "not a document", nullptr, "Built-in configuration data are corrupt or missing" },
+        { "built-in without records", "<c revision=\"1\"><applications/></c>", nullptr,
+          "Failed to generate configuration from built-in data" },
+        { "named file does not parse", nullptr, "<c", "Failed to generate configuration from file" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TearDown();
+        SetUp();
+        setBuiltIn (c.builtIn == nullptr ? namedDocument (1, "builtin") : juce::String (c.builtIn));
+        if (c.named != nullptr)
+        {
+            writeDataFile ("named.xml", c.named);
+            Options::getInstance()->setStringOption ("config-file", "named.xml", OptionSource::IniFile);
+        }
+        try
+        {
+            ConfigFile::getInstance();
+            ADD_FAILURE() << "no error raised";
+        }
+        catch (const LinkoraError& e)
+        {
+            EXPECT_EQ (e.code, 93);
+            EXPECT_EQ (e.subCode, -1);
+        }
+        EXPECT_FALSE (ConfigFile::exists());
+        EXPECT_TRUE (logText().contains (c.logged)) << logText();
+    }
+}
+
+TEST (ConfigRecords, VersionAndPlatformMatching)
+{
+    struct Case
+    {
+        const char* records;  // appVersion elements; each has displayedVersion = its name
+        const char* wanted;
+        const char* expected; // name of the record taken, "" none
+    };
+    const Case cases[] = {
+        { "<appVersion internalVersion='6.6' displayedVersion='a'/>", "6.6.21.118", "a" },
+        { "<appVersion internalVersion='6.7' displayedVersion='a'/><appVersion internalVersion='6.*' displayedVersion='b'/>", "6.6.21.118", "b" },
+        { "<appVersion internalVersion='6.6.21.118.1' displayedVersion='a'/>", "6.6.21.118", "" },
+        { "<appVersion internalVersion=' 6 . 6 ' displayedVersion='a'/>", "6.6.21.118", "a" },
+        { "<appVersion displayedVersion='a'/>", "6.6.21.118", "a" },
+        { "<appVersion internalVersion='6.6.21.118' displayedVersion='a'/><appVersion internalVersion='*' displayedVersion='b'/>", "*", "b" },
+        { "<appVersion internalVersion='' displayedVersion='a'/>", "*", "a" },
+        { "<appVersion platform='windows' internalVersion='*' displayedVersion='a'/><appVersion platform='linux' internalVersion='*' displayedVersion='b'/>", "1.0", "b" },
+        { "<appVersion platform='Default' internalVersion='*' displayedVersion='a'/><appVersion platform='default' internalVersion='*' displayedVersion='b'/>", "1.0", "b" },
+        { "<appVersion internalVersion='6.6.21.118' displayedVersion='a'/>", "6.6.21.119", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.records);
+        auto root = juce::parseXML (makeDocument (1, c.records));
+        ASSERT_NE (root, nullptr);
+        const auto* record = ConfigFile::findApplicationRecord (root.get(), c.wanted);
+        EXPECT_EQ (record != nullptr ? record->getStringAttribute ("displayedVersion") : juce::String(), c.expected) << c.wanted;
+    }
+
+    // Another application's records are not this program's.
+    auto other = juce::parseXML ("<c><applications><application id='net.other'><appVersion/></application></applications></c>");
+    EXPECT_EQ (ConfigFile::findApplicationRecord (other.get(), "*"), nullptr);
+}
+
+TEST (ConfigRecords, RevisionText)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "<c revision='120'/>", 120 }, { "<c revision=' 7 '/>", 7 }, { "<c revision='12abc'/>", 12 },
+        { "<c revision='abc'/>", 0 },   { "<c/>", 0 },                 { "<c revision=''/>", 0 },
+    };
+    for (const auto& [text, revision] : cases)
+    {
+        auto root = juce::parseXML (text);
+        EXPECT_EQ (ConfigFile::getRevision (root.get()), revision) << text;
+    }
+    EXPECT_EQ (ConfigFile::getRevision (nullptr), 0);
+}
+
+class ConfigPropertiesTest : public ConfigTest
+{
+};
+
+TEST_F (ConfigPropertiesTest, PropertiesSetOptionsByType)
+{
+    const juce::String properties =
+        "<properties>"
+        "<property key='connect-timeout'>45 seconds</property>"
+        "<property key='calibration-range-percent'>12.5</property>"
+        "<property key='server'>elsewhere</property>"
+        "<property key='no-such-option'>1</property>"
+        "<property key=''>1</property>"
+        "<property key='low-speed-limit'></property>"
+        "<property key='kiosk'>1</property>"
+        "</properties>";
+    load (makeDocument (1, makeDefaultRecord ("d", properties)));
+    auto* options = Options::getInstance();
+    EXPECT_EQ (options->getIntOption ("connect-timeout"), 45);
+    EXPECT_EQ (options->getOptionSource ("connect-timeout"), OptionSource::ConfigFile);
+    EXPECT_DOUBLE_EQ (options->getDoubleOption ("calibration-range-percent"), 12.5);
+    EXPECT_TRUE (options->getBoolOption ("kiosk"));
+    EXPECT_EQ (options->getStringOption ("server"), "production");  // string options are never set
+    EXPECT_EQ (options->getIntOption ("low-speed-limit"), 100);
+    const auto log = logText();
+    EXPECT_TRUE (log.contains ("Bad Option attempted by CM: Invalid Key"));
+    EXPECT_TRUE (log.contains ("Bad Option attempted by CM: Empty Key"));
+    EXPECT_TRUE (log.contains ("Bad Option attempted by CM: Empty value"));
+}
+
+TEST_F (ConfigPropertiesTest, BooleanWords)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "true", true }, { "yes", true }, { "1", true }, { "2", true },
+        { "false", false }, { "No", false }, { "0", false }, { "maybe", false },
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        Options::deleteInstance();
+        load (makeDocument (1, makeDefaultRecord ("d", juce::String ("<properties><property key='erase-workouts'>") + text
+                                                               + "</property><property key='kiosk'>" + text
+                                                               + "</property></properties>")));
+        EXPECT_EQ (Options::getInstance()->getBoolOption ("erase-workouts"), expected) << text;
+        EXPECT_EQ (Options::getInstance()->getBoolOption ("kiosk"), expected) << text;
+    }
+}
+
+TEST_F (ConfigPropertiesTest, SettingsFileWinsAndDefaultRecordStandsAtStartUp)
+{
+    Options::getInstance()->setIntOption ("low-speed-timeout", 7, OptionSource::IniFile);
+    load (makeDocument (1,
+                        "<appVersion internalVersion='6.6.21.118'><properties>"
+                        "<property key='connect-timeout'>11</property><property key='low-speed-timeout'>11</property>"
+                        "</properties></appVersion>"
+                        + makeDefaultRecord ("d", "<properties><property key='connect-timeout'>22</property></properties>")));
+    EXPECT_EQ (Options::getInstance()->getIntOption ("connect-timeout"), 22);
+    EXPECT_EQ (Options::getInstance()->getIntOption ("low-speed-timeout"), 7);
+}
+} // namespace Linkora::Test

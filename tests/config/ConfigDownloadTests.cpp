@@ -1,0 +1,192 @@
+// The "Config file Download Thread" against the local member web service (tools/memberservice),
+// which serves a document of revision 9000, above the built-in copy's.
+
+#include "ConfigTestSupport.h"
+#include "../web/WebTestSupport.h"
+#include "app/ConfigHttpDownload.h"
+#include "app/DataFolder.h"
+#include "web/HttpThread.h"
+#include "web/WebServices.h"
+
+#include <curl/curl.h>
+#include <functional>
+#include <thread>
+
+namespace Linkora::Test
+{
+namespace
+{
+/** Waits for a condition; false after the time-out. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+} // namespace
+
+class ConfigDownloadTest : public ConfigTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        curl_global_init (CURL_GLOBAL_DEFAULT);
+        HttpThread::getInstance()->startThread();
+        serviceHome = std::make_unique<ScopedDataHome>();
+        const auto state = serviceHome->getRoot().getChildFile ("state");
+        state.createDirectory();
+        const std::string script = LINKORA_SOURCE_DIR "/tools/memberservice/memberservice.py";
+        service = std::make_unique<ChildProcess>();
+        if (! service->start ({ "python3", script, "--print-ports", "--catalogue-scheme", "http", "--state-dir",
+                                state.getFullPathName().toStdString(), "--data-home",
+                                serviceHome->getRoot().getChildFile ("data").getFullPathName().toStdString() }))
+            return;
+        const auto info = parseJson (juce::String (service->readLine (60000)));
+        if (info.isObject())
+        {
+            httpBase = "http://127.0.0.1:" + juce::String (info["http"].asInt());
+            catalogue = juce::File (juce::String (info["catalogue"].asString()));
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        service.reset();
+        HttpThread::deleteInstance();
+        WebServices::reset();
+        curl_global_cleanup();
+        serviceHome.reset();
+    }
+
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        ASSERT_TRUE (catalogue.existsAsFile()) << "the local member web service did not start";
+        control ("POST", "/_control/reset");
+        // The catalogue "local" of this data folder points at the service.
+        ASSERT_TRUE (catalogue.copyFileTo (dataHome.getDataFolder().getChildFile ("local.json")));
+        Options::getInstance()->setStringOption ("server", "local", OptionSource::CommandLine);
+        WebServices::reset();
+        registerConfigHttpDownload();
+    }
+
+    void TearDown() override
+    {
+        ConfigTest::TearDown();
+        WebServices::reset();
+    }
+
+    static Json::Value control (const char* method, const juce::String& path, const Json::Value& body = Json::Value())
+    {
+        auto* request = new HttpRequest (httpBase + path, HttpMethod::fromString (method), false);
+        request->setHeader ("Content-Type", "application/json");
+        if (! body.isNull())
+            request->setPayload (Json::FastWriter().write (body));
+        request->send();
+        const auto answer = waitForDone (*request, 20000) ? parseJson (request->getResponseText()) : Json::Value();
+        HttpThread::cancelRequest (request);
+        return answer;
+    }
+
+    static void setConfigFault (const char* key, const Json::Value& value)
+    {
+        Json::Value fault;
+        fault["service"] = "config";
+        fault[key] = value;
+        fault["count"] = 1;
+        control ("POST", "/_control/faults", fault);
+    }
+
+    static int configRequests() { return (int) control ("GET", "/_control/requests?service=config").size(); }
+
+    juce::File configDat() const { return dataHome.getDataFolder().getChildFile ("config.dat"); }
+
+    static std::unique_ptr<ScopedDataHome> serviceHome;
+    static std::unique_ptr<ChildProcess> service;
+    static juce::String httpBase;
+    static juce::File catalogue;
+};
+
+std::unique_ptr<ScopedDataHome> ConfigDownloadTest::serviceHome;
+std::unique_ptr<ChildProcess> ConfigDownloadTest::service;
+juce::String ConfigDownloadTest::httpBase;
+juce::File ConfigDownloadTest::catalogue;
+
+TEST_F (ConfigDownloadTest, NewerRevisionIsDownloadedSavedAndChosen)
+{
+    auto* config = ConfigFile::getInstance();
+    ASSERT_TRUE (config->isUsingBuiltIn());
+    config->startThread();
+    ASSERT_TRUE (waitFor ([config] { return config->wasDownloadSuccessful(); })) << logText();
+    EXPECT_FALSE (config->isUsingBuiltIn());
+    EXPECT_TRUE (waitFor ([config] { return ! config->isThreadRunning(); }));  // one good download per run
+
+    auto saved = juce::parseXML (configDat());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (ConfigFile::getRevision (saved.get()), 9000);
+    EXPECT_TRUE (logText().contains ("Downloaded a good config file"));
+    EXPECT_TRUE (logText().contains ("replaced with 'local-9000'; not using builtin config."));
+
+    // The downloaded document is the one queried: its URLs are rebased on the service.
+    FakeDevice watch ("com.vorn.kestrow.kestrow", "K1.30");
+    EXPECT_TRUE (config->getEphemerisUrl (&watch).contains ("://127.0.0.1:")) << config->getEphemerisUrl (&watch);
+    EXPECT_EQ (config->getFirmwareUpdateStatus (watch, nullptr, "en", nullptr, nullptr), 1);
+
+    // The next run chooses the saved copy over the built-in one.
+    ConfigFile::deleteInstance();
+    config = ConfigFile::getInstance();
+    EXPECT_FALSE (config->isUsingBuiltIn());
+    EXPECT_TRUE (logText().contains ("Configuration file revision=9000, built-in revision="));
+    EXPECT_EQ (configRequests(), 1);
+}
+
+TEST_F (ConfigDownloadTest, FailedAndBadDownloadsRetryOnNotify)
+{
+    // A good copy from an earlier run, newer than the built-in one.
+    const auto good = makeDocument (500, makeDefaultRecord ("earlier"));
+    writeDataFile ("config.dat", good);
+    setConfigFault ("status", 500);
+
+    auto* config = ConfigFile::getInstance();
+    ASSERT_EQ (config->getDisplayedAppVersion(), "earlier");
+    config->startThread();
+    ASSERT_TRUE (waitFor ([this] { return logText().contains ("Request FAILED downloading CONFIG.DAT from DPX... "
+                                                               "ConfigFile::m_downloadSuccess is false, and not using builtin config."); }));
+    EXPECT_FALSE (config->wasDownloadSuccessful());
+    EXPECT_TRUE (config->isThreadRunning());  // waiting for the next attempt
+
+    // A document that does not parse is neither used nor stored.
+    ASSERT_TRUE (waitFor ([config] { return ! config->isDownloading(); }));
+    setConfigFault ("body", "malformed");
+    config->notify();
+    ASSERT_TRUE (waitFor ([this] { return logText().contains ("Downloaded bad config file"); })) << logText();
+    EXPECT_EQ (readFile (configDat()), good);
+    EXPECT_EQ (config->getDisplayedAppVersion(), "earlier");
+
+    // The next notify starts the next attempt at once (the pause would be 100 s), and it succeeds.
+    ASSERT_TRUE (waitFor ([config] { return ! config->isDownloading(); }));
+    config->notify();
+    ASSERT_TRUE (waitFor ([config] { return config->wasDownloadSuccessful(); })) << logText();
+    EXPECT_EQ (ConfigFile::getRevision (juce::parseXML (configDat()).get()), 9000);
+    EXPECT_EQ (config->getDisplayedAppVersion(), "6.6.21");
+    EXPECT_EQ (configRequests(), 3);
+}
+
+TEST_F (ConfigDownloadTest, DocumentNamedByTheOptionIsNeverReplaced)
+{
+    writeDataFile ("mine.xml", makeDocument (1, makeDefaultRecord ("mine")));
+    Options::getInstance()->setStringOption ("config-file", "mine.xml", OptionSource::IniFile);
+    auto* config = ConfigFile::getInstance();
+    config->startThread();
+    EXPECT_TRUE (waitFor ([config] { return ! config->isThreadRunning(); }));
+    EXPECT_TRUE (config->wasDownloadSuccessful());
+    EXPECT_EQ (config->getDisplayedAppVersion(), "mine");
+    EXPECT_EQ (configRequests(), 0);
+    EXPECT_FALSE (configDat().exists());
+}
+} // namespace Linkora::Test

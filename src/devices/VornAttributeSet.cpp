@@ -16,24 +16,22 @@ namespace VornPluginCommon
 {
 namespace
 {
-/** The stored bytes of one attribute; never changed after creation. */
-class VornAttributeValue final : public VornAttributeValue_I
+/** The counting and interface look-up that every small object of the set shares: it answers
+    its own interface (Derived::interfaceName) and "VornObject_I", starts with one reference
+    and deletes itself when the last one goes. */
+template <class Derived, class Interface>
+class CountedObject : public Interface
 {
 public:
-    /** Takes over the buffer (allocated with new[]). */
-    VornAttributeValue (char* data, unsigned int size, bool text) : m_data (data), m_size (size), m_text (text) {}
-
-    const char* getClassName() const override { return "VornAttributeValue"; }
-
     VornResultType getInterface (const char* name, void** out) override
     {
         if (out == nullptr)
             return VornResult_InvalidArgument;
-        if (name != nullptr && (std::strcmp (name, VORN_IID_ATTRIBUTE_VALUE) == 0 || std::strcmp (name, VORN_IID_OBJECT) == 0))
+        const bool own = name != nullptr && std::strcmp (name, Derived::interfaceName) == 0;
+        if (own || (name != nullptr && std::strcmp (name, VORN_IID_OBJECT) == 0))
         {
             retain();
-            *out = std::strcmp (name, VORN_IID_OBJECT) == 0 ? static_cast<void*> (static_cast<VornObject_I*> (this))
-                                                             : static_cast<void*> (static_cast<VornAttributeValue_I*> (this));
+            *out = own ? static_cast<void*> (static_cast<Interface*> (this)) : static_cast<void*> (static_cast<VornObject_I*> (this));
             return VornResult_Success;
         }
         *out = nullptr;
@@ -46,30 +44,50 @@ public:
     {
         const int n = --m_count;
         if (n == 0)
-            delete this;
+            delete static_cast<Derived*> (this);
         return n;
     }
+
+protected:
+    ~CountedObject() = default;
+
+private:
+    std::atomic<int> m_count { 1 };
+};
+
+/** The stored bytes of one attribute; never changed after creation. */
+class VornAttributeValue final : public CountedObject<VornAttributeValue, VornAttributeValue_I>
+{
+public:
+    static constexpr const char* interfaceName = VORN_IID_ATTRIBUTE_VALUE;
+
+    /** Takes over the buffer (allocated with new[]). */
+    VornAttributeValue (char* data, unsigned int size, bool text) : m_data (data), m_size (size), m_text (text) {}
+
+    const char* getClassName() const override { return "VornAttributeValue"; }
 
     const char* getData() override { return m_data; }
     unsigned int getSize() override { return m_size; }
     bool isText() override { return m_text; }
 
 private:
+    friend class CountedObject<VornAttributeValue, VornAttributeValue_I>;
     ~VornAttributeValue()
     {
         if (m_size != 0)
             delete[] m_data;
     }
 
-    std::atomic<int> m_count { 1 };
     char* m_data;
     unsigned int m_size;
     bool m_text;
 };
 
-class VornAttribute final : public VornAttribute_I
+class VornAttribute final : public CountedObject<VornAttribute, VornAttribute_I>
 {
 public:
+    static constexpr const char* interfaceName = VORN_IID_ATTRIBUTE;
+
     /** Takes over one reference of the value (which may be null). */
     VornAttribute (const char* name, VornAccessType access, VornDataType type, VornAttributeValue_I* value)
         : m_name (name), m_access (access), m_type (type), m_value (value)
@@ -77,31 +95,6 @@ public:
     }
 
     const char* getClassName() const override { return "VornAttribute"; }
-
-    VornResultType getInterface (const char* name, void** out) override
-    {
-        if (out == nullptr)
-            return VornResult_InvalidArgument;
-        if (name != nullptr && (std::strcmp (name, VORN_IID_ATTRIBUTE) == 0 || std::strcmp (name, VORN_IID_OBJECT) == 0))
-        {
-            retain();
-            *out = std::strcmp (name, VORN_IID_OBJECT) == 0 ? static_cast<void*> (static_cast<VornObject_I*> (this))
-                                                             : static_cast<void*> (static_cast<VornAttribute_I*> (this));
-            return VornResult_Success;
-        }
-        *out = nullptr;
-        return VornResult_UnknownInterface;
-    }
-
-    int retain() override { return ++m_count; }
-
-    int release() override
-    {
-        const int n = --m_count;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
     const char* getName() override { return m_name.c_str(); }
     VornAccessType getAccess() override { return m_access; }
@@ -124,13 +117,13 @@ public:
     }
 
 private:
+    friend class CountedObject<VornAttribute, VornAttribute_I>;
     ~VornAttribute()
     {
         if (m_value != nullptr)
             m_value->release();
     }
 
-    std::atomic<int> m_count { 1 };
     const std::string m_name;
     const VornAccessType m_access;
     const VornDataType m_type;
@@ -138,39 +131,15 @@ private:
 };
 
 /** An iteration over a snapshot of attribute references in name order. */
-class VornAttributeSetIterator final : public VornObjectIterator_I<VornAttribute_I>
+class VornAttributeSetIterator final : public CountedObject<VornAttributeSetIterator, VornObjectIterator_I<VornAttribute_I>>
 {
 public:
+    static constexpr const char* interfaceName = VORN_IID_OBJECT_ITERATOR;
+
     /** Takes over the references in the list. */
     explicit VornAttributeSetIterator (std::vector<VornAttribute_I*>&& snapshot) : m_items (std::move (snapshot)) {}
 
     const char* getClassName() const override { return "VornAttributeSetIterator"; }
-
-    VornResultType getInterface (const char* name, void** out) override
-    {
-        if (out == nullptr)
-            return VornResult_InvalidArgument;
-        if (name != nullptr && (std::strcmp (name, VORN_IID_OBJECT_ITERATOR) == 0 || std::strcmp (name, VORN_IID_OBJECT) == 0))
-        {
-            retain();
-            *out = std::strcmp (name, VORN_IID_OBJECT) == 0
-                       ? static_cast<void*> (static_cast<VornObject_I*> (this))
-                       : static_cast<void*> (static_cast<VornObjectIterator_I<VornAttribute_I>*> (this));
-            return VornResult_Success;
-        }
-        *out = nullptr;
-        return VornResult_UnknownInterface;
-    }
-
-    int retain() override { return ++m_count; }
-
-    int release() override
-    {
-        const int n = --m_count;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
     VornResultType next (VornAttribute_I** out) override
     {
@@ -197,13 +166,13 @@ public:
     }
 
 private:
+    friend class CountedObject<VornAttributeSetIterator, VornObjectIterator_I<VornAttribute_I>>;
     ~VornAttributeSetIterator()
     {
         for (auto* attribute : m_items)
             attribute->release();
     }
 
-    std::atomic<int> m_count { 1 };
     std::mutex m_cursorLock;
     std::vector<VornAttribute_I*> m_items;
     size_t m_cursor = 0;

@@ -79,7 +79,10 @@ TEST (TimeHelpers, SessionFolderIsMadeOnceUnderTheDataFolder)
     EXPECT_TRUE (first.startsWith (home.getDataFolder().getFullPathName() + "/"));
     EXPECT_TRUE (first.endsWith ("/"));
     EXPECT_TRUE (juce::File (first).isDirectory());
-    EXPECT_TRUE (juce::File (first).getFileName().matchesWildcard ("????-??-??_??-??", false));
+    const juce::String name = juce::File (first).getFileName();  // "YYYY-MM-DD_hh-mm"
+    EXPECT_EQ (name.length(), 16);
+    EXPECT_TRUE (name.containsOnly ("0123456789-_"));
+    EXPECT_EQ (name[10], '_');
     EXPECT_EQ (getSessionDirectory(), first);
 }
 

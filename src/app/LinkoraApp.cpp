@@ -185,8 +185,15 @@ bool LinkoraApp::waitForExpectedDevice()
 
 void LinkoraApp::initialise (const juce::String& commandLine)
 {
-    // Set first: the runner calls shutdown also on a second instance that never got here,
-    // and such a process must not touch the running instance's files.
+    // A second start of the same user leaves at once, exit code 0, and touches nothing of
+    // the running instance: shutdown does nothing unless initialise got past this point.
+    m_instanceLock = std::make_unique<Platform::InstanceLock> (
+        juce::File (getAppDataDirectory() + "juceAppLock_" + applicationName));
+    if (! m_instanceLock->isHeld())
+    {
+        quit();
+        return;
+    }
     m_initialiseStarted = true;
 
     Platform::attachParentConsole();
@@ -309,5 +316,6 @@ void LinkoraApp::shutdown()
 
     LK_LOG (LogInfo, "shutdown complete\n");
     closeLog();
+    m_instanceLock.reset();
 }
 } // namespace Linkora

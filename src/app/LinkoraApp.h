@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
 #include "ui/screens/ScreensUserInterface.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 namespace Linkora
 {
@@ -19,7 +21,9 @@ public:
     void shutdown() override;
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** One instance per user is enforced by the program's own lock in the data folder
+        (JUCE's lock lives in /var/tmp and would be one per machine). */
+    bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override { quit(); }
     void unhandledException (const std::exception* exception, const juce::String& sourceFile, int line) override;
@@ -51,6 +55,7 @@ private:
     VornLookAndFeel m_lookAndFeel;
     ScreensUserInterface m_userInterface;
     TerminationWatcher m_terminationWatcher;
+    std::unique_ptr<Platform::InstanceLock> m_instanceLock;
     bool m_initialiseStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)

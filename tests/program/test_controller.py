@@ -76,7 +76,11 @@ class ConfigurationDownloadTest(unittest.TestCase):
         process = self.home.start("--disable-log-file-encryption=1", "--server=local")
         self.addCleanup(stop, process)
         self.assertTrue(self.home.wait_for_log("Downloaded a good config file", timeout=30), self.home.log_text()[-3000:])
-        self.assertTrue((self.home.data_folder / "config.dat").exists())
+        saved = self.home.data_folder / "config.dat"
+        deadline = time.monotonic() + 10
+        while not saved.exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(saved.exists())
         stop(process)
 
         again = self.home.start("--disable-log-file-encryption=1", "--server=local")

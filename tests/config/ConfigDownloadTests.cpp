@@ -2,7 +2,7 @@
 // which serves a document of revision 9000, above the built-in copy's.
 
 #include "ConfigTestSupport.h"
-#include "../web/WebTestSupport.h"
+#include "WebTestSupport.h"
 #include "app/ConfigHttpDownload.h"
 #include "app/DataFolder.h"
 #include "web/HttpThread.h"

@@ -1,6 +1,6 @@
 #include "MemberServiceFixture.h"
 
-#include "../web/WebTestSupport.h"
+#include "WebTestSupport.h"
 #include "app/DataFolder.h"
 #include "app/Log.h"
 #include "app/Options.h"

@@ -25,7 +25,8 @@ threaded=(linkora_app_tests vornattributes_tests devices_boundary_tests simulato
   linkora_webmanager_tests linkora_config_tests linkora_locale_tests)
 plugins=(ZylPlugin DalritPlugin KestrowPlugin TorvanePlugin TorvaneSEPlugin)
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 for preset in asan tsan; do

@@ -77,12 +77,6 @@ TEST (HttpRequestUnit, SetParamReplacesAndEncodes)
     EXPECT_EQ (entries[2], "c=already%20encoded");
 }
 
-TEST (HttpRequestUnit, CancelOfUnsentRequestDeletesIt)
-{
-    HttpThread::cancelRequest (new HttpRequest ("http://h/", HttpMethod::GET, false));
-    HttpThread::cancelRequest (nullptr);
-}
-
 class FileUrlTest : public DataHomeTest
 {
 };

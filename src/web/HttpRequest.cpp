@@ -388,7 +388,10 @@ size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count,
     juce::int64 received;
     if (download != nullptr)
     {
-        download->write (data, bytes);
+        // A stream that refuses the bytes (a full disk) ends the transfer as failed
+        // (libcurl's write error), rather than leaving a truncated file that passes for whole.
+        if (bytes > 0 && ! download->write (data, bytes))
+            return 0;
         received = download->getPosition();
     }
     else

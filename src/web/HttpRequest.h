@@ -127,7 +127,8 @@ private:
     /** Worker only: sets every libcurl option of the transfer. Returns false when the
         handle could not be configured (the worker then fails the request). */
     bool configureHandle (CURL* easyHandle);
-    /** Worker only (write callback, queue lock held). */
+    /** Worker only (write callback, queue lock held). Answers the bytes taken: 0 when the
+        download stream refused them, which fails the transfer. */
     size_t appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal);
     /** Worker only (read callback, queue lock held). */
     size_t readBody (char* buffer, size_t maxBytes);

@@ -297,6 +297,15 @@ bool HttpThread::performTransfers()
         auto* entry = m_queue.getUnchecked (index);
         curl_multi_remove_handle (m_multi, easy);
         m_queue.remove (index);
+        if (entry->cancelled)
+        {
+            // Cancelled after this pass serviced the queue: its canceller has let go of it,
+            // so it is destroyed here and never marked done.
+            curl_easy_cleanup (easy);
+            delete entry->request;
+            delete entry;
+            continue;
+        }
         if (auto* request = entry->request)
         {
             if (request->sendCookie)
@@ -307,10 +316,18 @@ bool HttpThread::performTransfers()
                 error = curl_easy_strerror (result);
                 if (request->curlErrorBuffer[0] != 0)
                     error << ": " << juce::String (request->curlErrorBuffer).trim();
-                // The query may carry an access token: it never goes into a clear log line.
+                // The path may carry a PIN and the query an access token: only the scheme
+                // and host go into this clear log line.
                 const std::string& url = request->effectiveUrl;
-                const size_t query = url.find ('?');
-                const std::string shown = query == std::string::npos ? url : url.substr (0, query) + "?...";
+                const size_t hostStart = url.find ("://");
+                const size_t pathStart = url.find_first_of ("/?#", hostStart == std::string::npos ? 0 : hostStart + 3);
+                std::string shown = pathStart == std::string::npos ? url : url.substr (0, pathStart) + "/...";
+                if (hostStart != std::string::npos)
+                {
+                    const size_t userInfo = shown.rfind ('@');
+                    if (userInfo != std::string::npos && userInfo > hostStart)
+                        shown.erase (hostStart + 3, userInfo - hostStart - 2);
+                }
                 LK_LOG (LogError, "%s failed: %s\n", shown.c_str(), error.toRawUTF8());
             }
             else if (! success)
@@ -355,7 +372,7 @@ size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* 
         curl_off_t expected = -1;
         if (entry->easyHandle != nullptr)
             curl_easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-        entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
+        return entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
     }
     return size * count;
 }

@@ -6,6 +6,7 @@
 #include "app/TimeHelpers.h"
 
 #include <curl/curl.h>
+#include <malloc.h>
 #include <thread>
 
 using namespace Linkora;
@@ -272,6 +273,73 @@ TEST_F (HttpWorkerTest, CancelOfFinishedRequestDestroysItAtOnce)
     request->send();
     ASSERT_TRUE (waitForDone (*request));
     HttpThread::cancelRequest (request);   // ASan/TSan builds check the release
+}
+
+namespace
+{
+/** A download stream that cancels its request from the worker while the body comes in
+    (the worker's queue lock is recursive), or refuses every byte. */
+class HookedStream : public juce::MemoryOutputStream
+{
+public:
+    bool write (const void* data, size_t size) override
+    {
+        if (refuse)
+            return false;
+        if (auto* r = cancelOnWrite.exchange (nullptr))
+            HttpThread::cancelRequest (r);
+        return juce::MemoryOutputStream::write (data, size);
+    }
+
+    std::atomic<HttpRequest*> cancelOnWrite { nullptr };
+    bool refuse = false;
+};
+
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+} // namespace
+
+TEST_F (HttpWorkerTest, RequestCancelledAsItsTransferEndsIsDestroyed)
+{
+    // Cancelled during the write of a tiny body, the transfer ends in the same pass: the
+    // worker must destroy the request (its 64 MB payload shows whether it is still held).
+    auto* worker = HttpThread::getInstance();
+    constexpr size_t ballast = 64 * 1024 * 1024;
+    for (int round = 0; round < 3; ++round)
+    {
+        HookedStream stream;
+        const auto before = heapInUse();
+        auto* request = new HttpRequest (server->httpUrl ("/bytes/10"), HttpMethod::GET, false, &stream);
+        {
+            const std::vector<char> bytes (ballast, 'b');
+            request->appendPayload (bytes.data(), bytes.size());
+        }
+        stream.cancelOnWrite = request;
+        request->send();
+        const auto start = juce::Time::getMillisecondCounter();
+        while ((stream.cancelOnWrite.load() != nullptr || worker->getQueueSize() > 0)
+               && juce::Time::getMillisecondCounter() - start < 10000)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ASSERT_EQ (stream.cancelOnWrite.load(), nullptr) << "the body never arrived";
+        ASSERT_EQ (worker->getQueueSize(), 0);
+        const auto after = heapInUse();
+        EXPECT_LT (after, before + ballast / 2) << "round " << round << ": the cancelled request was not destroyed";
+    }
+}
+
+TEST_F (HttpWorkerTest, DownloadStreamThatRefusesBytesFailsTheTransfer)
+{
+    HookedStream stream;
+    stream.refuse = true;
+    auto* request = track (new HttpRequest (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_TRUE (request->hasFailed());
+    EXPECT_EQ (request->getCurlResult(), (int) CURLE_WRITE_ERROR);
+    EXPECT_EQ (stream.getDataSize(), 0u);
 }
 
 TEST_F (HttpWorkerTest, ConnectTimeOutFromTheOptions)

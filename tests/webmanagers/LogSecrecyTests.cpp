@@ -5,6 +5,8 @@
 
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
+#include "WebTestSupport.h"
+#include "web/HttpThread.h"
 
 #include <regex>
 
@@ -105,5 +107,24 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
         ASSERT_TRUE (secret.isNotEmpty());
         EXPECT_EQ (clear.find (secret.toStdString()), std::string::npos) << "in clear: " << secret;
     }
+}
+
+TEST_F (LogSecrecyTest, FailedTransferLineHidesPathQueryAndUserInfo)
+{
+    // A transfer that fails is logged above the debug level; the catalogue puts PINs in
+    // paths and access tokens in queries, and a URL may carry user information.
+    const juce::String pin = "PINSECRET4711", token = "TOKENSECRET0815", password = "PASSSECRET42";
+    const auto url = "http://user:" + password + "@127.0.0.1:" + juce::String (findFreePort()) + "/sd/v1/pins/" + pin
+                     + "/hash?access_token=" + token;
+    auto* request = new HttpRequest (url, HttpMethod::GET, false);
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_TRUE (request->hasFailed());
+    HttpThread::cancelRequest (request);
+
+    const auto clear = clearLogText();
+    EXPECT_NE (clear.find ("http://127.0.0.1:"), std::string::npos);   // the line is there
+    for (const auto& secret : { pin, token, password })
+        EXPECT_EQ (clear.find (secret.toStdString()), std::string::npos) << "in clear: " << secret;
 }
 } // namespace Linkora::Test

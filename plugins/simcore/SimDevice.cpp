@@ -54,9 +54,9 @@ void setError (VornAttributeSet& result, int code, const std::string& reason)
 }
 } // namespace
 
-SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile) : m_sourceFile (sourceFile)
+SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile)
+    : m_sourceFile (sourceFile), m_scenario (scenario)
 {
-    m_scenario = scenario;
     if (! scenario.isObject() || ! scenario["product"].isString() || ! scenario["serialNumber"].isString())
     {
         m_error = "a scenario needs the texts \"product\" and \"serialNumber\"";
@@ -175,17 +175,21 @@ std::vector<DueEvent> SimDevice::takeDueEvents()
 
 void SimDevice::shutdown()
 {
+    // The plug-in's thread may call this while the program's device thread is in doCommand:
+    // the worker handle changes hands only under the lock and is joined outside it.
+    std::thread worker;
     {
         std::lock_guard<std::mutex> lock (m_lock);
         m_cancelled = true;
+        worker = std::move (m_worker);
     }
     m_wake.notify_all();
-    if (m_worker.joinable())
+    if (worker.joinable())
     {
-        if (m_worker.get_id() == std::this_thread::get_id())
-            m_worker.detach();
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
         else
-            m_worker.join();
+            worker.join();
     }
 }
 
@@ -310,10 +314,22 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         return finish (VornResult_UnknownCommand);
     }
 
-    const bool async = answer.get ("async", false).asBool();
-    const int delayMs = answer.get ("delayMs", 0).asInt();
-    const unsigned steps = answer.get ("progressSteps", async ? 4 : 0).asUInt();
-    const int stepMs = answer.get ("progressStepMs", 50).asInt();
+    bool async = false;
+    int delayMs = 0, stepMs = 50;
+    unsigned steps = 0;
+    try
+    {
+        async = answer.get ("async", false).asBool();
+        delayMs = answer.get ("delayMs", 0).asInt();
+        steps = answer.get ("progressSteps", async ? 4 : 0).asUInt();
+        stepMs = answer.get ("progressStepMs", 50).asInt();
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing may be thrown across the boundary: a mistyped answer is a failed command.
+        setError (*resultSet, 2, "scenario error in command '" + name + "': " + e.what());
+        return finish (2);
+    }
 
     if (! async)
     {
@@ -345,10 +361,15 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         return finish (6);
     }
     resultSet->release();
-    if (m_worker.joinable())
-        m_worker.join();  // the previous asynchronous command has ended
+    std::thread previous;
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        previous = std::move (m_worker);
+    }
+    if (previous.joinable())
+        previous.join();  // the previous asynchronous command has ended
     retain();              // the worker's reference to this device
-    m_worker = std::thread ([this, name, answer, input, listener, delayMs, steps, stepMs] {
+    std::thread worker ([this, name, answer, input, listener, delayMs, steps, stepMs] {
         auto* resultSet = new VornAttributeSet();
         auto progress = [listener] (unsigned current, unsigned total) {
             if (listener != nullptr)
@@ -385,11 +406,31 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
             input->release();
         release();
     });
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        m_worker = std::move (worker);
+    }
     return VornResult_Async;
 }
 
 VornResultType SimDevice::perform (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
                                    VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress)
+{
+    try
+    {
+        return performAnswer (command, answer, input, result, progress);
+    }
+    catch (const std::exception& e)
+    {
+        // Runs on the program's device thread or on the command's own thread: a mistyped
+        // value in the scenario fails the command instead of ending the process.
+        setError (result, 2, "scenario error in command '" + command + "': " + e.what());
+        return 2;
+    }
+}
+
+VornResultType SimDevice::performAnswer (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
+                                         VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress)
 {
     VornAttributeSet_I& self = *this;
     VornResultType code = answer.get ("result", 0).asInt();

@@ -83,9 +83,12 @@ private:
     /** The scenario's starting attributes; a factory restore skips the athlete's. */
     void applyInitialAttributes (bool factory = false);
     void scheduleEvents (const Json::Value& events);
-    /** Runs the answer's action and effects; fills the result set; answers the result. */
+    /** Runs the answer's action and effects; fills the result set; answers the result. A
+        scenario value of the wrong type fails the command with 2. */
     VornResultType perform (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
                             VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
+    VornResultType performAnswer (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
+                                  VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
     VornResultType runAction (const std::string& action, const Json::Value& answer, VornAttributeSet_I* input,
                               VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
     bool sleepFor (int ms);  // false when cancelled
@@ -98,7 +101,7 @@ private:
 
     bool m_valid = false;
     std::string m_error, m_product, m_sourceFile;
-    Json::Value m_scenario;
+    const Json::Value m_scenario;  // read only: several threads look into it at once
     int m_commitDelayMs = 0;
 
     std::mutex m_lock;  // guards the fields below

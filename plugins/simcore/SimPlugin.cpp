@@ -29,6 +29,12 @@ int pollMs()
 }
 
 bool trace() { return std::getenv ("LINKORA_SIM_TRACE") != nullptr; }
+
+/** Whether the receiver of an event takes over a device reference (and the info set). */
+bool carriesReferences (int event)
+{
+    return event == VornDeviceEvent_Attached || event == VornDeviceEvent_Removed || event == VornDeviceEvent_Error;
+}
 } // namespace
 
 SimPlugin::SimPlugin (const Family& family, VornServices_I* services)
@@ -148,6 +154,8 @@ void SimPlugin::notify (VornObject_I* device, int event, VornAttributeSet_I* inf
         m_services->deviceEventNotify (device, event, info);
         return;
     }
+    if (! carriesReferences (event))
+        return;
     if (device != nullptr)
         device->release();
     if (info != nullptr)
@@ -212,7 +220,18 @@ void SimPlugin::scan()
             m_slots[name] = slot;
             continue;
         }
-        auto* device = new SimDevice (scenario, m_folder + name);
+        SimDevice* device = nullptr;
+        try
+        {
+            device = new SimDevice (scenario, m_folder + name);
+        }
+        catch (const std::exception& e)
+        {
+            // A value of the wrong type in well-formed JSON: refused like any bad scenario.
+            std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), e.what());
+            m_slots[name] = slot;
+            continue;
+        }
         if (! device->isValid())
         {
             std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), device->getError().c_str());
@@ -243,8 +262,14 @@ void SimPlugin::scan()
                     setTypedValue (*set, key, due.info[key]);
                 info = set;
             }
-            object->retain();
+            // Only the events whose receiver releases the device get a reference; for the
+            // others the info set stays the plug-in's.
+            const bool handsOver = carriesReferences (due.event);
+            if (handsOver)
+                object->retain();
             notify (object, due.event, info);
+            if (! handsOver && info != nullptr)
+                info->release();
         }
     }
 }

@@ -3,6 +3,7 @@
 // temporary data folder.
 
 #include "vorn/VornAttributeSet.h"
+#include "SimDevice.h"
 #include "SimValues.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -543,4 +545,152 @@ TEST_F (SimulatorTest, SimdeviceToolAttachesListsAndDetaches)
 
     EXPECT_EQ (run ("scenarios"), 0);
     EXPECT_NE (output().find ("torvane-healthy\ttorvane"), std::string::npos);
+}
+
+TEST_F (SimulatorTest, ScenarioWithWronglyTypedValuesIsRefusedWithoutStoppingThePlugin)
+{
+    // Well-formed JSON whose values have the wrong types: each is refused, the plug-in goes on.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { "vendor.json", R"({ "product": "torvane", "serialNumber": "TVBAD1", "vendor": 5 })" },
+        { "delay.json", R"({ "product": "torvane", "serialNumber": "TVBAD2", "commitDelayMs": "soon" })" },
+        { "steps.json", R"({ "product": "torvane", "serialNumber": "TVBAD3", "activity": { "steps": [ "many" ] } })" },
+    };
+    for (const auto& [name, text] : cases)
+        std::ofstream (simulator / name) << text;
+    std::ofstream (simulator / "good.json") << R"({ "product": "torvane", "serialNumber": "TVGOOD" })";
+
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    for (int i = 0; i < 5; ++i)
+        plugin->service();
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].event, 1);
+    EXPECT_EQ (VornSim::getText (*deviceOf (events[0]), "device.serialNumber"), "TVGOOD");
+}
+
+TEST_F (SimulatorTest, EventsThatCarryNoReferencesLeaveTheDeviceCountAlone)
+{
+    // Event 2 is not one of the reference-carrying events (0, 1, 3): the receiver releases
+    // nothing, so the plug-in must not retain the device for it (nor leave its info set).
+    std::ofstream (simulator / "other-event.json")
+        << R"({ "product": "torvane", "serialNumber": "TVEV2",
+                "events": [ { "afterMs": 0, "event": 2, "info": { "note": "hello" } } ] })";
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].event, 1);
+    EXPECT_EQ (events[1].event, 2);
+    EXPECT_EQ (events[1].device, events[0].device);
+
+    // References now: the plug-in's own and the attach event's.
+    VornObject_I* device = events[0].device;
+    EXPECT_EQ (device->retain(), 3);
+    device->release();
+}
+
+TEST_F (SimulatorTest, MistypedCommandAnswersFailTheCommand)
+{
+    std::ofstream (simulator / "mistyped.json")
+        << R"({ "product": "torvane", "serialNumber": "TVCMD",
+                "commands": { "syncResult":  { "result": "zero" },
+                              "badAsync":    { "async": "yes" },
+                              "asyncReason": { "async": true, "progressSteps": 0, "result": 9, "error.reason": 5 } } })";
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    VornDevice_I* device = deviceOf (services->events()[0]);
+    ASSERT_NE (device, nullptr);
+
+    for (const char* name : { "syncResult", "badAsync" })
+    {
+        VornAttributeSet_I* result = nullptr;
+        EXPECT_EQ (command (device, name, nullptr, &result), 2) << name;
+        ASSERT_NE (result, nullptr) << name;
+        EXPECT_EQ (VornSim::getSInt (*result, "error.code"), 2) << name;
+        result->release();
+    }
+
+    Listener listener;
+    VornAttributeSet_I* result = nullptr;
+    EXPECT_EQ (command (device, "asyncReason", nullptr, &result, &listener), 11);
+    ASSERT_TRUE (waitUntil ([&] { return listener.finished(); }));
+    EXPECT_EQ (listener.results.back(), 2);
+    EXPECT_NE (listener.lastReason.find ("scenario error"), std::string::npos);
+    EXPECT_TRUE (waitUntil ([&] { return listener.count.load() == 1; }));
+}
+
+/** A listener whose final report waits until the test opens the gate. */
+class GatedListener : public Listener
+{
+public:
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result != 11)
+        {
+            std::unique_lock<std::mutex> lock (m_gateLock);
+            inFinalReport = true;
+            m_gate.wait (lock, [this] { return m_open; });
+        }
+        Listener::progress (result, current, total, set);
+    }
+
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock (m_gateLock);
+            m_open = true;
+        }
+        m_gate.notify_all();
+    }
+
+    std::atomic<bool> inFinalReport { false };
+
+private:
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+    bool m_open = false;
+};
+
+TEST (SimDeviceTest, ShutdownWhileTheNextCommandWaitsForThePreviousOne)
+{
+    // The plug-in shuts a device down (its file went) on its own thread while the program's
+    // device thread is in doCommand, waiting for the previous command's thread to end.
+    Json::Value scenario;
+    std::string error;
+    ASSERT_TRUE (VornSim::parseJson (R"({ "product": "torvane", "serialNumber": "TVRACE",
+                                          "commands": { "go": { "async": true, "progressSteps": 0 } } })",
+                                     scenario, error));
+    auto* simDevice = new VornSim::SimDevice (scenario, "race.json");
+    ASSERT_TRUE (simDevice->isValid());
+    VornDevice_I* device = simDevice;
+
+    GatedListener first;
+    first.retain();
+    ASSERT_EQ (device->doCommand ("go", nullptr, nullptr, &first), 11);
+    ASSERT_TRUE (waitUntil ([&] { return first.inFinalReport.load(); }));
+
+    Listener second;
+    second.retain();
+    std::atomic<int> secondResult { -1 };
+    std::thread deviceThread ([&] { secondResult = device->doCommand ("go", nullptr, nullptr, &second); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));  // now waiting for the first command's thread
+
+    // The device thread owns the wait for the first command's thread: the shutdown does not
+    // join that thread a second time (a double join is undefined and can hang for good).
+    std::atomic<bool> shutdownDone { false };
+    std::thread pluginThread ([&] {
+        simDevice->shutdown();
+        shutdownDone = true;
+    });
+    EXPECT_TRUE (waitUntil ([&] { return shutdownDone.load(); }, 2000));
+    first.open();
+    pluginThread.join();
+    deviceThread.join();
+
+    EXPECT_EQ (secondResult.load(), 11);
+    ASSERT_TRUE (waitUntil ([&] { return second.finished(); }));
+    EXPECT_EQ (second.results.back(), 6);  // the device was shut down: the command is cancelled
+    EXPECT_TRUE (waitUntil ([&] { return first.count.load() == 1 && second.count.load() == 1; }));
+    static_cast<VornObject_I*> (device)->release();
 }

@@ -1,4 +1,5 @@
 #include "ConfigFile.h"
+#include "FileReplacement.h"
 #include "DataFolder.h"
 #include "LinkoraError.h"
 #include "Log.h"
@@ -378,8 +379,7 @@ void ConfigFile::run()
             else
             {
                 LK_LOG (LogInfo, "Downloaded a good config file\n");
-                // replaceWithText writes a temporary file and moves it over the old one.
-                if (! juce::File (m_configFilePath).replaceWithText (text, false, false, nullptr))
+                if (! replaceFileContents (juce::File (m_configFilePath), text))
                     LK_LOG (LogError, "could not write '%s'\n", m_configFilePath.toRawUTF8());
                 installDocument (std::move (root), true);
                 m_downloadSuccess = true;

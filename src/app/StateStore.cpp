@@ -1,5 +1,6 @@
 #include "StateStore.h"
 #include "DataFolder.h"
+#include "FileReplacement.h"
 
 namespace Linkora
 {
@@ -36,9 +37,9 @@ bool StateStore::save()
     const juce::ScopedLock lock (m_lock);
     auto format = juce::XmlElement::TextFormat().withoutHeader();
     format.lineWrapLength = 60;
+    format.newLineChars = "\n";
     const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n" + m_root->toString (format);
 
-    const juce::TemporaryFile temp (m_file);
-    return temp.getFile().replaceWithText (text, false, false, "\n") && temp.overwriteTargetFileWithTemporary();
+    return replaceFileContents (m_file, text);
 }
 } // namespace Linkora

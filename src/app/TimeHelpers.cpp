@@ -1,5 +1,6 @@
 #include "TimeHelpers.h"
 #include "DataFolder.h"
+#include "FileReplacement.h"
 #include "Log.h"
 
 #include <curl/curl.h>
@@ -111,9 +112,6 @@ bool writeDataFile (const juce::String& folder, const juce::String& fileName, co
     if (size <= 0 || data == nullptr)
         return target.deleteFile();
 
-    const juce::TemporaryFile temp (target);
-    if (! temp.getFile().replaceWithData (data, (size_t) size))
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return replaceFileContents (target, data, (size_t) size);
 }
 } // namespace Linkora

@@ -97,6 +97,15 @@ int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serv
         clearResult (true);
         throw;
     }
+    catch (HttpMethod::InvalidMethodException* failure)
+    {
+        // Thrown by pointer: swallowing it must not leak it.
+        delete failure;
+        slot.state = 0;
+        releaseRequest (slot.request);
+        clearResult (false);
+        return routineDone;
+    }
     catch (...)
     {
         slot.state = 0;

@@ -86,36 +86,22 @@ def service_names(document):
 
 
 def rebase(value, base):
-    """The catalogue (or any JSON value) with the public base address replaced by `base`."""
+    """The catalogue (or any JSON value) with the public base address replaced by `base`, in
+    member names as well as in values: a host-credentials entry is named after its origin
+    ("https://members.vornnet.example"), so it must move with the URLs it serves."""
     if isinstance(value, str):
         return value.replace(PUBLIC_BASE, base)
     if isinstance(value, list):
         return [rebase(v, base) for v in value]
     if isinstance(value, dict):
-        return {k: rebase(v, base) for k, v in value.items()}
+        return {rebase(k, base): rebase(v, base) for k, v in value.items()}
     return value
 
 
-def host_key(url):
-    """The catalogue's host-entry name of a URL: up to the first "/" at or after index 7."""
-    cut = url.find("/", 7)
-    return url if cut < 0 else url[:cut]
-
-
 def local_catalogue(document, base, cainfo=None):
-    """production.json rebased on this service. Host entries follow their URLs' new key."""
-    old_key = host_key(PUBLIC_BASE + "/")
-    new_key = host_key(base + "/")
+    """production.json rebased on this service (`base`: its https or http origin), with the
+    service's certificate as the extra CA."""
     out = rebase(document, base)
-
-    def move_host_entry(scope):
-        if old_key != new_key and isinstance(scope.get(old_key), dict):
-            scope[new_key] = scope.pop(old_key)
-
-    move_host_entry(out)
-    for group in GROUPS:
-        if isinstance(out.get(group), dict):
-            move_host_entry(out[group])
     if cainfo:
         out["cainfo"] = cainfo
     return out

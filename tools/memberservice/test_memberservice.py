@@ -2,6 +2,7 @@
     python3 -m unittest discover -s tools/memberservice -p "test_*.py"
 """
 
+import base64
 import calendar
 import hashlib
 import io
@@ -105,7 +106,10 @@ class CatalogueTest(ServiceTestCase):
         base = f"https://127.0.0.1:{self.ms.https}"
         self.assertEqual(local["base-url"], base + "/")
         self.assertTrue(os.path.isfile(local["cainfo"]))
-        self.assertEqual(local["https:/"], production["https:/"])
+        # The host credentials follow the service: named after its origin, as the program
+        # hands them only to the scheme, host and port an entry names.
+        self.assertEqual(local[base], production[catalogue.PUBLIC_BASE])
+        self.assertNotIn(catalogue.PUBLIC_BASE, local)
         for group, names in EXPECTED_SERVICES.items():
             for name in names:
                 self.assertEqual(local[group][name]["method"], production[group][name]["method"])
@@ -119,10 +123,22 @@ class CatalogueTest(ServiceTestCase):
                 self.assertNotEqual(answer.text, "no such service\n", f"{group}/{name}")
                 self.assertNotEqual(answer.status, 500, f"{group}/{name}: {answer}")
 
-    def test_http_catalogue_moves_the_host_entry(self):
-        local = catalogue.local_catalogue(catalogue.load(), "http://127.0.0.1:8080")
-        self.assertNotIn("https:/", local)
-        self.assertEqual(local["http://127.0.0.1:8080"]["username"], "linkora-desktop")
+    def test_production_host_credentials_name_the_public_origin(self):
+        production = catalogue.load()
+        self.assertEqual(production[catalogue.PUBLIC_BASE]["username"], "linkora-desktop")
+        self.assertNotIn("https:/", production)   # an entry that names no host matches none
+
+    def test_host_entry_follows_the_service_origin_in_names_and_values(self):
+        production = catalogue.load()
+        for base in ("https://127.0.0.1:8443", "http://127.0.0.1:8080"):
+            local = catalogue.local_catalogue(production, base)
+            self.assertEqual(local[base], production[catalogue.PUBLIC_BASE], base)
+            self.assertNotIn(catalogue.PUBLIC_BASE, json.dumps(local), base)
+            self.assertEqual(local["base-url"], base + "/")
+        # Keys that merely contain the host elsewhere are left alone, values too.
+        document = {catalogue.PUBLIC_BASE + "/x": {"url": "mailto:a@members.vornnet.example"}}
+        self.assertEqual(catalogue.rebase(document, "http://h:1"),
+                         {"http://h:1/x": {"url": "mailto:a@members.vornnet.example"}})
 
 
 class TokenTest(ServiceTestCase):
@@ -286,12 +302,15 @@ class UploadTest(ServiceTestCase):
 
         report = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"metadata\"; filename=\"metadata.txt\"\r\n"
                   f"Content-Type: text/plain\r\n\r\n{{\"appId\": \"linkora\"}}\r\n--{boundary}--\r\n")
+        host = self.ms.catalogue[self.ms.base]   # the program's host credentials for this service
+        authorization = "Basic " + base64.b64encode(f"{host['username']}:{host['password']}".encode()).decode()
         answer = self.sd("error-report-service", body=report,
-                         headers={"Content-Type": f"multipart/form-data; boundary={boundary}", "Accept": "application/json"})
+                         headers={"Content-Type": f"multipart/form-data; boundary={boundary}",
+                                  "Accept": "application/json", "Authorization": authorization})
         self.assertEqual(answer.json()["result"], "success")
         (recorded,) = self.control.uploads("error-report-service")
         self.assertEqual(json.loads(recorded["parts"][0]["text"]), {"appId": "linkora"})
-        self.assertTrue(recorded["headers"]["authorization"].startswith("Basic "))
+        self.assertEqual(recorded["headers"]["authorization"], authorization)
 
 
 class FaultTest(ServiceTestCase):
@@ -332,6 +351,33 @@ class FaultTest(ServiceTestCase):
         path = "/vornnet/firmware/torvane/torvane-main-V1.170.bin"
         self.assertNotEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
         self.assertEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
+
+
+class ListenerErrorTest(unittest.TestCase):
+    """A client that goes away mid-request is no error of the service: no traceback."""
+
+    def report(self, error):
+        import contextlib
+        import server
+        listener = server.Server(("127.0.0.1", 0), server.Handler)
+        try:
+            with contextlib.redirect_stderr(io.StringIO()) as err:
+                try:
+                    raise error
+                except BaseException:
+                    listener.handle_error(None, ("127.0.0.1", 1))
+            return err.getvalue()
+        finally:
+            listener.server_close()
+
+    def test_client_gone_is_quiet_subclasses_included(self):
+        for error in (ssl.SSLEOFError(8, "EOF occurred in violation of protocol"), ssl.SSLZeroReturnError(),
+                      ssl.SSLError(1, "bad record"), BrokenPipeError(32, "Broken pipe"),
+                      ConnectionResetError(104, "reset"), ConnectionAbortedError(), socket.timeout("timed out")):
+            self.assertEqual(self.report(error), "", repr(error))
+
+    def test_other_errors_are_still_reported(self):
+        self.assertIn("ValueError: handler bug", self.report(ValueError("handler bug")))
 
 
 def http_client_errors():

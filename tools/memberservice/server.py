@@ -244,6 +244,10 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = _serve
 
 
+# Errors that mean the client went away: resets, broken pipes, TLS ends and time-outs.
+CLIENT_GONE = (ConnectionError, ssl.SSLError, TimeoutError)
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -271,7 +275,9 @@ class Server(ThreadingHTTPServer):
                 pass
 
     def handle_error(self, request, client_address):
-        if sys.exc_info()[0] in (ConnectionResetError, BrokenPipeError, ssl.SSLError, TimeoutError):
+        # A client that hangs up (a cancelled transfer, a refused certificate) is no fault of
+        # the service: stay quiet for it, subclasses included (ssl.SSLEOFError, socket.timeout).
+        if isinstance(sys.exc_info()[1], CLIENT_GONE):
             return
         super().handle_error(request, client_address)
 

@@ -16,8 +16,8 @@ juce::File userAutostartFolder()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/autostart");
 }
 
-// The Exec value of a desktop entry's [Desktop Entry] group.
-juce::String readExecLine (const juce::File& entry)
+// A key's value in a desktop entry's [Desktop Entry] group; empty when it has none.
+juce::String readMainGroupValue (const juce::File& entry, const juce::String& key)
 {
     juce::StringArray lines;
     entry.readLines (lines);
@@ -27,7 +27,7 @@ juce::String readExecLine (const juce::File& entry)
         const juce::String line = raw.trim();
         if (line.startsWith ("["))
             inMainGroup = line == "[Desktop Entry]";
-        else if (inMainGroup && line.startsWith ("Exec="))
+        else if (inMainGroup && line.upToFirstOccurrenceOf ("=", false, false).trim() == key)
             return line.fromFirstOccurrenceOf ("=", false, false).trim();
     }
     return {};
@@ -47,7 +47,10 @@ juce::File findDaemonAutostartEntry()
 
 bool isDaemonRegisteredForAutostart()
 {
+    // A user's entry with Hidden=true is how a session turns an autostart entry off; it
+    // also masks the system-wide entry of the same name.
     const juce::File entry = findDaemonAutostartEntry();
-    return entry != juce::File() && readExecLine (entry).isNotEmpty();
+    return entry != juce::File() && readMainGroupValue (entry, "Hidden") != "true"
+           && readMainGroupValue (entry, "Exec").isNotEmpty();
 }
 } // namespace Linkora::Platform

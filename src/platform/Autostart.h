@@ -9,6 +9,7 @@ namespace Linkora::Platform
     /etc/xdg/autostart. Empty when neither exists. */
 juce::File findDaemonAutostartEntry();
 
-/** True when an autostart entry names the daemon (its Exec line is not empty). */
+/** True when the autostart entry names the daemon (its Exec line is not empty) and is not
+    hidden (Hidden=true). */
 bool isDaemonRegisteredForAutostart();
 } // namespace Linkora::Platform

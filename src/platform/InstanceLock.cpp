@@ -1,5 +1,7 @@
 #include "InstanceLock.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,13 +12,23 @@ InstanceLock::InstanceLock (const juce::File& file)
 {
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
+    {
+        m_failure = std::strerror (errno);
         return;
+    }
     if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
     {
+        const int error = errno;
         ::close (fd);
+        // Only a lock that somebody else holds means a second instance.
+        if (error == EWOULDBLOCK)
+            m_state = State::heldElsewhere;
+        else
+            m_failure = std::strerror (error);
         return;
     }
     m_fd = fd;
+    m_state = State::held;
 }
 
 InstanceLock::~InstanceLock()

@@ -12,15 +12,29 @@ namespace Linkora::Platform
 class InstanceLock
 {
 public:
+    enum class State
+    {
+        held,           ///< this process holds the lock
+        heldElsewhere,  ///< another process holds it: a second instance
+        unavailable     ///< the lock file could not be opened or locked at all
+    };
+
     /** Tries to take the lock on `file` (created when missing); never waits. */
     explicit InstanceLock (const juce::File& file);
     ~InstanceLock();
 
+    State getState() const { return m_state; }
     /** True when this process holds the lock. */
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_state == State::held; }
+    /** True only when another process holds the lock (not when the file cannot be used). */
+    bool isHeldElsewhere() const { return m_state == State::heldElsewhere; }
+    /** Why the lock is unavailable (the system's error text); empty otherwise. */
+    const juce::String& getFailure() const { return m_failure; }
 
 private:
     int m_fd = -1;
+    State m_state = State::unavailable;
+    juce::String m_failure;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceLock)
 };

@@ -1,9 +1,11 @@
 #include "Processes.h"
 
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -11,6 +13,8 @@ namespace Linkora::Platform
 {
 namespace
 {
+juce::String baseName (const juce::String& path) { return path.fromLastOccurrenceOf ("/", false, false); }
+
 // The name a process runs under: the file name of its executable, or its command name
 // when the executable link cannot be read (another user's process).
 juce::String readProcessName (const juce::File& processFolder)
@@ -18,8 +22,30 @@ juce::String readProcessName (const juce::File& processFolder)
     const juce::File exe = processFolder.getChildFile ("exe");
     const juce::String target = exe.getLinkedTarget().getFullPathName();
     if (target.isNotEmpty() && target != exe.getFullPathName())
-        return juce::File (target.upToLastOccurrenceOf (" (deleted)", false, false)).getFileName();
+        return baseName (target.upToLastOccurrenceOf (" (deleted)", false, false));
     return processFolder.getChildFile ("comm").loadFileAsString().trim();
+}
+
+// The base names of a process's first two arguments. A program that is a script runs as
+// its interpreter, with a command name cut to 15 characters; its path is one of these.
+juce::StringArray readArgumentNames (const juce::File& processFolder)
+{
+    std::ifstream stream (processFolder.getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+    juce::StringArray names;
+    std::string argument;
+    while (names.size() < 2 && std::getline (stream, argument, '\0'))
+        names.add (baseName (juce::String::fromUTF8 (argument.data(), (int) argument.size())));
+    return names;
+}
+
+bool runsUnderName (const juce::File& processFolder, const juce::String& name)
+{
+    if (readProcessName (processFolder).equalsIgnoreCase (name))
+        return true;
+    for (const auto& argumentName : readArgumentNames (processFolder))
+        if (argumentName.equalsIgnoreCase (name))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -31,7 +57,7 @@ bool isProcessRunning (const juce::String& executableName)
         const juce::File folder = entry.getFile();
         if (! folder.getFileName().containsOnly ("0123456789"))
             continue;
-        if (readProcessName (folder).equalsIgnoreCase (executableName))
+        if (runsUnderName (folder, executableName))
             return true;
     }
     return false;

@@ -4,7 +4,8 @@
 
 namespace Linkora::Platform
 {
-/** True when a running process's executable name equals the given name, ignoring case. */
+/** True when a running process's executable name, or the base name of its first or second
+    argument (a script run by its interpreter), equals the given name, ignoring case. */
 bool isProcessRunning (const juce::String& executableName);
 
 /** Starts an executable with no parameters and does not wait for it. */

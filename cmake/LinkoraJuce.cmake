@@ -16,6 +16,9 @@ target_compile_definitions(linkora_juce
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_MODAL_LOOPS_PERMITTED=1
+    # An exception escaping a message callback reaches LinkoraApp::unhandledException
+    # (logged) instead of ending the process.
+    JUCE_CATCH_UNHANDLED_EXCEPTIONS=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0

@@ -187,13 +187,18 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 {
     // A second start of the same user leaves at once, exit code 0, and touches nothing of
     // the running instance: shutdown does nothing unless initialise got past this point.
-    m_instanceLock = std::make_unique<Platform::InstanceLock> (
-        juce::File (getAppDataDirectory() + "juceAppLock_" + applicationName));
-    if (! m_instanceLock->isHeld())
+    const juce::File lockFile (getAppDataDirectory() + "juceAppLock_" + applicationName);
+    m_instanceLock = std::make_unique<Platform::InstanceLock> (lockFile);
+    if (m_instanceLock->isHeldElsewhere())
     {
         quit();
         return;
     }
+    // A lock file that cannot be used says nothing about another instance: go on without
+    // it, and say so where it can be seen (the log is not open yet).
+    if (! m_instanceLock->isHeld())
+        std::fprintf (stderr, "instance lock %s cannot be used (%s): starting without it\n",
+                      lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
     m_initialiseStarted = true;
 
     Platform::attachParentConsole();
@@ -280,6 +285,12 @@ void LinkoraApp::shutdown()
     DeviceManager::getInstance()->removeChangeListener (LinkoraController::getInstance());
     DeviceManager::getInstance()->unloadPlugins();
 
+    // The configuration's download thread uses the HTTP worker and the options: it must be
+    // gone before they are, or it would create them again.
+    ConfigFile::deleteInstance();
+    ConfigFile::setDownloadStarter ({});
+    setTimeZoneMappingSource ({});
+
     if (httpWorkerCreated)
     {
         HttpThread::getInstance()->stop (200);
@@ -304,7 +315,6 @@ void LinkoraApp::shutdown()
     Options::deleteInstance();
     TrayMenuController::getInstance()->deleteTrayIcon();
     TrayMenuController::deleteInstance();
-    ConfigFile::deleteInstance();
     StateStore::deleteInstance();
     PowerApiManager::deleteInstance();
 

@@ -265,7 +265,7 @@ bool openLog()
 
     std::lock_guard<std::mutex> guard (fileMutex);
     if (logFile == nullptr)
-        logFile = std::fopen (path.c_str(), "a");
+        logFile = std::fopen (path.c_str(), "ae");  // "e": not inherited by started programs
     if (logFile == nullptr)
         return false;
 

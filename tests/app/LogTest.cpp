@@ -1,7 +1,10 @@
 #include "LogTestSupport.h"
 #include "LogDecrypt.h"
 
+#include <fcntl.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace Linkora::Test
 {
@@ -150,6 +153,24 @@ TEST_F (LogTest, BannerFollowsTheOpeningLine)
     const juce::String text = logFile.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("\n\nLog file opened at "));
     EXPECT_TRUE (text.contains ("\nLinkora version 6.6.21.118\nBuilt x :: y\nRunning on Linux 6\n\n"));
+}
+
+TEST_F (LogTest, OpenLogIsNotInheritedByStartedPrograms)
+{
+    open();
+    // Find the descriptor of the log among this process's open files.
+    const std::string path = logFile.getFullPathName().toStdString();
+    int found = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+    {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string (fd);
+        if (::readlink (link.c_str(), target, sizeof (target) - 1) <= 0 || path != target)
+            continue;
+        ++found;
+        EXPECT_NE (::fcntl (fd, F_GETFD) & FD_CLOEXEC, 0);
+    }
+    EXPECT_EQ (found, 1);
 }
 
 TEST_F (LogTest, ConcurrentWritersNeverInterleaveLines)

@@ -44,6 +44,47 @@ TEST_F (StartupSettingsTest, CommandLineTokens)
     EXPECT_TRUE (text.contains ("unknown line in config file <bogus=1>"));
 }
 
+struct TokenCase
+{
+    const char* token;
+    const char* option;
+    const char* before;    // set first from a settings file, so that a token that does nothing shows
+    const char* expected;  // the option's value as text afterwards
+};
+
+class CommandLineTokenTest : public StartupSettingsTest, public ::testing::WithParamInterface<TokenCase>
+{
+};
+
+TEST_P (CommandLineTokenTest, TokenSetsItsOptionFromTheCommandLine)
+{
+    const auto& c = GetParam();
+    auto* options = Options::getInstance();
+    options->parseConfigLine (juce::String (c.option) + "=" + c.before, OptionSource::IniFile);
+    ASSERT_EQ (options->getStringOption (c.option), c.before);
+
+    applyCommandLine (c.token);
+    EXPECT_EQ (options->getStringOption (c.option), c.expected) << c.token;
+    EXPECT_EQ (options->getOptionSource (c.option), OptionSource::CommandLine) << c.token;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Tokens, CommandLineTokenTest,
+    ::testing::Values (TokenCase { "--kiosk=yes", "kiosk", "0", "1" },
+                       TokenCase { "--kiosk=TRUE", "kiosk", "0", "1" },
+                       TokenCase { "--kiosk=1", "kiosk", "0", "1" },
+                       TokenCase { "--kiosk-mode=true", "kiosk", "0", "1" },
+                       TokenCase { "--exit-on-detach=false", "exit-on-detach", "1", "0" },
+                       TokenCase { "--exit-on-detach=No", "exit-on-detach", "1", "0" },
+                       TokenCase { "--exit-on-detach=0", "exit-on-detach", "1", "0" },
+                       TokenCase { "--launch-daemon=no", "launch-daemon", "1", "0" },
+                       TokenCase { "--expect-device=yes", "expect-device", "0", "1" },
+                       TokenCase { "-D", "expect-device", "0", "1" },
+                       TokenCase { "-dwhatever", "expect-device", "0", "1" },
+                       TokenCase { "--server=local", "server", "beta", "local" },
+                       TokenCase { "\"--config-file=my config.xml\"", "config-file", "x.xml", "my config.xml" },
+                       TokenCase { "--log-level-file=2", "log-level-file", "4", "2" }));
+
 TEST_F (StartupSettingsTest, LowerCaseDashDAlsoExpectsADevice)
 {
     applyCommandLine ("-d");

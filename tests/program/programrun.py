@@ -1,6 +1,7 @@
 """Starts the built program in an isolated home and data folder and reads what it wrote."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -99,3 +100,38 @@ class MemberService:
             self.process.kill()
             self.process.wait()
         self.process.stdout.close()
+
+
+WINDOW_TITLE = "^VornNet Linkora$"
+
+
+def answer_alert(test, process, home, text_key, button_key):
+    """Checks that the program holds on an alert box with the given keys, then answers it
+    with the return key (its rightmost button) and returns the program's exit code."""
+    test.assertTrue(home.wait_for_log("alert shown: " + text_key), home.log_text()[-2000:])
+    shown = log_lines(home, "alert shown: " + text_key)
+    test.assertEqual(len(shown), 1, shown)
+    test.assertRegex(shown[0], r"alert shown: %s buttons %s$" % (re.escape(text_key), re.escape(button_key)))
+    # The box is modal: the program waits for the user instead of going on or ending.
+    time.sleep(1.0)
+    test.assertIsNone(process.poll(), "the program did not wait for its alert box")
+    test.assertFalse(log_lines(home, "alert closed: "))
+
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", WINDOW_TITLE],
+                           capture_output=True, text=True, timeout=20)
+    test.assertTrue(found.stdout.strip(), "no visible window: " + found.stderr)
+    # The key goes to the window with the keyboard focus; a box that is mapped may take a
+    # moment to get it, so the key is sent again until the program ends.
+    deadline = time.monotonic() + 10
+    while process.poll() is None and time.monotonic() < deadline:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            process.wait(1.0)
+        except subprocess.TimeoutExpired:
+            pass
+    code = process.wait(10)
+    closed = log_lines(home, "alert closed: ")
+    test.assertEqual(len(closed), 1, closed)
+    test.assertTrue(closed[0].endswith("alert closed: %s result 2" % text_key), closed)  # the rightmost button
+    return code

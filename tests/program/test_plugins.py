@@ -3,10 +3,9 @@
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
-from programrun import BIN_DIR, IsolatedHome, log_lines, stop
+from programrun import BIN_DIR, IsolatedHome, answer_alert, log_lines, stop
 
 PLUGINS = ["ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so", "TorvanePlugin.so", "TorvaneSEPlugin.so"]
 
@@ -46,17 +45,10 @@ class PluginLoadingTest(unittest.TestCase):
 
     def test_without_plugins_the_alert_offers_only_quit(self):
         process = self.start(self.program_folder([]))
-        self.assertTrue(self.home.wait_for_log("Unable to load plugin: TorvaneSEPlugin.so"))
-        # The alert is modal: press its one button (it answers the return key) until the
-        # program has gone.
-        deadline = time.monotonic() + 20
-        while process.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.5)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.assertEqual(process.wait(5), 0)
+        self.assertTrue(self.home.wait_for_log("no valid device plugin"), self.home.log_text()[-2000:])
+        code = answer_alert(self, process, self.home, "LinkoraApp::no-valid-device-plugin", "ButtonText::QUIT")
+        self.assertEqual(code, 0)
         log = self.home.log_text()
-        self.assertIn("no valid device plugin", log)
         self.assertNotIn("waiting for device", log)
         self.assertIn("shutdown complete", log)
 

@@ -1,10 +1,39 @@
 """Start-up and shutdown of the real program, in a window under Xvfb."""
 
-import re
+import json
+import socket
+import subprocess
+import threading
 import time
 import unittest
 
-from programrun import IsolatedHome, stop
+from programrun import PROGRAM, IsolatedHome, answer_alert, log_lines, stop
+
+
+class SilentServer:
+    """Accepts HTTP connections, notes each request line and never answers."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.requests = []
+        self.connections = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+            request = connection.recv(4096).decode(errors="replace")
+            self.requests.append(request.split("\r\n", 1)[0])
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
 
 
 class StartupTest(unittest.TestCase):
@@ -51,6 +80,60 @@ class StartupTest(unittest.TestCase):
         finally:
             stop(first)
         self.assertIn("shutdown complete", self.home.log_text())
+
+    def test_a_lock_file_that_cannot_be_opened_does_not_stop_the_start(self):
+        # A folder where the lock file belongs: it can never be opened as a file.
+        lock = self.home.data_folder / "juceAppLock_VornNet Linkora"
+        lock.mkdir(parents=True)
+        process = subprocess.run([str(PROGRAM), "--disable-log-file-encryption=1", "-d", "--waittime-expected-device=300"],
+                                 env=self.home.env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                 timeout=60)
+        self.assertEqual(process.returncode, 0)
+        self.assertIn("instance lock %s cannot be used" % lock, process.stderr)
+        log = self.home.log_text()
+        self.assertIn("Linkora version 6.6.21.118", log)
+        self.assertIn("wait for device timed out -- quitting application", log)
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+
+    def test_a_configuration_error_at_the_first_creation_shows_the_error_alert(self):
+        self.home.data_folder.mkdir(parents=True)
+        broken = self.home.data_folder / "broken.xml"
+        broken.write_text("<configuration version='1'><unclosed>")
+        process = self.home.start("--disable-log-file-encryption=1", "--config-file=broken.xml")
+        self.addCleanup(stop, process)
+        self.assertTrue(self.home.wait_for_log("Failed to generate configuration from file %s" % broken),
+                        self.home.log_text()[-2000:])
+        code = answer_alert(self, process, self.home, "AlertBox::no-config-file", "ButtonText::QUIT")
+        self.assertEqual(code, 0)
+        log = self.home.log_text()
+        # Start-up stopped where the configuration is first made: before the time zone and
+        # the plug-ins.
+        self.assertNotIn("timezone = ", log)
+        self.assertFalse(log_lines(self.home, "loading plugin: "))
+        self.assertNotIn("exception: ", log)
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+
+    def test_quitting_while_the_configuration_download_hangs_ends_cleanly(self):
+        server = SilentServer()
+        self.addCleanup(server.close)
+        self.home.data_folder.mkdir(parents=True)
+        (self.home.data_folder / "silent.json").write_text(
+            json.dumps({"base-url": "http://127.0.0.1:%d/" % server.port}))
+        process = self.home.start("--disable-log-file-encryption=1", "--server=silent")
+        self.addCleanup(stop, process)
+        deadline = time.monotonic() + 20
+        while not any("config/config.xml" in line for line in server.requests) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(any("config/config.xml" in line for line in server.requests), server.requests)
+
+        self.assertEqual(stop(process), 0)
+        log = self.home.log_text()
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-2000:])
+        # The download thread is ended by the shutdown itself, before the HTTP worker: the
+        # worker never gets to fail the request under it.
+        during_shutdown = log[log.index("] shutdown\n"):]
+        self.assertNotIn("Request FAILED downloading CONFIG.DAT", during_shutdown)
+        self.assertNotIn("waiting for the Config file Download Thread to end", during_shutdown)
 
     def test_debug_lines_are_encrypted_by_default(self):
         process = self.home.start("-d", "--waittime-expected-device=200")

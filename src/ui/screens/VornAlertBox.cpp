@@ -1,12 +1,17 @@
 #include "VornAlertBox.h"
 #include "app/Language.h"
+#include "app/Log.h"
 #include "app/ProcessConstants.h"
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "VornAlertBox";
+
 VornAlertBox::VornAlertBox (juce::Component* owner, const juce::String& textKey,
                             const juce::StringArray& buttonKeysRightmostFirst, bool)
-    : juce::AlertWindow (applicationName, translate (textKey.toRawUTF8()), juce::MessageBoxIconType::NoIcon, owner)
+    : juce::AlertWindow (applicationName, translate (textKey.toRawUTF8()), juce::MessageBoxIconType::NoIcon, owner),
+      m_textKey (textKey),
+      m_buttonKeys (buttonKeysRightmostFirst)
 {
     // Buttons are laid out left to right: the other button first, then the rightmost,
     // which also answers the return key.
@@ -20,8 +25,13 @@ VornAlertBox::VornAlertBox (juce::Component* owner, const juce::String& textKey,
 
 int VornAlertBox::runModal()
 {
+    // Which box the user was shown, by its keys: readable in any language.
+    LK_LOG (LogInfo, "alert shown: %s buttons %s\n", m_textKey.toRawUTF8(),
+            m_buttonKeys.joinIntoString (",").toRawUTF8());
     setAlwaysOnTop (true);
     toFront (true);
-    return runModalLoop();
+    const int result = runModalLoop();
+    LK_LOG (LogInfo, "alert closed: %s result %d\n", m_textKey.toRawUTF8(), result);
+    return result;
 }
 } // namespace Linkora

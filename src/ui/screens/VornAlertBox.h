@@ -27,6 +27,9 @@ public:
     };
 
 private:
+    juce::String m_textKey;
+    juce::StringArray m_buttonKeys;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAlertBox)
 };
 } // namespace Linkora

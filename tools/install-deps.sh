@@ -13,16 +13,28 @@ packages=(
   python3 tinyproxy-bin ca-certificates unzip
 )
 
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # libcurl4-openssl-dev is named with the rest so that apt picks the OpenSSL flavour
+  # for the JUCE modules' libcurl dependency instead of the GnuTLS one.
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# libcurl4-openssl-dev is named with the rest so that apt picks the OpenSSL flavour
-# for the JUCE modules' libcurl dependency instead of the GnuTLS one.
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests check that numbers in settings ignore a decimal comma in the user's locale,
+# which needs one such locale to exist; a fresh machine often has none.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
+fi

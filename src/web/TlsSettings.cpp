@@ -1,6 +1,5 @@
 #include "TlsSettings.h"
 
-#include <cstdlib>
 #include <mutex>
 
 namespace Linkora::Tls
@@ -8,21 +7,13 @@ namespace Linkora::Tls
 namespace
 {
 std::mutex settingsMutex;
-bool environmentRead = false;
-juce::String environmentCaFile;
 juce::String catalogueCaFile;
 } // namespace
 
 juce::String getExtraCaFile()
 {
     std::lock_guard<std::mutex> guard (settingsMutex);
-    if (! environmentRead)
-    {
-        environmentRead = true;
-        if (const char* value = std::getenv ("LINKORA_CA_FILE"))
-            environmentCaFile = juce::String (value).trim();
-    }
-    return environmentCaFile.isNotEmpty() ? environmentCaFile : catalogueCaFile;
+    return catalogueCaFile;
 }
 
 void setCatalogueCaFile (const juce::String& path)

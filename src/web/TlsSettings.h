@@ -8,11 +8,11 @@
 // never turned off, by no option and no catalogue.
 //
 // One extra trusted CA file (PEM) may be named, for a deployment whose member service
-// uses a private CA (and for the tests' local servers):
-//   1. the environment variable LINKORA_CA_FILE, read once per run, wins: it lets an
-//      administrator or a test harness trust a CA without editing the catalogue;
-//   2. otherwise the service catalogue's top-level string "cainfo": a path,
-//      absolute or relative to the data folder; the catalogue loader registers it here.
+// uses a private CA (and for the tests' local servers): the service catalogue's
+// top-level string "cainfo", a path absolute or relative to the data folder, which the
+// catalogue loader registers here. The catalogue is the one place that says which
+// servers the program talks to, so it alone names a CA for them (there is no
+// environment variable or command-line option for it).
 // The extra file is given to libcurl as CURLOPT_CAINFO. libcurl's CA directory
 // (CURLOPT_CAPATH, built in as /etc/ssl/certs) stays in force, so the system's CAs
 // remain trusted beside the extra file. A named file that does not exist is logged and
@@ -22,7 +22,7 @@
 
 namespace Linkora::Tls
 {
-/** The extra CA file to trust ("" for none): LINKORA_CA_FILE, else the catalogue's. */
+/** The extra CA file to trust ("" for none): the catalogue's "cainfo". */
 juce::String getExtraCaFile();
 
 /** The catalogue's "cainfo" (already resolved to a full path); "" forgets it. */

@@ -10,7 +10,7 @@
 //
 // Catalogue keys beyond the service groups (see TlsSettings.h):
 //   "cainfo": top-level string, a PEM file of an extra CA to trust for HTTPS (absolute,
-//             or relative to the data folder). The environment's LINKORA_CA_FILE wins.
+//             or relative to the data folder).
 //
 // Safety rules of the catalogue:
 //  - Host credentials go only to the origin their entry names: the entry's name and the

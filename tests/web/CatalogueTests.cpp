@@ -5,6 +5,8 @@
 #include "app/ResourceRegistry.h"
 #include "web/WebServices.h"
 
+#include <curl/curl.h>
+
 using namespace Linkora;
 using namespace Linkora::Test;
 
@@ -209,7 +211,23 @@ TEST_F (CatalogueTest, PlainUrlsAndPing)
 
 TEST_F (CatalogueTest, CatalogueNamesTheExtraCa)
 {
+    // Without "cainfo" the echo server's certificate is unknown: refused. The environment
+    // names no CA (LINKORA_CA_FILE is not read).
     Tls::setCatalogueCaFile ({});
+    {
+        ScopedEnv caFromEnvironment ("LINKORA_CA_FILE", server->caFile.toRawUTF8());
+        writeCatalogue ("production", "{ \"base-url\": \"@HTTPS@\" }");
+        HttpServers root;
+        EXPECT_EQ (Tls::getExtraCaFile(), "");
+        auto* refused = track (root.createRequestForUrl ("/untrusted"));
+        refused->send();
+        ASSERT_TRUE (waitForDone (*refused));
+        EXPECT_TRUE (refused->hasFailed());
+        EXPECT_EQ (refused->getCurlResult(), (int) CURLE_PEER_FAILED_VERIFICATION) << refused->getErrorText();
+    }
+
+    // With it: accepted.
+    WebServices::reset();
     writeCatalogue ("production", "{ \"cainfo\": \"" + server->caFile + "\", \"base-url\": \"@HTTPS@\" }");
     HttpServers root;
     EXPECT_EQ (Tls::getExtraCaFile(), server->caFile);

@@ -219,7 +219,14 @@ void HttpRequest::send()
     if (startsWithIgnoreCase (url.c_str(), "file:"))
     {
         LK_LOG (LogDebug, "%s %s\n", method->getName(), url.c_str());
-        const juce::File file (getLocalPath());
+        const auto localPath = getLocalPath();
+        if (localPath.isEmpty())
+        {
+            LK_LOG (LogError, "file: URL refused, it leaves the data folder\n");
+            finish (false, 404, CURLE_REMOTE_ACCESS_DENIED, "file: URL refused: a \"..\" segment would leave the data folder");
+            return;
+        }
+        const juce::File file (localPath);
         bool whole = false;
         if (auto in = file.createInputStream())
         {
@@ -479,8 +486,14 @@ juce::String HttpRequest::getLocalPath() const
     std::string rest = url;
     if (startsWithIgnoreCase (rest.c_str(), "file:"))
         rest = rest.substr (5);
-    // The stored URL is percent-encoded; the file name is not.
-    return getAppDataDirectory() + percentDecode (rest);
+    // The stored URL is percent-encoded; the file name is not. The check runs on the
+    // decoded text, so "%2e%2e" and "..%2f" are caught as well as "../".
+    const auto relative = percentDecode (rest);
+    juce::StringArray segments;
+    segments.addTokens (relative, "/\\", "");
+    if (segments.contains (".."))
+        return {};
+    return getAppDataDirectory() + relative;
 }
 
 juce::Time HttpRequest::getLastModified() const

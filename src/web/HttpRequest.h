@@ -23,6 +23,8 @@
 //    not any header whose name merely begins with it, and reads only the headers of the
 //    final answer of a redirect chain. The cookie rule still scans the whole chain.
 //  - `failed` is clear for every 2xx status (201 and 204 included), not only 200.
+//  - A "file:" URL whose path holds a ".." segment (also percent-encoded) is refused:
+//    it fails at once (status 404) and reads nothing outside the data folder.
 //  - On failure the request carries libcurl's result code and error text
 //    (getCurlResult, getErrorText), e.g. a refused server certificate.
 
@@ -89,7 +91,8 @@ public:
     juce::String getRawResponseHeaders() const;
     /** "file:" URLs: the file's creation time; else the Last-Modified header. */
     juce::Time getLastModified() const;
-    /** Data folder + the URL without its leading "file:". */
+    /** Data folder + the URL without its leading "file:" (percent-decoded); "" when
+        the rest holds a ".." segment, which would leave the data folder. */
     juce::String getLocalPath() const;
 
     /** Progress of the body (received, expected; expected -1 when unknown). */

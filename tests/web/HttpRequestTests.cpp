@@ -108,3 +108,33 @@ TEST_F (FileUrlTest, MissingFileIs404)
     EXPECT_EQ (request->getResponseSize(), 0);
     HttpThread::cancelRequest (request);
 }
+
+TEST_F (FileUrlTest, DotDotSegmentsAreRefusedAlsoWhenEncoded)
+{
+    // A file beside the data folder, which a "file:" URL must never reach.
+    ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (dataHome.getDataFolder().getSiblingFile ("secret.txt").replaceWithText ("secret"));
+    ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("a..b.bin").replaceWithText ("dots in a name"));
+
+    for (const char* url : { "file:../secret.txt", "file:%2e%2e/secret.txt", "file:%2E%2E%2Fsecret.txt",
+                             "file:sub/../../secret.txt", "file:sub/..%2f..%2fsecret.txt", "file:..\\secret.txt",
+                             "file:sub/../a..b.bin" })
+    {
+        auto* request = new HttpRequest (url, HttpMethod::GET, false);
+        EXPECT_EQ (request->getLocalPath(), "") << url;
+        request->send();
+        ASSERT_TRUE (request->isDone()) << url;
+        EXPECT_TRUE (request->hasFailed()) << url;
+        EXPECT_EQ (request->getStatus(), 404) << url;
+        EXPECT_EQ (request->getResponseSize(), 0) << url;
+        EXPECT_TRUE (request->getErrorText().contains ("..")) << url << ": " << request->getErrorText();
+        HttpThread::cancelRequest (request);
+    }
+
+    // Two dots inside a name are no segment of their own.
+    auto* request = new HttpRequest ("file:a..b.bin", HttpMethod::GET, false);
+    request->send();
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getResponseText(), "dots in a name");
+    HttpThread::cancelRequest (request);
+}

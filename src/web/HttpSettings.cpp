@@ -25,7 +25,8 @@ juce::String getAuthority (const juce::String& url)
     return url.substring (start, end);
 }
 
-/** Splits "host:port" (with "[v6]:port") into host and port text. */
+/** Splits "host:port" (with "[v6]:port") into host and port text. A bare IPv6 literal
+    (two colons or more, no brackets) is all host. */
 void splitHostPort (juce::String hostPort, juce::String& host, juce::String& port)
 {
     if (hostPort.contains ("@"))
@@ -37,9 +38,26 @@ void splitHostPort (juce::String hostPort, juce::String& host, juce::String& por
         port = rest.startsWith (":") ? rest.substring (1) : juce::String();
         return;
     }
+    if (hostPort.indexOfChar (':') != hostPort.lastIndexOfChar (':'))
+    {
+        host = hostPort;
+        port = {};
+        return;
+    }
     host = hostPort.upToFirstOccurrenceOf (":", false, false);
     port = hostPort.contains (":") ? hostPort.fromFirstOccurrenceOf (":", false, false) : juce::String();
 }
+
+/** A port written as text: 1 to 65535 in decimal digits, else 0 (refused). */
+int parsePort (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
+        return 0;
+    const int value = text.getIntValue();
+    return value >= 1 && value <= 65535 ? value : 0;
+}
+
+bool isIPv6Literal (const juce::String& host) { return host.containsChar (':'); }
 } // namespace
 
 juce::String ProxyChoice::getCurlProxy() const
@@ -73,8 +91,8 @@ int HttpSettings::getUrlPort (const juce::String& url)
 {
     juce::String host, port;
     splitHostPort (getAuthority (url), host, port);
-    if (port.isNotEmpty() && port.containsOnly ("0123456789"))
-        return port.getIntValue();
+    if (port.isNotEmpty())
+        return parsePort (port);
     return url.contains ("://") ? getDefaultPort (url.upToFirstOccurrenceOf ("://", false, false)) : 0;
 }
 
@@ -142,9 +160,24 @@ bool HttpSettings::isBypassed (const juce::String& bypassList) const
         entryHost = entryHost.toLowerCase();
         if (entryHost.isEmpty())
             continue;
-        if (entryPort.isNotEmpty() && entryPort.getIntValue() != port)
-            continue;
-        if (host == entryHost || host.endsWith ("." + entryHost))
+        if (entryPort.isNotEmpty())
+        {
+            const int wantedPort = parsePort (entryPort);
+            if (wantedPort == 0)
+            {
+                LK_LOG (LogWarning, "proxy exception '%s' has an invalid port, ignored\n", entry.toRawUTF8());
+                continue;
+            }
+            if (wantedPort != port)
+                continue;
+        }
+        // An IPv6 literal matches the same address only (written in any form); a name
+        // matches itself and the names below it.
+        const bool matches = isIPv6Literal (host) || isIPv6Literal (entryHost)
+                                 ? isIPv6Literal (host) && isIPv6Literal (entryHost)
+                                       && juce::IPAddress (host) == juce::IPAddress (entryHost)
+                                 : host == entryHost || host.endsWith ("." + entryHost);
+        if (matches)
         {
             LK_LOG (LogDebug, "exception match, no proxy for you\n");
             return true;
@@ -159,27 +192,28 @@ bool HttpSettings::parseProxyList (const juce::String& proxyList, ProxyChoice& c
 
     juce::StringArray entries;
     entries.addTokens (proxyList, ";", "");
-    juce::String taken;
-    bool found = false;
     for (auto& entry : entries)
     {
+        // The first entry without "=" serves every scheme; "scheme=..." serves its own.
+        juce::String taken;
         if (! entry.contains ("="))
-        {
             taken = entry;
-            found = true;
-            break;
-        }
-        if (entry.upToFirstOccurrenceOf ("=", false, false).trim().equalsIgnoreCase (wanted))
-        {
+        else if (entry.upToFirstOccurrenceOf ("=", false, false).trim().equalsIgnoreCase (wanted))
             taken = entry.fromFirstOccurrenceOf ("=", false, false);
-            found = true;
-            break;
-        }
+        else
+            continue;
+        taken = taken.trim();
+        if (taken.isEmpty())
+            return false;
+        if (parseProxyEntry (taken, wanted, choice))
+            return true;
+        // An entry that cannot be used is skipped, as if it were not in the list.
     }
-    taken = taken.trim();
-    if (! found || taken.isEmpty())
-        return false;
+    return false;
+}
 
+bool HttpSettings::parseProxyEntry (juce::String taken, const juce::String& wanted, ProxyChoice& choice)
+{
     choice = ProxyChoice();
     if (taken.contains ("://"))
     {
@@ -200,7 +234,17 @@ bool HttpSettings::parseProxyList (const juce::String& proxyList, ProxyChoice& c
     if (choice.host.isEmpty())
         return false;
     if (port.isNotEmpty())
-        choice.port = (juce::uint16) port.getIntValue();
+    {
+        const int value = parsePort (port);
+        if (value == 0)
+        {
+            // Logged without the user info, which may hold a password.
+            LK_LOG (LogWarning, "proxy '%s' has an invalid port '%s', ignored\n", choice.host.toRawUTF8(), port.toRawUTF8());
+            choice = ProxyChoice();
+            return false;
+        }
+        choice.port = (juce::uint16) value;
+    }
     else
         choice.port = (juce::uint16) getDefaultPort (choice.scheme.isNotEmpty() ? choice.scheme : wanted);
     return true;

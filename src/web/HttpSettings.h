@@ -19,6 +19,10 @@
 //    it serves (an "https=" entry without a port gives 443, not 80).
 //  - A proxy entry written as a URL ("http://user:pw@host:3128/") is understood: its
 //    scheme is kept for libcurl, its user and password go to the proxy only.
+//  - A port that is not a number from 1 to 65535 is refused, never truncated: the proxy
+//    entry (or bypass entry) holding it is ignored and logged.
+//  - IPv6 literals work in the bypass list, bare ("::1") or in brackets ("[::1]",
+//    "[::1]:8080"), and match the same address in any written form.
 
 #include <juce_core/juce_core.h>
 
@@ -53,12 +57,16 @@ public:
 
     /** The host of a URL (no user info, no port, no brackets), lower case. */
     static juce::String getUrlHost (const juce::String& url);
-    /** The port of a URL: the one written, else the scheme's usual one (0 unknown). */
+    /** The port of a URL: the one written, else the scheme's usual one (0 unknown, or a
+        written port that is not 1 to 65535). */
     static int getUrlPort (const juce::String& url);
     static int getDefaultPort (const juce::String& scheme);
 
 private:
     bool findProxy (ProxyChoice& choice);
+    /** One proxy entry ("[scheme://][user:pw@]host[:port][/]"); false when it cannot be
+        used (no host, or a port that is not 1 to 65535). */
+    static bool parseProxyEntry (juce::String entry, const juce::String& wanted, ProxyChoice& choice);
 
     juce::String m_url;
 };

@@ -186,9 +186,10 @@ juce::String HttpServers::getOrigin (const juce::String& url)
         return {};
     const auto scheme = url.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
     const auto host = HttpSettings::getUrlHost (url);
-    if (scheme.isEmpty() || host.isEmpty())
-        return {};
-    return scheme + "://" + host + ":" + juce::String (HttpSettings::getUrlPort (url));
+    const int port = HttpSettings::getUrlPort (url);
+    if (scheme.isEmpty() || host.isEmpty() || port <= 0)
+        return {};   // no origin: no host credentials
+    return scheme + "://" + host + ":" + juce::String (port);
 }
 
 void HttpServers::setHostCredentials (HttpRequest& request, const juce::String& url) const

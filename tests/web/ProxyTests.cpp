@@ -100,6 +100,80 @@ TEST (ProxyParsing, BypassMatchesHostsAndDomainSuffixesAtADot)
     EXPECT_FALSE (HttpSettings ("http://a.example/").isBypassed ("*;;"));
 }
 
+TEST (ProxyParsing, PortsOutsideOneTo65535AreRefusedNotTruncated)
+{
+    struct Case
+    {
+        const char* list;
+        bool found;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        { "http=big.example:99999", false, "", 0 },     // once truncated to 34463
+        { "http=big.example:65536", false, "", 0 },
+        { "http=zero.example:0", false, "", 0 },
+        { "http=word.example:80x", false, "", 0 },
+        { "http=http://u:pw@big.example:123456/", false, "", 0 },
+        { "http=top.example:65535", true, "top.example", 65535 },
+        // A refused entry is skipped; the next one for the scheme is used.
+        { "http=big.example:70000;http=next.example:3128", true, "next.example", 3128 },
+        { "any.example:70000;http=next.example", true, "next.example", 80 },
+    };
+    for (const auto& c : cases)
+    {
+        ProxyChoice choice;
+        EXPECT_EQ (HttpSettings ("http://svc.example/").parseProxyList (c.list, choice), c.found) << c.list;
+        if (c.found)
+        {
+            EXPECT_EQ (choice.host, c.host) << c.list;
+            EXPECT_EQ ((int) choice.port, c.port) << c.list;
+        }
+    }
+
+    // Through the environment: no proxy at all rather than a wrong one.
+    CleanProxyEnvironment clean;
+    ScopedEnv httpProxy ("http_proxy", "http://proxy.example:99999");
+    juce::String host;
+    juce::uint16 port = 0;
+    EXPECT_FALSE (HttpSettings::getProxyForUrl ("http://svc.example/", host, port));
+}
+
+TEST (ProxyParsing, BypassListMatchesIPv6Literals)
+{
+    struct Case
+    {
+        const char* url;
+        const char* list;
+        bool bypassed;
+    };
+    const Case cases[] = {
+        { "http://[::1]:8080/x", "::1", true },
+        { "http://[::1]/x", "[::1]", true },
+        { "http://[0:0:0:0:0:0:0:1]/x", "::1", true },   // the same address written out
+        { "http://[::1]:8080/x", "[::1]:8080", true },
+        { "http://[::1]:9090/x", "[::1]:8080", false },
+        { "http://[::2]/x", "::1", false },
+        { "http://[fe80::1]/x", "FE80::1", true },
+        { "http://localhost/x", "::1", false },
+        { "http://[::1]/x", "localhost;example.com", false },
+        // A bad port makes the entry ignored.
+        { "http://example.com:4464/x", "example.com:70000", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (HttpSettings (c.url).isBypassed (c.list), c.bypassed) << c.url << " with " << c.list;
+
+    // no_proxy as a person writes it, with the IPv6 loopback beside the others.
+    CleanProxyEnvironment clean;
+    ScopedEnv httpProxy ("http_proxy", "http://proxy.example:3128");
+    ScopedEnv noProxy ("no_proxy", "localhost,127.0.0.1,::1");
+    juce::String host;
+    juce::uint16 port = 0;
+    EXPECT_FALSE (HttpSettings::getProxyForUrl ("http://[::1]:8080/", host, port));
+    EXPECT_TRUE (HttpSettings::getProxyForUrl ("http://[::2]:8080/", host, port));
+    EXPECT_EQ (host, "proxy.example");
+}
+
 //==============================================================================
 class RealProxyTest : public EchoServerTest
 {

@@ -46,9 +46,16 @@ void HttpThread::deleteInstance()
     if (auto* existing = theInstance.load())
     {
         // Stopped first: its last pass ends every queued transfer, so that a request
-        // cancelled meanwhile is still released by the worker that holds it.
-        existing->stop (2000);
-        theInstance.store (nullptr);
+        // cancelled meanwhile is still released by the worker that holds it. What was
+        // queued after that (or on a worker that never ran) is ended before the worker is
+        // unpublished, in one hold of the queue lock: a cancelRequest either finds the
+        // entry or, after this, destroys its request itself; never both.
+        existing->stop (-1);
+        {
+            const juce::ScopedLock queueLock (getHttpQueueLock());
+            existing->finishAll();
+            theInstance.store (nullptr);
+        }
         delete existing;
     }
 }
@@ -57,18 +64,22 @@ HttpThread::HttpThread() : juce::Thread ("HttpThread") {}
 
 HttpThread::~HttpThread()
 {
-    stop (2000);
-    const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (auto* entry : m_queue)
-        delete entry;   // their requests stay with their callers (finishAll ended them)
-    m_queue.clear();
+    // The object cannot go while its thread runs; the worker ends within one pass.
+    stop (-1);
+    // A worker that never ran (or was never started) leaves its queue behind: end it the
+    // same way, so that cancelled requests are destroyed and pollers are answered.
+    finishAll();
 }
 
 bool HttpThread::stop (int timeoutMs)
 {
+    // Never juce::Thread::stopThread with a time-out: it kills a thread that is late, and
+    // a thread killed inside the queue lock would leave that lock held for ever. The
+    // worker checks threadShouldExit at every step of a pass and is woken here, so it
+    // ends on its own; a caller whose time-out runs out gets false and may wait again.
     signalThreadShouldExit();
     wake();
-    return stopThread (timeoutMs);
+    return waitForThreadToExit (timeoutMs);
 }
 
 void HttpThread::wake()
@@ -169,7 +180,8 @@ void HttpThread::finishAll()
         auto* entry = m_queue.getUnchecked (i);
         if (entry->easyHandle != nullptr)
         {
-            curl_multi_remove_handle (m_multi, entry->easyHandle);
+            if (m_multi != nullptr)
+                curl_multi_remove_handle (m_multi, entry->easyHandle);
             curl_easy_cleanup (entry->easyHandle);
         }
         if (entry->cancelled)
@@ -212,7 +224,7 @@ CURL* HttpThread::createEasyHandle()
 void HttpThread::serviceQueue()
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (int i = 0; i < m_queue.size();)
+    for (int i = 0; i < m_queue.size() && ! threadShouldExit();)
     {
         auto* entry = m_queue.getUnchecked (i);
         if (entry->cancelled)

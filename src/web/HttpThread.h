@@ -19,7 +19,11 @@
 //  - Every 2xx status counts as success.
 //  - When the thread stops, transfers still queued are ended: their handles are cleaned
 //    up, cancelled requests destroyed, the others marked done and failed (status 0) so
-//    that a poller never waits forever; they stay with their callers.
+//    that a poller never waits forever; they stay with their callers. A worker that never
+//    ran ends its queue the same way when it is deleted.
+//  - stop() never kills the thread (juce::Thread::stopThread would, when its time-out
+//    runs out, possibly inside the queue lock): the worker checks threadShouldExit at
+//    every step of a pass and is woken, so it ends by itself.
 //
 // The polling contract of the resumable web routines needs the number of
 // attached devices. The web layer does not depend on the device layer: the device
@@ -55,7 +59,9 @@ public:
     /** Makes the next prepared transfer start without a cookie (a new device). */
     void resetCookie() noexcept { m_cookieResetPending.store (true); }
 
-    /** Signals the thread to exit, wakes it and waits (ms); true when it stopped. */
+    /** Signals the thread to exit, wakes it and waits up to timeoutMs (negative: until
+        it ends); true when it stopped. The thread is never killed: when the time runs
+        out it still ends on its own within one pass. */
     bool stop (int timeoutMs);
 
     /** Number of entries in the queue (tests). */

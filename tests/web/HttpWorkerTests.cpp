@@ -295,10 +295,32 @@ public:
     bool refuse = false;
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool underSanitizer = true;
+#else
+constexpr bool underSanitizer = false;
+#endif
+#else
+constexpr bool underSanitizer = false;
+#endif
+
+/** The heap in use as glibc's allocator counts it (blind to a sanitizer's allocator). */
 size_t heapInUse()
 {
     const auto info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+/** A request holding a large payload, whose release shows in heapInUse. */
+HttpRequest* newBallastedRequest (const juce::String& url, size_t ballast, juce::OutputStream* stream = nullptr)
+{
+    auto* request = new HttpRequest (url, HttpMethod::GET, false, stream);
+    const std::vector<char> bytes (ballast, 'b');
+    request->appendPayload (bytes.data(), bytes.size());
+    return request;
 }
 } // namespace
 
@@ -306,17 +328,15 @@ TEST_F (HttpWorkerTest, RequestCancelledAsItsTransferEndsIsDestroyed)
 {
     // Cancelled during the write of a tiny body, the transfer ends in the same pass: the
     // worker must destroy the request (its 64 MB payload shows whether it is still held).
+    if (underSanitizer)
+        GTEST_SKIP() << "mallinfo2 cannot see the sanitizer's allocator; LeakSanitizer checks the release instead";
     auto* worker = HttpThread::getInstance();
     constexpr size_t ballast = 64 * 1024 * 1024;
     for (int round = 0; round < 3; ++round)
     {
         HookedStream stream;
         const auto before = heapInUse();
-        auto* request = new HttpRequest (server->httpUrl ("/bytes/10"), HttpMethod::GET, false, &stream);
-        {
-            const std::vector<char> bytes (ballast, 'b');
-            request->appendPayload (bytes.data(), bytes.size());
-        }
+        auto* request = newBallastedRequest (server->httpUrl ("/bytes/10"), ballast, &stream);
         stream.cancelOnWrite = request;
         request->send();
         const auto start = juce::Time::getMillisecondCounter();
@@ -452,4 +472,98 @@ TEST_F (HttpWorkerTest, PollingContract)
     EXPECT_EQ (request, nullptr);
     setDeviceCountProvider ({});
     EXPECT_EQ (getAttachedDeviceCount(), -1);
+}
+
+//==============================================================================
+namespace
+{
+/** Collects what JUCE logs (it reports a thread killed by force there). */
+class RecordingLogger : public juce::Logger
+{
+public:
+    RecordingLogger() : m_previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (m_previous); }
+
+    juce::String getText() const
+    {
+        const juce::ScopedLock lock (m_lock);
+        return m_text;
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock lock (m_lock);
+        m_text << message << "\n";
+    }
+
+    juce::Logger* m_previous;
+    juce::CriticalSection m_lock;
+    juce::String m_text;
+};
+
+/** Tests that stop or replace the process-wide worker; a fresh one runs afterwards. */
+class HttpWorkerLifecycleTest : public HttpWorkerTest
+{
+protected:
+    void TearDown() override
+    {
+        HttpThread::deleteInstance();
+        HttpThread::getInstance()->startThread();
+        HttpWorkerTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F (HttpWorkerLifecycleTest, WorkerThatNeverRanEndsItsQueueWhenDeleted)
+{
+    HttpThread::deleteInstance();
+    auto* idle = HttpThread::getInstance();   // created, never started
+    ASSERT_FALSE (idle->isThreadRunning());
+
+    auto* waiting = make (server->httpUrl ("/never-sent"));
+    waiting->send();
+    constexpr size_t ballast = 64 * 1024 * 1024;
+    const auto before = heapInUse();
+    auto* cancelled = newBallastedRequest (server->httpUrl ("/never-sent"), ballast);
+    cancelled->send();
+    HttpThread::cancelRequest (cancelled);   // queued: the worker owns its release
+    EXPECT_EQ (idle->getQueueSize(), 2);
+
+    HttpThread::deleteInstance();
+    // The waiting request is answered, so its poller does not wait for ever...
+    ASSERT_TRUE (waiting->isDone());
+    EXPECT_TRUE (waiting->hasFailed());
+    EXPECT_EQ (waiting->getStatus(), 0);
+    EXPECT_TRUE (waiting->getErrorText().contains ("stopped")) << waiting->getErrorText();
+    // ...and the cancelled one is destroyed (LeakSanitizer checks it under sanitizers).
+    if (! underSanitizer)
+        EXPECT_LT (heapInUse(), before + ballast / 2) << "the cancelled request was not destroyed";
+}
+
+TEST_F (HttpWorkerLifecycleTest, StopNeverKillsTheWorker)
+{
+    // Transfers in flight and a stop that does not wait: a killed worker would never end
+    // them (and might die holding the queue lock); a cooperative one ends every one.
+    auto* worker = HttpThread::getInstance();
+    std::vector<HttpRequest*> running;
+    for (int i = 0; i < 20; ++i)
+    {
+        running.push_back (make (server->httpUrl ("/delay/10000?i=" + juce::String (i))));
+        running.back()->send();
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    RecordingLogger juceLog;
+    worker->stop (0);
+
+    for (auto* request : running)
+    {
+        ASSERT_TRUE (waitForDone (*request, 5000)) << "a transfer was never ended";
+        EXPECT_TRUE (request->hasFailed());
+        EXPECT_EQ (request->getStatus(), 0);
+        EXPECT_TRUE (request->getErrorText().contains ("stopped")) << request->getErrorText();
+    }
+    EXPECT_TRUE (worker->stop (-1));
+    EXPECT_EQ (worker->getQueueSize(), 0);   // the queue lock is free
+    EXPECT_FALSE (juceLog.getText().contains ("killing")) << juceLog.getText();
 }

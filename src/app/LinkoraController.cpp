@@ -7,6 +7,7 @@
 #include "ResumableRoutine.h"
 #include "UserInterface.h"
 #include "devices/DeviceManager.h"
+#include "web/WebManagerSupport.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
 
@@ -26,8 +27,9 @@ bool option (const char* name) { return Options::getInstance()->getBoolOption (n
 } // namespace
 
 //==============================================================================
-/** Fetches the PIN and a one-time token on its own timer, then opens the setup page, so
-    that the window keeps painting while the web answers. */
+/** Fetches the PIN on its own timer, then opens the setup page, so that the window keeps
+    painting while the web answers. The device's PIN routine has one caller at a time:
+    while the connection routine is inside it, the launcher waits for its PIN instead. */
 class LinkoraController::UrlLauncher : private juce::Timer
 {
 public:
@@ -42,26 +44,47 @@ public:
         startTimer (10);
     }
 
+    void stop() { stopTimer(); }
+
 private:
     void timerCallback() override
     {
-        bool pinRoutineDone = true;
-        try
+        bool ended = false, returned = false;
+        if (m_owner.m_pinState == 0 && m_owner.m_pin.isNotEmpty())
+            ended = true;  // the connection routine fetched it meanwhile
+        else if (m_owner.m_pinState != 0 || ! m_owner.isConnectionRoutineFetchingPin())
         {
-            pinRoutineDone = m_owner.pinRoutine() == 0;
+            try
+            {
+                returned = ended = m_owner.pinRoutine() == 0;
+            }
+            catch (WebException* failure)
+            {
+                ended = true;
+                m_owner.setSitRep (failure);
+            }
+            catch (LinkoraException* failure)
+            {
+                ended = true;
+                LK_LOG (LogError, "getPinProtoThread failed: %s\n", failure->what());
+                delete failure;
+            }
+            catch (...)
+            {
+                ended = true;
+                LK_LOG (LogError, "getPinProtoThread failed\n");
+            }
         }
-        catch (...)
-        {
-            m_owner.m_pinState = 0;
-        }
-        const bool timedOut = juce::Time::getMillisecondCounter() - m_started > pinWaitLimitMs;
-        if (! pinRoutineDone && ! timedOut)
+        if (! ended && juce::Time::getMillisecondCounter() - m_started <= pinWaitLimitMs)
             return;
+
         stopTimer();
-        if (pinRoutineDone)
-            LK_LOG (LogInfo, "getPinProtoThread returned m_pin='%s...'\n", m_owner.m_pin.substring (0, 2).toRawUTF8());
-        m_owner.m_pinFetchFinished = true;
-        m_owner.launchUrlWithToken();
+        m_owner.m_pinState = 0;  // given up after the time limit: the device's routine is free again
+        if (returned)
+            LK_LOG (LogInfo, "getPinProtoThread returned m_pin='%s'\n", secretPrefix (m_owner.m_pin).toRawUTF8());
+        if (m_owner.m_pin.isEmpty())
+            LK_LOG (LogError, "getPinProtoThread failed to get pin.\n");
+        m_owner.openSetupPage();
     }
 
     LinkoraController& m_owner;
@@ -74,6 +97,17 @@ LinkoraController* LinkoraController::getInstance()
     // Never deleted: a routine may still reach it while the application shuts down.
     static LinkoraController* instance = new LinkoraController();
     return instance;
+}
+
+LinkoraController::~LinkoraController()
+{
+    LK_LOG (LogDebug, "~LinkoraController\n");
+}
+
+void LinkoraController::stopTimer()
+{
+    juce::Timer::stopTimer();
+    cancelLaunch();
 }
 
 void LinkoraController::timerCallback()
@@ -146,7 +180,7 @@ bool LinkoraController::handleLinkoraException (LinkoraException* failure)
     else if (code == 2020 && subCode == 1)
     {
         const juce::String deviceName = m_currentDevice != nullptr ? juce::String (m_currentDevice->getClassName()) : juce::String();
-        m_currentDevice = nullptr;
+        releaseDevice();
         m_deviceCount = m_previousDeviceCount = 0;
         ui().setState (MainWindowState::NoDevice);
         const int result = ui().runErrorAlert ({ code, subCode }, deviceName);
@@ -178,7 +212,9 @@ void LinkoraController::handleOtherException()
 //==============================================================================
 void LinkoraController::adoptDevice (const VornObjectPtr<Device>& device)
 {
+    cancelLaunch();  // a launch still fetching the PIN was for the last device
     m_currentDevice = device;
+    m_webFailure = m_failureReported = false;  // a new device starts without the last one's failure
     m_pin.clear();
     m_token.clear();
     m_softwareUpdatePending = m_firmwareUpdatePending = m_uploadPending = true;
@@ -188,6 +224,13 @@ void LinkoraController::adoptDevice (const VornObjectPtr<Device>& device)
     resetWebSession();  // the new device's requests start without the last one's cookie
 }
 
+void LinkoraController::releaseDevice()
+{
+    cancelLaunch();
+    m_currentDevice = nullptr;
+    m_webFailure = m_failureReported = false;
+}
+
 void LinkoraController::startConfigDownload()
 {
     ConfigFile::getInstance()->startThread();
@@ -195,7 +238,8 @@ void LinkoraController::startConfigDownload()
 
 int LinkoraController::deviceErrorDisplay()
 {
-    auto device = DeviceManager::getInstance()->getCurrentDevice();
+    // The device being served, not whatever the device list holds now.
+    const auto& device = m_currentDevice;
     if (device == nullptr || device->getCommandState() != Device::stateError || device->isDetached())
     {
         m_deviceErrorPhase = 0;
@@ -259,7 +303,7 @@ int LinkoraController::connectRoutine()
 
         if (m_deviceCount == 0)
         {
-            m_currentDevice = nullptr;
+            releaseDevice();
             if (option ("exit-on-detach"))
             {
                 m_quittingOnDetach = true;
@@ -325,8 +369,7 @@ int LinkoraController::connectRoutine()
                 m_webCheckPending = true;
                 m_currentDevice->startWebChecks();
                 m_webFailure = false;
-                LK_ROUTINE_CALL (m_connectState, refreshPinAfterReset,
-                                 m_currentDevice != nullptr ? m_currentDevice->getPinProtoThread (1, m_pinSucceeded, m_pin) : 0);
+                LK_ROUTINE_CALL (m_connectState, refreshPinAfterReset, refreshPinPass (m_currentDevice.get()));
                 startTimer (slowTick);
                 m_stepWasReset = true;
             }
@@ -378,7 +421,26 @@ int LinkoraController::connectRoutine()
 //==============================================================================
 int LinkoraController::escapeHatchRoutine()
 {
-    enum { restoring = 783, refreshingPin = 800 };
+    try
+    {
+        return escapeHatchSteps();
+    }
+    catch (...)
+    {
+        // The routine's state is back at 0; the plug-ins and the device must not stay taken.
+        endEscapeHatch();
+        throw;
+    }
+}
+
+void LinkoraController::endEscapeHatch()
+{
+    m_escapeHatchDevice = nullptr;
+    DeviceManager::getInstance()->setPluginEscapeHatch (false);
+}
+
+int LinkoraController::escapeHatchSteps()
+{
     auto* devices = DeviceManager::getInstance();
 
     LK_ROUTINE_BEGIN (m_escapeHatchRoutineState);
@@ -399,7 +461,7 @@ int LinkoraController::escapeHatchRoutine()
     m_escapeHatchState = hatchRestoring;
     startTimer (fastTick);
     m_hatchRestored = m_hatchFollowUp = false;
-    LK_ROUTINE_CALL (m_escapeHatchRoutineState, restoring,
+    LK_ROUTINE_CALL (m_escapeHatchRoutineState, hatchRunningRestore,
                      m_escapeHatchDevice->escapeHatchProtoThread (m_hatchRestored, m_hatchFollowUp));
     if (m_hatchFollowUp)
     {
@@ -408,8 +470,7 @@ int LinkoraController::escapeHatchRoutine()
         m_webCheckPending = true;
         m_escapeHatchDevice->startWebChecks();
         m_webFailure = false;
-        LK_ROUTINE_CALL (m_escapeHatchRoutineState, refreshingPin,
-                         m_escapeHatchDevice->getPinProtoThread (1, m_pinSucceeded, m_pin));
+        LK_ROUTINE_CALL (m_escapeHatchRoutineState, hatchRefreshingPin, refreshPinPass (m_escapeHatchDevice.get()));
     }
     else if (! m_hatchRestored && m_escapeHatchDevice->isDetached())
     {
@@ -421,8 +482,7 @@ finish:
     startTimer (slowTick);
     if (m_escapeHatchState != hatchCancelled)
         m_escapeHatchState = hatchHandled;
-    m_escapeHatchDevice = nullptr;
-    devices->setPluginEscapeHatch (false);
+    endEscapeHatch();
     LK_ROUTINE_END (m_escapeHatchRoutineState);
 }
 
@@ -447,6 +507,22 @@ int LinkoraController::pinRoutine()
     LK_ROUTINE_CALL (m_pinState, fetching,
                      m_currentDevice != nullptr ? m_currentDevice->getPinProtoThread (1, m_pinSucceeded, m_pin) : 0);
     LK_ROUTINE_END (m_pinState);
+}
+
+int LinkoraController::refreshPinPass (Device* device)
+{
+    if (device == nullptr)
+        return routineDone;
+    // A browser launch is inside the device's PIN routine: let it end before driving it again.
+    if (isPinFetchRunning())
+        return routineWaiting;
+    return device->getPinProtoThread (1, m_pinSucceeded, m_pin);
+}
+
+bool LinkoraController::isConnectionRoutineFetchingPin() const
+{
+    return m_connectState == refreshPinAfterReset
+           || (m_connectState == runEscapeHatch && m_escapeHatchRoutineState == hatchRefreshingPin);
 }
 
 //==============================================================================
@@ -511,8 +587,7 @@ bool LinkoraController::hasPendingSitRep() const
 //==============================================================================
 void LinkoraController::launchUrlWithToken()
 {
-    auto device = DeviceManager::getInstance()->getCurrentDevice();
-    if (device == nullptr)
+    if (m_currentDevice == nullptr)
     {
         juce::String url = HttpServers().getBaseUrl();
         if (url.isEmpty())
@@ -524,38 +599,48 @@ void LinkoraController::launchUrlWithToken()
         return;
     }
 
-    if (m_pin.isEmpty() && ! m_pinFetchFinished)
+    if (m_urlLauncher != nullptr && m_urlLauncher->isRunning())
+        return;  // an earlier launch still fetches the PIN and opens the page when done
+    if (m_pin.isEmpty())
     {
-        // The PIN comes from the web: fetch it on the timer and come back here when done.
+        // The PIN comes from the web: fetch it on the timer and open the page when done.
         if (m_urlLauncher == nullptr)
             m_urlLauncher = std::make_unique<UrlLauncher> (*this);
-        if (! m_urlLauncher->isRunning())
-            m_urlLauncher->start();
+        m_urlLauncher->start();
         return;
     }
-    const bool fetchedJustNow = m_pinFetchFinished;
-    m_pinFetchFinished = false;
-    if (fetchedJustNow && m_pin.isEmpty())
-        LK_LOG (LogError, "getPinProtoThread failed to get pin.\n");
+    openSetupPage();
+}
 
+void LinkoraController::openSetupPage()
+{
+    if (m_currentDevice == nullptr)
+        return;
     try
     {
         if (m_token.isEmpty() && m_pin.isNotEmpty())
         {
-            m_token = device->generateOneTimeToken (m_pin);
+            m_token = m_currentDevice->generateOneTimeToken (m_pin);
             if (m_token.isEmpty())
             {
                 LK_LOG (LogError, "failed to generate token\n");
                 throw new WebException { 0, 0, 0 };
             }
         }
-        device->launchSetupPage (m_token);
-        device->startWebChecks();
+        m_currentDevice->launchSetupPage (m_token);
+        m_currentDevice->startWebChecks();
     }
     catch (WebException* failure)
     {
         setSitRep (failure);
     }
+}
+
+void LinkoraController::cancelLaunch()
+{
+    if (m_urlLauncher != nullptr)
+        m_urlLauncher->stop();
+    m_pinState = 0;
 }
 
 void LinkoraController::resetForTests()
@@ -580,6 +665,5 @@ void LinkoraController::resetForTests()
     m_connectState = m_escapeHatchRoutineState = m_webCheckState = m_pinState = 0;
     m_deviceCount = m_previousDeviceCount = 0;
     m_urlLauncher.reset();
-    m_pinFetchFinished = false;
 }
 } // namespace Linkora

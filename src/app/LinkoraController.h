@@ -23,6 +23,7 @@ class LinkoraController : public juce::Timer, public juce::ChangeListener
 {
 public:
     static LinkoraController* getInstance();
+    ~LinkoraController() override;
 
     /** Wait points of the connection routine. */
     enum ConnectState
@@ -53,6 +54,10 @@ public:
 
     /** The millisecond counter at which start-up finished. */
     void setStartTime (juce::uint32 startTime) { m_startTime = startTime; }
+
+    /** Stops the routine's timer and a browser launch that still waits for its PIN
+        (shutdown, or the routine has ended). Hides juce::Timer::stopTimer on purpose. */
+    void stopTimer();
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -86,6 +91,11 @@ public:
 
     /** The connection routine's wait point (0 idle). */
     int getConnectState() const { return m_connectState; }
+    /** The escape-hatch routine's wait point (0 idle). */
+    int getEscapeHatchRoutineState() const { return m_escapeHatchRoutineState; }
+    /** The PIN routine of a browser launch is inside the device's PIN routine: another
+        caller of that device routine must wait until it has ended. */
+    bool isPinFetchRunning() const { return m_pinState != 0; }
     bool isQuittingOnDetach() const { return m_quittingOnDetach; }
 
     /** Forgets every device and returns to the start (tests drive a fresh controller). */
@@ -94,12 +104,26 @@ public:
 private:
     LinkoraController() = default;
 
+    /** Wait points of the escape-hatch routine. */
+    enum EscapeHatchWaitPoint
+    {
+        hatchRunningRestore = 783,
+        hatchRefreshingPin = 800
+    };
+
     int connectRoutine();
     int deviceErrorDisplay();
     int escapeHatchRoutine();
+    int escapeHatchSteps();
+    void endEscapeHatch();
     int webCheckRoutine();
     int pinRoutine();
+    int refreshPinPass (Device* device);
+    bool isConnectionRoutineFetchingPin() const;
+    void openSetupPage();
+    void cancelLaunch();
     void adoptDevice (const VornObjectPtr<Device>& device);
+    void releaseDevice();
     void startConfigDownload();
     void handleWebException (WebException* failure);
     bool handleLinkoraException (class LinkoraException* failure);
@@ -152,7 +176,6 @@ private:
     int m_pinState = 0;
     bool m_pinSucceeded = false;
     std::unique_ptr<UrlLauncher> m_urlLauncher;
-    bool m_pinFetchFinished = false;
 
     JUCE_DECLARE_NON_COPYABLE (LinkoraController)
 };

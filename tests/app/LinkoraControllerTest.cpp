@@ -1,0 +1,369 @@
+// The controller's connection routine, browser launch and failure handling, driven pass by
+// pass with scripted devices in the device list and a user interface that records.
+
+#include "../devices/FakePluginDevice.h"
+#include "TestSupport.h"
+#include "app/ConfigFile.h"
+#include "app/LinkoraController.h"
+#include "app/LinkoraException.h"
+#include "app/Log.h"
+#include "app/Options.h"
+#include "app/ResumableRoutine.h"
+#include "app/UserInterface.h"
+#include "devices/DeviceManager.h"
+#include "models/BasicDeviceModel.h"
+#include "web/HttpThread.h"
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace Linkora::Test
+{
+namespace
+{
+/** A wristband whose web routines answer what the test scripts. */
+class ScriptedDevice : public BasicDeviceModel
+{
+public:
+    explicit ScriptedDevice (VornDevice_I* device) : BasicDeviceModel (device, "Torvane", "device_name_torvane_png") {}
+
+    /** Waits `pinPasses` calls, then gives `pinToGive`. */
+    int getPinProtoThread (int, bool& success, juce::String& pin) override
+    {
+        ++pinCalls;
+        if (pinPassesDone == 0)
+            ++pinFetches;
+        if (pinPassesDone++ < pinPasses)
+            return routineWaiting;
+        pinPassesDone = 0;
+        pin = pinToGive;
+        success = pin.isNotEmpty();
+        return routineDone;
+    }
+
+    juce::String generateOneTimeToken (const juce::String& pin) override { return "token-for-" + pin; }
+    void launchSetupPage (const juce::String& token) override { launched.add (token); }
+
+    int syncProfileProtoThread (bool& failed) override
+    {
+        ++profileSyncs;
+        failed = false;
+        if (auto fail = std::exchange (profileFailure, nullptr))
+            fail();
+        return routineDone;
+    }
+
+    /** Leaves every change pending: the web refused them. */
+    int setUserInfoProtoThread (juce::NamedValueSet&) override { return routineDone; }
+
+    int restoreDefaults (bool& success) override
+    {
+        success = true;
+        return routineDone;
+    }
+
+    int escapeHatchProtoThread (bool&, bool&) override { throw std::runtime_error ("restore failed"); }
+
+    int pinPasses = 0, pinPassesDone = 0, pinCalls = 0, pinFetches = 0;
+    juce::String pinToGive = "K7QZ";
+    juce::StringArray launched;
+    int profileSyncs = 0;
+    std::function<void()> profileFailure;
+};
+
+/** Records what the controller shows. */
+class RecordingUserInterface : public UserInterface
+{
+public:
+    void setState (MainWindowState s) override { state = s; }
+    MainWindowState getState() const override { return state; }
+    void setStatusText (const juce::String&) override {}
+    void setProgress (double) override {}
+    void showSitRep (const SitRep& report) override { reports.push_back (report); }
+    void newDevice() override {}
+    void disableRestoreMenuItem() override {}
+    void resetToFactoryDefaults (int, int) override {}
+    void refreshCurrentBody() override {}
+    int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
+    int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
+    void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
+
+    MainWindowState state = MainWindowState::Starting;
+    std::vector<SitRep> reports;
+    juce::StringArray browserLaunches;
+    std::function<int()> escapeHatchBox;
+};
+
+ScriptedDevice* lastCreated = nullptr;
+} // namespace
+
+class LinkoraControllerTest : public DataHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        Options::deleteInstance();
+        auto* options = Options::getInstance();
+        options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
+        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        // A document named by the option is never downloaded: the download thread ends at once.
+        options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
+        options->applyLogLevels();
+        setLogFileLevel (LogDebug);
+        dataHome.getDataFolder().createDirectory();
+        initLog (logFile().getFullPathName().toStdString(), {});
+        ASSERT_TRUE (openLog());
+
+        DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) { return lastCreated = new ScriptedDevice (d); });
+        manager = DeviceManager::getInstance();
+        ui = RecordingUserInterface();
+        setUserInterface (&ui);
+        controller = LinkoraController::getInstance();
+        controller->resetForTests();
+        controller->setStartTime (juce::Time::getMillisecondCounter());
+    }
+
+    void TearDown() override
+    {
+        controller->resetForTests();
+        for (auto& fake : plugged)
+            unplug (fake);
+        plugged.clear();
+        DeviceManager::deleteInstance();
+        ConfigFile::deleteInstance();
+        HttpThread::deleteInstance();
+        setUserInterface (nullptr);
+        closeLog();
+        Options::deleteInstance();
+    }
+
+    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
+    juce::String logText() const { return logFile().loadFileAsString(); }
+
+    /** Attaches a new wristband as its plug-in would. */
+    ScriptedDevice* plugIn()
+    {
+        auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+        fake->retain();  // passes to the device list with the event
+        lastCreated = nullptr;
+        manager->getServices().deviceEventNotify (fake.get(), VornDeviceEvent_Attached, nullptr);
+        plugged.push_back (fake);
+        return lastCreated;
+    }
+
+    void unplug (const VornObjectPtr<FakePluginDevice>& fake)
+    {
+        fake->retain();  // the receiver releases the plug-in's reference
+        manager->getServices().deviceEventNotify (fake.get(), VornDeviceEvent_Removed, nullptr);
+    }
+
+    void unplug (ScriptedDevice* device)
+    {
+        for (auto it = plugged.begin(); it != plugged.end(); ++it)
+            if (static_cast<VornDevice_I*> (it->get()) == device->getPluginDevice())
+            {
+                unplug (*it);
+                plugged.erase (it);
+                return;
+            }
+        FAIL() << "not plugged in";
+    }
+
+    int pass() { return controller->update(); }
+
+    /** Runs the message loop (the controller's and the launcher's timers) until `condition` holds. */
+    template <class Condition>
+    bool pumpUntil (Condition condition, int timeoutMs = 5000)
+    {
+        for (int waited = 0; waited < timeoutMs && ! condition(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    }
+
+    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    /** One wristband attached and taken up by the routine. */
+    ScriptedDevice* deviceInSteadyState()
+    {
+        auto* device = plugIn();
+        EXPECT_EQ (pass(), routineWaiting);
+        EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
+        return device;
+    }
+
+    RecordingUserInterface ui;
+    DeviceManager* manager = nullptr;
+    LinkoraController* controller = nullptr;
+    std::vector<VornObjectPtr<FakePluginDevice>> plugged;
+};
+
+TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
+{
+    auto* device = deviceInSteadyState();
+    device->pinPasses = 3;
+
+    controller->launchUrlWithToken();
+    EXPECT_EQ (device->pinCalls, 0) << "the launch must not wait for the web";
+    EXPECT_TRUE (device->launched.isEmpty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
+    EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
+    EXPECT_EQ (device->pinFetches, 1);
+    const juce::String log = logText();
+    EXPECT_TRUE (log.contains ("m_pin is empty. Calling getPinProtoThread."));
+    EXPECT_TRUE (log.contains ("getPinProtoThread returned m_pin='K...'"));
+    EXPECT_FALSE (log.contains ("K7QZ")) << "the PIN stays out of the log";
+
+    // With the PIN known the page opens at once.
+    controller->launchUrlWithToken();
+    EXPECT_EQ (device->launched.size(), 2);
+    EXPECT_EQ (device->pinFetches, 1);
+}
+
+TEST_F (LinkoraControllerTest, LaunchWaitsForThePinTheConnectionRoutineIsFetching)
+{
+    auto* device = deviceInSteadyState();
+    device->pinPasses = 5;
+    controller->requestFactoryReset (1);
+    EXPECT_EQ (pass(), routineCalleeRunning);
+    ASSERT_EQ (controller->getConnectState(), LinkoraController::refreshPinAfterReset);
+
+    controller->launchUrlWithToken();
+    ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
+    EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
+    EXPECT_EQ (device->pinFetches, 1) << "one fetch, driven by one caller at a time";
+}
+
+TEST_F (LinkoraControllerTest, PendingLaunchEndsAtShutdownAndWhenTheDeviceGoes)
+{
+    auto* first = deviceInSteadyState();
+    first->pinPasses = 50;
+
+    controller->launchUrlWithToken();
+    controller->stopTimer();  // what shutdown calls
+    pump (200);
+    EXPECT_EQ (first->pinCalls, 0);
+
+    controller->launchUrlWithToken();
+    ASSERT_TRUE (pumpUntil ([&] { return first->pinCalls > 0; }));
+    unplug (first);
+    EXPECT_EQ (pass(), routineCalleeRunning);  // no device: waits for the next
+    pump (200);
+    EXPECT_TRUE (ui.browserLaunches.isEmpty()) << "a launch for a device that went is dropped";
+
+    auto* second = plugIn();
+    second->pinToGive = "W3XY";
+    while (controller->getConnectState() != LinkoraController::steadyState || second->profileSyncs == 0)
+        ASSERT_NE (pass(), 0);
+    controller->launchUrlWithToken();
+    ASSERT_TRUE (pumpUntil ([&] { return ! second->launched.isEmpty(); }));
+    EXPECT_EQ (second->launched, juce::StringArray ("token-for-W3XY"));
+}
+
+TEST_F (LinkoraControllerTest, AFailingStepResumesAtTheDeviceCount)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fail;
+        const char* logged;
+        size_t reports;
+    };
+    const Case cases[] = {
+        { "web", [] { throw new WebException { 503, 2, 7 }; },
+          "connectRoutine caught Web Exception, Service ID = 2, Status Code = 503, Service Error Code = 7", 1 },
+        { "device flow", [] { throw new LinkoraException (77, 3, "profile refused"); },
+          "connectRoutine caught LinkoraError code=77, subcode=3, error='profile refused'", 0 },
+        { "other", [] { throw std::runtime_error ("broken"); }, "connectRoutine caught General Exception", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TearDown();
+        SetUp();
+        auto* device = deviceInSteadyState();
+        device->profileFailure = c.fail;
+
+        EXPECT_EQ (pass(), routineWaiting);
+        EXPECT_EQ (controller->getConnectState(), LinkoraController::countDevices);
+        EXPECT_TRUE (logText().contains (c.logged));
+        EXPECT_EQ (ui.reports.size(), c.reports);
+
+        // The next pass counts the devices again and retries the step that failed.
+        EXPECT_EQ (pass(), routineWaiting);
+        EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
+        EXPECT_EQ (device->profileSyncs, 2);
+        for (int i = 0; i < 5; ++i)
+            pass();
+        EXPECT_EQ (ui.reports.size(), c.reports) << "a failure is shown once";
+    }
+}
+
+TEST_F (LinkoraControllerTest, AWebFailureIsReportedOncePerFailure)
+{
+    juce::NamedValueSet weight;
+    weight.set ("weight", 70);
+
+    auto* first = deviceInSteadyState();
+    pass();  // profile sync
+    controller->setUserInfoFlags (weight);
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (ui.reports.size(), 1u);
+
+    // The next device's failure is a new one.
+    unplug (first);
+    EXPECT_EQ (pass(), routineCalleeRunning);
+    EXPECT_EQ (ui.state, MainWindowState::NoDevice);
+    plugIn();
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (ui.reports.size(), 2u);
+}
+
+TEST_F (LinkoraControllerTest, ADeviceErrorOfTheServedDeviceShowsAfterTwoSeconds)
+{
+    auto* served = deviceInSteadyState();
+    plugIn();  // a second device: the list has no current device now
+    EXPECT_EQ (pass(), routineWaiting);
+    EXPECT_EQ (ui.state, MainWindowState::MultipleDevices);
+
+    served->setCommandState (Device::stateError);
+    const juce::uint32 detected = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (pass(), routineHoldingDeviceError);
+    EXPECT_TRUE (logText().contains ("device error detected"));
+    EXPECT_NE (ui.state, MainWindowState::DeviceError);
+
+    while (ui.state != MainWindowState::DeviceError && juce::Time::getMillisecondCounter() - detected < 5000)
+    {
+        juce::Thread::sleep (50);
+        EXPECT_EQ (pass(), routineHoldingDeviceError);
+    }
+    EXPECT_EQ (ui.state, MainWindowState::DeviceError);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - detected, 2000u);
+
+    // A detached device holds nothing.
+    unplug (served);
+    EXPECT_NE (pass(), routineHoldingDeviceError);
+}
+
+TEST_F (LinkoraControllerTest, AFailingFactoryRestoreGivesThePlugInsAndTheDeviceBack)
+{
+    EXPECT_EQ (pass(), routineWaiting);
+    EXPECT_EQ (controller->getConnectState(), LinkoraController::waitForDevice);
+    controller->requestEscapeHatch();
+    ScriptedDevice* device = nullptr;
+    ui.escapeHatchBox = [&] {
+        device = plugIn();  // the user connects the device and presses RESTORE
+        return 2;
+    };
+
+    EXPECT_EQ (pass(), routineWaiting);
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (logText().contains ("connectRoutine caught General Exception"));
+    EXPECT_EQ (controller->getEscapeHatchRoutineState(), 0);
+    EXPECT_EQ (controller->getConnectState(), LinkoraController::countDevices);
+    EXPECT_EQ (device->getReferenceCount(), 1) << "only the device list may hold the device";
+}
+} // namespace Linkora::Test

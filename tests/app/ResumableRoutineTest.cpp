@@ -18,6 +18,7 @@ struct Flow
     bool ready = false;
     int childPasses = 0;
     bool throwInChild = false;
+    bool throwAfterChildPause = false;
     std::vector<int> steps;
 
     int child()
@@ -27,6 +28,8 @@ struct Flow
         if (throwInChild)
             throw std::runtime_error ("child failed");
         LK_ROUTINE_YIELD (childState, childPause, routineWaiting);
+        if (throwAfterChildPause)
+            throw std::runtime_error ("child failed after its wait");
         ++childPasses;
         LK_ROUTINE_END (childState);
     }
@@ -85,5 +88,29 @@ TEST (ResumableRoutine, AnExceptionResetsEveryRoutineItPassesThrough)
     flow.steps.clear();
     EXPECT_EQ (flow.run(), routineWaiting);
     EXPECT_EQ (flow.steps, std::vector<int> ({ 1, 2 }));
+}
+
+TEST (ResumableRoutine, AnExceptionFromALaterWaitPointOfACalledRoutineResetsBoth)
+{
+    Flow flow;
+    flow.ready = true;
+    EXPECT_EQ (flow.run(), routineWaiting);        // at the pause
+    EXPECT_EQ (flow.run(), routineCalleeRunning);  // the child waits at its own point
+    ASSERT_EQ (flow.state, Flow::waitForChild);
+    ASSERT_NE (flow.childState, 0);
+
+    flow.throwAfterChildPause = true;
+    EXPECT_THROW (flow.run(), std::runtime_error);
+    EXPECT_EQ (flow.state, 0);
+    EXPECT_EQ (flow.childState, 0);
+
+    // Both start afresh: the child waits once more instead of resuming past its wait.
+    flow.throwAfterChildPause = false;
+    flow.steps.clear();
+    EXPECT_EQ (flow.run(), routineWaiting);
+    EXPECT_EQ (flow.run(), routineCalleeRunning);
+    EXPECT_EQ (flow.run(), routineDone);
+    EXPECT_EQ (flow.steps, std::vector<int> ({ 1, 2, 3, 4 }));
+    EXPECT_EQ (flow.childPasses, 1);
 }
 } // namespace Linkora::Test

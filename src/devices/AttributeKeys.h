@@ -1,7 +1,10 @@
 #pragma once
 
 // The attribute keys that the program exchanges with the device plug-ins. Code names these
-// constants; it never spells a key at the call site.
+// constants; it never spells a key at the call site. Keys that carry a number are made by
+// the builders at the end.
+
+#include <juce_core/juce_core.h>
 
 namespace Linkora::Keys
 {
@@ -64,6 +67,26 @@ inline constexpr const char* deviceFirstName = "device.firstName";
 inline constexpr const char* graphicsPack = "device.graphics.pack";
 inline constexpr const char* graphicsPackSignature = "device.graphics.pack.signature";
 
+// Laps and workouts on the watch
+inline constexpr const char* lapsMode = "device.laps.mode";
+inline constexpr const char* lapsMetricMode = "device.laps.metric.mode";
+inline constexpr const char* lapsAutoUnits = "device.laps.auto.units";
+inline constexpr const char* lapsAutoValue = "device.laps.auto.value";
+inline constexpr const char* lapsRestUnits = "device.laps.rest.units";
+inline constexpr const char* lapsRestValue = "device.laps.rest.value";
+inline constexpr const char* lapsRunUnits = "device.laps.run.units";
+inline constexpr const char* lapsRunValue = "device.laps.run.value";
+inline constexpr const char* workoutLoop = "device.workout.loop";
+inline constexpr const char* workoutLoopAuto = "device.workout.loop.auto";
+inline constexpr const char* workoutStat = "device.workout.stat";
+inline constexpr const char* workoutLoopSetting = "device.workoutLoop";
+
+// Timestamps
+inline constexpr const char* timestampDeviceInit = "device.timestamp.device-init";
+inline constexpr const char* timestampAssessmentStart = "device.timestamp.assessment-start";
+inline constexpr const char* timestampKinexReset = "device.timestamp.kinex-reset";
+inline constexpr const char* timestampGoalReset = "device.timestamp.goal-reset";
+
 // Firmware and GPS
 inline constexpr const char* firmwareImage = "device.firmware.image";
 inline constexpr const char* firmwareType = "device.firmware.type";
@@ -77,6 +100,10 @@ inline constexpr const char* sensorStatus = "device.sensor-status";
 inline constexpr const char* sensorUserId = "device.sensor-userid";
 inline constexpr const char* sensorsPaired = "device.sensors-paired";
 inline constexpr const char* linkedSensorCount = "sensor.type.2.linked.count";
+
+// Wireless pairing
+inline constexpr const char* bleDiscoveryToken = "device.ble.discovery-token";
+inline constexpr const char* bleAuthenticationKey = "device.ble.authentication-key";
 
 // Athlete
 inline constexpr const char* accessToken = "athlete.1.accessToken";
@@ -107,11 +134,32 @@ inline constexpr const char* kinex = "athlete.1.kinex";
 inline constexpr const char* lifetimeKinex = "athlete.1.lifetime-kinex";
 inline constexpr const char* steps = "athlete.1.steps";
 inline constexpr const char* calories = "athlete.1.calories";
+inline constexpr const char* moveReminders24Hour = "athlete.1.move-reminders.24hour";
+inline constexpr const char* record1Km = "athlete.1.records.1km";
+inline constexpr const char* record1Mile = "athlete.1.records.1mile";
+inline constexpr const char* record5Km = "athlete.1.records.5km";
+inline constexpr const char* record10Km = "athlete.1.records.10km";
+inline constexpr const char* recordLongest = "athlete.1.records.longest";
+inline constexpr const char* recordTotalDistance = "athlete.1.records.totalDistance";
 
 // Workouts and samples
 inline constexpr const char* workoutCount = "workout.count";
 inline constexpr const char* workoutRaw = "workout.raw";
 inline constexpr const char* workoutCrcErrorCount = "workout.crc-error-count";
+inline constexpr const char* workoutStorageCapacity = "workout.storage.capacity";
+inline constexpr const char* workoutStorageUsed = "workout.storage.used";
+inline constexpr const char* samplesStorageCapacity = "samples.storage.capacity";
+inline constexpr const char* samplesStorageUsed = "samples.storage.used";
+inline constexpr const char* sampleLso = "sample.lso";
+inline constexpr const char* sampleLsts = "sample.lsts";
+inline constexpr const char* workoutsBin = "workouts.bin";
+
+// Conversion inputs
+inline constexpr const char* convertFirmwareVersion = "convert.fwversion";
+inline constexpr const char* convertLso = "convert.lso";
+inline constexpr const char* convertLsts = "convert.lsts";
+inline constexpr const char* convertSerial = "convert.serial";
+inline constexpr const char* convertTimeZoneId = "convert.tzid";
 
 // Command inputs and results
 inline constexpr const char* time = "time";
@@ -126,4 +174,35 @@ inline constexpr const char* logLevel = "log.level";
 inline constexpr const char* logEncryptionDisabled = "log.encryptionDisabled";
 inline constexpr const char* appVersion = "app.version";
 inline constexpr const char* escapeHatch = "plugin.escape-hatch";
+
+//==============================================================================
+// Keys that carry a number
+
+/** Suffixes of a shoe-sensor link key and of a workout's shoe-sensor keys. */
+inline constexpr const char* linkRadioId = ".radioId";
+inline constexpr const char* linkWalkCal = ".walkCal";
+inline constexpr const char* linkRunCal = ".runCal";
+inline constexpr const char* workoutEmpedRadioId = ".emped.radioId";
+inline constexpr const char* workoutEmpedWalkCal = ".emped.walkCal";
+inline constexpr const char* workoutEmpedRunCal = ".emped.runCal";
+inline constexpr const char* workoutJson = ".json";
+inline constexpr const char* workoutXml = ".xml";
+
+/** "device.sensor." + sensor number (from 1) + "." + name, such as "device.sensor.1.version". */
+inline juce::String sensorKey (int sensorNumber, const char* name)
+{
+    return "device.sensor." + juce::String (sensorNumber) + "." + name;
+}
+
+/** "sensor.type.1.linked." + link number + suffix, such as "sensor.type.1.linked.2.walkCal". */
+inline juce::String shoeSensorLinkKey (unsigned int link, const char* suffix)
+{
+    return "sensor.type.1.linked." + juce::String (link) + suffix;
+}
+
+/** "workout." + workout number + suffix, such as "workout.1.json". */
+inline juce::String workoutKey (unsigned int workoutNumber, const char* suffix)
+{
+    return "workout." + juce::String (workoutNumber) + suffix;
+}
 } // namespace Linkora::Keys

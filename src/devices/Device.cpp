@@ -6,7 +6,10 @@
 #include "vorn/VornAttributeSet.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace Linkora
@@ -21,7 +24,7 @@ juce::String lowerAttribute (VornDevice_I* device, const char* key)
     if (device == nullptr || device->getAttributeValue (key, &value) != VornResult_Success || value == nullptr)
         return {};
     auto held = VornObjectPtr<VornAttributeValue_I>::adopt (value);
-    return juce::String::fromUTF8 (value->getData(), (int) std::strlen (value->getData())).toLowerCase();
+    return Device::textOfValue (value).toLowerCase();
 }
 
 bool isLeapYear (int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -35,6 +38,38 @@ int daysInMonth (int year, int month)
 VornPluginCommon::VornAttributeSet* newInputSet()
 {
     return new VornPluginCommon::VornAttributeSet (VornAccess_All);
+}
+
+/** Destructions that have begun and not ended, process-wide. */
+struct PendingDestroys
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+PendingDestroys& pendingDestroys()
+{
+    // Never deleted: a hand-over thread may end after static destruction has begun.
+    static auto* pending = new PendingDestroys();
+    return *pending;
+}
+
+void beginDestroy()
+{
+    auto& pending = pendingDestroys();
+    std::lock_guard<std::mutex> lock (pending.lock);
+    ++pending.count;
+}
+
+void endDestroy()
+{
+    auto& pending = pendingDestroys();
+    {
+        std::lock_guard<std::mutex> lock (pending.lock);
+        --pending.count;
+    }
+    pending.changed.notify_all();
 }
 } // namespace
 
@@ -53,12 +88,13 @@ void Device::startCommandThread()
 
 Device::~Device()
 {
-    // The thread may sit in a plug-in call: it is asked to end and then waited for, never
-    // killed, since killing it would leave the plug-in in an unknown state.
+    // release() deletes a device only once its thread has ended; this bounded stop covers a
+    // device deleted any other way. The thread is never killed: that would leave the
+    // plug-in in an unknown state.
     signalThreadShouldExit();
     notify();
-    while (! waitForThreadToExit (1000))
-        LK_LOG (LogWarning, "Device::~Device waiting for the device thread to leave the plug-in\n");
+    if (! waitForThreadToExit (threadStopWaitMs))
+        LK_LOG (LogError, "Device::~Device the device thread of %p is still in the plug-in\n", (void*) this);
 
     {
         std::lock_guard<std::mutex> lock (m_commandLock);
@@ -87,19 +123,56 @@ void Device::destroy (Device* device)
 {
     // The command thread ends before any part of the object goes: it calls run() through
     // the object's virtual table, which the derived destructors rewrite. A device cannot
-    // join its own thread, so when its last reference goes on that thread (the plug-in
-    // dropping the listener inside doCommand), another thread finishes the job.
-    auto finish = [device] {
-        device->signalThreadShouldExit();
-        device->notify();
-        while (! device->waitForThreadToExit (1000))
-            LK_LOG (LogWarning, "Device::release waiting for the device thread to leave the plug-in\n");
+    // join its own thread (its last reference may go on that thread, when the plug-in drops
+    // the listener inside doCommand), and a thread inside a plug-in call may take long: in
+    // both cases another thread finishes the job, so the releasing thread never blocks for
+    // long. The pending count lets shutdown wait for such hand-overs.
+    beginDestroy();
+    device->signalThreadShouldExit();
+    device->notify();
+    const bool onOwnThread = juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device);
+    if (! onOwnThread && device->waitForThreadToExit (threadStopWaitMs))
+    {
         delete device;
-    };
-    if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device))
-        std::thread (finish).detach();
-    else
-        finish();
+        endDestroy();
+        return;
+    }
+    LK_LOG (LogDebug, "release: device %p finishes its destruction once its thread has ended\n", (void*) device);
+    std::thread ([device] { finishDestroy (device); }).detach();
+}
+
+void Device::finishDestroy (Device* device)
+{
+    const juce::uint32 bound = device->m_timeLimit.load() + threadStopMarginMs;
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    while (! device->waitForThreadToExit (100))
+    {
+        if (juce::Time::getMillisecondCounter() - start > bound)
+        {
+            // Deleting it now would free the object under a running thread: it stays.
+            LK_LOG (LogError, "release: gave up after %u ms waiting for the device thread of %p to leave the plug-in; "
+                              "the device is not destroyed\n",
+                    bound, (void*) device);
+            endDestroy();
+            return;
+        }
+    }
+    delete device;
+    endDestroy();
+}
+
+int Device::getPendingDestroyCount()
+{
+    auto& pending = pendingDestroys();
+    std::lock_guard<std::mutex> lock (pending.lock);
+    return pending.count;
+}
+
+bool Device::waitForPendingDestroys (int timeoutMs)
+{
+    auto& pending = pendingDestroys();
+    std::unique_lock<std::mutex> lock (pending.lock);
+    return pending.changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return pending.count == 0; });
 }
 
 int Device::release()
@@ -147,7 +220,7 @@ VornResultType Device::getInterface (const char* name, void** out)
 }
 
 //==============================================================================
-void Device::startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs)
+bool Device::startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs)
 {
     {
         std::lock_guard<std::mutex> lock (m_commandLock);
@@ -158,7 +231,7 @@ void Device::startCommand (const char* command, VornAttributeSet_I* input, juce:
                     m_command != nullptr ? m_command : "");
             if (input != nullptr)
                 input->release();
-            return;
+            return false;
         }
         m_commandInput = input;
         m_command = command;
@@ -170,6 +243,7 @@ void Device::startCommand (const char* command, VornAttributeSet_I* input, juce:
         m_startCommand = true;
     }
     notify();
+    return true;
 }
 
 bool Device::stopCommandThread (int timeoutMs)
@@ -203,7 +277,7 @@ juce::String Device::takeErrorFromResult (VornAttributeSet_I* resultSet, const c
     if (resultSet->getAttributeValue (Keys::errorReason, &reason) == VornResult_Success && reason != nullptr)
     {
         auto held = VornObjectPtr<VornAttributeValue_I>::adopt (reason);
-        message = reason->isText() ? juce::String::fromUTF8 (reason->getData()) : juce::String();
+        message = reason->isText() ? textOfValue (reason) : juce::String();
     }
     return message;
 }
@@ -236,20 +310,26 @@ void Device::run()
             continue;
         }
 
-        // The reference that the plug-in holds for as long as it needs the listener.
-        retain();
+        // The reference that the plug-in holds for as long as it needs the listener. A device
+        // whose last reference has gone is being destroyed: it must not hand itself out.
+        if (threadShouldExit() || retain() < 0)
+        {
+            if (input != nullptr)
+                input->release();
+            break;
+        }
         LK_LOG (LogDebug, "Device::run doCommand(\"%s\", ...)", command);
         VornAttributeSet_I* resultSet = nullptr;
         const VornResultType result = m_devicePointer->doCommand (command, input, &resultSet, this);
 
         if (result == VornResult_Success)
         {
-            m_commandState = stateDone;
+            moveCommandState (stateRunning, stateDone);
         }
-        else if (result != VornResult_Async)
+        else if (result != VornResult_Async && getCommandState() == stateRunning)
         {
             const juce::String message = takeErrorFromResult (resultSet, "");
-            m_commandState = stateError;
+            moveCommandState (stateRunning, stateError);
             LK_LOG (LogError, "Device::run doCommand error code=%d, message='%s', result = %d, command '%s'", m_errorCode.load(),
                     message.toRawUTF8(), (int) result, command);
         }
@@ -266,20 +346,28 @@ void Device::progress (VornResultType result, unsigned int current, unsigned int
     if (total > 0)
         m_progressFraction = (float) current / (float) total;
 
+    // Only a running command ends here; the time-out in poll() may end it at the same moment,
+    // so the state moves only from running, and only one of them wins.
     if (m_commandState.load() != stateRunning)
         return;
     if (result == VornResult_Success)
     {
         m_progressFraction = 1.0f;
-        m_commandState = stateDone;
+        moveCommandState (stateRunning, stateDone);
     }
     else if (result != VornResult_Async)
     {
         const juce::String message = takeErrorFromResult (resultSet, "Device::progress unknown error");
-        m_commandState = stateError;
-        LK_LOG (LogError, "Device::progress error code=%d, message='%s', state = %d", m_errorCode.load(), message.toRawUTF8(),
-                (int) result);
+        if (moveCommandState (stateRunning, stateError))
+            LK_LOG (LogError, "Device::progress error code=%d, message='%s', state = %d", m_errorCode.load(), message.toRawUTF8(),
+                    (int) result);
     }
+}
+
+bool Device::moveCommandState (CommandState from, CommandState to)
+{
+    int expected = (int) from;
+    return m_commandState.compare_exchange_strong (expected, (int) to);
 }
 
 void Device::poll()
@@ -292,17 +380,18 @@ void Device::poll (juce::uint32 now)
     switch (m_commandState.load())
     {
         case stateAttaching:
+            // A command posted meanwhile has left attaching behind: the state moves only from it.
             if (getAttributeAsString (Keys::deviceState).equalsIgnoreCase ("ready"))
             {
                 rebuildFullName();
                 LK_LOG (LogDebug, "full name = <%s>", getKindName().toRawUTF8());
-                m_commandState = stateDone;
+                moveCommandState (stateAttaching, stateDone);
             }
             else if (now - m_startTime.load() > attachTimeoutMs)
             {
                 m_errorCode = errorAttachTimeout;
-                m_commandState = stateError;
-                LK_LOG (LogError, "Error %d: attach timeout", errorAttachTimeout);
+                if (moveCommandState (stateAttaching, stateError))
+                    LK_LOG (LogError, "Error %d: attach timeout", errorAttachTimeout);
             }
             break;
 
@@ -312,8 +401,8 @@ void Device::poll (juce::uint32 now)
             if (now - start > limit)
             {
                 m_errorCode = errorExecuteTimeout;
-                m_commandState = stateError;
-                LK_LOG (LogError, "Error %d: execute timeout - command '%s', now %u, start %u, timeout %u", errorExecuteTimeout,
+                if (moveCommandState (stateRunning, stateError))
+                    LK_LOG (LogError, "Error %d: execute timeout - command '%s', now %u, start %u, timeout %u", errorExecuteTimeout,
                         getCommandName().toRawUTF8(), now, start, limit);
             }
             break;
@@ -351,12 +440,18 @@ juce::String Device::getAttributeAsString (const char* key, const juce::String& 
     auto value = getAttributeValue (key);
     if (value == nullptr)
         return defaultValue;
-    const char* data = value->getData();
-    const unsigned int size = value->getSize();
+    return textOfValue (value.get());
+}
+
+juce::String Device::textOfValue (VornAttributeValue_I* value)
+{
+    const char* data = value != nullptr ? value->getData() : nullptr;
+    const unsigned int size = value != nullptr ? value->getSize() : 0;
     if (data == nullptr || size == 0)
         return {};
-    // Texts are stored with their terminating zero; binary values may have none.
-    const size_t length = value->isText() ? std::strlen (data) : (size_t) size;
+    // Texts are stored with their terminating zero, binary values may have none: nothing
+    // beyond the value's size is ever read.
+    const size_t length = value->isText() ? ::strnlen (data, size) : (size_t) size;
     return juce::String::fromUTF8 (data, (int) length);
 }
 
@@ -487,13 +582,13 @@ void Device::rebuildFullName()
 }
 
 //==============================================================================
-void Device::setTime (juce::uint32 seconds, int gmtOffset, int dstOffset)
+bool Device::setTime (juce::uint32 seconds, int gmtOffset, int dstOffset)
 {
     auto* input = newInputSet();
     input->setAttributeFromUInteger (Keys::time, seconds, VornAccess_All);
     input->setAttributeFromSInteger (Keys::gmtOffset, gmtOffset, VornAccess_All);
     input->setAttributeFromSInteger (Keys::dstOffset, dstOffset, VornAccess_All);
-    startCommand ("time", input, timeCommandLimitMs);
+    return startCommand ("time", input, timeCommandLimitMs);
 }
 
 void Device::startRestoreDefaults()
@@ -524,11 +619,22 @@ void Device::setTimeFromHost (bool wait)
     setAttributeFromSInteger (Keys::clockGmtOffset, gmtOffset);
     setAttributeFromSInteger (Keys::clockDstOffset, dstOffset);
     setAttributeFromUInteger (Keys::clockTime, (juce::uint32) now);
-    setTime ((juce::uint32) now, gmtOffset, dstOffset);
+    if (! setTime ((juce::uint32) now, gmtOffset, dstOffset))
+        return;  // refused: there is nothing of ours to wait for
 
-    // The command's own 5000 ms limit ends the wait, and so does the device going away.
+    // The command's time-out (polled by the device-manager thread) or the device going away
+    // normally end the wait; the wait's own bound covers a device that nobody polls.
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    const juce::uint32 bound = timeCommandLimitMs + setTimeWaitMarginMs;
     while (wait && isBusy())
+    {
+        if (juce::Time::getMillisecondCounter() - start > bound)
+        {
+            LK_LOG (LogError, "setTimeFromHost: gave up waiting for the \"time\" command after %u ms\n", bound);
+            return;
+        }
         juce::Thread::sleep (5);
+    }
 }
 
 //==============================================================================

@@ -48,6 +48,14 @@ public:
     static constexpr juce::uint32 attachTimeoutMs = 40000;
     /** How long the thread waits for a command before it looks again. */
     static constexpr int idleWaitMs = 5000;
+    /** How long a release waits in place for the device thread to end before it hands the
+        rest of the destruction to a thread of its own. */
+    static constexpr int threadStopWaitMs = 100;
+    /** Added to the current command's time limit: how long that hand-over waits for a device
+        thread stuck in a plug-in call before it gives up (and leaves the device undestroyed). */
+    static constexpr juce::uint32 threadStopMarginMs = 5000;
+    /** Added to the "time" command's limit: how long setTimeFromHost (true) waits at most. */
+    static constexpr juce::uint32 setTimeWaitMarginMs = 2000;
 
     /** Time limits of the base's own commands. */
     static constexpr juce::uint32 timeCommandLimitMs = 5000;
@@ -72,12 +80,23 @@ public:
     /** Current reference count (diagnostics and tests). */
     int getReferenceCount() const;
 
+    /** Devices whose last reference is gone but which are not deleted yet (their thread was
+        still in a plug-in call). */
+    static int getPendingDestroyCount();
+    /** Waits up to `timeoutMs` until no destruction is pending; true when none is. */
+    static bool waitForPendingDestroys (int timeoutMs);
+
+    /** The text of an attribute value: a text value up to its terminating zero (never
+        beyond its size), any other value as its bytes. */
+    static juce::String textOfValue (VornAttributeValue_I* value);
+
     //==============================================================================
     // Commands
 
     /** Posts a command (message thread). The input set's reference passes to the device.
-        Refused (the input released) while the last posted command has not been taken. */
-    void startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs);
+        Refused (the input released, false answered) while the last posted command has not
+        been taken. */
+    bool startCommand (const char* command, VornAttributeSet_I* input, juce::uint32 timeLimitMs);
 
     /** True while a command (or attaching) runs and the device is still attached. */
     bool isBusy() const;
@@ -153,13 +172,15 @@ public:
     //==============================================================================
     // The base's own commands
 
-    void setTime (juce::uint32 seconds, int gmtOffset, int dstOffset);
+    /** Posts "time"; false when the post was refused. */
+    bool setTime (juce::uint32 seconds, int gmtOffset, int dstOffset);
     void startRestoreDefaults();
     bool isFactoryRestoreStarted() const { return m_factoryRestore.load(); }
     void startFirmwareUpgrade (const void* image, size_t size, const juce::String& imageType, unsigned int attemptCount);
 
     /** Sets the device clock from the host when the model sets its clock automatically;
-        with `wait`, waits until the command has ended or the device is gone. */
+        with `wait`, waits until the command has ended, the device is gone, or the command's
+        time limit plus a margin has passed. No wait when the post was refused. */
     void setTimeFromHost (bool wait);
 
     //==============================================================================
@@ -225,7 +246,10 @@ private:
     void run() override;
     /** Stores "error.code" from a result set and answers "error.reason" (or `fallback`). */
     juce::String takeErrorFromResult (VornAttributeSet_I* resultSet, const char* fallback);
+    /** Moves the command state from `from` to `to`; false (nothing changed) when it was not `from`. */
+    bool moveCommandState (CommandState from, CommandState to);
     static void destroy (Device* device);
+    static void finishDestroy (Device* device);
 
     mutable std::mutex m_nameLock;
     juce::String m_deviceFullName;

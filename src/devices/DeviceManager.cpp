@@ -51,7 +51,23 @@ DeviceManager* DeviceManager::getInstanceWithoutCreating()
 
 void DeviceManager::deleteInstance()
 {
+    if (instance == nullptr)
+        return;
+    instance->unloadPlugins();
+    if (instance->isThreadRunning())
+    {
+        // Deleting it would free the object under its own running thread (which is never
+        // killed): the manager is left in place.
+        LK_LOG (LogError, "deleteInstance: the device-manager thread has not ended; the device manager is not deleted\n");
+        instance.release();
+        return;
+    }
     instance.reset();
+    // A device whose thread was still in a plug-in call finishes its destruction on a thread
+    // of its own; shutdown waits for those, up to a bound.
+    if (! Device::waitForPendingDestroys (pendingDestroyWaitMs))
+        LK_LOG (LogError, "deleteInstance: gave up after %d ms waiting for %d device(s) to be destroyed\n", pendingDestroyWaitMs,
+                Device::getPendingDestroyCount());
 }
 
 DeviceManager::DeviceManager() : juce::Thread ("device-manager")
@@ -63,11 +79,14 @@ DeviceManager::~DeviceManager()
 {
     unloadPlugins();
     m_services.setDeviceEventHandler (nullptr);
+    // The plug-in objects go first, then the devices (each releasing its plug-in device).
+    m_loader.releasePlugins();
     std::vector<VornObjectPtr<Device>> devices;
     {
         const juce::ScopedLock lock (m_listLock);
         devices.swap (m_devices);
     }
+    LK_LOG (LogDebug, "~DeviceManager: releasing %d device(s)\n", (int) devices.size());
     devices.clear();  // releases every device outside the lock
 }
 
@@ -117,6 +136,7 @@ void DeviceManager::handleDeviceEvent (VornObject_I* device, int event, VornAttr
             break;
 
         case VornDeviceEvent_Removed:
+            // The info set of a removal stays the plug-in's (see DeviceEventHandler).
             removeDevice (device);
             if (device != nullptr)
             {
@@ -124,8 +144,6 @@ void DeviceManager::handleDeviceEvent (VornObject_I* device, int event, VornAttr
                         "Linkora::DeviceManager::deviceEventNotify", (void*) device);
                 device->release();
             }
-            if (info != nullptr)
-                info->release();
             break;
 
         case VornDeviceEvent_Error:
@@ -153,7 +171,7 @@ void DeviceManager::addDevice (VornObject_I* object)
         VornAttributeValue_I* value = nullptr;
         if (pluginDevice->getAttributeValue (Keys::productName, &value) == VornResult_Success && value != nullptr)
         {
-            type = juce::String::fromUTF8 (value->getData());
+            type = Device::textOfValue (value);
             value->release();
         }
     }
@@ -176,7 +194,23 @@ void DeviceManager::addDevice (VornObject_I* object)
         return;
     }
 
-    Device* device = factory (pluginDevice.detach());  // the device takes this reference over
+    // The device takes this reference over. A model constructor that throws gives it back
+    // through the base destructor; nothing may be thrown into the plug-in that reports.
+    Device* device = nullptr;
+    try
+    {
+        device = factory (pluginDevice.detach());
+    }
+    catch (const std::exception& e)
+    {
+        LK_LOG (LogError, "addDevice: creating the %s device failed: %s\n", type.toRawUTF8(), e.what());
+    }
+    catch (...)
+    {
+        LK_LOG (LogError, "addDevice: creating the %s device failed: unknown exception\n", type.toRawUTF8());
+    }
+    if (device == nullptr)
+        return;
     auto listed = VornObjectPtr<Device>::adopt (device);
     device->startCommandThread();
     {
@@ -246,7 +280,7 @@ void DeviceManager::setDeviceError (VornObject_I* object, VornAttributeSet_I* in
         if (info->getAttributeValue (Keys::errorReason, &reason) == VornResult_Success && reason != nullptr)
         {
             if (reason->isText())
-                message = juce::String::fromUTF8 (reason->getData());
+                message = Device::textOfValue (reason);
             reason->release();
         }
     }
@@ -298,19 +332,34 @@ void DeviceManager::run()
 
 void DeviceManager::unloadPlugins()
 {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
     for (int i = 0;; ++i)
     {
         auto device = getDevice (i);
         if (device == nullptr)
             break;
-        device->stopCommandThread (100);
+        LK_LOG (LogDebug, "unloadPlugins: stopping the thread of device %p\n", (void*) device.get());
+        // A thread inside a long plug-in call stays; closing the plug-in below ends the call.
+        if (! device->stopCommandThread (100))
+            LK_LOG (LogDebug, "unloadPlugins: device %p is still in a plug-in call\n", (void*) device.get());
     }
-    // Cooperative: the thread is woken from its wait and ends its pass; never killed.
+    // Cooperative: the thread is woken from its wait and ends its pass; never killed. One
+    // stuck in a plug-in's service call is given up on after a bound.
     signalThreadShouldExit();
     notify();
-    waitForThreadToExit (200);
-    while (isThreadRunning() && ! waitForThreadToExit (1000))
-        LK_LOG (LogWarning, "unloadPlugins: waiting for the device-manager thread\n");
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    while (! waitForThreadToExit (200))
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) managerStopGiveUpMs)
+        {
+            LK_LOG (LogError, "unloadPlugins: gave up after %d ms waiting for the device-manager thread\n", managerStopGiveUpMs);
+            break;
+        }
+    }
+    if (! isThreadRunning())
+        LK_LOG (LogDebug, "unloadPlugins: device-manager thread stopped\n");
     m_loader.closePlugins();
 }
 } // namespace Linkora

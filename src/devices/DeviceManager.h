@@ -25,7 +25,8 @@ class DeviceManager : public juce::Thread, public juce::ChangeBroadcaster, priva
 {
 public:
     /** Builds the device object of one device type from the plug-in's device object; the
-        device takes over the reference it is given. */
+        device takes over the reference it is given (a model constructor that throws gives it
+        back through the device base's destructor). */
     using DeviceFactory = std::function<Device* (VornDevice_I*)>;
 
     /** The device types in the order they are matched (product names, any letter case). */
@@ -37,7 +38,14 @@ public:
     /** The one device manager, created on first use (message thread). */
     static DeviceManager* getInstance();
     static DeviceManager* getInstanceWithoutCreating();
+    /** Shutdown: unloads the plug-ins when that has not happened, deletes the manager (plug-in
+        objects first, then the devices) and waits up to pendingDestroyWaitMs for devices
+        whose destruction had to wait for their thread. Never kills a thread. */
     static void deleteInstance();
+
+    /** Bounds of the shutdown waits. */
+    static constexpr int pendingDestroyWaitMs = 2000;
+    static constexpr int managerStopGiveUpMs = 5000;
 
     /** Loads the plug-ins from the program's own folder; true when at least one loaded. */
     bool loadPlugins();
@@ -58,8 +66,9 @@ public:
     /** The services object the plug-ins were given. */
     PluginServices& getServices() { return m_services; }
 
-    /** Shutdown: stops every device thread and this thread (cooperatively), then closes
-        every plug-in module. Devices stay in the list until the manager is deleted. */
+    /** Shutdown (once): stops every device thread and this thread (cooperatively, each wait
+        bounded), then closes every plug-in module. Devices stay in the list until the
+        manager is deleted. */
     void unloadPlugins();
 
     /** The device-manager thread: service each plug-in and poll every device, every 100 ms. */
@@ -82,6 +91,7 @@ private:
     PluginLoader m_loader { m_services };
     juce::CriticalSection m_listLock;
     std::vector<VornObjectPtr<Device>> m_devices;
+    bool m_unloaded = false;  // message thread only
 
     friend struct std::default_delete<DeviceManager>;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManager)

@@ -1,4 +1,5 @@
 #include "PluginLoader.h"
+#include "AttributeKeys.h"
 
 #include "app/Log.h"
 
@@ -25,7 +26,18 @@ PluginLoader::PluginLoader (PluginServices& services) : m_services (services) {}
 
 PluginLoader::~PluginLoader()
 {
-    m_plugins.clear();  // releases every plug-in object
+    releasePlugins();
+}
+
+void PluginLoader::releasePlugins()
+{
+    std::vector<Plugin> plugins;
+    plugins.swap (m_plugins);
+    for (auto& plugin : plugins)
+    {
+        LK_LOG (4, "releasing plugin: %s\n", plugin.fileName.toRawUTF8());
+        plugin.object = nullptr;
+    }
 }
 
 bool PluginLoader::loadPlugins (const juce::File& folder)
@@ -120,7 +132,7 @@ void PluginLoader::setPluginEscapeHatch (bool flag)
         VornAttributeSet_I* set = nullptr;
         if (module.getAttributes (&set) != VornResult_Success || set == nullptr)
             continue;
-        set->setAttributeFromBoolean ("plugin.escape-hatch", flag, VornAccess_All);
+        set->setAttributeFromBoolean (Keys::escapeHatch, flag, VornAccess_All);
         set->release();
     }
 }
@@ -131,7 +143,11 @@ void PluginLoader::closePlugins()
         return;
     m_closed = true;
     for (const auto& module : m_modules)
-        if (module.close != nullptr)
-            module.close();
+    {
+        if (module.close == nullptr)
+            continue;
+        LK_LOG (4, "closing plugin: %s\n", module.fileName.toRawUTF8());
+        module.close();
+    }
 }
 } // namespace Linkora

@@ -23,9 +23,11 @@ public:
     static juce::File getExecutableFolder();
 
     explicit PluginLoader (PluginServices& services);
-    /** Releases every plug-in object (after closePlugins when it was not called). Library
-        handles are never freed. */
+    /** Releases the plug-in objects that are left. Library handles are never freed. */
     ~PluginLoader();
+
+    /** Releases every plug-in object (shutdown, after closePlugins and before the devices go). */
+    void releasePlugins();
 
     /** Publishes the services attributes, then loads, opens and starts each library of
         `folder` in order. True when at least one library gave a plug-in object. */

@@ -1,9 +1,12 @@
 #include "PluginServices.h"
+#include "AttributeKeys.h"
 
 #include "app/DataFolder.h"
 #include "app/Log.h"
 #include "app/Options.h"
 #include "app/ProcessConstants.h"
+
+#include <exception>
 
 static constexpr const char* kLogSource = "DeviceManager";
 
@@ -17,16 +20,18 @@ void PluginServices::publishAttributes()
 {
     auto* options = Options::getInstance();
     VornAttributeSet_I& set = *this;
-    set.setAttributeFromText ("data.path", getAppDataDirectory().toRawUTF8(), VornAccess_All);
-    set.setAttributeFromUInteger ("log.level", (unsigned int) options->getIntOption ("log-level-file"), VornAccess_All);
-    set.setAttributeFromBoolean ("log.encryptionDisabled", options->getBoolOption ("disable-log-file-encryption"), VornAccess_All);
-    set.setAttributeFromText ("app.version", applicationVersion, VornAccess_All);
+    set.setAttributeFromText (Keys::dataPath, getAppDataDirectory().toRawUTF8(), VornAccess_All);
+    set.setAttributeFromUInteger (Keys::logLevel, (unsigned int) options->getIntOption ("log-level-file"), VornAccess_All);
+    set.setAttributeFromBoolean (Keys::logEncryptionDisabled, options->getBoolOption ("disable-log-file-encryption"), VornAccess_All);
+    set.setAttributeFromText (Keys::appVersion, applicationVersion, VornAccess_All);
 }
 
 void PluginServices::setDeviceEventHandler (DeviceEventHandler* handler)
 {
-    std::lock_guard<std::recursive_mutex> lock (m_handlerLock);
+    std::unique_lock<std::mutex> lock (m_handlerLock);
     m_handler = handler;
+    // An event already handed to the old handler may still run: the handler must outlive it.
+    m_deliveryEnded.wait (lock, [this] { return m_deliveries == 0; });
 }
 
 const char* PluginServices::getClassName() const { return VORN_IID_SERVICES; }
@@ -57,15 +62,41 @@ unsigned int PluginServices::getServicesVersion() { return 1; }
 
 void PluginServices::deviceEventNotify (VornObject_I* device, int event, VornAttributeSet_I* info)
 {
-    std::lock_guard<std::recursive_mutex> lock (m_handlerLock);
     ++m_eventCount;
     LK_LOG (4, "deviceEventNotify: device %p, event %d, info %p\n", (void*) device, event, (void*) info);
-    if (m_handler != nullptr)
+
+    // The handler runs outside the lock: it may wait for a device thread that is itself
+    // reporting an event. The delivery count keeps it registered until the call has ended.
+    DeviceEventHandler* handler = nullptr;
     {
-        m_handler->handleDeviceEvent (device, event, info);
+        std::lock_guard<std::mutex> lock (m_handlerLock);
+        handler = m_handler;
+        if (handler != nullptr)
+            ++m_deliveries;
+    }
+    if (handler != nullptr)
+    {
+        try
+        {
+            handler->handleDeviceEvent (device, event, info);
+        }
+        catch (const std::exception& e)  // nothing may be thrown into the plug-in
+        {
+            LK_LOG (1, "deviceEventNotify: exception '%s' while handling event %d\n", e.what(), event);
+        }
+        catch (...)
+        {
+            LK_LOG (1, "deviceEventNotify: unknown exception while handling event %d\n", event);
+        }
+        {
+            std::lock_guard<std::mutex> lock (m_handlerLock);
+            --m_deliveries;
+        }
+        m_deliveryEnded.notify_all();
         return;
     }
-    // Nobody takes the device: drop the references the event carries.
+    // Nobody takes the device: drop the references the event carries (attach and removal
+    // hand over the device only; their info set stays the plug-in's).
     switch (event)
     {
         case VornDeviceEvent_Attached:
@@ -86,7 +117,6 @@ void PluginServices::deviceEventNotify (VornObject_I* device, int event, VornAtt
 
 int PluginServices::getEventCount() const
 {
-    std::lock_guard<std::recursive_mutex> lock (m_handlerLock);
-    return m_eventCount;
+    return m_eventCount.load();
 }
 } // namespace Linkora

@@ -8,14 +8,17 @@
 
 #include "vorn/VornAttributeSet.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace Linkora
 {
 /** Receives the plug-ins' device events. Called on the plug-ins' own threads (or inside
-    their service call). The handler takes over the references the event carries:
-    event 1 the device, event 0 the device, event 3 the device and the info set (each when
-    not null); any other event carries none. */
+    their service call), possibly on several at once. The handler takes over the references
+    the event carries: event 1 the device, event 0 the device, event 3 the device and the
+    info set (each when not null); any other event carries none. An info set given with
+    events 1 and 0 stays the plug-in's: the handler neither keeps nor releases it. */
 class DeviceEventHandler
 {
 public:
@@ -33,8 +36,9 @@ public:
         the virtual setters (access 65535, dirty), in that order. */
     void publishAttributes();
 
-    /** Registers (or with null, removes) the event handler. Waits for an event that is
-        being delivered; must not be called from inside the handler. */
+    /** Registers (or with null, removes) the event handler. Waits until every event that
+        is being delivered to a handler has returned; must not be called from inside the
+        handler. */
     void setDeviceEventHandler (DeviceEventHandler* handler);
 
     /** The pointer the plug-ins receive at open. */
@@ -57,8 +61,10 @@ public:
     int getEventCount() const;
 
 private:
-    mutable std::recursive_mutex m_handlerLock;
+    std::mutex m_handlerLock;  // guards the two fields below
     DeviceEventHandler* m_handler = nullptr;
-    int m_eventCount = 0;
+    int m_deliveries = 0;  // events being handled outside the lock
+    std::condition_variable m_deliveryEnded;
+    std::atomic<int> m_eventCount { 0 };
 };
 } // namespace Linkora

@@ -1,8 +1,15 @@
 // The device manager with the simulated plug-ins and with scripted device events.
 #include "BoundaryTestHelpers.h"
 #include "FakePluginDevice.h"
+#include "devices/AttributeKeys.h"
 #include "devices/DeviceManager.h"
+#include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
+
+#include <json/json.h>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
 
 namespace Linkora::Test
 {
@@ -32,6 +39,41 @@ struct ChangeCounter : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
     int changes = 0;
 };
+
+/** A model whose constructor fails after its device base has been built. */
+class FailingModel : public BasicDeviceModel
+{
+public:
+    explicit FailingModel (VornDevice_I* d) : BasicDeviceModel (d, "Torvane", "device_name_torvane_png")
+    {
+        throw std::runtime_error ("model failed on purpose");
+    }
+};
+
+/** How a pointer appears in the log lines. */
+juce::String pointerText (const void* p)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%p", p);
+    return text;
+}
+
+/** The position of the first line that contains `text` (-1 when none). */
+int lineOf (const juce::StringArray& lines, const juce::String& text)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains (text))
+            return i;
+    return -1;
+}
+
+/** A references count of an attribute set besides the caller's own one. */
+int otherReferences (VornObject_I* object)
+{
+    const int n = object->retain();
+    object->release();
+    return n - 2;
+}
 } // namespace
 
 class DeviceManagerTest : public DataHomeTest
@@ -54,8 +96,10 @@ protected:
 
     void TearDown() override
     {
-        manager->removeChangeListener (&counter);
+        if (auto* m = DeviceManager::getInstanceWithoutCreating())
+            m->removeChangeListener (&counter);
         DeviceManager::deleteInstance();
+        EXPECT_EQ (Device::getPendingDestroyCount(), 0);
         closeLog();
         Options::deleteInstance();
     }
@@ -68,6 +112,26 @@ protected:
     void unplug (const char* name) { simulator.getChildFile (juce::String (name) + ".json").deleteFile(); }
 
     juce::String logText() const { return dataHome.getDataFolder().getChildFile ("linkora.log").loadFileAsString(); }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (logText());
+        return lines;
+    }
+
+    /** Plugs in a scenario, changed by `edit`, under the name `as`. */
+    template <class Edit>
+    void plugInChanged (const char* scenario, const char* as, Edit edit)
+    {
+        Json::Value root;
+        std::ifstream in (scenarioFile (scenario).getFullPathName().toStdString());
+        ASSERT_TRUE (Json::parseFromStream (Json::CharReaderBuilder(), in, &root, nullptr));
+        edit (root);
+        const juce::File staged = dataHome.getDataFolder().getChildFile (juce::String (as) + ".json");
+        ASSERT_TRUE (staged.replaceWithText (Json::writeString (Json::StreamWriterBuilder(), root)));
+        ASSERT_TRUE (staged.moveFileTo (simulator.getChildFile (staged.getFileName())));
+    }
 
     /** Sends an event as a plug-in would, with the references the event carries. */
     void sendEvent (FakePluginDevice* device, int event, VornAttributeSet_I* info = nullptr)
@@ -111,11 +175,20 @@ TEST_F (DeviceManagerTest, EveryProductBecomesItsModelClassAndRunsCommands)
         EXPECT_EQ (device->getCommandState(), Device::stateDone);
         EXPECT_TRUE (eventually ([&] { return counter.changes > changesBefore; }));
 
+        EXPECT_TRUE (eventually ([&] { return counter.changes > changesBefore; }));
+        const int changesBeforeRemoval = counter.changes;
         unplug (c.scenario);
         ASSERT_TRUE (eventually ([&] { return manager->getNumDevices() == 0; }));
         // The removal finishes on the plug-in's thread: detached, then its reference dropped.
         EXPECT_TRUE (eventually ([&] { return device->isDetached() && device->getReferenceCount() == 1; }));
         EXPECT_FALSE (device->isBusy());
+        EXPECT_TRUE (eventually ([&] { return counter.changes > changesBeforeRemoval; }));
+
+        // This test is the last holder: letting go destroys the device.
+        const juce::String destroyed = "release destroying device " + pointerText (device.get());
+        EXPECT_FALSE (logText().contains (destroyed));
+        device = nullptr;
+        EXPECT_TRUE (eventually ([&] { return logText().contains (destroyed) && Device::getPendingDestroyCount() == 0; }));
     }
 }
 
@@ -153,6 +226,85 @@ TEST_F (DeviceManagerTest, ShutdownWithADeviceAttachedStopsEveryThreadInOrder)
     device = nullptr;
 }
 
+TEST_F (DeviceManagerTest, ShutdownDuringALongCommandClosesInOrderAndLetsTheCommandEnd)
+{
+    ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
+    manager->startThread();
+    // A synchronous command that would take ten minutes: only closing the plug-in ends it.
+    plugInChanged ("torvane-healthy", "torvane-slow", [] (Json::Value& scenario) {
+        scenario["commands"]["eepromErase"] = Json::objectValue;
+        scenario["commands"]["eepromErase"]["action"] = "none";
+        scenario["commands"]["eepromErase"]["delayMs"] = 600000;
+    });
+    ASSERT_TRUE (eventually ([&] { return manager->getCurrentDevice() != nullptr; }));
+    auto device = manager->getCurrentDevice();
+    ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateDone; }));
+    device->startCommand ("eepromErase", nullptr, Device::upgradeLimitMs);
+    ASSERT_TRUE (eventually ([&] { return device->isPluginBusy(); }));  // the device thread is in the plug-in
+    const juce::String devicePointer = pointerText (device.get());
+    const juce::String pluginDevicePointer = pointerText (device->getPluginDevice());
+    device = nullptr;
+
+    manager->removeChangeListener (&counter);
+    DeviceManager::deleteInstance();  // returns only once every step below has happened
+    EXPECT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (Device::getPendingDestroyCount(), 0);
+
+    const auto lines = logLines();
+    const int stopDevice = lineOf (lines, "unloadPlugins: stopping the thread of device " + devicePointer);
+    const int stopManager = lineOf (lines, "unloadPlugins: device-manager thread stopped");
+    const int closeFirst = lineOf (lines, "closing plugin: ZylPlugin.so");
+    const int closeTorvane = lineOf (lines, "closing plugin: TorvanePlugin.so");
+    const int closeLast = lineOf (lines, "closing plugin: TorvaneSEPlugin.so");
+    const int releaseFirst = lineOf (lines, "releasing plugin: ZylPlugin.so");
+    const int releaseLast = lineOf (lines, "releasing plugin: TorvaneSEPlugin.so");
+    const int commandEnded = lineOf (lines, "command 'eepromErase'");
+    const int destroyDevice = lineOf (lines, "release destroying device " + devicePointer);
+    const int releasePluginDevice =
+        lineOf (lines, "Linkora::Device::~Device calling TorvaneDevice(" + pluginDevicePointer + ")::release() during destruction");
+    ASSERT_GE (stopDevice, 0);
+    EXPECT_LT (stopDevice, stopManager);
+    EXPECT_LT (stopManager, closeFirst);
+    EXPECT_LT (closeFirst, closeTorvane);
+    EXPECT_LT (closeTorvane, closeLast);
+    EXPECT_LT (closeLast, releaseFirst);
+    EXPECT_LT (releaseFirst, releaseLast);
+    EXPECT_LT (releaseLast, destroyDevice);
+    EXPECT_LT (destroyDevice, releasePluginDevice);
+    // The command was not cut off by killing its thread: closing the plug-in ended it, and
+    // the device thread came back from the plug-in on its own.
+    EXPECT_LT (closeTorvane, commandEnded);
+    EXPECT_LT (commandEnded, destroyDevice);
+    EXPECT_FALSE (logText().contains ("gave up"));
+}
+
+TEST_F (DeviceManagerTest, ShutdownWaitsBoundedForADeviceStuckInAPlugInCall)
+{
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    fake->releaseListenerAtOnce = true;  // the device's last reference may go during the call
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold (gate);
+    std::atomic<bool> inCall { false };
+    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
+        inCall = true;
+        std::lock_guard<std::mutex> wait (gate);
+        return VornResult_Success;
+    };
+    sendEvent (fake.get(), 1);
+    manager->getCurrentDevice()->startCommand ("eepromErase", nullptr, 1000);
+    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+
+    manager->removeChangeListener (&counter);
+    DeviceManager::deleteInstance();  // the device thread never comes back while we wait
+    EXPECT_TRUE (logText().contains ("deleteInstance: gave up after"));
+    EXPECT_EQ (Device::getPendingDestroyCount(), 1);
+    EXPECT_EQ (fake->references(), 1);  // not destroyed under its running thread
+
+    hold.unlock();  // the plug-in call returns: the device goes
+    EXPECT_TRUE (eventually ([&] { return Device::getPendingDestroyCount() == 0; }));
+    EXPECT_EQ (fake->references(), 0);
+}
+
 //==============================================================================
 TEST_F (DeviceManagerTest, UnknownTypesAreRefusedAndTheirReferenceReleased)
 {
@@ -163,6 +315,51 @@ TEST_F (DeviceManagerTest, UnknownTypesAreRefusedAndTheirReferenceReleased)
     EXPECT_TRUE (logText().contains ("addDevice: unknown device type <toaster>"));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (counter.changes, 0);
+}
+
+TEST_F (DeviceManagerTest, AModelConstructorThatThrowsIsLoggedAndItsReferenceReleased)
+{
+    DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) -> Device* { return new FailingModel (d); });
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    sendEvent (fake.get(), 1);  // the exception must not reach the reporting plug-in
+    EXPECT_EQ (manager->getNumDevices(), 0);
+    EXPECT_EQ (fake->references(), 0);
+    EXPECT_TRUE (logText().contains ("addDevice: creating the torvane device failed: model failed on purpose"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (counter.changes, 0);
+}
+
+TEST_F (DeviceManagerTest, ABinaryProductNameIsReadOnlyUpToItsSize)
+{
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    fake->setAttributeFromBinary (Keys::productName, "kestrow", 7, VornAccess_All);  // no terminating zero
+    sendEvent (fake.get(), 1);
+    ASSERT_NE (manager->getCurrentDevice(), nullptr);
+    EXPECT_STREQ (manager->getCurrentDevice()->getClassName(), "Kestrow");
+}
+
+TEST_F (DeviceManagerTest, InfoSetsOfAttachAndRemovalStayThePlugInsWithOrWithoutAHandler)
+{
+    struct Case
+    {
+        bool handler;
+        const char* name;
+    };
+    for (const auto c : { Case { true, "device manager" }, Case { false, "no handler" } })
+    {
+        SCOPED_TRACE (c.name);
+        if (! c.handler)
+            manager->getServices().setDeviceEventHandler (nullptr);
+        auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+        auto info = VornObjectPtr<VornPluginCommon::VornAttributeSet>::adopt (new VornPluginCommon::VornAttributeSet (VornAccess_All));
+        sendEvent (fake.get(), 1, info.get());
+        EXPECT_EQ (otherReferences (info.get()), 0);
+        EXPECT_EQ (manager->getNumDevices(), c.handler ? 1 : 0);
+        sendEvent (fake.get(), 0, info.get());
+        EXPECT_EQ (otherReferences (info.get()), 0);
+        EXPECT_EQ (manager->getNumDevices(), 0);
+        EXPECT_TRUE (eventually ([&] { return fake->references() == 0; }));
+    }
 }
 
 TEST_F (DeviceManagerTest, TypesMatchInAnyLetterCase)
@@ -244,6 +441,64 @@ TEST_F (DeviceManagerTest, ErrorsWithoutExactlyOneDeviceAreDropped)
     EXPECT_EQ (a->references(), 1);
 }
 
+TEST_F (DeviceManagerTest, ReferencesOfADeviceFromAttachThroughACommandToDestruction)
+{
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    fake->script = [] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) { return VornResult_Async; };
+    sendEvent (fake.get(), 1);
+    EXPECT_EQ (fake->references(), 1);  // the device's own: the event's reference passed to it
+    auto device = manager->getCurrentDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getReferenceCount(), 2);  // the list's and ours
+
+    device->startCommand ("readWorkouts", nullptr, 60000);
+    ASSERT_TRUE (fake->waitForCommands (1));
+    EXPECT_EQ (device->getReferenceCount(), 3);  // the plug-in holds the listener
+    fake->report (VornResult_Async, 1, 2);
+    EXPECT_EQ (device->getReferenceCount(), 3);
+    fake->report (VornResult_Success, 2, 2);  // the plug-in is done with the listener
+    EXPECT_EQ (device->getReferenceCount(), 2);
+
+    const int changes = counter.changes;
+    sendEvent (fake.get(), 0);
+    EXPECT_EQ (device->getReferenceCount(), 1);  // the list let go; ours is left
+    EXPECT_TRUE (device->isDetached());
+    EXPECT_EQ (fake->references(), 1);           // the event's reference was dropped
+    EXPECT_TRUE (eventually ([&] { return counter.changes > changes; }));
+
+    device = nullptr;
+    EXPECT_EQ (fake->references(), 0);  // destroyed: the plug-in device given back
+    EXPECT_EQ (Device::getPendingDestroyCount(), 0);
+}
+
+TEST_F (DeviceManagerTest, RemovalDuringASynchronousCommandEndsOnTheDeviceThread)
+{
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold (gate);
+    std::atomic<bool> inCall { false };
+    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
+        inCall = true;
+        std::lock_guard<std::mutex> wait (gate);
+        return VornResult_Success;
+    };
+    sendEvent (fake.get(), 1);
+    auto device = manager->getCurrentDevice();
+    device->startCommand ("readWorkouts", nullptr, 60000);
+    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+
+    sendEvent (fake.get(), 0);
+    EXPECT_TRUE (device->isDetached());
+    EXPECT_FALSE (device->isBusy());
+    const juce::String destroyed = "release destroying device " + pointerText (device.get());
+    device = nullptr;
+    EXPECT_EQ (fake->references(), 1);  // the listener the plug-in holds keeps the device
+
+    hold.unlock();  // the plug-in drops the listener on the device thread: the last reference
+    EXPECT_TRUE (eventually ([&] { return fake->references() == 0 && Device::getPendingDestroyCount() == 0; }));
+    EXPECT_TRUE (logText().contains (destroyed));
+}
+
 TEST_F (DeviceManagerTest, RemovalInTheMiddleOfACommandIsSafe)
 {
     auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
@@ -272,14 +527,18 @@ TEST_F (DeviceManagerTest, APlugInWhoseServiceThrowsIsLoggedAndTheOthersAreServe
     ASSERT_TRUE (manager->loadPlugins (folder));
 
     plugIn ("torvane-healthy");
-    for (int pass = 0; pass < 3; ++pass)
+    // The simulator takes a file up once it has stopped changing: serve until it attaches.
+    int passes = 0;
+    while (passes < 3 || (manager->getNumDevices() == 0 && passes < 500))
+    {
         manager->serviceOnce();
-    juce::StringArray lines;
-    lines.addLines (logText());
+        ++passes;
+        juce::Thread::sleep (20);
+    }
     int thrown = 0;
-    for (auto& line : lines)
+    for (auto& line : logLines())
         thrown += line.contains ("exception 'service failed on purpose' in sport_driver::service()") ? 1 : 0;
-    EXPECT_EQ (thrown, 3);
+    EXPECT_EQ (thrown, passes);
     // The plug-in after the throwing one was still served: its device attached.
     EXPECT_EQ (manager->getNumDevices(), 1);
 }

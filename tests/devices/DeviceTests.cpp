@@ -2,6 +2,7 @@
 #include "FakePluginDevice.h"
 #include "TestSupport.h"
 #include "app/Log.h"
+#include "app/Options.h"
 #include "devices/AttributeKeys.h"
 #include "devices/OstrelDevice.h"
 #include "devices/TorvaneDevice.h"
@@ -322,6 +323,108 @@ TEST_F (DeviceTest, WebFailuresBecomeReportsByStatus)
         ASSERT_NE (report->webException, nullptr);
         EXPECT_EQ (report->webException->httpStatus, c.status);
     }
+}
+
+//==============================================================================
+/** The device with a log file the test can read. */
+class DeviceLogTest : public DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        logFile = dataHome.getRoot().getChildFile ("device.log");
+        Options::getInstance();  // created first: it copies its log settings into the log
+        initLog (logFile.getFullPathName().toStdString(), "test");
+        setLogFileLevel (4);
+        setLogEncryptionDisabled (true);
+        openLog();
+        DeviceTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        DeviceTest::TearDown();
+        closeLog();
+    }
+
+    int linesContaining (const char* text) const
+    {
+        juce::StringArray lines;
+        lines.addLines (readFile (logFile));
+        int n = 0;
+        for (auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+        return n;
+    }
+
+    juce::File logFile;
+};
+
+TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBound)
+{
+    const char* gaveUp = "setTimeFromHost: gave up waiting";
+    const auto never = [] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) { return VornResult_Async; };
+
+    // Refused: a command is still pending, so "time" is never posted and nothing is awaited.
+    {
+        std::mutex gate;
+        std::unique_lock<std::mutex> hold (gate);
+        fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
+            std::lock_guard<std::mutex> wait (gate);
+            return VornResult_Success;
+        };
+        device->startCommand ("readWorkouts", nullptr, 5000);
+        ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));
+        device->startCommand ("convertWorkouts", nullptr, 5000);
+        device->setTimeFromHost (true);
+        EXPECT_EQ (linesContaining (gaveUp), 0);
+        hold.unlock();
+        ASSERT_TRUE (fake->waitForCommands (2));
+        EXPECT_EQ (fake->commands(), std::vector<std::string> ({ "readWorkouts", "convertWorkouts" }));
+    }
+
+    // Detached while waiting.
+    ASSERT_TRUE (eventually ([&] { return ! device->isBusy(); }));
+    fake->script = never;
+    std::thread unplug ([&] {
+        juce::Thread::sleep (100);
+        device->setDetached();
+    });
+    device->setTimeFromHost (true);
+    unplug.join();
+    EXPECT_EQ (linesContaining (gaveUp), 0);
+    fake->report (VornResult_Success, 1, 1);
+
+    // Attached, but nobody polls the command's time-out: the wait's own bound ends it.
+    device = nullptr;
+    fake->retain();
+    device = VornObjectPtr<Device>::adopt (new TestModel (fake.get()));
+    device->startCommandThread();
+    device->setTimeFromHost (true);
+    EXPECT_EQ (linesContaining (gaveUp), 1);
+    EXPECT_TRUE (device->isBusy());
+    fake->report (VornResult_Success, 1, 1);
+}
+
+TEST_F (DeviceLogTest, AFinishAndATimeOutAtTheSameMomentEndTheCommandOnce)
+{
+    fake->script = [] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) { return VornResult_Async; };
+    int errors = 0;
+    const int rounds = 200;
+    for (int i = 0; i < rounds; ++i)
+    {
+        device->startCommand ("sampleQuery", nullptr, 10);
+        ASSERT_TRUE (fake->waitForCommands (i + 1));
+        const juce::uint32 late = device->getStartTime() + 11;
+        std::thread timeOut ([&] { device->poll (late); });
+        fake->report (VornResult_Success, 1, 1);
+        timeOut.join();
+        const auto state = device->getCommandState();
+        ASSERT_TRUE (state == Device::stateDone || state == Device::stateError);
+        errors += state == Device::stateError ? 1 : 0;
+    }
+    // Exactly the rounds that the time-out won logged it; the others ended done.
+    EXPECT_EQ (linesContaining ("execute timeout - command 'sampleQuery'"), errors);
 }
 
 //==============================================================================

@@ -53,6 +53,11 @@ public:
             std::lock_guard<std::mutex> lock (m_lock);
             m_commands.push_back (command);
         }
+        if (releaseListenerAtOnce && listener != nullptr)
+        {
+            listener->release();  // a plug-in that never reports progress needs no listener
+            listener = nullptr;
+        }
         VornAttributeSet_I* out = nullptr;
         const VornResultType answer = script ? script (command, input, out) : VornResult_Success;
         if (input != nullptr)
@@ -125,6 +130,8 @@ public:
     Script script;
     std::atomic<bool> committedWrites { true };
     std::atomic<bool> busy { false };
+    /** Drops the listener's reference as soon as a command arrives. */
+    std::atomic<bool> releaseListenerAtOnce { false };
 
 private:
     std::mutex m_lock;

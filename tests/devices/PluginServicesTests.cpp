@@ -2,6 +2,11 @@
 
 #include "app/Options.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace Linkora;
 using Linkora::Test::LoaderTest;
 using Linkora::Test::RecordingHandler;
@@ -85,4 +90,96 @@ TEST (PluginServices, EventsGoToTheRegisteredHandler)
     services.setDeviceEventHandler (nullptr);
     handler.clear();
     EXPECT_EQ (device->release(), 0);
+}
+
+namespace
+{
+/** A handler whose event 2 waits for an event 4 delivered from another thread, like a
+    removal that waits for a device thread which is itself reporting an event. */
+class NestingHandler : public DeviceEventHandler
+{
+public:
+    explicit NestingHandler (PluginServices& s) : services (s) {}
+
+    void handleDeviceEvent (VornObject_I*, int event, VornAttributeSet_I*) override
+    {
+        if (event == 4)
+        {
+            inner.set_value();
+            return;
+        }
+        other = std::thread ([this] { services.deviceEventNotify (nullptr, 4, nullptr); });
+        innerDelivered = inner.get_future().wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    }
+
+    PluginServices& services;
+    std::thread other;  // joined by the test once the outer event has returned
+    std::promise<void> inner;
+    bool innerDelivered = false;
+};
+
+/** A handler that stays in its call until it is let go. */
+class BlockingHandler : public DeviceEventHandler
+{
+public:
+    void handleDeviceEvent (VornObject_I*, int, VornAttributeSet_I*) override
+    {
+        entered = true;
+        std::unique_lock<std::mutex> lock (m_lock);
+        m_released.wait (lock, [this] { return m_open; });
+        left = true;
+    }
+
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock (m_lock);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+    std::atomic<bool> entered { false }, left { false };
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_open = false;
+};
+} // namespace
+
+TEST (PluginServices, AnEventIsDeliveredWhileAnotherIsStillBeingHandled)
+{
+    PluginServices services;
+    NestingHandler handler (services);
+    services.setDeviceEventHandler (&handler);
+    services.deviceEventNotify (nullptr, 2, nullptr);
+    handler.other.join();
+    EXPECT_TRUE (handler.innerDelivered);
+    services.setDeviceEventHandler (nullptr);
+}
+
+TEST (PluginServices, RemovingTheHandlerWaitsForTheEventItIsHandling)
+{
+    PluginServices services;
+    BlockingHandler handler;
+    services.setDeviceEventHandler (&handler);
+    std::thread plugin ([&] { services.deviceEventNotify (nullptr, 2, nullptr); });
+    while (! handler.entered)
+        std::this_thread::yield();
+
+    std::atomic<bool> removed { false };
+    std::thread removal ([&] {
+        services.setDeviceEventHandler (nullptr);
+        removed = true;
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_FALSE (removed.load());  // the handler is still in use
+    handler.letGo();
+    removal.join();
+    plugin.join();
+    EXPECT_TRUE (handler.left.load());
+
+    services.deviceEventNotify (nullptr, 2, nullptr);  // no handler now: not delivered
+    EXPECT_EQ (services.getEventCount(), 2);
 }

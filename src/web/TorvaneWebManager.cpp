@@ -13,7 +13,6 @@
 #include <atomic>
 #include <limits>
 #include <memory>
-#include <thread>
 
 static constexpr const char* kLogSource = "TorvaneWebManager";
 
@@ -49,10 +48,12 @@ double numberOf (const Json::Value& value, const char* key)
     return v.isNumeric() ? v.asDouble() : 0.0;
 }
 
+// A whole number that fits the 64-bit field; 0 otherwise (also for one of 2^63 or more,
+// which jsoncpp would refuse to convert).
 juce::int64 integralOf (const Json::Value& value, const char* key)
 {
     const auto& v = member (value, key);
-    return v.isIntegral() ? (juce::int64) v.asInt64() : 0;
+    return v.isInt64() ? (juce::int64) v.asInt64() : 0;
 }
 
 std::string styled (const Json::Value& value) { return Json::StyledWriter().write (value); }
@@ -126,36 +127,38 @@ juce::String TorvaneWebManager::textOf (const Json::Value& object, const char* k
 
 void TorvaneWebManager::setBlockingLimitMs (int milliseconds) noexcept { blockingLimitMs = milliseconds; }
 
-TorvaneWebManager::RoutineSlot& TorvaneWebManager::slotFor (TorvaneServiceId id) noexcept
+template <typename Manager>
+auto& TorvaneWebManager::slotFor (Manager& m, TorvaneServiceId id) noexcept
 {
+    // A template over the manager's constness, so that one table serves both readers.
     switch (id)
     {
-        case TorvaneServiceId::imprint:              return m_imprint;
-        case TorvaneServiceId::getAccessToken:       return m_getAccessToken;
-        case TorvaneServiceId::sync:                 return m_sync;
-        case TorvaneServiceId::oneTimeToken:         return m_oneTimeToken;
-        case TorvaneServiceId::getProfile:           return m_getProfile;
-        case TorvaneServiceId::getDevicePreferences: return m_getDevicePreferences;
-        case TorvaneServiceId::refreshAccessToken:   return m_refreshAccessToken;
-        case TorvaneServiceId::getSyncParams:        return m_getSyncParams;
-        case TorvaneServiceId::listDailyGoals:       return m_listDailyGoals;
-        case TorvaneServiceId::createDailyGoal:      return m_createDailyGoal;
-        case TorvaneServiceId::updateDailyGoal:      return m_updateDailyGoal;
-        case TorvaneServiceId::getDeviceInfo:        return m_getDeviceInfo;
-        case TorvaneServiceId::getEvents:            return m_getEvents;
-        case TorvaneServiceId::ackEvent:             return m_ackEvent;
-        case TorvaneServiceId::resetLastSyncOffset:  return m_resetLastSyncOffset;
-        case TorvaneServiceId::createSession:        return m_createSession;
-        case TorvaneServiceId::setDeviceInfo:        return m_setDeviceInfo;
-        case TorvaneServiceId::getCpcProfile:        return m_getCpcProfile;
-        case TorvaneServiceId::dailySummary:         return m_dailySummary;
+        case TorvaneServiceId::imprint:              return m.m_imprint;
+        case TorvaneServiceId::getAccessToken:       return m.m_getAccessToken;
+        case TorvaneServiceId::sync:                 return m.m_sync;
+        case TorvaneServiceId::oneTimeToken:         return m.m_oneTimeToken;
+        case TorvaneServiceId::getProfile:           return m.m_getProfile;
+        case TorvaneServiceId::getDevicePreferences: return m.m_getDevicePreferences;
+        case TorvaneServiceId::refreshAccessToken:   return m.m_refreshAccessToken;
+        case TorvaneServiceId::getSyncParams:        return m.m_getSyncParams;
+        case TorvaneServiceId::listDailyGoals:       return m.m_listDailyGoals;
+        case TorvaneServiceId::createDailyGoal:      return m.m_createDailyGoal;
+        case TorvaneServiceId::updateDailyGoal:      return m.m_updateDailyGoal;
+        case TorvaneServiceId::getDeviceInfo:        return m.m_getDeviceInfo;
+        case TorvaneServiceId::getEvents:            return m.m_getEvents;
+        case TorvaneServiceId::ackEvent:             return m.m_ackEvent;
+        case TorvaneServiceId::resetLastSyncOffset:  return m.m_resetLastSyncOffset;
+        case TorvaneServiceId::createSession:        return m.m_createSession;
+        case TorvaneServiceId::setDeviceInfo:        return m.m_setDeviceInfo;
+        case TorvaneServiceId::getCpcProfile:        return m.m_getCpcProfile;
+        case TorvaneServiceId::dailySummary:         return m.m_dailySummary;
     }
-    return m_imprint;
+    return m.m_imprint;
 }
 
 int TorvaneWebManager::getRoutineState (TorvaneServiceId id) const noexcept
 {
-    return const_cast<TorvaneWebManager*> (this)->slotFor (id).state;
+    return slotFor (*this, id).state;
 }
 
 //==============================================================================
@@ -277,7 +280,7 @@ void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpReque
     if (isString (answer, "error"))
     {
         const auto error = textOf (answer, "error");
-        const auto line = "TorvaneWebManager error service id=" + juce::String (serviceId) + ", error='" + error + "'";
+        const auto line = "TorvaneWebManager error service id=" + juce::String (serviceId) + ", error='" + clearLogText (error) + "'";
         LK_LOG (LogError, "%s\n", line.toRawUTF8());
         if (error == accessTokenNotFound)
             throw new LinkoraException (12, 3, line.toRawUTF8());
@@ -288,6 +291,8 @@ void TorvaneWebManager::storeTokens (const juce::String& accessToken, const juce
 {
     // The catalogue takes the access token from "access-token". The refresh token is kept
     // under both spellings that earlier code used, so that neither can go stale.
+    noteSecret (accessToken);
+    noteSecret (refreshToken);
     setRequestVariable ("access-token", accessToken);
     setRequestVariable ("refresh-token", refreshToken);
     setRequestVariable ("refresh_token", refreshToken);
@@ -416,11 +421,12 @@ int TorvaneWebManager::refreshAccessTokenProtoThread (const juce::String& refres
                 answer.result = "failure";
                 answer.error = textOf (a.json, "error");
                 answer.errorDescription = {};
-                LK_LOG (LogError, "refreshAccessTokenProtoThread error '%s'\n", answer.error.toRawUTF8());
+                LK_LOG (LogError, "refreshAccessTokenProtoThread error '%s'\n", clearLogText (answer.error).toRawUTF8());
                 return Verdict::refused;
             }
-            LK_LOG (LogError, "refreshAccessTokenProtoThread unknown JSON response '%s'\n",
-                    redactSecrets (a.body).toRawUTF8());
+            // The body may carry the new tokens: it is in the debug line above, not here.
+            LK_LOG (LogError, "refreshAccessTokenProtoThread unknown JSON response (HTTP %d, %d bytes)\n", a.status,
+                    (int) a.body.getNumBytesAsUTF8());
             return Verdict::failed;
         });
 }
@@ -448,6 +454,7 @@ int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din,
                     return Verdict::failed;
                 }
                 token = textOf (a.json, "onetimetoken");
+                noteSecret (token);
                 LK_LOG (LogInfo, "Created One Time Token: %s\n", secretPrefix (token).toRawUTF8());
                 return Verdict::answered;
             }
@@ -457,22 +464,28 @@ int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din,
 
 juce::String TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din)
 {
-    // Drives the routine on the calling thread, bounded by the blocking limit: a user who
-    // waits for the setup page is not kept for the transfer's whole 140 seconds.
+    // Drives the routine on the calling thread, bounded by the blocking limit and keeping
+    // the message loop running meanwhile: a user who waits for the setup page is neither
+    // kept for the transfer's whole 140 seconds nor faced with a frozen window.
+    if (m_blockingCallRunning)
+    {
+        // Called again from a message delivered while the first call waits: the routine's
+        // request belongs to that call.
+        LK_LOG (LogError, "one-time-token request: a call is already waiting\n");
+        return {};
+    }
+    const juce::ScopedValueSetter<bool> running (m_blockingCallRunning, true);
     juce::String token;
     bool success = false;
+    releaseRequest (m_oneTimeToken.request);
     m_oneTimeToken.state = 0;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + blockingLimitMs.load();
-    while (generateOneTimeTokenProtoThread (din, token, success) != routineDone)
+    if (! waitKeepingMessagesFlowing ([&] { return generateOneTimeTokenProtoThread (din, token, success) == routineDone; },
+                                      blockingLimitMs.load()))
     {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-        {
-            LK_LOG (LogError, "one-time-token request timed out after %d ms\n", blockingLimitMs.load());
-            releaseRequest (m_oneTimeToken.request);
-            m_oneTimeToken.state = 0;
-            return {};
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        LK_LOG (LogError, "one-time-token request timed out after %d ms\n", blockingLimitMs.load());
+        releaseRequest (m_oneTimeToken.request);
+        m_oneTimeToken.state = 0;
+        return {};
     }
     return success ? token : juce::String();
 }
@@ -513,7 +526,8 @@ int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, We
                             : isString (a.json, "errorCode") ? textOf (a.json, "errorCode")
                                                              : "HTTP " + juce::String (a.status);
             outcome.errorDescription = isString (a.json, "errorMessage") ? textOf (a.json, "errorMessage") : juce::String();
-            LK_LOG (LogError, "createSessionProtoThread failed: HTTP %d, error '%s'\n", a.status, outcome.error.toRawUTF8());
+            LK_LOG (LogError, "createSessionProtoThread failed: HTTP %d, error '%s'\n", a.status,
+                    clearLogText (outcome.error).toRawUTF8());
             return Verdict::refused;
         });
 }
@@ -562,7 +576,7 @@ int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success
                 profile.updateDate = integralOf (j, "updateDate");
                 profile.initiationStart = integralOf (j, "initiationStart");
                 profile.initiationTimeZoneId = textOf (j, "initiationTimeZoneId");
-                profile.initiationStatus = member (j, "initiationStatus").isIntegral() ? member (j, "initiationStatus").asInt() : 0;
+                profile.initiationStatus = member (j, "initiationStatus").isInt() ? member (j, "initiationStatus").asInt() : 0;
                 profile.dailyGoal = numberOf (j, "dailyGoal");
                 profile.pin = isString (j, "pin") ? textOf (j, "pin") : juce::String ("no-pin-yet");
                 const auto& devices = member (j, "deviceList");

@@ -54,8 +54,9 @@ public:
         waitOneTimeToken = 2605
     };
 
-    /** The longest time the blocking one-time-token call keeps the calling thread. */
-    static constexpr int defaultBlockingLimitMs = 15000;
+    /** The longest time the blocking one-time-token call keeps the calling thread (the
+        message loop keeps running meanwhile when that is the message thread). */
+    static constexpr int defaultBlockingLimitMs = 5000;
 
     explicit TorvaneWebManager (const juce::String& groupKey = "tv");
     ~TorvaneWebManager();
@@ -82,7 +83,9 @@ public:
         when it ends. Throws WebException (id 5) when the service refuses. */
     int generateOneTimeTokenProtoThread (const juce::String& din, juce::String& token, bool& success);
     /** The same, waiting on the calling thread for at most the blocking limit: the token,
-        or the empty text when the last device went or the answer did not come in time. */
+        or the empty text when the last device went or the answer did not come in time.
+        On the message thread, messages are delivered while it waits; a call made from one
+        of them while the first waits answers "". Throws as the routine does. */
     juce::String generateOneTimeTokenProtoThread (const juce::String& din);
     /** The blocking call's limit (tests). */
     static void setBlockingLimitMs (int milliseconds) noexcept;
@@ -164,7 +167,8 @@ private:
     template <int waitPoint, typename Prepare, typename Interpret>
     int runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare, Interpret&& interpret);
 
-    RoutineSlot& slotFor (TorvaneServiceId id) noexcept;
+    template <typename Manager>
+    static auto& slotFor (Manager& manager, TorvaneServiceId id) noexcept;
     Verdict unauthorised (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine) const;
     Verdict serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id, bool errorLineFirst = false) const;
     void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
@@ -179,6 +183,7 @@ private:
     RoutineSlot m_imprint, m_getAccessToken, m_refreshAccessToken, m_oneTimeToken, m_createSession, m_getProfile,
         m_getCpcProfile, m_getDevicePreferences, m_getSyncParams, m_sync, m_dailySummary, m_resetLastSyncOffset,
         m_listDailyGoals, m_createDailyGoal, m_updateDailyGoal, m_getDeviceInfo, m_setDeviceInfo, m_getEvents, m_ackEvent;
+    bool m_blockingCallRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneWebManager)
 };

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 static constexpr const char* kLogSource = "WebManager";
 
@@ -49,11 +48,15 @@ HttpRequest* WebManager::createRequest (const juce::String& serviceName) const
 
 void WebManager::setBlockingLimitMs (int milliseconds) noexcept { blockingLimitMs = milliseconds; }
 
-void WebManager::logRefusal (int line, const char* headLine, const juce::String& responseText) const
+void WebManager::logRefusal (int line, const char* what, const char* serviceName, const HttpRequest& request,
+                             const juce::XmlElement* answer) const
 {
-    // The answer goes into a clear line: its secrets are cut to their prefixes.
-    log (LogError, kLogSource, line, "%s", headLine);
-    logText (LogError, kLogSource, line, (redactSecrets (responseText) + "\n").toRawUTF8());
+    // The clear line names the call and how it ended; the answer itself, which may carry a
+    // PIN, a token or a hash, goes only into the (encrypted) debug log.
+    const auto status = answer != nullptr ? clearLogText (childText (*answer, "status").substring (0, 40)) : juce::String ("none");
+    log (LogError, kLogSource, line, "%s: service \"%s\", HTTP %d, status '%s'\n", what, serviceName, request.getStatus(),
+         status.toRawUTF8());
+    logText (LogDebug, kLogSource, line, (request.getResponseText() + "\n").toRawUTF8());
 }
 
 //==============================================================================
@@ -65,6 +68,12 @@ template <int waitPoint, typename Interpret, typename Clear>
 int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serviceId, const Json::Value& variables,
                             const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult)
 {
+    const auto giveUp = [&] (Ending ending) {
+        slot.state = 0;
+        releaseRequest (slot.request);
+        clearResult (ending);
+        return (int) routineDone;
+    };
     try
     {
         PollResult poll = PollResult::Waiting;
@@ -80,7 +89,7 @@ int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serv
         LK_ROUTINE_WAIT_UNTIL (slot.state, waitPoint, (poll = pollRequest (slot.request)) != PollResult::Waiting);
         if (poll == PollResult::Abandoned)
         {
-            clearResult (false);
+            clearResult (Ending::abandoned);
             LK_ROUTINE_EXIT (slot.state);
         }
         {
@@ -92,26 +101,24 @@ int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serv
     }
     catch (WebException*)
     {
-        slot.state = 0;
-        releaseRequest (slot.request);
-        clearResult (true);
+        giveUp (Ending::webFailure);
         throw;
+    }
+    // The program's other exceptions travel as pointers: swallowing one must delete it.
+    // Nothing is caught blindly, so a pointer of a type unknown here is not lost silently.
+    catch (LinkoraException* failure)
+    {
+        delete failure;
+        return giveUp (Ending::otherFailure);
     }
     catch (HttpMethod::InvalidMethodException* failure)
     {
-        // Thrown by pointer: swallowing it must not leak it.
         delete failure;
-        slot.state = 0;
-        releaseRequest (slot.request);
-        clearResult (false);
-        return routineDone;
+        return giveUp (Ending::otherFailure);
     }
-    catch (...)
+    catch (const std::exception&)
     {
-        slot.state = 0;
-        releaseRequest (slot.request);
-        clearResult (false);
-        return routineDone;
+        return giveUp (Ending::otherFailure);
     }
 }
 
@@ -123,32 +130,33 @@ int WebManager::generatePinProtoThread()
             if (answer == nullptr)
             {
                 // An answer that cannot be read gives no PIN: the old one must not pass for new.
-                logRefusal (__LINE__, "generate-pin failed, the answer is not XML:\n", request.getResponseText());
+                logRefusal (__LINE__, "generate-pin failed, the answer is not XML", "generate_pin", request, nullptr);
                 m_havePin = false;
                 return;
             }
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "generate-pin failed:\n", request.getResponseText());
+                logRefusal (__LINE__, "generate-pin failed", "generate_pin", request, answer.get());
                 m_havePin = false;
                 return;
             }
             const auto pin = childText (*answer, "pin");
             if (pin.isEmpty())
             {
-                logRefusal (__LINE__, "generate-pin failed, no pin:\n", request.getResponseText());
+                logRefusal (__LINE__, "generate-pin failed, no pin", "generate_pin", request, answer.get());
                 m_havePin = false;
                 return;
             }
+            noteSecret (pin);
             m_currentPin = pin;
             LK_LOG (LogDebug, "pin = %s\n", pin.toRawUTF8());
             m_havePin = true;
         },
-        [this] (bool webFailure) {
+        [this] (Ending ending) {
             m_havePin = false;
-            if (webFailure)
+            if (ending == Ending::webFailure)
                 LK_LOG (LogError, "generatePinProtoThread: failed to create \"generate_pin\" web service request\n");
-            else
+            else if (ending == Ending::otherFailure)
                 LK_LOG (LogError, "exception generating pin\n");
         });
 }
@@ -156,7 +164,10 @@ int WebManager::generatePinProtoThread()
 int WebManager::getPinStatusProtoThread (const juce::String& pin)
 {
     if (m_pinStatus.state == 0)
+    {
+        noteSecret (pin);
         LK_LOG (LogDebug, "get pin status for: %s\n", pin.toRawUTF8());
+    }
 
     return runRequest<waitPinStatus> (
         m_pinStatus, "get_pin_status", getPinStatusId, m_variables, &pin,
@@ -172,12 +183,13 @@ int WebManager::getPinStatusProtoThread (const juce::String& pin)
             LK_LOG (LogDebug, "get PIN status result = %s\n", childText (*answer, "status").toRawUTF8());
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "get-pin-status failed:\n", request.getResponseText());
+                logRefusal (__LINE__, "get-pin-status failed", "get_pin_status", request, answer.get());
                 return;
             }
+            noteSecret (childText (*answer, "pin"));
             m_pinStatusAnswer = std::move (answer);
         },
-        [this] (bool) { m_pinStatusAnswer.reset(); });
+        [this] (Ending) { m_pinStatusAnswer.reset(); });
 }
 
 int WebManager::getVerifiedPinProtoThread (const juce::String& pin, juce::String& outPin,
@@ -249,7 +261,7 @@ int WebManager::getVerifiedPinProtoThread (const juce::String& pin, juce::String
 
     LK_LOG (LogError, "getVerifiedPinProtoThread failed: havePin=%s, pin=%s verified=%s, failed=%s, attempts=%d, status=%s\n",
             yesNo (m_havePin), m_currentPin.isEmpty() ? "NULL" : secretPrefix (m_currentPin).toRawUTF8(), yesNo (m_pinVerified),
-            yesNo (m_pinCheckFailed), m_pinAttempts, m_lastPinStatus.toRawUTF8());
+            yesNo (m_pinCheckFailed), m_pinAttempts, clearLogText (m_lastPinStatus).toRawUTF8());
     m_pinStatusAnswer.reset();
     outOk = false;
     LK_ROUTINE_END (m_verifiedPinState);
@@ -296,6 +308,8 @@ int WebManager::getVerifiedUserProtoThread (MemberAttributes& device, bool useSt
 
 int WebManager::getPinHashProtoThread (const juce::String& pin, bool& outOk)
 {
+    if (m_pinHash.state == 0)
+        noteSecret (pin);
     Json::Value variables = m_variables;
     variables["pin"] = pin.toStdString();
     return runRequest<waitPinHash> (
@@ -304,10 +318,11 @@ int WebManager::getPinHashProtoThread (const juce::String& pin, bool& outOk)
             outOk = false;
             if (answer == nullptr || ! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "hashme failed:\n", request.getResponseText());
+                logRefusal (__LINE__, "hashme failed", "hashme", request, answer.get());
                 return;
             }
             const auto hash = childText (*answer, "hash");
+            noteSecret (hash);
             LK_LOG (LogInfo, "hashme returned '%s'\n", secretPrefix (hash).toRawUTF8());
             m_pinHashBytes.fill (0);
             const auto* text = hash.toRawUTF8();
@@ -315,25 +330,30 @@ int WebManager::getPinHashProtoThread (const juce::String& pin, bool& outOk)
                 m_pinHashBytes[i] = (juce::uint8) text[i];
             outOk = true;
         },
-        [&outOk] (bool) { outOk = false; });
+        [&outOk] (Ending) { outOk = false; });
 }
 
 int WebManager::syncCompleteProtoThread (const juce::String& pin, bool& outOk)
 {
+    if (m_syncComplete.state == 0)
+        noteSecret (pin);
     return runRequest<waitSyncComplete> (
         m_syncComplete, "sync_complete", syncCompleteId, m_variables, &pin,
         [this, &outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             outOk = answer != nullptr && isAccepted (*answer);
             if (! outOk)
-                logRefusal (__LINE__, "sync-complete failed:\n", request.getResponseText());
+                logRefusal (__LINE__, "sync-complete failed", "sync_complete", request, answer.get());
         },
-        [&outOk] (bool) { outOk = false; });
+        [&outOk] (Ending) { outOk = false; });
 }
 
 int WebManager::generateTokenProtoThread (const juce::String& pin, juce::String& token, bool& outOk)
 {
     if (m_generateToken.state == 0)
+    {
+        noteSecret (pin);
         LK_LOG (LogDebug, "generate token for pin '%s'\n", pin.toRawUTF8());
+    }
 
     return runRequest<waitGenerateToken> (
         m_generateToken, "generate_token", generateTokenId, m_variables, &pin,
@@ -344,19 +364,20 @@ int WebManager::generateTokenProtoThread (const juce::String& pin, juce::String&
                 return;
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "generate-token failed:\n", request.getResponseText());
+                logRefusal (__LINE__, "generate-token failed", "generate_token", request, answer.get());
                 return;
             }
             token = childText (*answer, "token");
             if (token.isEmpty())
             {
-                logRefusal (__LINE__, "generate-token failed, no token:\n", request.getResponseText());
+                logRefusal (__LINE__, "generate-token failed, no token", "generate_token", request, answer.get());
                 return;
             }
+            noteSecret (token);
             LK_LOG (LogDebug, "token = %s\n", token.toRawUTF8());
             outOk = true;
         },
-        [&token, &outOk] (bool) {
+        [&token, &outOk] (Ending) {
             token = {};
             outOk = false;
         });
@@ -364,24 +385,30 @@ int WebManager::generateTokenProtoThread (const juce::String& pin, juce::String&
 
 juce::String WebManager::generateToken (const juce::String& pin)
 {
-    // Drives the routine on the calling thread, bounded by the blocking limit, so that a
-    // silent service cannot hold the interface for the transfer's whole 140 seconds.
+    // Drives the routine on the calling thread for at most the blocking limit, keeping the
+    // message loop running meanwhile, so that a silent service neither holds the interface
+    // for the transfer's whole 140 seconds nor freezes it for the seconds it waits.
+    if (m_blockingCallRunning)
+    {
+        // Called again from a message delivered while the first call waits: the routine's
+        // request belongs to that call.
+        LK_LOG (LogError, "generateToken: a call is already waiting\n");
+        return {};
+    }
+    const juce::ScopedValueSetter<bool> running (m_blockingCallRunning, true);
     juce::String token;
     bool ok = false;
+    releaseRequest (m_generateToken.request);
     m_generateToken.state = 0;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + blockingLimitMs.load();
     try
     {
-        while (generateTokenProtoThread (pin, token, ok) != routineDone)
+        if (! waitKeepingMessagesFlowing ([&] { return generateTokenProtoThread (pin, token, ok) == routineDone; },
+                                          blockingLimitMs.load()))
         {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            {
-                LK_LOG (LogError, "generateToken: no answer within %d ms\n", blockingLimitMs.load());
-                releaseRequest (m_generateToken.request);
-                m_generateToken.state = 0;
-                return {};
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            LK_LOG (LogError, "generateToken: no answer within %d ms\n", blockingLimitMs.load());
+            releaseRequest (m_generateToken.request);
+            m_generateToken.state = 0;
+            return {};
         }
     }
     catch (WebException* e)

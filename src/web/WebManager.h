@@ -59,8 +59,9 @@ public:
         virtual void setTextAttribute (const juce::String& key, const juce::String& value) = 0;
     };
 
-    /** The longest time generateToken keeps the calling thread. */
-    static constexpr int defaultBlockingLimitMs = 15000;
+    /** The longest time generateToken keeps the calling thread (the message loop keeps
+        running meanwhile when that is the message thread). */
+    static constexpr int defaultBlockingLimitMs = 5000;
 
     explicit WebManager (const juce::String& groupKey = "sd");
     virtual ~WebManager();
@@ -94,7 +95,8 @@ public:
         is missing from the catalogue. */
     int generateTokenProtoThread (const juce::String& pin, juce::String& token, bool& outOk);
     /** The same, waiting on the calling thread for at most the blocking limit: the token,
-        or the empty text on any failure. */
+        or the empty text on any failure. On the message thread, messages are delivered
+        while it waits; a call made from one of them while the first waits answers "". */
     juce::String generateToken (const juce::String& pin);
     static void setBlockingLimitMs (int milliseconds) noexcept;
 
@@ -106,6 +108,11 @@ public:
     const juce::String& getCurrentPin() const noexcept { return m_currentPin; }
     bool isPinVerified() const noexcept { return m_pinVerified; }
     int getPinAttempts() const noexcept { return m_pinAttempts; }
+    /** The last PIN check found no usable status answer. */
+    bool hasPinCheckFailed() const noexcept { return m_pinCheckFailed; }
+    /** The accepted answer of the last PIN-status query, kept for the PIN flow; none when
+        the query failed or was refused. */
+    const juce::XmlElement* getPinStatusAnswer() const noexcept { return m_pinStatusAnswer.get(); }
     /** The last PIN hash: 8 bytes, zero-filled. */
     const std::array<juce::uint8, 8>& getPinHashBytes() const noexcept { return m_pinHashBytes; }
 
@@ -116,11 +123,22 @@ private:
         HttpRequest* request = nullptr;
     };
 
+    /** How a request routine ended without interpreting an answer. */
+    enum class Ending
+    {
+        abandoned,      // no device attached any more
+        webFailure,     // a WebException, passed on
+        otherFailure    // any other exception, swallowed
+    };
+
     template <int waitPoint, typename Interpret, typename Clear>
     int runRequest (RoutineSlot& slot, const char* serviceName, int serviceId, const Json::Value& variables,
                     const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult);
 
-    void logRefusal (int line, const char* headLine, const juce::String& responseText) const;
+    /** A refused or unreadable answer: a clear line with the call, the HTTP status and the
+        answer's "status"; the answer itself only at debug level. */
+    void logRefusal (int line, const char* what, const char* serviceName, const HttpRequest& request,
+                     const juce::XmlElement* answer) const;
 
     HttpServers m_servers;
     Json::Value m_variables { Json::objectValue };
@@ -136,6 +154,7 @@ private:
     int m_verifiedPinState = 0, m_verifiedUserState = 0;
     juce::String m_userPin;
     std::unique_ptr<juce::XmlElement> m_userAnswer;
+    bool m_blockingCallRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebManager)
 };

@@ -1,7 +1,11 @@
 #include "WebManagerSupport.h"
 
+#include <juce_events/juce_events.h>
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 namespace Linkora
 {
@@ -9,6 +13,11 @@ namespace
 {
 std::mutex launcherMutex;
 std::function<void (const juce::String&)> browserLauncher;
+
+std::mutex secretsMutex;
+std::deque<juce::String> knownSecrets;
+constexpr size_t maxKnownSecrets = 64;
+constexpr int shortestKnownSecret = 4;
 
 std::string prefixOf (const std::string& secret)
 {
@@ -42,12 +51,58 @@ juce::String secretPrefix (const juce::String& secret)
 
 juce::String redactSecrets (const juce::String& text)
 {
-    static const std::regex jsonMember (R"re(("(?:access_token|refresh_token|onetimetoken|token|pin|hash)"\s*:\s*")([^"]*)("))re",
+    // The closing quote or tag is optional: an answer cut short still hides its value.
+    static const std::regex jsonMember (R"re(("(?:access_token|refresh_token|onetimetoken|token|pin|hash)"\s*:\s*")([^"]*)("?))re",
                                         std::regex::icase);
-    static const std::regex xmlElement (R"re((<(?:token|pin|hash)>)([^<]*)(</))re", std::regex::icase);
-    auto redacted = redactMatches (text.toStdString(), jsonMember);
-    redacted = redactMatches (redacted, xmlElement);
+    static const std::regex xmlElement (R"re((<(?:token|pin|hash)>)([^<]*)((?:</)?))re", std::regex::icase);
+    static const std::regex quotedPin (R"re((\bpin\s*['"])([^'"]*)(['"]?))re", std::regex::icase);
+    auto redacted = text.toStdString();
+    for (const auto* pattern : { &jsonMember, &xmlElement, &quotedPin })
+        redacted = redactMatches (redacted, *pattern);
     return juce::String::fromUTF8 (redacted.c_str());
+}
+
+void noteSecret (const juce::String& secret)
+{
+    if (secret.length() < shortestKnownSecret)
+        return;
+    std::lock_guard<std::mutex> guard (secretsMutex);
+    for (auto it = knownSecrets.begin(); it != knownSecrets.end(); ++it)
+        if (*it == secret)
+        {
+            knownSecrets.erase (it);
+            break;
+        }
+    knownSecrets.push_back (secret);
+    if (knownSecrets.size() > maxKnownSecrets)
+        knownSecrets.pop_front();
+}
+
+juce::String clearLogText (const juce::String& text)
+{
+    auto clear = redactSecrets (text);
+    std::lock_guard<std::mutex> guard (secretsMutex);
+    for (const auto& secret : knownSecrets)
+        clear = clear.replace (secret, secretPrefix (secret));
+    return clear;
+}
+
+bool waitKeepingMessagesFlowing (const std::function<bool()>& finished, int limitMs)
+{
+    constexpr int sliceMs = 20;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
+    for (;;)
+    {
+        if (finished())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        // Once the program has been told to quit, the loop returns at once: sleep instead.
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        const bool pumped = messages != nullptr && messages->isThisTheMessageThread() && messages->runDispatchLoopUntil (sliceMs);
+        if (! pumped)
+            std::this_thread::sleep_for (std::chrono::milliseconds (sliceMs));
+    }
 }
 
 void launchInBrowser (const juce::String& url)

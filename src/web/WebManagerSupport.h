@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers shared by the two web managers: how a secret is named in a log line, and the
-// one place where a member-site page is opened in the user's browser.
+// Helpers shared by the two web managers: how a secret is named in a log line, the
+// blocking wait of their two blocking calls, and the one place where a member-site page
+// is opened in the user's browser.
 
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -14,9 +15,24 @@ namespace Linkora
 juce::String secretPrefix (const juce::String& secret);
 
 /** The text with the values of known secret members ("access_token", "refresh_token",
-    "onetimetoken", "token", "pin", "hash" in JSON; <token>, <pin>, <hash> in XML)
-    cut to their prefixes: for answer bodies written into a clear log line. */
+    "onetimetoken", "token", "pin", "hash" in JSON; <token>, <pin>, <hash> in XML; a PIN
+    quoted in free text, pin '...') cut to their prefixes, also when the answer breaks off
+    before the value's end. */
 juce::String redactSecrets (const juce::String& text);
+
+/** Remembers a PIN, token or hash that the managers handled, so that clearLogText can
+    blank it wherever it turns up. Texts shorter than four characters are not kept; the
+    most recent few dozen are. Any thread. */
+void noteSecret (const juce::String& secret);
+
+/** A service-supplied text made fit for a log line above the debug level: redactSecrets,
+    then every secret remembered by noteSecret cut to its prefix. */
+juce::String clearLogText (const juce::String& text);
+
+/** Waits until `finished` answers true or `limitMs` have passed; false on time-out.
+    On the message thread the message loop keeps running meanwhile (in short slices),
+    so that the interface stays responsive; elsewhere the thread sleeps between looks. */
+bool waitKeepingMessagesFlowing (const std::function<bool()>& finished, int limitMs);
 
 /** Opens the URL in the user's default browser (xdg-open through JUCE) or in the
     launcher a test installed. Message thread. */

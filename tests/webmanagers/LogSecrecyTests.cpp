@@ -1,5 +1,7 @@
 // Tokens, PINs and hashes never reach a clear log line: the flows that handle them run
-// here, and the log they wrote is searched with its encrypted debug lines taken out.
+// here, and the log they wrote is searched with its encrypted debug lines taken out. After
+// the last test, the whole log of the run is searched for every PIN, token and hash the
+// member service handed out to any test.
 
 #include "TorvaneTestSupport.h"
 
@@ -8,19 +10,72 @@
 #include "WebTestSupport.h"
 #include "web/HttpThread.h"
 
+#include <cctype>
 #include <regex>
+#include <vector>
 
 namespace Linkora::Test
 {
 namespace
 {
-/** The log's clear text: every line with its encrypted message ("ENC(...)") removed. */
-std::string clearLogText()
+/** A log text with every encrypted message ("ENC(...)") removed. */
+std::string withoutEncryptedMessages (const std::string& text)
 {
-    const auto text = getTestLogFile().loadFileAsString().toStdString();
     static const std::regex encrypted (R"(ENC\([A-Za-z0-9+/=]*\))");
     return std::regex_replace (text, encrypted, "");
 }
+
+/** The clear text of the log written so far, from byte `from` on. */
+std::string clearLog (juce::int64 from = 0)
+{
+    const auto text = getTestLogFile().loadFileAsString().toStdString();
+    return withoutEncryptedMessages (text.substr ((size_t) juce::jmin<juce::int64> (from, (juce::int64) text.size())));
+}
+
+bool isWordCharacter (char c) { return std::isalnum ((unsigned char) c) != 0; }
+
+/** What a clear log text gives away: each secret found as a whole word (a PIN inside a
+    longer number is none), and each PIN element or quoted PIN. */
+std::vector<std::string> findLeaks (const std::string& clearText, const juce::StringArray& secrets)
+{
+    std::vector<std::string> leaks;
+    for (const auto& secret : secrets)
+    {
+        const auto word = secret.toStdString();
+        for (auto at = clearText.find (word); ! word.empty() && at != std::string::npos; at = clearText.find (word, at + 1))
+        {
+            const bool startsWord = at == 0 || ! isWordCharacter (clearText[at - 1]);
+            const bool endsWord = at + word.size() >= clearText.size() || ! isWordCharacter (clearText[at + word.size()]);
+            if (startsWord && endsWord)
+            {
+                leaks.push_back ("secret " + word);
+                break;
+            }
+        }
+    }
+    static const std::regex pinPatterns (R"((<pin>|\bpin\s*')[^\n]{0,12})", std::regex::icase);
+    for (std::sregex_iterator it (clearText.begin(), clearText.end(), pinPatterns), end; it != end; ++it)
+        leaks.push_back ("pattern " + it->str());
+    return leaks;
+}
+
+/** Every PIN, token and hash the member service handed out since it started. */
+juce::StringArray issuedSecrets (MemberService& service)
+{
+    juce::StringArray secrets;
+    const auto issued = service.control ("GET", "/_control/secrets");
+    for (const char* kind : { "pins", "tokens", "hashes" })
+        for (const auto& value : issued[kind])
+            secrets.add (value.asString());
+    return secrets;
+}
+
+// After the last test: the whole log of the run against everything the service issued.
+[[maybe_unused]] const bool wholeLogChecked = (addRunEndCheck ([] (MemberService& service) {
+    const auto secrets = issuedSecrets (service);
+    for (const auto& leak : findLeaks (clearLog(), secrets))
+        ADD_FAILURE() << "the web-manager tests' log holds in clear text: " << leak;
+}), true);
 
 struct Attributes : WebManager::MemberAttributes
 {
@@ -37,6 +92,51 @@ TEST (SecretPrefix, ShowsAtMostAThirdAndAtMostFourCharacters)
     EXPECT_EQ (secretPrefix ("abcdefghijklmnopqrstuvwxyz"), "abcd...");
     EXPECT_EQ (redactSecrets (R"({"access_token": "abcdefghijkl", "other": "kept"})"), R"({"access_token": "abcd...", "other": "kept"})");
     EXPECT_EQ (redactSecrets ("<r><pin>123456</pin><hash>abcdefghijkl</hash></r>"), "<r><pin>12...</pin><hash>abcd...</hash></r>");
+}
+
+TEST (SecretPrefix, RedactionHoldsForAnswersCutShortAndPinsQuotedInText)
+{
+    struct Case
+    {
+        const char* text;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        { "<response><status>success</status><pin>123456", "<response><status>success</status><pin>12..." },
+        { R"({"result": "success", "access_token": "abcdefghijkl)", R"({"result": "success", "access_token": "abcd...)" },
+        { "<error>unknown pin '000000'</error>", "<error>unknown pin '00...'</error>" },
+        { R"(PIN "424242" is used)", R"(PIN "42..." is used)" },
+        { "pinStatus 'confirmed'", "pinStatus 'confirmed'" },   // no PIN
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (redactSecrets (c.text), c.redacted) << c.text;
+}
+
+TEST (SecretPrefix, ClearLogTextBlanksEverySecretTheManagersHandled)
+{
+    noteSecret ("ABCDEFGH1234");
+    noteSecret ("987");   // too short to be told from ordinary text
+    EXPECT_EQ (clearLogText ("error 'ABCDEFGH1234 expired', code 987"), "error 'ABCD... expired', code 987");
+}
+
+TEST (LogLeakSearch, FindsSecretsAndPinPatternsOnlyInClearText)
+{
+    struct Case
+    {
+        const char* log;
+        size_t leaks;
+    };
+    const Case cases[] = {
+        { "***[1][WebManager 1][2] hashme failed: 246810\n", 1 },
+        { "*[1][WebManager 1][2] ENC(MjQ2ODEwPHBpbj4=)\n", 0 },            // encrypted: not searched
+        { "***[1][TorvaneWebManager 1][2] start(12468101)\n", 0 },          // inside a longer number
+        { "***[1][WebManager 1][2] <response><pin>12\n", 1 },
+        { "<error>unknown pin '000000'</error>\n", 1 },
+        { "token=AbC-dEf_0123456789xyz, PIN 246810\n", 2 },
+    };
+    const juce::StringArray secrets { "246810", "AbC-dEf_0123456789xyz" };
+    for (const auto& c : cases)
+        EXPECT_EQ (findLeaks (withoutEncryptedMessages (c.log), secrets).size(), c.leaks) << c.log;
 }
 
 class LogSecrecyTest : public MemberServiceTest
@@ -96,7 +196,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     service().setFault ("generate_pin", rawAnswer (200, "<response><status>failure</status><pin>" + pin + "</pin></response>", "application/xml"));
     drive ([&] { return member.generatePinProtoThread(); });
 
-    const auto clear = clearLogText();
+    const auto clear = clearLog();
     // The flows did write clear lines about these secrets (by prefix), so the search is real.
     EXPECT_NE (clear.find ("Created One Time Token: " + secretPrefix (oneTimeToken).toStdString()), std::string::npos);
     EXPECT_NE (clear.find ("hashme returned '" + secretPrefix (hash).toStdString() + "'"), std::string::npos);
@@ -107,6 +207,45 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
         ASSERT_TRUE (secret.isNotEmpty());
         EXPECT_EQ (clear.find (secret.toStdString()), std::string::npos) << "in clear: " << secret;
     }
+}
+
+TEST_F (LogSecrecyTest, RefusedAndUnreadableMemberAnswersStayOutOfClearLines)
+{
+    // The service's refusal names the PIN ("unknown pin '000000'"), and an answer cut
+    // short holds a PIN element without its end: neither may reach a clear line.
+    const auto from = getTestLogFile().getSize();
+    WebManager member;
+    bool ok = true;
+    drive ([&] { return member.getPinHashProtoThread ("000000", ok); });
+    EXPECT_FALSE (ok);
+    service().setFault ("generate_pin", json (R"({"body": "malformed"})"));
+    drive ([&] { return member.generatePinProtoThread(); });
+    EXPECT_FALSE (member.hasPin());
+
+    const auto clear = clearLog (from);
+    // The head lines are there, in clear, with the service and the HTTP status.
+    EXPECT_NE (clear.find (R"(hashme failed: service "hashme", HTTP 403, status 'failure')"), std::string::npos) << clear;
+    EXPECT_NE (clear.find (R"(generate-pin failed, the answer is not XML: service "generate_pin", HTTP 200)"), std::string::npos)
+        << clear;
+    const auto leaks = findLeaks (clear, { "000000" });
+    EXPECT_TRUE (leaks.empty()) << leaks.front();
+}
+
+TEST_F (LogSecrecyTest, ServiceTextsInClearLinesHideTheTokensTheBandHolds)
+{
+    // A service error text that repeats the band's access token is logged above the
+    // debug level: the token shows only as its prefix.
+    TorvaneWebManager band;
+    const auto identity = setUpBand (service(), band);
+    const auto from = getTestLogFile().getSize();
+    service().setFault ("get-device-info", rawAnswer (500, "{\"error\": \"token " + identity.accessToken + " is not allowed here\"}"));
+    WebDeviceInfo info;
+    bool ok = false;
+    EXPECT_EQ (catchThrown ([&] { drive ([&] { return band.getDeviceInfoProtoThread (info, ok); }); }).kind, Thrown::web);
+    const auto clear = clearLog (from);
+    EXPECT_NE (clear.find ("error='token " + secretPrefix (identity.accessToken).toStdString() + " is not allowed here'"), std::string::npos)
+        << clear;
+    EXPECT_EQ (clear.find (identity.accessToken.toStdString()), std::string::npos);
 }
 
 TEST_F (LogSecrecyTest, FailedTransferLineHidesPathQueryAndUserInfo)
@@ -122,7 +261,7 @@ TEST_F (LogSecrecyTest, FailedTransferLineHidesPathQueryAndUserInfo)
     EXPECT_TRUE (request->hasFailed());
     HttpThread::cancelRequest (request);
 
-    const auto clear = clearLogText();
+    const auto clear = clearLog();
     EXPECT_NE (clear.find ("http://127.0.0.1:"), std::string::npos);   // the line is there
     for (const auto& secret : { pin, token, password })
         EXPECT_EQ (clear.find (secret.toStdString()), std::string::npos) << "in clear: " << secret;

@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace Linkora::Test
 {
@@ -20,6 +21,12 @@ namespace
 {
 struct Environment;
 Environment* environment = nullptr;
+
+std::vector<std::function<void (MemberService&)>>& runEndChecks()
+{
+    static std::vector<std::function<void (MemberService&)>> checks;
+    return checks;
+}
 
 struct Environment : ::testing::Environment
 {
@@ -54,6 +61,9 @@ struct Environment : ::testing::Environment
 
     void TearDown() override
     {
+        if (running)
+            for (const auto& check : runEndChecks())
+                check (service);
         process.stop();
         setDeviceCountProvider ({});
         HttpThread::deleteInstance();
@@ -78,6 +88,8 @@ struct Environment : ::testing::Environment
 MemberService* MemberService::get() { return environment != nullptr && environment->running ? &environment->service : nullptr; }
 
 juce::File getTestLogFile() { return environment != nullptr ? environment->logFile : juce::File(); }
+
+void addRunEndCheck (std::function<void (MemberService&)> check) { runEndChecks().push_back (std::move (check)); }
 
 Json::Value MemberService::control (const char* method, const juce::String& path, const Json::Value& body)
 {

@@ -40,6 +40,10 @@ extern std::atomic<int> attachedDevices;
 /** The log file the tests write. */
 juce::File getTestLogFile();
 
+/** Registers a check that runs once after the last test of the program, while the
+    service still runs (a failure there fails the program). */
+void addRunEndCheck (std::function<void (MemberService&)> check);
+
 /** A fixture that resets the service and attaches one device before each test. */
 class MemberServiceTest : public ::testing::Test
 {

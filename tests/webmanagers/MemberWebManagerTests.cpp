@@ -5,6 +5,7 @@
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
 
+#include <juce_events/juce_events.h>
 #include <map>
 
 namespace Linkora::Test
@@ -239,6 +240,187 @@ TEST_F (MemberWebManagerTest, DetachedDeviceEndsEveryRoutineWithoutResult)
     }
     EXPECT_FALSE (ok);
     EXPECT_FALSE (manager.hasPin());
+}
+
+//==============================================================================
+// Every request routine against each way its service can fail: none of them may leave a
+// result standing (a PIN, a status answer, a success flag, a token), and only a service
+// missing from the catalogue throws.
+namespace
+{
+/** What a member routine produced; primed with a result that the failure must clear. */
+struct MemberResult
+{
+    bool ok = true;
+    juce::String token = "stale-token";
+};
+
+struct MemberRoutine
+{
+    const char* service;
+    int serviceId;
+    std::function<int (WebManager&, const juce::String& pin, MemberResult&)> call;
+    std::function<bool (const WebManager&, const MemberResult&)> produced;
+};
+
+const std::vector<MemberRoutine>& memberRoutines()
+{
+    static const std::vector<MemberRoutine> table = {
+        { "generate_pin", 23, [] (WebManager& m, const juce::String&, MemberResult&) { return m.generatePinProtoThread(); },
+          [] (const WebManager& m, const MemberResult&) { return m.hasPin(); } },
+        { "get_pin_status", 24, [] (WebManager& m, const juce::String& pin, MemberResult&) { return m.getPinStatusProtoThread (pin); },
+          [] (const WebManager& m, const MemberResult&) { return m.getPinStatusAnswer() != nullptr; } },
+        { "hashme", 25, [] (WebManager& m, const juce::String& pin, MemberResult& r) { return m.getPinHashProtoThread (pin, r.ok); },
+          [] (const WebManager&, const MemberResult& r) { return r.ok; } },
+        { "sync_complete", 26, [] (WebManager& m, const juce::String& pin, MemberResult& r) { return m.syncCompleteProtoThread (pin, r.ok); },
+          [] (const WebManager&, const MemberResult& r) { return r.ok; } },
+        { "generate_token", 5,
+          [] (WebManager& m, const juce::String& pin, MemberResult& r) { return m.generateTokenProtoThread (pin, r.token, r.ok); },
+          [] (const WebManager&, const MemberResult& r) { return r.ok || r.token.isNotEmpty(); } },
+    };
+    return table;
+}
+
+enum class MemberFault
+{
+    malformed,
+    dropped,
+    refused,
+    missingFromCatalogue,
+    detachedInFlight
+};
+} // namespace
+
+TEST_F (MemberWebManagerTest, EveryRoutineEndsWithoutResultWhenItsServiceFails)
+{
+    const std::pair<MemberFault, const char*> faults[] = { { MemberFault::malformed, "malformed" },
+                                                           { MemberFault::dropped, "dropped" },
+                                                           { MemberFault::refused, "refused" },
+                                                           { MemberFault::missingFromCatalogue, "missing" },
+                                                           { MemberFault::detachedInFlight, "detached" } };
+    for (const auto& routine : memberRoutines())
+        for (const auto& [fault, faultName] : faults)
+        {
+            SCOPED_TRACE (juce::String (routine.service) + ", " + faultName);
+            service().reset();
+            const bool missing = fault == MemberFault::missingFromCatalogue;
+            WebManager member (missing ? "no-such-group" : "sd");
+
+            // A good run first, so that there is a result the failure must take back.
+            MemberResult result;
+            juce::String goodPin = "123456";
+            if (! missing)
+            {
+                drive ([&] { return member.generatePinProtoThread(); });
+                goodPin = member.getCurrentPin();
+                drive ([&] { return routine.call (member, goodPin, result); });
+                ASSERT_TRUE (routine.produced (member, result));
+            }
+
+            Thrown thrown;
+            switch (fault)
+            {
+                case MemberFault::malformed: service().setFault (routine.service, json (R"({"body": "malformed"})")); break;
+                case MemberFault::dropped:   service().setFault (routine.service, json (R"({"drop": true})")); break;
+                case MemberFault::refused:   service().setFault (routine.service, json (R"({"status": 403, "body": "failure"})")); break;
+                case MemberFault::missingFromCatalogue: break;
+                case MemberFault::detachedInFlight:     service().setFault (routine.service, json (R"({"delay": 2})")); break;
+            }
+            if (fault == MemberFault::detachedInFlight)
+            {
+                ASSERT_NE (routine.call (member, goodPin, result), 0);
+                attachedDevices = 0;
+                thrown = catchThrown ([&] { EXPECT_EQ (routine.call (member, goodPin, result), 0); });
+                attachedDevices = 1;
+            }
+            else
+                thrown = catchThrown ([&] { drive ([&] { return routine.call (member, goodPin, result); }); });
+
+            EXPECT_FALSE (routine.produced (member, result));
+            if (missing)
+            {
+                EXPECT_EQ (thrown.kind, Thrown::web);
+                EXPECT_EQ (thrown.httpStatus, 0);
+                EXPECT_EQ (thrown.serviceId, routine.serviceId);
+                EXPECT_EQ (thrown.serviceErrorCode, 1);
+                // Idle again: the next call starts afresh and fails the same way.
+                EXPECT_EQ (catchThrown ([&] { routine.call (member, goodPin, result); }).serviceErrorCode, 1);
+            }
+            else
+                EXPECT_EQ (thrown.kind, Thrown::nothing);
+        }
+}
+
+TEST_F (MemberWebManagerTest, BlockingTokenCallAnswersTheEmptyTextForEveryFailure)
+{
+    drive ([&] { return manager.generatePinProtoThread(); });
+    const auto goodPin = manager.getCurrentPin();
+    for (const char* fault : { R"({"body": "malformed"})", R"({"drop": true})", R"({"status": 403, "body": "failure"})" })
+    {
+        SCOPED_TRACE (fault);
+        service().setFault ("generate_token", json (fault));
+        EXPECT_EQ (manager.generateToken (goodPin), "");
+    }
+    service().setFault ("generate_token", json (R"({"delay": 2})"));
+    attachedDevices = 0;
+    EXPECT_EQ (manager.generateToken (goodPin), "");
+}
+
+TEST_F (MemberWebManagerTest, BlockingTokenCallKeepsMessagesFlowingWhileItWaits)
+{
+    drive ([&] { return manager.generatePinProtoThread(); });
+    const auto goodPin = manager.getCurrentPin();
+    service().setFault ("generate_token", json (R"({"delay": 1, "count": 1})"));
+
+    // Posted before the call: delivered only if the call lets the message loop run. A
+    // second call from such a message finds the first one waiting and answers "".
+    bool delivered = false;
+    juce::String nested = "not called";
+    juce::MessageManager::callAsync ([&] {
+        delivered = true;
+        nested = manager.generateToken (goodPin);
+    });
+    const auto token = manager.generateToken (goodPin);
+    EXPECT_TRUE (delivered);
+    EXPECT_EQ (nested, "");
+    EXPECT_EQ (token.length(), 32);
+}
+
+TEST_F (MemberWebManagerTest, ReplaceWithoutANewPinEndsTheCheckWithoutAPin)
+{
+    for (const char* children : { "<pinStatus>replace</pinStatus><pin></pin>", "<pinStatus>replace</pinStatus>" })
+    {
+        SCOPED_TRACE (children);
+        service().reset();
+        service().setFault ("get_pin_status", rawAnswer (200, xmlAnswer (children), "application/xml"));
+        std::unique_ptr<juce::XmlElement> answer;
+        ok = true;
+        drive ([&] { return manager.getVerifiedPinProtoThread ("135791", pin, answer, ok); });
+        EXPECT_FALSE (ok);
+        EXPECT_EQ (answer, nullptr);
+        EXPECT_FALSE (manager.hasPin());
+        EXPECT_EQ (manager.getPinAttempts(), 1);
+        EXPECT_EQ (service().requests ("get_pin_status").size(), 1u);
+        EXPECT_EQ (service().requests ("generate_pin").size(), 0u);
+    }
+}
+
+TEST_F (MemberWebManagerTest, AStatusQueryWithoutUsableAnswerEndsTheCheckAtOnce)
+{
+    for (const char* fault : { R"({"status": 403, "body": "failure"})", R"({"body": "malformed"})", R"({"drop": true})" })
+    {
+        SCOPED_TRACE (fault);
+        service().reset();
+        service().setFault ("get_pin_status", json (fault));
+        std::unique_ptr<juce::XmlElement> answer;
+        ok = true;
+        drive ([&] { return manager.getVerifiedPinProtoThread ("135791", pin, answer, ok); });
+        EXPECT_FALSE (ok);
+        EXPECT_TRUE (manager.hasPinCheckFailed());
+        EXPECT_TRUE (manager.hasPin());   // the PIN stays; its check failed
+        EXPECT_EQ (manager.getPinAttempts(), 1);   // one query (the transport may retry a dropped one)
+        EXPECT_EQ (service().requests ("generate_pin").size(), 0u);
+    }
 }
 
 TEST_F (MemberWebManagerTest, BrowserOpensTheLoginAddressWithThePath)

@@ -41,9 +41,13 @@ void expectEveryRoutine (MemberService& service, const Json::Value& fault, const
         TorvaneWebManager manager;
         manager.setRequestVariable ("din", "0123456789ABCDEF");
         Records records;
-        bool success = expected.kind == Expected::success ? false : true;
+        // The flag starts at the opposite of its expected end value, so that a routine
+        // which never sets it cannot pass.
+        const bool expectedFlag = expected.kind == Expected::success || expected.kind == Expected::recordFailure;
+        bool success = ! expectedFlag;
         const auto thrown = catchThrown ([&] { drive ([&] { return routine.call (manager, records, success); }); });
         EXPECT_EQ (manager.getRoutineState (routine.id), 0);
+        EXPECT_EQ (success, expectedFlag);
 
         if (expected.kind == Expected::web)
         {
@@ -53,10 +57,7 @@ void expectEveryRoutine (MemberService& service, const Json::Value& fault, const
             EXPECT_EQ (thrown.serviceErrorCode, expected.code);
         }
         else
-        {
             EXPECT_EQ (thrown.kind, Thrown::nothing);
-            EXPECT_EQ (success, expected.kind != Expected::refused);
-        }
         if (expected.error != nullptr && routine.outcome)
         {
             const auto* outcome = routine.outcome (records);

@@ -20,6 +20,24 @@ protected:
         band = setUpBand (service(), manager);
     }
 
+    /** The member as the service keeps it. */
+    Json::Value member() { return service().control ("GET", "/_control/state")["members"][0]; }
+
+    /** Changes the member's totals on the service. */
+    void setMemberTotals (const char* totals)
+    {
+        service().control ("POST", "/_control/members/" + juce::String (member()["id"].asInt()), json (totals));
+    }
+
+    /** A start of day in UTC, at most a day before now. */
+    static void expectStartOfToday (juce::uint64 startTime)
+    {
+        const auto now = (juce::uint64) juce::Time::currentTimeMillis();
+        EXPECT_EQ (startTime % (juce::uint64) day, 0u) << startTime;
+        EXPECT_LE (startTime, now);
+        EXPECT_LT (now - startTime, (juce::uint64) day);
+    }
+
     TorvaneWebManager manager;
     Band band;
     bool ok = false;
@@ -65,14 +83,24 @@ TEST_F (TorvaneSyncTest, SyncParamsOffsetIsReadAsTheNumberItIs)
 
 TEST_F (TorvaneSyncTest, UploadAnswersTheActivityAndTheMembersTotals)
 {
+    // Totals that differ from each other, so that no field can pass for another.
+    setMemberTotals (R"({"stars": 4, "lifetimeKinex": 5000, "recentStarTime": 1700000000123})");
     SyncAnswer answer;
-    drive ([&] { return manager.syncActivityProtoThread (R"({"steps": 1200, "calories": 80, "lastSyncOffset": 777})", answer, ok); });
+    drive ([&] {
+        return manager.syncActivityProtoThread (R"({"steps": 1200, "calories": 80, "kinex": 40, "lastSyncOffset": 777})", answer, ok);
+    });
     ASSERT_TRUE (ok);
     EXPECT_EQ (answer.result, "success");
+    EXPECT_EQ (answer.error, "");
     EXPECT_TRUE (answer.activityId.startsWith ("act-"));
     EXPECT_TRUE (answer.hasMetrics);
+    expectStartOfToday (answer.startTime);
     EXPECT_EQ (answer.totalSteps, 1200u);
     EXPECT_EQ (answer.totalCalories, 80u);
+    EXPECT_EQ (answer.totalKinex, 40u);
+    EXPECT_EQ (answer.totalStars, 4u);
+    EXPECT_EQ (answer.recentStarTime, 1700000000123);
+    EXPECT_EQ (answer.totalLifetimeKinex, 5040u);
     EXPECT_TRUE (answer.deviceGroupConfigId.startsWith ("dgc-"));
 
     SyncParams params;
@@ -110,14 +138,21 @@ TEST_F (TorvaneSyncTest, UploadAnswerShapes)
 
 TEST_F (TorvaneSyncTest, DailySummaryKeepsItsDateVariable)
 {
+    setMemberTotals (R"({"lifetimeKinex": 1000})");
     SyncAnswer uploaded;
-    drive ([&] { return manager.syncActivityProtoThread (R"({"steps": 300, "stars": 2})", uploaded, ok); });
+    drive ([&] { return manager.syncActivityProtoThread (R"({"steps": 300, "stars": 2, "calories": 45, "kinex": 60})", uploaded, ok); });
     DailySummary summary;
     drive ([&] { return manager.getDailySummaryProtoThread ("080124", summary, ok); });
     ASSERT_TRUE (ok);
+    expectStartOfToday (summary.startDate);
     EXPECT_EQ (summary.steps, 300u);
     EXPECT_EQ (summary.stars, 2u);
-    EXPECT_NE (summary.startDate, 0u);
+    EXPECT_EQ (summary.calories, 45u);
+    EXPECT_EQ (summary.totalKinex, 60u);
+    EXPECT_EQ (summary.lifetimeKinex, 1060u);
+    const auto recentStarTime = member()["metrics"]["recentStarTime"].asInt64();   // the upload's stars set it
+    EXPECT_NE (recentStarTime, 0);
+    EXPECT_EQ (summary.recentStarTime, recentStarTime);
     EXPECT_EQ (manager.getRequestVariable ("DDMMYY"), "080124");
     EXPECT_TRUE (service().requests ("daily-summary")[0]["path"].asString().find ("/080124") != std::string::npos);
 
@@ -228,8 +263,10 @@ TEST_F (TorvaneSyncTest, DeviceNameRoundTripsAsUtf8)
     WebDeviceInfo info;
     drive ([&] { return manager.getDeviceInfoProtoThread (info, ok); });
     ASSERT_TRUE (ok);
+    EXPECT_EQ (info.result, "success");
     EXPECT_EQ (info.din, band.din);
     EXPECT_EQ (info.serialNumber, "TV-0001");
+    EXPECT_EQ (info.deviceType, "TORVANE");
     EXPECT_FALSE (info.hasDeviceString);
 
     info.deviceType = "TORVANE";

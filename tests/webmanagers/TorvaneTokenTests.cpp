@@ -6,6 +6,9 @@
 #include "app/Options.h"
 #include "web/WebManagerSupport.h"
 
+#include <juce_events/juce_events.h>
+#include <limits>
+
 namespace Linkora::Test
 {
 using Id = TorvaneServiceId;
@@ -81,6 +84,19 @@ TEST_F (TorvaneTokenTest, AccessTokenNeedsAKnownDinAndACompletedSetup)
     EXPECT_EQ (manager.getRequestVariable ("access-token"), band.accessToken);
     EXPECT_EQ (manager.getRequestVariable ("refresh-token"), band.refreshToken);
     EXPECT_EQ (manager.getRequestVariable ("refresh_token"), band.refreshToken);
+
+    // Every member of the answer reaches the record.
+    service().control ("POST", "/_control/settings", json (R"({"tokenLifetime": 1234})"));
+    TokenAnswer again;
+    drive ([&] { return manager.getAccessTokenProtoThread (again, ok); });
+    ASSERT_TRUE (ok);
+    EXPECT_EQ (again.httpStatus, 200);
+    EXPECT_EQ (again.result, "success");
+    EXPECT_EQ (again.error, "");
+    EXPECT_EQ (again.expiresIn, "1234");
+    EXPECT_EQ (again.accessToken, manager.getRequestVariable ("access-token"));
+    EXPECT_EQ (again.refreshToken, manager.getRequestVariable ("refresh-token"));
+    EXPECT_NE (again.accessToken, band.accessToken);
 }
 
 TEST_F (TorvaneTokenTest, AccessTokenAnswerWithoutRefreshTokenIsNoSuccess)
@@ -102,6 +118,8 @@ TEST_F (TorvaneTokenTest, ARefreshedTokenIsTheOneTheNextRequestCarries)
     drive ([&] { return manager.refreshAccessTokenProtoThread (band.refreshToken, answer, ok); });
     ASSERT_TRUE (ok);
     EXPECT_EQ (answer.result, "success");
+    EXPECT_EQ (answer.httpStatus, 200);
+    EXPECT_EQ (answer.expiresIn, "3600");
     EXPECT_NE (answer.accessToken, band.accessToken);
     EXPECT_EQ (lastBody ("refresh-access-token"),
                json (("{\"grant_type\": \"refresh_token\", \"refresh_token\": \"" + band.refreshToken + "\"}").toRawUTF8()));
@@ -144,11 +162,23 @@ TEST_F (TorvaneTokenTest, ExpiredAccessTokenIsReportedSoTheCallerCanRefreshAndRe
 TEST_F (TorvaneTokenTest, ProfileIsReadMemberByMember)
 {
     setUpBand (service(), manager, R"({"email": "bo@example.org", "screenName": "bo", "firstName": "Bo", "lastName": "Lind",
-                                       "gender": "M", "weight": 81.5, "height": 190.0, "dailyGoal": 2500.0})");
+                                       "gender": "M", "weight": 81.5, "height": 190.0, "dailyGoal": 2500.0,
+                                       "initiationStart": 1690000000123, "initiationTimeZoneId": "America/Denver",
+                                       "initiationStatus": 3})");
+    service().control ("POST", "/_control/pins/confirm", json (R"({"pin": "246810", "email": "bo@example.org"})"));
+    const auto member = service().control ("GET", "/_control/state")["members"][0];
     WebProfile profile;
     drive ([&] { return manager.getProfileProtoThread (profile, ok); });
     ASSERT_TRUE (ok);
     EXPECT_EQ (profile.result, "success");
+    EXPECT_EQ (profile.error, "");
+    EXPECT_EQ (profile.email, "bo@example.org");
+    EXPECT_NE (member["updateDate"].asInt64(), 0);
+    EXPECT_EQ (profile.updateDate, member["updateDate"].asInt64());
+    EXPECT_EQ (profile.initiationStart, 1690000000123);
+    EXPECT_EQ (profile.initiationTimeZoneId, "America/Denver");
+    EXPECT_EQ (profile.initiationStatus, 3);
+    EXPECT_EQ (profile.pin, "246810");
     EXPECT_EQ (profile.screenName, "bo");
     EXPECT_EQ (profile.firstName, "Bo");
     EXPECT_EQ (profile.lastName, "Lind");
@@ -178,6 +208,21 @@ TEST_F (TorvaneTokenTest, ProfileNumbersAreReadAsSentAndMissingTextsTakeTheirDef
     EXPECT_EQ (profile.pin, "no-pin-yet");
     EXPECT_EQ (profile.gender, "U");
     EXPECT_EQ (profile.deviceList, json ("[1]"));   // not an array: left as it was
+}
+
+TEST_F (TorvaneTokenTest, ProfileWholeNumbersBeyondTheirFieldsReadAsZero)
+{
+    setUpBand (service(), manager);
+    service().setFault ("get-profile", rawAnswer (200, R"({"updateDate": 18446744073709551615, "initiationStart": 9223372036854775807,
+                                                             "dateOfBirth": 9223372036854775808, "initiationStatus": 4294967296})"));
+    WebProfile profile;
+    const auto thrown = catchThrown ([&] { drive ([&] { return manager.getProfileProtoThread (profile, ok); }); });
+    EXPECT_EQ (thrown.kind, Thrown::nothing);
+    ASSERT_TRUE (ok);
+    EXPECT_EQ (profile.updateDate, 0);
+    EXPECT_EQ (profile.initiationStart, std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (profile.dateOfBirth, 0);
+    EXPECT_EQ (profile.initiationStatus, 0);
 }
 
 TEST_F (TorvaneTokenTest, EmptyProfileAnswerFails)
@@ -214,11 +259,26 @@ TEST_F (TorvaneTokenTest, CpcProfileReadsUnitsAndUnwrapsItsRefusal)
 
 TEST_F (TorvaneTokenTest, DevicePreferencesCountOnlyOneAsTrue)
 {
-    setUpBand (service(), manager);
+    const auto band = setUpBand (service(), manager);
     DevicePreferences preferences;
     drive ([&] { return manager.getDevicePreferencesProtoThread (preferences, ok); });
     ASSERT_TRUE (ok);
     EXPECT_EQ (preferences.result, "success");
+    // The service's defaults: steps, calories and kinex shown, right-hand orientation.
+    EXPECT_TRUE (preferences.showSteps);
+    EXPECT_TRUE (preferences.showCalories);
+    EXPECT_TRUE (preferences.showKinex);
+    EXPECT_FALSE (preferences.isLeftOrientation);
+
+    // Each flag follows its own member.
+    service().control ("POST", "/_control/devices/" + band.din,
+                       json (R"({"preferences": {"TORVANESTEPS": 0, "TORVANECALORIES": 1, "TORVANEKINEX": 0,
+                                                  "TORVANEISLEFTORIENTATION": 1}})"));
+    drive ([&] { return manager.getDevicePreferencesProtoThread (preferences, ok); });
+    EXPECT_FALSE (preferences.showSteps);
+    EXPECT_TRUE (preferences.showCalories);
+    EXPECT_FALSE (preferences.showKinex);
+    EXPECT_TRUE (preferences.isLeftOrientation);
 
     service().setFault ("get-device-prefs", rawAnswer (200, R"({"preference": {"TORVANESTEPS": true, "TORVANECALORIES": 1,
                                                                    "TORVANEKINEX": "1", "TORVANEISLEFTORIENTATION": 2}})"));
@@ -253,6 +313,25 @@ TEST_F (TorvaneTokenTest, OneTimeTokenBlocksOnlyUntilTheAnswerOrTheLimit)
     EXPECT_EQ (thrown.kind, Thrown::web);
     EXPECT_EQ (thrown.httpStatus, 404);
     EXPECT_EQ (thrown.serviceId, 5);
+}
+
+TEST_F (TorvaneTokenTest, OneTimeTokenKeepsMessagesFlowingWhileItWaits)
+{
+    const auto band = setUpBand (service(), manager);
+    service().setFault ("one-time-token", json (R"({"delay": 1, "count": 1})"));
+
+    // Posted before the call: delivered only if the call lets the message loop run. A
+    // second call from such a message finds the first one waiting and answers "".
+    bool delivered = false;
+    juce::String nested = "not called";
+    juce::MessageManager::callAsync ([&] {
+        delivered = true;
+        nested = manager.generateOneTimeTokenProtoThread (band.din);
+    });
+    const auto token = manager.generateOneTimeTokenProtoThread (band.din);
+    EXPECT_TRUE (delivered);
+    EXPECT_EQ (nested, "");
+    EXPECT_EQ (token.length(), 32);
 }
 
 TEST_F (TorvaneTokenTest, SetupPageAddress)

@@ -170,6 +170,8 @@ def handle(app, call):
         return json_response(200, {"ok": True})
     if head == "state" and method == "GET":
         return json_response(200, store.dump())
+    if head == "secrets" and method == "GET":
+        return json_response(200, store.issued())
 
     if head == "faults":
         if method == "GET":

@@ -81,7 +81,7 @@ def generate_token(call):
 def hashme(call):
     pin = call.variables.get("pin", "")
     known_pin(call, pin)
-    return ok("response", ("hash", call.store.pin_hash(pin)))
+    return ok("response", ("hash", call.store.issue_hash(pin)))
 
 
 def sync_complete(call):

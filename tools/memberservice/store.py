@@ -65,6 +65,9 @@ CREATE TABLE IF NOT EXISTS parts (
 CREATE TABLE IF NOT EXISTS files (
     path TEXT PRIMARY KEY, content_type TEXT, data BLOB, last_modified REAL
 );
+CREATE TABLE IF NOT EXISTS issued (
+    value TEXT PRIMARY KEY, kind TEXT, time REAL
+);
 """
 
 DAY_MS = 86400000
@@ -118,6 +121,7 @@ class Store:
         return [dict(r) for r in self.db.execute(sql, args).fetchall()]
 
     def reset(self):
+        """Empties the store, except the list of secrets ever issued (see `issued`)."""
         with self.lock, self.db:
             for table in ("members", "devices", "tokens", "pins", "goals", "events",
                           "requests", "parts", "files"):
@@ -137,6 +141,21 @@ class Store:
                 "clockOffset": self.clock_offset,
                 "tokenLifetime": self.token_lifetime,
             }
+
+    # ---------------------------------------------------------------- secrets
+    def _remember(self, kind, value):
+        """Notes a PIN, token or hash handed out; the caller holds the lock and the transaction."""
+        if value:
+            self.db.execute("INSERT OR IGNORE INTO issued VALUES (?,?,?)", (value, kind, time.time()))
+
+    def issued(self):
+        """Every PIN, token and hash the service has handed out since it started, resets
+        included: what a test searches the program's log for."""
+        with self.lock:
+            out = {"pins": [], "tokens": [], "hashes": []}
+            for row in self._all("SELECT value, kind FROM issued ORDER BY time"):
+                out[{"pin": "pins", "hash": "hashes"}.get(row["kind"], "tokens")].append(row["value"])
+            return out
 
     # ---------------------------------------------------------------- members
     def create_member(self, **fields):
@@ -159,6 +178,8 @@ class Store:
                 "vornnet_id": fields.get("vornnetid") or str(100000 + n),
                 "update_date": now_ms(),
                 "initiation_start": int(fields.get("initiationStart", now_ms() - 30 * DAY_MS)),
+                "initiation_tz": fields.get("initiationTimeZoneId") or "Europe/Berlin",
+                "initiation_status": int(fields.get("initiationStatus", 1)),
                 "records": json.dumps(fields.get("records") or DEFAULT_RECORDS),
             }
             cur = self.db.execute(
@@ -289,6 +310,8 @@ class Store:
                             (access, "access", din, member_id, pair, now + self.token_lifetime, now))
             self.db.execute("INSERT INTO tokens VALUES (?,?,?,?,?,?,0,?)",
                             (refresh, "refresh", din, member_id, pair, now + 90 * 86400, now))
+            self._remember("access", access)
+            self._remember("refresh", refresh)
             return {"access_token": access, "refresh_token": refresh,
                     "expires_in": str(self.token_lifetime), "token_type": "bearer"}
 
@@ -335,6 +358,7 @@ class Store:
             now = self.now()
             self.db.execute("INSERT INTO tokens VALUES (?,?,?,?,?,?,0,?)",
                             (token, "onetime", din, member_id, None, now + 600, now))
+            self._remember("onetime", token)
             return token
 
     # ------------------------------------------------------------------- PINs
@@ -346,6 +370,7 @@ class Store:
                     break
             self.db.execute("INSERT INTO pins VALUES (?,?,?,?,?)",
                             (pin, "unconfirmed", None, None, time.time()))
+            self._remember("pin", pin)
             return pin
 
     def pin(self, pin):
@@ -363,11 +388,20 @@ class Store:
             else:
                 self.db.execute("UPDATE pins SET status=?, member_id=COALESCE(?, member_id),"
                                 " replacement=? WHERE pin=?", (status, member_id, replacement, pin))
+            self._remember("pin", pin)
+            self._remember("pin", replacement)
             return self.pin(pin)
 
     @staticmethod
     def pin_hash(pin):
         return hashlib.sha1(("vorn-pin:" + pin).encode()).hexdigest()[:8].upper()
+
+    def issue_hash(self, pin):
+        """The PIN's hash, noted as handed out."""
+        value = self.pin_hash(pin)
+        with self.lock, self.db:
+            self._remember("hash", value)
+        return value
 
     # ------------------------------------------------------------------ goals
     def goals(self, member_id, start, end):

@@ -24,6 +24,26 @@ TEST (ConfigDocument, EmbeddedDocumentIsUsableAndBelowTheServedRevision)
     EXPECT_NE (ConfigFile::findApplicationRecord (root.get(), "6.6.21.118"), nullptr);
     EXPECT_NE (ConfigFile::findApplicationRecord (root.get(), "*"), nullptr);
 
+    // Older versions are offered this one, with an installer for this platform among others.
+    const auto* thisVersion = ConfigFile::findApplicationRecord (root.get(), "6.6.21.118");
+    for (const char* older : { "6.6.20.7", "6.5.3.1" })
+    {
+        SCOPED_TRACE (older);
+        const auto* record = ConfigFile::findApplicationRecord (root.get(), older);
+        ASSERT_NE (record, nullptr);
+        ASSERT_NE (record, thisVersion);
+        const auto* update = record->getChildByName ("updateToVersion");
+        ASSERT_NE (update, nullptr);
+        EXPECT_EQ (ConfigFile::findApplicationRecord (root.get(), update->getStringAttribute ("targetVersion")), thisVersion);
+    }
+    const auto* installers = thisVersion->getChildByName ("installers");
+    ASSERT_NE (installers, nullptr);
+    juce::StringArray platforms;
+    for (auto* installer : installers->getChildWithTagNameIterator ("installerUrl"))
+        if (installer->getStringAttribute ("url").startsWith ("https://"))
+            platforms.addIfNotAlreadyThere (installer->getStringAttribute ("platform"));
+    EXPECT_TRUE (platforms.contains (ConfigFile::hostPlatformName));
+
     // Both documents have the same shape: each served device record is also built in.
     auto served = juce::parseXML (juce::File (LINKORA_SOURCE_DIR "/tools/memberservice/config.xml"));
     ASSERT_NE (served, nullptr);
@@ -82,6 +102,14 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         EXPECT_EQ (config->wasDownloadSuccessful(), c.downloadSuccess);
         EXPECT_TRUE (logText().contains (c.logged)) << logText();
     }
+}
+
+TEST_F (ConfigChoiceTest, BuiltInDocumentOffersThisVersionNoUpdate)
+{
+    auto* config = ConfigFile::getInstance();
+    ASSERT_TRUE (config->isUsingBuiltIn());
+    EXPECT_EQ (config->getSoftwareUpdateInfo (nullptr), 0);
+    EXPECT_EQ (config->getSoftwareUpdateUrl (nullptr), "");
 }
 
 TEST_F (ConfigChoiceTest, UnusableDocumentsStopStartUp)

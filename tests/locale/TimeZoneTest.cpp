@@ -1,5 +1,6 @@
 #include "LocaleTestSupport.h"
 
+#include "app/ResourceRegistry.h"
 #include "app/TimeZone.h"
 #include "platform/TimeZoneSource.h"
 
@@ -85,6 +86,39 @@ TEST_F (TimeZoneTest, WithoutATableTheHostsOwnIdIsAnswered)
     EXPECT_EQ (juce::String ("Europe/Berlin"), resolveTimeZoneId());
     setTimeZoneMappingSource ({});
     EXPECT_EQ (juce::String ("Europe/Busingen"), resolveTimeZoneId());
+}
+
+TEST_F (TimeZoneTest, ShippedDocumentMapsRealZonesToTheirWindowsZonesId)
+{
+    auto root = juce::parseXML (getUnscrambledText ("config_xml_obtxt"));
+    ASSERT_NE (root, nullptr);
+    const auto table = readTimeZoneMappings (root.get());
+    ASSERT_TRUE (table.has_value());
+
+    // A zone the table cannot know: a copy of a real zone file under a name of its own.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zones", "");
+    const juce::File unknown = folder.getChildFile ("zoneinfo/Mars/Olympus_Mons");
+    ASSERT_TRUE (unknown.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File ("/usr/share/zoneinfo/America/Caracas").copyFileTo (unknown));
+
+    struct Case
+    {
+        juce::String tz;
+        const char* id;
+    } cases[] = {
+        { "Europe/Rome", "Europe/Berlin" },          // same offset and daylight rules
+        { "Asia/Kolkata", "Asia/Calcutta" },         // the half hour is kept
+        { "America/New_York", "America/New_York" },
+        { "Australia/Adelaide", "Australia/Adelaide" },
+        { "Europe/Kyiv", "Europe/Kiev" },            // today's name of an older id
+        { unknown.getFullPathName(), "Etc/GMT+4" },  // not in the table: the generic id of its offset
+    };
+    for (const auto& c : cases)
+    {
+        environment.set ("TZ", c.tz.toRawUTF8());
+        EXPECT_EQ (juce::String (c.id), resolveTimeZoneId (&*table)) << c.tz;
+    }
+    folder.deleteRecursively();
 }
 
 TEST (GenericTimeZoneIdTest, WholeHoursWithTheSignAlwaysWritten)

@@ -238,6 +238,11 @@ const char* const programKeys[] = {
     "NetError::Error-returned-from-VornNet",
     "NetError::Error-VornNet-noticed-bad-SN-or-ID",
     "NetError::VornNet is currently unavailable",
+    "EscapeHatchBox::restore-device",
+    "ButtonText::RESTORE",
+    "ButtonText::CANCEL",
+    "MainWindow::saving",
+    "MainWindow::saved",
 };
 
 TEST_F (TranslationTest, ShippedCataloguesGiveTextForEveryKeyInEveryLanguage)

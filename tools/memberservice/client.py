@@ -12,6 +12,7 @@ the program builds it from local.json (placeholders, group headers, host credent
 """
 
 import base64
+import urllib.parse
 import json
 import os
 import re
@@ -227,8 +228,9 @@ class MemberService:
 
         url = PLACEHOLDER.sub(value, definition["url"])
         all_headers = dict(definition.get("headers", scope.get("headers", {})))
-        cut = url.find("/", 7)
-        key = url if cut < 0 else url[:cut]
+        # Host credentials are named after the origin they belong to (scheme, host, port).
+        parts = urllib.parse.urlsplit(url)
+        key = f"{parts.scheme}://{parts.netloc.rpartition('@')[2]}"
         host = scope.get(key) if isinstance(scope.get(key), dict) else root.get(key)
         if isinstance(host, dict):
             token = base64.b64encode(f"{host['username']}:{host['password']}".encode()).decode()

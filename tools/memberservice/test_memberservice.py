@@ -306,7 +306,7 @@ class UploadTest(ServiceTestCase):
         authorization = "Basic " + base64.b64encode(f"{host['username']}:{host['password']}".encode()).decode()
         answer = self.sd("error-report-service", body=report,
                          headers={"Content-Type": f"multipart/form-data; boundary={boundary}",
-                                  "Accept": "application/json", "Authorization": authorization})
+                                  "Accept": "application/json"})
         self.assertEqual(answer.json()["result"], "success")
         (recorded,) = self.control.uploads("error-report-service")
         self.assertEqual(json.loads(recorded["parts"][0]["text"]), {"appId": "linkora"})

@@ -1011,7 +1011,7 @@ int TorvaneWebManager::ackEventProtoThread (const juce::String& eventId, bool& s
             LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
             if (a.status != 200 || ! a.parsed)
                 return Verdict::failed;
-            LK_LOG (LogInfo, "Ack status     = %s\n", textOf (a.json, "status").toRawUTF8());
+            LK_LOG (LogInfo, "Ack status     = %s\n", clearLogText (textOf (a.json, "status")).toRawUTF8());
             return Verdict::answered;
         });
 }

@@ -86,6 +86,10 @@ class Control:
     def state(self):
         return self._do("GET", "state")
 
+    def secrets(self):
+        """Every PIN, token and hash issued since the service started: {"pins", "tokens", "hashes"}."""
+        return self._do("GET", "secrets")
+
     def settings(self, **values):
         return self._do("POST", "settings", values)
 

@@ -252,6 +252,11 @@ class EventsAndDataTest(ServiceTestCase):
 
 
 class PinTest(ServiceTestCase):
+    def test_issued_secrets_outlive_a_reset(self):
+        pin = xml_child(self.sd("generate_pin"), "pin")
+        self.control.reset()
+        self.assertIn(pin, self.control.secrets()["pins"])
+
     def test_generate_confirm_status(self):
         pin = xml_child(self.sd("generate_pin"), "pin")
         self.assertEqual(xml_child(self.sd("get_pin_status", pin=pin), "pinStatus"), "unconfirmed")

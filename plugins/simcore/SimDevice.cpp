@@ -281,7 +281,7 @@ VornResultType SimDevice::isCommitted (const char* key, bool* committed)
     return VornResult_Success;
 }
 
-bool SimDevice::isBusy() { return m_busy.load(); }
+bool SimDevice::isBusy() { return m_commandsRunning.load() > 0; }
 
 // ---- commands --------------------------------------------------------------------------
 
@@ -306,6 +306,13 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
             resultSet->release();
         return code;
     };
+    auto refuseWhileAsyncRuns = [&] {
+        setError (*resultSet, 6, "device busy: command '" + name + "' refused while an asynchronous command runs");
+        return finish (6);
+    };
+
+    if (m_asyncRunning.load())
+        return refuseWhileAsyncRuns();
 
     if (! answer.isObject())
     {
@@ -333,7 +340,7 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
 
     if (! async)
     {
-        m_busy = true;
+        ++m_commandsRunning;
         auto progress = [listener] (unsigned current, unsigned total) {
             if (listener != nullptr)
                 listener->progress (VornResult_Async, current, total, nullptr);
@@ -350,16 +357,17 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         }
         if (code == VornResult_Success)
             code = perform (name, answer, input, *resultSet, progress);
-        m_busy = false;
+        --m_commandsRunning;
         return finish (code);
     }
 
-    // Asynchronous: answer 11 now; report the steps and the end through the listener.
-    if (m_busy.exchange (true))
-    {
-        setError (*resultSet, 6, "device busy: command '" + name + "' refused");
-        return finish (6);
-    }
+    // Asynchronous: answer 11 now; report the steps and the end through the listener. The
+    // worker handle is taken and stored by one start at a time, so a still-running thread
+    // is never overwritten.
+    std::lock_guard<std::mutex> starting (m_workerLock);
+    if (m_asyncRunning.exchange (true))
+        return refuseWhileAsyncRuns();
+    ++m_commandsRunning;
     resultSet->release();
     std::thread previous;
     {
@@ -367,7 +375,7 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         previous = std::move (m_worker);
     }
     if (previous.joinable())
-        previous.join();  // the previous asynchronous command has ended
+        previous.join();  // the previous asynchronous command has made its last report
     retain();              // the worker's reference to this device
     std::thread worker ([this, name, answer, input, listener, delayMs, steps, stepMs] {
         auto* resultSet = new VornAttributeSet();
@@ -392,16 +400,16 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         {
             code = perform (name, answer, input, *resultSet, progress);
         }
-        m_busy = false;
+        // The command has ended: a new one may start once the listener has heard it, but the
+        // device stays busy until that last report is over.
+        m_asyncRunning = false;
         if (listener != nullptr)
-        {
             listener->progress (code, steps, steps, resultSet);  // the listener takes the set
-            listener->release();
-        }
         else
-        {
             resultSet->release();
-        }
+        --m_commandsRunning;
+        if (listener != nullptr)
+            listener->release();
         if (input != nullptr)
             input->release();
         release();

@@ -113,6 +113,9 @@ private:
     int m_sampleInterval = 60;
     bool m_cancelled = false;
     std::thread m_worker;
-    std::atomic<bool> m_busy { false };
+
+    std::mutex m_workerLock;  // one asynchronous command start at a time (takes, joins, stores m_worker)
+    std::atomic<bool> m_asyncRunning { false };  // until the asynchronous command's last report
+    std::atomic<int> m_commandsRunning { 0 };    // isBusy: a command runs or makes its last report
 };
 } // namespace VornSim

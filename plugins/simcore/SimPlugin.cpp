@@ -169,14 +169,18 @@ void SimPlugin::scan()
         return;
 
     // What is in the folder now.
-    std::map<std::string, int64_t> present;
+    std::map<std::string, Stamp> present;
     std::error_code ec;
     for (fs::directory_iterator it (m_folder, ec), end; ! ec && it != end; it.increment (ec))
     {
-        if (! it->is_regular_file (ec) || it->path().extension() != ".json")
+        std::error_code fileError;
+        if (! it->is_regular_file (fileError) || it->path().extension() != ".json")
             continue;
-        const auto stamp = (int64_t) fs::last_write_time (it->path(), ec).time_since_epoch().count();
-        present[it->path().filename().string()] = stamp;
+        Stamp stamp;
+        stamp.modified = (int64_t) fs::last_write_time (it->path(), fileError).time_since_epoch().count();
+        stamp.size = fs::file_size (it->path(), fileError);
+        if (! fileError)
+            present[it->path().filename().string()] = stamp;
     }
 
     // Removed (or rewritten) files: the device goes.
@@ -199,51 +203,25 @@ void SimPlugin::scan()
         it = m_slots.erase (it);
     }
 
-    // New files: a device of this family attaches.
+    // New or changed files are read once their stamp has held for a poll interval: a file
+    // still being copied in is neither attached half-written nor attached twice.
+    for (auto it = m_unsettled.begin(); it != m_unsettled.end();)
+        it = present.count (it->first) == 0 ? m_unsettled.erase (it) : std::next (it);
+    const auto now = std::chrono::steady_clock::now();
     for (const auto& [name, stamp] : present)
     {
         if (m_slots.count (name) != 0)
             continue;
-        Slot slot;
-        slot.stamp = stamp;
-        Json::Value scenario;
-        std::string error;
-        if (! readJsonFile (m_folder + name, scenario, error))
+        auto seen = m_unsettled.find (name);
+        if (seen == m_unsettled.end() || seen->second.stamp != stamp)
         {
-            if (trace())
-                std::fprintf (stderr, "[%s] %s: %s\n", m_family.libraryName, name.c_str(), error.c_str());
-            m_slots[name] = slot;  // read again when the file changes
+            m_unsettled[name] = { stamp, now };
             continue;
         }
-        if (! scenario.isObject() || ! scenario["product"].isString() || ! ownsProduct (scenario["product"].asString()))
-        {
-            m_slots[name] = slot;
+        if (now - seen->second.since < std::chrono::milliseconds (pollMs()))
             continue;
-        }
-        SimDevice* device = nullptr;
-        try
-        {
-            device = new SimDevice (scenario, m_folder + name);
-        }
-        catch (const std::exception& e)
-        {
-            // A value of the wrong type in well-formed JSON: refused like any bad scenario.
-            std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), e.what());
-            m_slots[name] = slot;
-            continue;
-        }
-        if (! device->isValid())
-        {
-            std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), device->getError().c_str());
-            static_cast<VornDevice_I*> (device)->release();
-            m_slots[name] = slot;
-            continue;
-        }
-        slot.device = device;
-        m_slots[name] = slot;
-        VornObject_I* object = static_cast<VornDevice_I*> (device);
-        object->retain();  // passes to the receiver with the attach event
-        notify (object, VornDeviceEvent_Attached, nullptr);
+        m_unsettled.erase (seen);
+        takeUp (name, stamp);
     }
 
     // Timed work of the attached devices.
@@ -254,17 +232,19 @@ void SimPlugin::scan()
         for (const auto& due : slot.device->takeDueEvents())
         {
             VornObject_I* object = static_cast<VornDevice_I*> (slot.device);
+            // The receiver of an attach or removal event takes no info set: only the error
+            // event hands one over, and for the other events it stays the plug-in's.
+            const bool handsOver = carriesReferences (due.event);
+            const bool takesInfo = due.event != VornDeviceEvent_Attached && due.event != VornDeviceEvent_Removed;
             VornAttributeSet_I* info = nullptr;
-            if (due.info.isObject())
+            if (takesInfo && due.info.isObject())
             {
                 auto* set = new VornPluginCommon::VornAttributeSet();
                 for (const auto& key : due.info.getMemberNames())
                     setTypedValue (*set, key, due.info[key]);
                 info = set;
             }
-            // Only the events whose receiver releases the device get a reference; for the
-            // others the info set stays the plug-in's.
-            const bool handsOver = carriesReferences (due.event);
+            // Only the events whose receiver releases the device get a reference.
             if (handsOver)
                 object->retain();
             notify (object, due.event, info);
@@ -274,13 +254,58 @@ void SimPlugin::scan()
     }
 }
 
+void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)
+{
+    Slot slot;
+    slot.stamp = stamp;
+    Json::Value scenario;
+    std::string error;
+    if (! readJsonFile (m_folder + name, scenario, error))
+    {
+        if (trace())
+            std::fprintf (stderr, "[%s] %s: %s\n", m_family.libraryName, name.c_str(), error.c_str());
+        m_slots[name] = slot;  // read again when the file changes
+        return;
+    }
+    if (! scenario.isObject() || ! scenario["product"].isString() || ! ownsProduct (scenario["product"].asString()))
+    {
+        m_slots[name] = slot;
+        return;
+    }
+    SimDevice* device = nullptr;
+    try
+    {
+        device = new SimDevice (scenario, m_folder + name);
+    }
+    catch (const std::exception& e)
+    {
+        // A value of the wrong type in well-formed JSON: refused like any bad scenario.
+        std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), e.what());
+        m_slots[name] = slot;
+        return;
+    }
+    if (! device->isValid())
+    {
+        std::fprintf (stderr, "[%s] scenario %s refused: %s\n", m_family.libraryName, name.c_str(), device->getError().c_str());
+        static_cast<VornDevice_I*> (device)->release();
+        m_slots[name] = slot;
+        return;
+    }
+    slot.device = device;
+    m_slots[name] = slot;
+    VornObject_I* object = static_cast<VornDevice_I*> (device);
+    object->retain();  // passes to the receiver with the attach event
+    notify (object, VornDeviceEvent_Attached, nullptr);
+}
+
 void SimPlugin::close()
 {
+    {
+        std::lock_guard<std::mutex> lock (m_threadLock);
+        m_closed = true;  // no watcher thread starts after this
+    }
     stop();
     std::lock_guard<std::recursive_mutex> lock (m_scanLock);
-    if (m_closed)
-        return;
-    m_closed = true;
     for (auto& [name, slot] : m_slots)
         if (slot.device != nullptr)
         {
@@ -288,6 +313,7 @@ void SimPlugin::close()
             static_cast<VornDevice_I*> (slot.device)->release();
         }
     m_slots.clear();
+    m_unsettled.clear();
 }
 
 VornResultType openPlugin (SimPlugin*& slot, const Family& family, VornServices_I* services, void** plugin)

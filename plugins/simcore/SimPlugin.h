@@ -9,6 +9,8 @@
 #include "vorn/VornAttributeSet.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -56,14 +58,33 @@ public:
 private:
     ~SimPlugin();
 
+    /** What tells one version of a scenario file from another: a file copied in can change
+        its size within one tick of the modification time. */
+    struct Stamp
+    {
+        int64_t modified = 0;
+        uintmax_t size = 0;
+        bool operator== (const Stamp& other) const { return modified == other.modified && size == other.size; }
+        bool operator!= (const Stamp& other) const { return ! (*this == other); }
+    };
+
     struct Slot
     {
         SimDevice* device = nullptr;  // the plug-in's own reference; null for other families' files
-        int64_t stamp = 0;            // modification time of the file when it was read
+        Stamp stamp;                  // of the file when it was read
+    };
+
+    /** A new or changed file, not read until its stamp holds for a poll interval. */
+    struct Sighting
+    {
+        Stamp stamp;
+        std::chrono::steady_clock::time_point since;
     };
 
     bool ownsProduct (const std::string& product) const;
     void notify (VornObject_I* device, int event, VornAttributeSet_I* info);
+    /** Reads a settled file and attaches its device when it is one of this family's. */
+    void takeUp (const std::string& name, const Stamp& stamp);
 
     Family m_family;
     VornServices_v1_I* m_services = nullptr;
@@ -73,12 +94,13 @@ private:
 
     std::recursive_mutex m_scanLock;  // one scan at a time
     std::map<std::string, Slot> m_slots;
+    std::map<std::string, Sighting> m_unsettled;
 
     std::mutex m_threadLock;
     std::condition_variable m_wake;
     bool m_stopThread = false;
     std::thread m_thread;
-    bool m_closed = false;
+    std::atomic<bool> m_closed { false };  // set under m_threadLock, so no thread starts after close
 };
 
 /** Entry-point helpers shared by the five libraries (one plug-in object per library). */

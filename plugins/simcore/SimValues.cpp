@@ -1,5 +1,6 @@
 #include "SimValues.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -45,7 +46,9 @@ bool setTypedValue (VornAttributeSet_I& set, const std::string& name, const Json
             return set.setAttributeFromReal (key, v.asDouble(), VornAccess_All) == VornResult_Success;
         if (type == "binary" || type == "binaryText")
         {
-            const std::string bytes = type == "binary" ? base64Decode (v.asString()) : v.asString();
+            std::string bytes = v.asString();
+            if (type == "binary" && ! base64Decode (v.asString(), bytes))
+                return false;
             return set.setAttributeFromBinary (key, bytes.data(), (unsigned int) bytes.size(), VornAccess_All) == VornResult_Success;
         }
     }
@@ -138,25 +141,38 @@ std::string getBytes (VornAttributeSet_I& set, const char* name)
     return bytes;
 }
 
-std::string base64Decode (const std::string& text)
+bool base64Decode (const std::string& text, std::string& out)
 {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0, buffer = 0;
+    out.clear();
+    uint32_t buffer = 0;  // unsigned: the shifted bits may run past the top
+    int bits = 0;
+    size_t symbols = 0, padding = 0;
     for (char c : text)
     {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '=')
+        {
+            ++padding;
+            continue;
+        }
         const auto pos = alphabet.find (c);
-        if (pos == std::string::npos)
-            continue;  // padding, blanks
-        buffer = (buffer << 6) | (int) pos;
+        if (pos == std::string::npos || padding > 0)
+            return false;  // not base64, or data after the padding
+        ++symbols;
+        buffer = (buffer << 6) | (uint32_t) pos;
         bits += 6;
         if (bits >= 8)
         {
             bits -= 8;
-            out.push_back ((char) ((buffer >> bits) & 0xFF));
+            out.push_back ((char) ((buffer >> bits) & 0xFFu));
         }
     }
-    return out;
+    // One symbol alone cannot make a byte; padding fills the last group only.
+    if (symbols % 4 == 1 || padding > 2 || (padding > 0 && (symbols + padding) % 4 != 0))
+        return false;
+    return true;
 }
 
 bool parseJson (const std::string& text, Json::Value& out, std::string& error)

@@ -31,7 +31,9 @@ int getSInt (VornAttributeSet_I& set, const char* name, int fallback = 0);
 /** The bytes of an attribute ("" when absent). */
 std::string getBytes (VornAttributeSet_I& set, const char* name);
 
-std::string base64Decode (const std::string& text);
+/** Decodes base64 (blanks and line breaks between the symbols allowed); false when the
+    text is not base64. */
+bool base64Decode (const std::string& text, std::string& out);
 
 /** Parses a JSON document; false with a message on failure. */
 bool parseJson (const std::string& text, Json::Value& out, std::string& error);

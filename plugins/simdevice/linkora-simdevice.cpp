@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -130,13 +132,16 @@ int main (int argc, char** argv)
             std::cerr << "linkora-simdevice: '" << name << "' is already attached\n";
             return 1;
         }
-        // Copy to a temporary name first so a plug-in never reads half a file.
-        const fs::path temp = folder / ("." + name + ".json.tmp");
+        // Copy to a temporary name in the same folder (one the plug-ins do not read: it does
+        // not end in .json), then rename: the scenario appears whole, in one step.
+        const fs::path temp = folder / ("." + name + "." + std::to_string (::getpid()) + ".tmp");
         fs::copy_file (source, temp, fs::copy_options::overwrite_existing, ec);
         if (! ec)
             fs::rename (temp, target, ec);
         if (ec)
         {
+            std::error_code ignored;
+            fs::remove (temp, ignored);
             std::cerr << "linkora-simdevice: cannot attach: " << ec.message() << "\n";
             return 1;
         }

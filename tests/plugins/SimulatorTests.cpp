@@ -499,17 +499,100 @@ TEST_F (SimulatorTest, BrokenScenarioIsIgnoredAndRetriedWhenFixed)
         std::ofstream bad (simulator / "broken.json");
         bad << "{ \"product\": \"torvane\", ";
     }
-    for (int i = 0; i < 5; ++i)
+    // Long enough for the file to settle and be read (and refused) several times over.
+    for (int i = 0; i < 10; ++i)
+    {
         plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
     EXPECT_TRUE (services->events().empty());
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
     {
         std::ofstream good (simulator / "broken.json", std::ios::trunc);
         good << R"({ "product": "torvane", "serialNumber": "TVFIXED", "attributes": { "device.firmware.version": "F1.0" } })";
     }
-    fs::last_write_time (simulator / "broken.json", fs::file_time_type::clock::now() + std::chrono::seconds (2));
     ASSERT_TRUE (waitForEvents (plugin, 1));
     EXPECT_EQ (VornSim::getText (*deviceOf (services->events()[0]), "device.serialNumber"), "TVFIXED");
+}
+
+TEST_F (SimulatorTest, ScenarioWrittenInTwoHalvesAttachesOnceAsOneDevice)
+{
+    // A scenario copied in by a writer that pauses halfway. The second half may land within
+    // the same tick of the file's modification time as the first (a coarse file clock).
+    struct Case
+    {
+        const char* name;
+        int pauseMs;
+        bool sameModificationTime;
+    };
+    const Case cases[] = { { "short-pause-same-tick", 10, true },
+                           { "long-pause-same-tick", 200, true },
+                           { "long-pause-new-time", 200, false } };
+    const std::string text = R"({ "product": "torvane", "serialNumber": "TVHALVES",
+                                  "attributes": { "device.firmware.version": "F1.52" } })";
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        services->clear();
+        const fs::path file = simulator / (std::string (c.name) + ".json");
+        {
+            std::ofstream first (file, std::ios::binary);
+            first << text.substr (0, text.size() / 2);
+        }
+        const auto firstHalfTime = fs::last_write_time (file);
+        for (int waited = 0; waited < c.pauseMs; waited += 5)
+        {
+            plugin->service();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        {
+            std::ofstream second (file, std::ios::binary | std::ios::app);
+            second << text.substr (text.size() / 2);
+        }
+        if (c.sameModificationTime)
+            fs::last_write_time (file, firstHalfTime);
+
+        ASSERT_TRUE (waitForEvents (plugin, 1));
+        for (int i = 0; i < 10; ++i)  // several more scans: nothing more happens
+        {
+            plugin->service();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        const auto events = services->events();
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_EQ (events[0].event, 1);
+        EXPECT_EQ (VornSim::getText (*deviceOf (events[0]), "device.serialNumber"), "TVHALVES");
+
+        fs::remove (file);
+        ASSERT_TRUE (waitForEvents (plugin, 2));
+        EXPECT_EQ (services->events()[1].event, 0);
+    }
+}
+
+TEST_F (SimulatorTest, FileStillBeingWrittenIsNotAttachedUntilItStopsChanging)
+{
+    // A complete scenario that the writer goes on appending to (blank lines): read as soon as
+    // it parses, it would attach, be removed and attach again as a new device.
+    ::setenv ("LINKORA_SIM_POLL_MS", "300", 1);
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    const fs::path file = simulator / "growing.json";
+    std::ofstream (file) << R"({ "product": "torvane", "serialNumber": "TVGROWING" })";
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        std::ofstream (file, std::ios::app) << "\n";
+        plugin->service();
+    }
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].event, 1);
 }
 
 TEST_F (SimulatorTest, SimdeviceToolAttachesListsAndDetaches)
@@ -587,6 +670,53 @@ TEST_F (SimulatorTest, EventsThatCarryNoReferencesLeaveTheDeviceCountAlone)
     // References now: the plug-in's own and the attach event's.
     VornObject_I* device = events[0].device;
     EXPECT_EQ (device->retain(), 3);
+    device->release();
+}
+
+TEST_F (SimulatorTest, ScheduledEventsHandOverTheReferencesTheirReceiverReleases)
+{
+    // The receiver releases the device for 0, 1 and 3, and an info set only for 3: an info
+    // set sent with 0 or 1 would never be released.
+    struct Case
+    {
+        const char* word;
+        int event;
+        bool infoHandedOver;
+    };
+    const Case cases[] = { { "attached", VornDeviceEvent_Attached, false },
+                           { "removed", VornDeviceEvent_Removed, false },
+                           { "error", VornDeviceEvent_Error, true } };
+    Json::Value scenario (Json::objectValue);
+    scenario["product"] = "torvane";
+    scenario["serialNumber"] = "TVEVENTS";
+    int afterMs = 0;
+    for (const auto& c : cases)
+    {
+        Json::Value e (Json::objectValue);
+        e["afterMs"] = afterMs += 20;
+        e["event"] = c.word;
+        e["info"]["error.reason"] = std::string ("with the ") + c.word + " event";
+        scenario["events"].append (e);
+    }
+    std::ofstream (simulator / "events.json") << VornSim::writeJson (scenario);
+
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 1 + std::size (cases)));
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 1 + std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].word);
+        const Event& e = events[1 + i];
+        EXPECT_EQ (e.event, cases[i].event);
+        EXPECT_EQ (e.device, events[0].device);
+        EXPECT_EQ (e.info != nullptr, cases[i].infoHandedOver);
+        if (e.info != nullptr)
+            EXPECT_EQ (VornSim::getText (*e.info, "error.reason"), std::string ("with the ") + cases[i].word + " event");
+    }
+    // The plug-in's own reference, the attach event's and one for each scheduled event.
+    VornObject_I* device = events[0].device;
+    EXPECT_EQ (device->retain(), (int) (2 + std::size (cases) + 1));
     device->release();
 }
 
@@ -692,5 +822,199 @@ TEST (SimDeviceTest, ShutdownWhileTheNextCommandWaitsForThePreviousOne)
     ASSERT_TRUE (waitUntil ([&] { return second.finished(); }));
     EXPECT_EQ (second.results.back(), 6);  // the device was shut down: the command is cancelled
     EXPECT_TRUE (waitUntil ([&] { return first.count.load() == 1 && second.count.load() == 1; }));
+    static_cast<VornObject_I*> (device)->release();
+}
+
+namespace
+{
+/** A device built straight from scenario text (no plug-in, no folder). */
+VornSim::SimDevice* makeDevice (const std::string& text)
+{
+    Json::Value scenario;
+    std::string error;
+    EXPECT_TRUE (VornSim::parseJson (text, scenario, error)) << error;
+    return new VornSim::SimDevice (scenario, "direct.json");
+}
+} // namespace
+
+TEST (SimDeviceTest, BinaryAttributesAreDecodedFromBase64)
+{
+    std::string spread;
+    for (int i = 0; i < 48; ++i)
+        spread.push_back ((char) ((i * 37 + 11) % 256));
+    struct Case
+    {
+        const char* base64;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "TWFu", "Man" },
+        { "TWE=", "Ma" },
+        { "TWE", "Ma" },  // padding left out
+        { "AAECA/8=", std::string ("\x00\x01\x02\x03\xff", 5) },
+        { "/+/+", "\xff\xef\xfe" },
+        // Long enough to run any accumulator far past 32 bits; line breaks between symbols.
+        { "CzBVep/E6Q4zWH2ix+wRNluApcrv\nFDleg6jN8hc8YYar0PUaP2SJrtP4HUJnjLHW\n", spread },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.base64);
+        Json::Value scenario (Json::objectValue);
+        scenario["product"] = "torvane";
+        scenario["serialNumber"] = "TVBLOB";
+        scenario["attributes"]["device.blob"]["binary"] = c.base64;
+        auto* device = new VornSim::SimDevice (scenario, "blob.json");
+        ASSERT_TRUE (device->isValid()) << device->getError();
+        EXPECT_EQ (device->getAttributeType ("device.blob"), VornDataType_Binary);
+        EXPECT_EQ (VornSim::getBytes (*device, "device.blob"), c.bytes);
+        static_cast<VornDevice_I*> (device)->release();
+    }
+}
+
+TEST (SimDeviceTest, ScenarioWithInvalidBase64IsRefusedNamingTheAttribute)
+{
+    for (const char* text : { "TW!u", "T", "TWFu=x", "TQ===", "TQ=", "TW Fu\t==" })
+    {
+        SCOPED_TRACE (text);
+        Json::Value scenario (Json::objectValue);
+        scenario["product"] = "torvane";
+        scenario["serialNumber"] = "TVBLOB";
+        scenario["attributes"]["device.blob"]["binary"] = text;
+        auto* device = new VornSim::SimDevice (scenario, "blob.json");
+        EXPECT_FALSE (device->isValid());
+        EXPECT_NE (device->getError().find ("device.blob"), std::string::npos) << device->getError();
+        static_cast<VornDevice_I*> (device)->release();
+    }
+}
+
+/** A listener that holds the command in its first progress step until the test opens the
+    gate, and notes whether the device was busy during the last report. */
+class StepGatedListener : public Listener
+{
+public:
+    explicit StepGatedListener (VornDevice_I* device) : m_device (device) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result == 11)
+        {
+            std::unique_lock<std::mutex> lock (m_gateLock);
+            inStep = true;
+            m_gate.wait (lock, [this] { return m_open; });
+        }
+        else
+        {
+            busyDuringLastReport = m_device->isBusy();
+        }
+        Listener::progress (result, current, total, set);
+    }
+
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock (m_gateLock);
+            m_open = true;
+        }
+        m_gate.notify_all();
+    }
+
+    std::atomic<bool> inStep { false };
+    std::atomic<bool> busyDuringLastReport { false };
+
+private:
+    VornDevice_I* m_device;
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+    bool m_open = false;
+};
+
+TEST (SimDeviceTest, CommandsAreRefusedWhileAnAsynchronousOneRunsAndBusyLastsThroughItsReport)
+{
+    auto* simDevice = makeDevice (R"({ "product": "torvane", "serialNumber": "TVBUSY",
+                                       "commands": { "upgrade": { "async": true, "progressSteps": 1, "progressStepMs": 0 },
+                                                     "other":   { "async": true, "progressSteps": 0 },
+                                                     "time":    { "action": "none" } } })");
+    VornDevice_I* device = simDevice;
+    StepGatedListener upgrade (device);
+    upgrade.retain();
+    ASSERT_EQ (device->doCommand ("upgrade", nullptr, nullptr, &upgrade), 11);
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.inStep.load(); }));
+    EXPECT_TRUE (device->isBusy());
+
+    // Neither a synchronous nor another asynchronous command runs meanwhile.
+    for (const char* name : { "time", "other" })
+    {
+        SCOPED_TRACE (name);
+        Listener refused;
+        refused.retain();
+        VornAttributeSet_I* result = nullptr;
+        std::atomic<int> answer { -1 };
+        std::thread caller ([&] { answer = device->doCommand (name, nullptr, &result, &refused); });
+        const bool answered = waitUntil ([&] { return answer.load() != -1; });
+        if (! answered)
+            upgrade.open();  // the command waits for the running one instead of being refused
+        caller.join();
+        ASSERT_TRUE (answered);
+        EXPECT_EQ (answer.load(), 6);
+        ASSERT_NE (result, nullptr);
+        EXPECT_EQ (VornSim::getSInt (*result, "error.code"), 6);
+        EXPECT_NE (VornSim::getText (*result, "error.reason").find ("busy"), std::string::npos);
+        result->release();
+        EXPECT_TRUE (refused.results.empty());
+        EXPECT_EQ (refused.count.load(), 1);
+        EXPECT_TRUE (device->isBusy());  // the refusal leaves the running command's busy state alone
+    }
+
+    upgrade.open();
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.finished(); }));
+    EXPECT_EQ (upgrade.results.back(), 0);
+    EXPECT_TRUE (upgrade.busyDuringLastReport.load());
+    ASSERT_TRUE (waitUntil ([&] { return upgrade.count.load() == 1; }));
+    EXPECT_FALSE (device->isBusy());
+
+    VornAttributeSet_I* result = nullptr;
+    EXPECT_EQ (device->doCommand ("time", nullptr, &result, nullptr), 0);
+    ASSERT_NE (result, nullptr);
+    result->release();
+    static_cast<VornObject_I*> (device)->release();
+}
+
+TEST (SimDeviceTest, AsynchronousCommandsStartedTogetherEachEndOnce)
+{
+    // Two threads start quick asynchronous commands at the same moment, many times over:
+    // each is either refused or runs to its one last report; no command thread is lost.
+    auto* simDevice = makeDevice (R"({ "product": "torvane", "serialNumber": "TVRUSH",
+                                       "commands": { "go": { "async": true, "progressSteps": 0 } } })");
+    VornDevice_I* device = simDevice;
+    for (int round = 0; round < 100; ++round)
+    {
+        Listener listeners[2];
+        std::atomic<int> results[2] = { { -1 }, { -1 } };
+        std::atomic<bool> go { false };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back ([&, i] {
+                while (! go.load())
+                    std::this_thread::yield();
+                listeners[i].retain();
+                results[i] = device->doCommand ("go", nullptr, nullptr, &listeners[i]);
+            });
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE (results[i] == 11 || results[i] == 6) << results[i];
+            if (results[i] == 11)
+            {
+                ASSERT_TRUE (waitUntil ([&] { return listeners[i].finished(); }));
+                EXPECT_EQ (listeners[i].results.size(), 1u);
+                EXPECT_EQ (listeners[i].results.back(), 0);
+            }
+            ASSERT_TRUE (waitUntil ([&] { return listeners[i].count.load() == 1; }));
+        }
+    }
+    simDevice->shutdown();
+    EXPECT_FALSE (device->isBusy());
     static_cast<VornObject_I*> (device)->release();
 }

@@ -21,7 +21,11 @@ int toTypeCode (OptionType type) { return (int) type; }
 // the first other character; no digits gives 0.
 int parseIntSetting (const juce::String& text)
 {
-    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    // Language ids are often written in hexadecimal ("0x0407"); everything else is decimal,
+    // and a leading zero never means octal.
+    const juce::String trimmed = text.trimStart();
+    const bool hex = trimmed.startsWithIgnoreCase ("0x");
+    const long value = std::strtol (trimmed.toRawUTF8(), nullptr, hex ? 16 : 10);
     return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
 }
 } // namespace

@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P (
         LineCase { "exit-on-detach=0", "exit-on-detach", "0", nullptr },
         LineCase { "connect-timeout=  -12abc", "connect-timeout", "-12", nullptr },
         LineCase { "connect-timeout=abc", "connect-timeout", "0", nullptr },
+        LineCase { "windows-locale=0x0407", "windows-locale", "1031", nullptr },
+        LineCase { "windows-locale=0419", "windows-locale", "419", nullptr },
         LineCase { "max-walk-run-ratio-percent=12.5", "max-walk-run-ratio-percent", "12.5", nullptr }));
 
 TEST_F (OptionsTest, LogSettingsFollowTheOptions)

@@ -282,17 +282,10 @@ TEST_F (DeviceManagerTest, ShutdownWaitsBoundedForADeviceStuckInAPlugInCall)
 {
     auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
     fake->releaseListenerAtOnce = true;  // the device's last reference may go during the call
-    std::mutex gate;
-    std::unique_lock<std::mutex> hold (gate);
-    std::atomic<bool> inCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        std::lock_guard<std::mutex> wait (gate);
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);
     sendEvent (fake.get(), 1);
     manager->getCurrentDevice()->startCommand ("eepromErase", nullptr, 1000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (eventually ([&] { return gate.inCall(); }));
 
     manager->removeChangeListener (&counter);
     DeviceManager::deleteInstance();  // the device thread never comes back while we wait
@@ -300,7 +293,7 @@ TEST_F (DeviceManagerTest, ShutdownWaitsBoundedForADeviceStuckInAPlugInCall)
     EXPECT_EQ (Device::getPendingDestroyCount(), 1);
     EXPECT_EQ (fake->references(), 1);  // not destroyed under its running thread
 
-    hold.unlock();  // the plug-in call returns: the device goes
+    gate.open();  // the plug-in call returns: the device goes
     EXPECT_TRUE (eventually ([&] { return Device::getPendingDestroyCount() == 0; }));
     EXPECT_EQ (fake->references(), 0);
 }
@@ -474,18 +467,11 @@ TEST_F (DeviceManagerTest, ReferencesOfADeviceFromAttachThroughACommandToDestruc
 TEST_F (DeviceManagerTest, RemovalDuringASynchronousCommandEndsOnTheDeviceThread)
 {
     auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
-    std::mutex gate;
-    std::unique_lock<std::mutex> hold (gate);
-    std::atomic<bool> inCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        std::lock_guard<std::mutex> wait (gate);
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);
     sendEvent (fake.get(), 1);
     auto device = manager->getCurrentDevice();
     device->startCommand ("readWorkouts", nullptr, 60000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (eventually ([&] { return gate.inCall(); }));
 
     sendEvent (fake.get(), 0);
     EXPECT_TRUE (device->isDetached());
@@ -494,7 +480,7 @@ TEST_F (DeviceManagerTest, RemovalDuringASynchronousCommandEndsOnTheDeviceThread
     device = nullptr;
     EXPECT_EQ (fake->references(), 1);  // the listener the plug-in holds keeps the device
 
-    hold.unlock();  // the plug-in drops the listener on the device thread: the last reference
+    gate.open();  // the plug-in drops the listener on the device thread: the last reference
     EXPECT_TRUE (eventually ([&] { return fake->references() == 0 && Device::getPendingDestroyCount() == 0; }));
     EXPECT_TRUE (logText().contains (destroyed));
 }

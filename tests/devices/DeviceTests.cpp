@@ -185,12 +185,7 @@ TEST_F (DeviceTest, AFailureReportedThroughTheListenerIsAnError)
 
 TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
 {
-    std::mutex gate;
-    std::unique_lock<std::mutex> hold (gate);
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        std::lock_guard<std::mutex> wait (gate);  // blocks the device thread in the plug-in
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);  // blocks the device thread in the plug-in
     device->startCommand ("readWorkouts", nullptr, 5000);
     ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));  // the thread sits in the plug-in
     device->startCommand ("convertWorkouts", nullptr, 5000);  // pending
@@ -201,7 +196,7 @@ TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
     EXPECT_EQ (refused->retain() - 1, 1);  // only ours is left: the refused input was released
     refused->release();
 
-    hold.unlock();
+    gate.open();
     ASSERT_TRUE (fake->waitForCommands (2));
     EXPECT_EQ (fake->commands(), std::vector<std::string> ({ "readWorkouts", "convertWorkouts" }));
 }
@@ -367,18 +362,13 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
 
     // Refused: a command is still pending, so "time" is never posted and nothing is awaited.
     {
-        std::mutex gate;
-        std::unique_lock<std::mutex> hold (gate);
-        fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-            std::lock_guard<std::mutex> wait (gate);
-            return VornResult_Success;
-        };
+        CommandGate gate (*fake);
         device->startCommand ("readWorkouts", nullptr, 5000);
         ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));
         device->startCommand ("convertWorkouts", nullptr, 5000);
         device->setTimeFromHost (true);
         EXPECT_EQ (linesContaining (gaveUp), 0);
-        hold.unlock();
+        gate.open();
         ASSERT_TRUE (fake->waitForCommands (2));
         EXPECT_EQ (fake->commands(), std::vector<std::string> ({ "readWorkouts", "convertWorkouts" }));
     }

@@ -141,6 +141,33 @@ private:
     VornCommandProgressListener_I* m_listener = nullptr;
 };
 
+/** Holds a fake device's commands inside the plug-in call until opened: the device thread
+    sits in doCommand, as with a slow device. Open at the latest when it goes out of scope. */
+class CommandGate
+{
+public:
+    explicit CommandGate (FakePluginDevice& device) : m_hold (m_gate)
+    {
+        device.script = [this] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
+            m_inCall = true;
+            std::lock_guard<std::mutex> wait (m_gate);
+            return VornResult_Success;
+        };
+    }
+
+    bool inCall() const { return m_inCall.load(); }
+    void open()
+    {
+        if (m_hold.owns_lock())
+            m_hold.unlock();
+    }
+
+private:
+    std::mutex m_gate;
+    std::unique_lock<std::mutex> m_hold;
+    std::atomic<bool> m_inCall { false };
+};
+
 /** A result set with "error.code" and/or "error.reason". */
 inline VornAttributeSet_I* makeErrorResult (const int* code, const char* reason)
 {

@@ -209,6 +209,30 @@ int TorvaneWebManager::runRequest (RoutineSlot& slot, TorvaneServiceId id, bool&
     LK_ROUTINE_END (slot.state);
 }
 
+template <int waitPoint, typename Prepare, typename ReadSuccess>
+int TorvaneWebManager::runServiceRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, WebCallOutcome& outcome,
+                                          const char* missingErrorLine, Prepare&& prepare, ReadSuccess&& readSuccess)
+{
+    return runRequest<waitPoint> (slot, id, success, std::forward<Prepare> (prepare), [&] (const WebAnswer& a) {
+        if (! isParsedAnswer (a))
+            return Verdict::failed;
+        if (a.status == 200)
+            return readSuccess (a);
+        return refusalOrFailure (a, outcome, missingErrorLine, slot, id);
+    });
+}
+
+bool TorvaneWebManager::isParsedAnswer (const WebAnswer& a)
+{
+    LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+    if (! a.parsed)
+    {
+        LK_LOG (LogError, "ERROR Parsing JSON\n");
+        return false;
+    }
+    return true;
+}
+
 TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& request)
 {
     WebAnswer answer;
@@ -262,6 +286,15 @@ TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& a
     if (! errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
     return Verdict::failed;
+}
+
+TorvaneWebManager::Verdict TorvaneWebManager::refusalOrFailure (const WebAnswer& answer, WebCallOutcome& outcome,
+                                                                const char* missingErrorLine, RoutineSlot& slot,
+                                                                TorvaneServiceId id) const
+{
+    if (answer.status == 401)
+        return unauthorised (answer, outcome, missingErrorLine);
+    return serviceFailure (answer, slot, id);
 }
 
 void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpRequest*& request, int httpStatus, int serviceId)
@@ -318,12 +351,8 @@ int TorvaneWebManager::deviceImprintProtoThread (const ImprintRequest& request, 
             return withBody (m_variables, body);
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
+            if (! isParsedAnswer (a))
                 return Verdict::failed;
-            }
             if (a.status != 200 || ! isString (a.json, "din") || ! isString (a.json, "userDeviceId"))
                 return Verdict::failed;
             answer.din = textOf (a.json, "din");
@@ -440,12 +469,8 @@ int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din,
             return RequestSpec { m_variables };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
+            if (! isParsedAnswer (a))
                 return Verdict::failed;
-            }
             if (a.status == 200)
             {
                 if (! isString (a.json, "onetimetoken"))
@@ -645,69 +670,48 @@ int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& succ
 
 int TorvaneWebManager::getDevicePreferencesProtoThread (DevicePreferences& preferences, bool& success)
 {
-    return runRequest<waitGetDevicePreferences> (
-        m_getDevicePreferences, TorvaneServiceId::getDevicePreferences, success,
+    return runServiceRequest<waitGetDevicePreferences> (
+        m_getDevicePreferences, TorvaneServiceId::getDevicePreferences, success, preferences,
+        "getDevicePreferencesProtoThread error field missing\n",
         [&] {
             LK_LOG (LogDebug, "getDevicePreferences: accessToken = %s\n", getRequestVariable ("access-token").toRawUTF8());
             return RequestSpec { m_variables };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                succeed (preferences);
-                const auto& p = member (a.json, "preference");
-                const auto flag = [&p] (const char* key) {
-                    const auto& v = member (p, key);
-                    if (v.isBool())
-                        return v.asBool();
-                    return v.isUInt() && v.asUInt() == 1;
-                };
-                preferences.showSteps = flag ("TORVANESTEPS");
-                preferences.showCalories = flag ("TORVANECALORIES");
-                preferences.showKinex = flag ("TORVANEKINEX");
-                preferences.isLeftOrientation = flag ("TORVANEISLEFTORIENTATION");
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, preferences, "getDevicePreferencesProtoThread error field missing\n");
-            return serviceFailure (a, m_getDevicePreferences, TorvaneServiceId::getDevicePreferences);
+            succeed (preferences);
+            const auto& p = member (a.json, "preference");
+            const auto flag = [&p] (const char* key) {
+                const auto& v = member (p, key);
+                if (v.isBool())
+                    return v.asBool();
+                return v.isUInt() && v.asUInt() == 1;
+            };
+            preferences.showSteps = flag ("TORVANESTEPS");
+            preferences.showCalories = flag ("TORVANECALORIES");
+            preferences.showKinex = flag ("TORVANEKINEX");
+            preferences.isLeftOrientation = flag ("TORVANEISLEFTORIENTATION");
+            return Verdict::answered;
         });
 }
 
 //==============================================================================
 int TorvaneWebManager::getSyncParamsProtoThread (SyncParams& params, bool& success)
 {
-    return runRequest<waitGetSyncParams> (
-        m_getSyncParams, TorvaneServiceId::getSyncParams, success, [&] { return RequestSpec { m_variables }; },
+    return runServiceRequest<waitGetSyncParams> (
+        m_getSyncParams, TorvaneServiceId::getSyncParams, success, params,
+        "getSyncParamsProtoThread error field missing\n",
+        [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                succeed (params);
-                params.upmid = textOf (a.json, "upmid");
-                params.vornnetid = textOf (a.json, "vornnetid");
-                // The offset is read as the number it is, also when it comes as an integral
-                // real number (12345.0); a fraction, a negative or a too large value is no offset.
-                const auto& offset = member (a.json, "lastSyncOffset");
-                params.lastSyncOffset = offset.isBool() ? (offset.asBool() ? 1u : 0u) : offset.isUInt() ? offset.asUInt() : 0u;
-                const auto& stamp = member (a.json, "lastSyncTimeStamp");
-                params.lastSyncTimeStamp = stamp.isBool() ? (stamp.asBool() ? 1 : 0) : stamp.isInt64() ? (juce::int64) stamp.asInt64() : 0;
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, params, "getSyncParamsProtoThread error field missing\n");
-            return serviceFailure (a, m_getSyncParams, TorvaneServiceId::getSyncParams);
+            succeed (params);
+            params.upmid = textOf (a.json, "upmid");
+            params.vornnetid = textOf (a.json, "vornnetid");
+            // The offset is read as the number it is, also when it comes as an integral
+            // real number (12345.0); a fraction, a negative or a too large value is no offset.
+            const auto& offset = member (a.json, "lastSyncOffset");
+            params.lastSyncOffset = offset.isBool() ? (offset.asBool() ? 1u : 0u) : offset.isUInt() ? offset.asUInt() : 0u;
+            const auto& stamp = member (a.json, "lastSyncTimeStamp");
+            params.lastSyncTimeStamp = stamp.isBool() ? (stamp.asBool() ? 1 : 0) : stamp.isInt64() ? (juce::int64) stamp.asInt64() : 0;
+            return Verdict::answered;
         });
 }
 
@@ -745,9 +749,7 @@ int TorvaneWebManager::syncActivityProtoThread (const juce::String& uploadBody, 
                 succeed (answer);
                 return Verdict::answered;
             }
-            if (a.status == 401)
-                return unauthorised (a, answer, "syncActivityProtoThread error field missing\n");
-            return serviceFailure (a, m_sync, TorvaneServiceId::sync);
+            return refusalOrFailure (a, answer, "syncActivityProtoThread error field missing\n", m_sync, TorvaneServiceId::sync);
         });
 }
 
@@ -786,85 +788,64 @@ int TorvaneWebManager::getDailySummaryProtoThread (const juce::String& date, Dai
 
 int TorvaneWebManager::resetLastSyncOffsetProtoThread (WebCallOutcome& outcome, bool& success)
 {
-    return runRequest<waitResetLastSyncOffset> (
-        m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset, success, [&] { return RequestSpec { m_variables }; },
+    return runServiceRequest<waitResetLastSyncOffset> (
+        m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset, success, outcome,
+        "resetLastSyncOffsetProtoThread error field missing\n",
+        [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                outcome.result = isString (a.json, "result") ? textOf (a.json, "result") : juce::String ("failure");
-                outcome.error = {};
-                outcome.errorDescription = {};
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, outcome, "resetLastSyncOffsetProtoThread error field missing\n");
-            return serviceFailure (a, m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset);
+            outcome.result = isString (a.json, "result") ? textOf (a.json, "result") : juce::String ("failure");
+            outcome.error = {};
+            outcome.errorDescription = {};
+            return Verdict::answered;
         });
 }
 
 int TorvaneWebManager::listDailyGoalsProtoThread (const DailyGoalRange& range, DailyGoals& goals, bool& success)
 {
-    return runRequest<waitListDailyGoals> (
-        m_listDailyGoals, TorvaneServiceId::listDailyGoals, success,
+    return runServiceRequest<waitListDailyGoals> (
+        m_listDailyGoals, TorvaneServiceId::listDailyGoals, success, goals,
+        "listDailyGoalsProtoThread error field missing\n",
         [&] {
             return RequestSpec { variablesWith ({ { "start-time", juce::String (range.start) },
                                                   { "end-time", juce::String (range.end) } }) };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
+            const auto& list = member (a.json, "dailyGoalList");
+            if (! list.isArray() && ! list.isNull())
                 return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                const auto& list = member (a.json, "dailyGoalList");
-                if (! list.isArray() && ! list.isNull())
-                    return Verdict::failed;
-                succeed (goals);
-                goals.today = DailyGoalSlot();
-                goals.tomorrow = DailyGoalSlot();
-                goals.unexpected = false;
+            succeed (goals);
+            goals.today = DailyGoalSlot();
+            goals.tomorrow = DailyGoalSlot();
+            goals.unexpected = false;
 
-                const juce::int64 t1 = range.start + 1;
-                const juce::int64 t2 = t1 + dayMs;
-                for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+            const juce::int64 t1 = range.start + 1;
+            const juce::int64 t2 = t1 + dayMs;
+            for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+            {
+                const auto& element = list[i];
+                const auto startTime = (juce::int64) member (element, "startTime").asInt64();
+                const auto endTime = (juce::int64) member (element, "endTime").asInt64();
+                DailyGoalSlot* slot = nullptr;
+                if (startTime < t1 && t1 < endTime)
+                    slot = &goals.today;
+                else if (startTime < t2 && t2 < endTime)
+                    slot = &goals.tomorrow;
+                if (slot == nullptr)
                 {
-                    const auto& element = list[i];
-                    const auto startTime = (juce::int64) member (element, "startTime").asInt64();
-                    const auto endTime = (juce::int64) member (element, "endTime").asInt64();
-                    DailyGoalSlot* slot = nullptr;
-                    if (startTime < t1 && t1 < endTime)
-                        slot = &goals.today;
-                    else if (startTime < t2 && t2 < endTime)
-                        slot = &goals.tomorrow;
-                    if (slot == nullptr)
-                    {
-                        LK_LOG (LogError, "Received unexpected start(%lld)/end(%lld) times for goal %d\n", (long long) startTime,
-                                (long long) endTime, (int) i);
-                        goals.unexpected = true;
-                        continue;
-                    }
-                    slot->challengeId = textOf (element, "challengeId");
-                    slot->status = textOf (element, "status");
-                    slot->startTime = integralOf (element, "startTime");
-                    slot->endTime = integralOf (element, "endTime");
-                    slot->targetValue = numberOf (element, "targetValue");
-                    slot->progress = numberOf (element, "progress");
-                    slot->present = true;
+                    LK_LOG (LogError, "Received unexpected start(%lld)/end(%lld) times for goal %d\n", (long long) startTime,
+                            (long long) endTime, (int) i);
+                    goals.unexpected = true;
+                    continue;
                 }
-                return Verdict::answered;
+                slot->challengeId = textOf (element, "challengeId");
+                slot->status = textOf (element, "status");
+                slot->startTime = integralOf (element, "startTime");
+                slot->endTime = integralOf (element, "endTime");
+                slot->targetValue = numberOf (element, "targetValue");
+                slot->progress = numberOf (element, "progress");
+                slot->present = true;
             }
-            if (a.status == 401)
-                return unauthorised (a, goals, "listDailyGoalsProtoThread error field missing\n");
-            return serviceFailure (a, m_listDailyGoals, TorvaneServiceId::listDailyGoals);
+            return Verdict::answered;
         });
 }
 
@@ -884,36 +865,26 @@ Json::Value goalBody (const DailyGoalChange& change)
 
 int TorvaneWebManager::createDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
 {
-    return runRequest<waitCreateDailyGoal> (
-        m_createDailyGoal, TorvaneServiceId::createDailyGoal, success,
+    return runServiceRequest<waitCreateDailyGoal> (
+        m_createDailyGoal, TorvaneServiceId::createDailyGoal, success, outcome,
+        "createDailyGoalProtoThread error field missing\n",
         [&] {
             LK_LOG (LogDebug, "Create Daily Goal Request\n");
             return withBody (m_variables, goalBody (change));
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
+            if (! isString (a.json, "challengeId"))
                 return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                if (! isString (a.json, "challengeId"))
-                    return Verdict::failed;
-                succeed (outcome);
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, outcome, "createDailyGoalProtoThread error field missing\n");
-            return serviceFailure (a, m_createDailyGoal, TorvaneServiceId::createDailyGoal);
+            succeed (outcome);
+            return Verdict::answered;
         });
 }
 
 int TorvaneWebManager::updateDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
 {
-    return runRequest<waitUpdateDailyGoal> (
-        m_updateDailyGoal, TorvaneServiceId::updateDailyGoal, success,
+    return runServiceRequest<waitUpdateDailyGoal> (
+        m_updateDailyGoal, TorvaneServiceId::updateDailyGoal, success, outcome,
+        "updateDailyGoalProtoThread error field missing\n",
         [&] {
             auto body = goalBody (change);
             body["updateDate"] = (Json::Int64) change.updateDate;
@@ -921,54 +892,32 @@ int TorvaneWebManager::updateDailyGoalProtoThread (const DailyGoalChange& change
             return withBody (variablesWith ({ { "challenge-id", change.challengeId } }), body);
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
+            if (! isString (a.json, "result"))
                 return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                if (! isString (a.json, "result"))
-                    return Verdict::failed;
-                outcome.result = textOf (a.json, "result");
-                outcome.error = {};
-                outcome.errorDescription = {};
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, outcome, "updateDailyGoalProtoThread error field missing\n");
-            return serviceFailure (a, m_updateDailyGoal, TorvaneServiceId::updateDailyGoal);
+            outcome.result = textOf (a.json, "result");
+            outcome.error = {};
+            outcome.errorDescription = {};
+            return Verdict::answered;
         });
 }
 
 int TorvaneWebManager::getDeviceInfoProtoThread (WebDeviceInfo& info, bool& success)
 {
-    return runRequest<waitGetDeviceInfo> (
-        m_getDeviceInfo, TorvaneServiceId::getDeviceInfo, success, [&] { return RequestSpec { m_variables }; },
+    return runServiceRequest<waitGetDeviceInfo> (
+        m_getDeviceInfo, TorvaneServiceId::getDeviceInfo, success, info,
+        "getDeviceInfoProtoThread error field missing\n",
+        [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
-            if (! a.parsed)
-            {
-                LK_LOG (LogError, "ERROR Parsing JSON\n");
-                return Verdict::failed;
-            }
-            if (a.status == 200)
-            {
-                succeed (info);
-                if (isString (a.json, "din"))
-                    info.din = textOf (a.json, "din");
-                if (isString (a.json, "serialNumber"))
-                    info.serialNumber = textOf (a.json, "serialNumber");
-                if (isString (a.json, "deviceType"))
-                    info.deviceType = textOf (a.json, "deviceType");
-                info.hasDeviceString = isString (a.json, "deviceString");
-                info.deviceString = textOf (a.json, "deviceString");
-                return Verdict::answered;
-            }
-            if (a.status == 401)
-                return unauthorised (a, info, "getDeviceInfoProtoThread error field missing\n");
-            return serviceFailure (a, m_getDeviceInfo, TorvaneServiceId::getDeviceInfo);
+            succeed (info);
+            if (isString (a.json, "din"))
+                info.din = textOf (a.json, "din");
+            if (isString (a.json, "serialNumber"))
+                info.serialNumber = textOf (a.json, "serialNumber");
+            if (isString (a.json, "deviceType"))
+                info.deviceType = textOf (a.json, "deviceType");
+            info.hasDeviceString = isString (a.json, "deviceString");
+            info.deviceString = textOf (a.json, "deviceString");
+            return Verdict::answered;
         });
 }
 

@@ -155,6 +155,8 @@ private:
 
     /** Logs a profile answer; false (logged) when it is empty or no JSON. */
     static bool isReadableProfileAnswer (const WebAnswer& answer);
+    /** Logs an answer the routines' usual way; false (logged) when it is no JSON. */
+    static bool isParsedAnswer (const WebAnswer& answer);
 
     /** How an interpreted answer ends the call. */
     enum class Verdict
@@ -166,11 +168,19 @@ private:
 
     template <int waitPoint, typename Prepare, typename Interpret>
     int runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare, Interpret&& interpret);
+    /** runRequest for the routines that read their answer the usual way: logged, no JSON
+        fails, a 200 is read by `readSuccess`, any other status goes to refusalOrFailure. */
+    template <int waitPoint, typename Prepare, typename ReadSuccess>
+    int runServiceRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, WebCallOutcome& outcome,
+                           const char* missingErrorLine, Prepare&& prepare, ReadSuccess&& readSuccess);
 
     template <typename Manager>
     static auto& slotFor (Manager& manager, TorvaneServiceId id) noexcept;
     Verdict unauthorised (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine) const;
     Verdict serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id, bool errorLineFirst = false) const;
+    /** A 401 goes to unauthorised, any other status to serviceFailure. */
+    Verdict refusalOrFailure (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine,
+                              RoutineSlot& slot, TorvaneServiceId id) const;
     void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
     Json::Value variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const;
     static WebAnswer readAnswer (const HttpRequest& request);

@@ -63,18 +63,7 @@ private:
     {                                                            \
         case 0:
 
-/** Waits at `point` (a non-zero constant) until `condition` holds; answers 2 meanwhile. */
-#define LK_ROUTINE_WAIT_UNTIL(state, point, condition) \
-    do                                                 \
-    {                                                  \
-        (state) = (point);                             \
-        [[fallthrough]];                               \
-        case (point):                                  \
-            if (! (condition))                         \
-                return ::Linkora::routineWaiting;      \
-    } while (0)
-
-/** Waits at `point` until `condition` holds, answering `result` meanwhile. */
+/** Waits at `point` (a non-zero constant) until `condition` holds, answering `result` meanwhile. */
 #define LK_ROUTINE_WAIT_UNTIL_ANSWERING(state, point, condition, result) \
     do                                                                  \
     {                                                                   \
@@ -84,6 +73,10 @@ private:
             if (! (condition))                                          \
                 return (result);                                        \
     } while (0)
+
+/** Waits at `point` until `condition` holds; answers 2 meanwhile. */
+#define LK_ROUTINE_WAIT_UNTIL(state, point, condition) \
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (state, point, condition, ::Linkora::routineWaiting)
 
 /** A place where the routine can be made to continue by setting its state word to `point`
     from outside (for example after a failure was handled). */

@@ -148,10 +148,7 @@ void DeviceManager::handleDeviceEvent (VornObject_I* device, int event, VornAttr
 
         case VornDeviceEvent_Error:
             setDeviceError (device, info);
-            if (device != nullptr)
-                device->release();
-            if (info != nullptr)
-                info->release();
+            releaseEventReferences (device, event, info);
             break;
 
         default:

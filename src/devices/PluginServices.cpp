@@ -95,24 +95,18 @@ void PluginServices::deviceEventNotify (VornObject_I* device, int event, VornAtt
         m_deliveryEnded.notify_all();
         return;
     }
-    // Nobody takes the device: drop the references the event carries (attach and removal
-    // hand over the device only; their info set stays the plug-in's).
-    switch (event)
-    {
-        case VornDeviceEvent_Attached:
-        case VornDeviceEvent_Removed:
-            if (device != nullptr)
-                device->release();
-            break;
-        case VornDeviceEvent_Error:
-            if (device != nullptr)
-                device->release();
-            if (info != nullptr)
-                info->release();
-            break;
-        default:
-            break;
-    }
+    // Nobody takes the device: drop the references the event carries.
+    DeviceEventHandler::releaseEventReferences (device, event, info);
+}
+
+void DeviceEventHandler::releaseEventReferences (VornObject_I* device, int event, VornAttributeSet_I* info)
+{
+    const bool carriesDevice = event == VornDeviceEvent_Attached || event == VornDeviceEvent_Removed || event == VornDeviceEvent_Error;
+    if (carriesDevice && device != nullptr)
+        device->release();
+    // Attach and removal hand over the device only; their info set stays the plug-in's.
+    if (event == VornDeviceEvent_Error && info != nullptr)
+        info->release();
 }
 
 int PluginServices::getEventCount() const

@@ -24,6 +24,10 @@ class DeviceEventHandler
 public:
     virtual ~DeviceEventHandler() = default;
     virtual void handleDeviceEvent (VornObject_I* device, int event, VornAttributeSet_I* info) = 0;
+
+    /** Drops the references an event hands to its receiver, as described above: for a
+        receiver that is done with them, or for an event nobody takes. */
+    static void releaseEventReferences (VornObject_I* device, int event, VornAttributeSet_I* info);
 };
 
 class PluginServices : public virtual VornPluginCommon::VornAttributeSet, public virtual VornServices_v1_I

@@ -4,9 +4,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
+
+SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
+from client import MemberService  # noqa: E402
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
 PROGRAM = BIN_DIR / "linkora"
@@ -59,7 +64,7 @@ def stop(process, timeout=10):
     return process.returncode
 
 
-SCENARIOS = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "plugins" / "scenarios"
+SCENARIOS = SOURCE_DIR / "plugins" / "scenarios"
 
 
 def plug_in(home, scenario, name=None):
@@ -80,26 +85,10 @@ def log_lines(home, text):
     return [line for line in home.log_text().splitlines() if text in line]
 
 
-class MemberService:
+def start_member_service(home, *options):
     """The local member web service, writing its catalogue "local.json" into the home's data folder."""
-
-    def __init__(self, home, *options):
-        import json
-        source = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
-        self.process = subprocess.Popen(
-            ["python3", str(source / "tools" / "memberservice" / "memberservice.py"), "--print-ports",
-             "--state-dir", str(home.root / "memberservice"), "--data-home", str(home.data_home), *options],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.ports = json.loads(self.process.stdout.readline())
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.process.stdout.close()
+    return MemberService.start(state_dir=str(home.root / "memberservice"), data_home=str(home.data_home),
+                               args=options)
 
 
 WINDOW_TITLE = "^VornNet Linkora$"

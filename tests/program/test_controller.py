@@ -4,7 +4,7 @@ import re
 import time
 import unittest
 
-from programrun import IsolatedHome, MemberService, log_lines, plug_in, stop, unplug
+from programrun import IsolatedHome, log_lines, plug_in, start_member_service, stop, unplug
 
 
 def states(home):
@@ -69,7 +69,7 @@ class ConfigurationDownloadTest(unittest.TestCase):
     def setUp(self):
         self.home = IsolatedHome()
         self.addCleanup(self.home.cleanup)
-        self.service = MemberService(self.home)
+        self.service = start_member_service(self.home)
         self.addCleanup(self.service.stop)
 
     def test_the_newer_document_is_downloaded_over_https_and_chosen_next_time(self):

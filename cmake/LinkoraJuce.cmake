@@ -26,7 +26,7 @@ target_compile_definitions(linkora_juce
     JUCE_CHECK_MEMORY_LEAKS=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 # Consumers need the module headers and the settings the modules were compiled with.
-target_include_directories(linkora_juce INTERFACE
+target_include_directories(linkora_juce SYSTEM INTERFACE
   $<TARGET_PROPERTY:linkora_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(linkora_juce INTERFACE
   $<TARGET_PROPERTY:linkora_juce,COMPILE_DEFINITIONS>)

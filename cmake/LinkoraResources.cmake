@@ -5,7 +5,8 @@
 # scrambled: production.json becomes the item "production_json_obtxt".
 
 add_executable(linkora_embed ${CMAKE_SOURCE_DIR}/tools/embed/Embed.cpp)
-target_include_directories(linkora_embed PRIVATE ${CMAKE_SOURCE_DIR}/src)
+linkora_layer_root(linkora_core coreRoot)
+target_include_directories(linkora_embed PRIVATE ${coreRoot})
 
 file(GLOB LINKORA_RESOURCE_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/text/*)
 file(GLOB_RECURSE LINKORA_RESOURCE_FILES CONFIGURE_DEPENDS

@@ -21,7 +21,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 # Test executables whose code runs threads; each sanitizer build builds and runs only these
 # (and the simulated plug-ins they load).
-threaded=(linkora_app_tests vornattributes_tests devices_boundary_tests simulator_tests linkora_web_tests
+threaded=(linkora_core_tests linkora_program_tests vornattributes_tests devices_boundary_tests simulator_tests linkora_web_tests
   linkora_webmanager_tests linkora_config_tests linkora_locale_tests)
 plugins=(ZylPlugin DalritPlugin KestrowPlugin TorvanePlugin TorvaneSEPlugin)
 

@@ -378,7 +378,7 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         previous.join();  // the previous asynchronous command has made its last report
     retain();              // the worker's reference to this device
     std::thread worker ([this, name, answer, input, listener, delayMs, steps, stepMs] {
-        auto* resultSet = new VornAttributeSet();
+        auto* endSet = new VornAttributeSet();
         auto progress = [listener] (unsigned current, unsigned total) {
             if (listener != nullptr)
                 listener->progress (VornResult_Async, current, total, nullptr);
@@ -394,19 +394,19 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         if (cancelled)
         {
             code = 6;
-            setError (*resultSet, 6, "command '" + name + "' cancelled");
+            setError (*endSet, 6, "command '" + name + "' cancelled");
         }
         else
         {
-            code = perform (name, answer, input, *resultSet, progress);
+            code = perform (name, answer, input, *endSet, progress);
         }
         // The command has ended: a new one may start once the listener has heard it, but the
         // device stays busy until that last report is over.
         m_asyncRunning = false;
         if (listener != nullptr)
-            listener->progress (code, steps, steps, resultSet);  // the listener takes the set
+            listener->progress (code, steps, steps, endSet);  // the listener takes the set
         else
-            resultSet->release();
+            endSet->release();
         --m_commandsRunning;
         if (listener != nullptr)
             listener->release();

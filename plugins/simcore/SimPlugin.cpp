@@ -99,13 +99,13 @@ VornResultType SimPlugin::start()
         return VornResult_Success;
     m_stopThread = false;
     m_thread = std::thread ([this] {
-        std::unique_lock<std::mutex> lock (m_threadLock);
+        std::unique_lock<std::mutex> threadLock (m_threadLock);
         while (! m_stopThread)
         {
-            lock.unlock();
+            threadLock.unlock();
             scan();
-            lock.lock();
-            m_wake.wait_for (lock, std::chrono::milliseconds (pollMs()), [this] { return m_stopThread; });
+            threadLock.lock();
+            m_wake.wait_for (threadLock, std::chrono::milliseconds (pollMs()), [this] { return m_stopThread; });
         }
     });
     return VornResult_Success;

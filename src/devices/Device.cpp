@@ -1,8 +1,8 @@
 #include "Device.h"
 #include "AttributeKeys.h"
-#include "app/Language.h"
-#include "app/Log.h"
-#include "app/TimeHelpers.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/TimeHelpers.h"
 #include "vorn/VornAttributeSet.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VornObjectPtr.h"
-#include "app/SitRep.h"
-#include "app/WebException.h"
+#include "core/SitRep.h"
+#include "core/WebException.h"
 #include "vorn/VornPlugin.h"
 
 #include <juce_core/juce_core.h>

@@ -2,8 +2,8 @@
 #include "AttributeKeys.h"
 #include "DeviceManager.h"
 #include "ZylDevice.h"
-#include "app/ConfigFile.h"
-#include "app/ProcessConstants.h"
+#include "core/ConfigFile.h"
+#include "core/ProcessConstants.h"
 
 #include <memory>
 

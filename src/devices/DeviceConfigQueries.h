@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Device.h"
-#include "app/ConfigDevice.h"
+#include "core/ConfigDevice.h"
 
 namespace Linkora
 {

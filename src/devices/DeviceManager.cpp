@@ -1,6 +1,6 @@
 #include "DeviceManager.h"
 #include "AttributeKeys.h"
-#include "app/Log.h"
+#include "core/Log.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "PluginLoader.h"
 #include "AttributeKeys.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 
 #include <dlfcn.h>
 #include <exception>

@@ -1,10 +1,10 @@
 #include "PluginServices.h"
 #include "AttributeKeys.h"
 
-#include "app/DataFolder.h"
-#include "app/Log.h"
-#include "app/Options.h"
-#include "app/ProcessConstants.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ProcessConstants.h"
 
 #include <exception>
 

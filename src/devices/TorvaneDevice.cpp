@@ -1,8 +1,8 @@
 #include "TorvaneDevice.h"
 #include "OstrelDevice.h"
 #include "AttributeKeys.h"
-#include "app/Log.h"
-#include "app/TimeHelpers.h"
+#include "core/Log.h"
+#include "core/TimeHelpers.h"
 
 namespace Linkora
 {

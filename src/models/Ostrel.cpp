@@ -1,5 +1,5 @@
 #include "Ostrel.h"
-#include "app/Log.h"
+#include "core/Log.h"
 
 namespace Linkora
 {

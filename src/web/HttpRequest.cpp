@@ -2,10 +2,10 @@
 
 #include "HttpSettings.h"
 #include "HttpThread.h"
-#include "app/DataFolder.h"
-#include "app/Log.h"
-#include "app/ProcessLocks.h"
-#include "app/TimeHelpers.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/ProcessLocks.h"
+#include "core/TimeHelpers.h"
 
 #include <curl/curl.h>
 #include <cstring>

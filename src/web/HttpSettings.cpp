@@ -1,6 +1,6 @@
 #include "HttpSettings.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/ProxyEnvironment.h"
 
 namespace Linkora

@@ -1,9 +1,9 @@
 #include "HttpThread.h"
 
 #include "TlsSettings.h"
-#include "app/Log.h"
-#include "app/Options.h"
-#include "app/ProcessLocks.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ProcessLocks.h"
 
 #include <curl/curl.h>
 #include <mutex>

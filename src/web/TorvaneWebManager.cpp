@@ -4,11 +4,11 @@
 #include "HttpThread.h"
 #include "WebManagerSupport.h"
 #include "WebPolling.h"
-#include "app/LinkoraException.h"
-#include "app/Log.h"
-#include "app/Options.h"
-#include "app/ResumableRoutine.h"
-#include "app/WebException.h"
+#include "core/LinkoraException.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ResumableRoutine.h"
+#include "core/WebException.h"
 
 #include <atomic>
 #include <limits>

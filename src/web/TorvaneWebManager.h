@@ -139,6 +139,9 @@ private:
     /** What a routine sends: the variables (the manager's or a per-call copy), a body. */
     struct RequestSpec
     {
+        explicit RequestSpec (Json::Value vars, bool withBody = false, juce::String text = {})
+            : variables (std::move (vars)), hasBody (withBody), body (std::move (text)) {}
+
         Json::Value variables;
         bool hasBody = false;
         juce::String body;

@@ -4,10 +4,10 @@
 #include "HttpThread.h"
 #include "WebManagerSupport.h"
 #include "WebPolling.h"
-#include "app/LinkoraException.h"
-#include "app/Log.h"
-#include "app/ResumableRoutine.h"
-#include "app/WebException.h"
+#include "core/LinkoraException.h"
+#include "core/Log.h"
+#include "core/ResumableRoutine.h"
+#include "core/WebException.h"
 
 #include <atomic>
 #include <cstdio>

@@ -2,10 +2,10 @@
 
 #include "HttpSettings.h"
 #include "TlsSettings.h"
-#include "app/DataFolder.h"
-#include "app/Log.h"
-#include "app/Options.h"
-#include "app/ResourceRegistry.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ResourceRegistry.h"
 
 #include <mutex>
 #include <sstream>

@@ -1,8 +1,8 @@
 // Which document the configuration uses, how it picks its records and applies properties.
 
 #include "ConfigTestSupport.h"
-#include "app/LinkoraError.h"
-#include "app/ResourceRegistry.h"
+#include "core/LinkoraError.h"
+#include "core/ResourceRegistry.h"
 
 namespace Linkora::Test
 {

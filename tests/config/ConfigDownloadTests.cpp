@@ -3,8 +3,8 @@
 
 #include "ConfigTestSupport.h"
 #include "WebTestSupport.h"
-#include "app/ConfigHttpDownload.h"
-#include "app/DataFolder.h"
+#include "program/ConfigHttpDownload.h"
+#include "core/DataFolder.h"
 #include "web/HttpThread.h"
 #include "web/WebServices.h"
 

@@ -1,6 +1,6 @@
 #include "ConfigTestSupport.h"
-#include "app/DataFolder.h"
-#include "app/ResourceRegistry.h"
+#include "core/DataFolder.h"
+#include "core/ResourceRegistry.h"
 
 namespace Linkora::Test
 {

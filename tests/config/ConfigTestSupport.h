@@ -4,9 +4,9 @@
 // built-in document the test chooses, small documents written by the test and a fake device.
 
 #include "TestSupport.h"
-#include "app/ConfigFile.h"
-#include "app/Log.h"
-#include "app/Options.h"
+#include "core/ConfigFile.h"
+#include "core/Log.h"
+#include "core/Options.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "devices/PluginLoader.h"
 #include "devices/PluginServices.h"
-#include "app/Log.h"
-#include "app/Options.h"
+#include "core/Log.h"
+#include "core/Options.h"
 #include "TestSupport.h"
 
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // The device base: command thread, progress listener, time-outs, references, attributes.
 #include "FakePluginDevice.h"
 #include "TestSupport.h"
-#include "app/Log.h"
-#include "app/Options.h"
+#include "core/Log.h"
+#include "core/Options.h"
 #include "devices/AttributeKeys.h"
 #include "devices/OstrelDevice.h"
 #include "devices/TorvaneDevice.h"

@@ -1,6 +1,6 @@
 #include "BoundaryTestHelpers.h"
 
-#include "app/Options.h"
+#include "core/Options.h"
 
 #include <atomic>
 #include <chrono>

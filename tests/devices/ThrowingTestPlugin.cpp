@@ -9,6 +9,7 @@ namespace
 class ThrowingPlugin : public VornPlugin_I
 {
 public:
+    virtual ~ThrowingPlugin() = default;
     const char* getClassName() const override { return "ThrowingPlugin"; }
     VornResultType getInterface (const char* name, void** out) override
     {

@@ -1,7 +1,7 @@
 #include "LocaleTestSupport.h"
 
-#include "app/Options.h"
-#include "app/VornLocale.h"
+#include "core/Options.h"
+#include "core/VornLocale.h"
 
 #include <clocale>
 

@@ -1,8 +1,8 @@
 #include "LocaleTestSupport.h"
 
-#include "app/Language.h"
-#include "app/Options.h"
-#include "app/VornLocale.h"
+#include "core/Language.h"
+#include "core/Options.h"
+#include "core/VornLocale.h"
 
 namespace Linkora::Test
 {
@@ -266,7 +266,9 @@ TEST_F (TranslationTest, ShippedCataloguesGiveTextForEveryKeyInEveryLanguage)
             EXPECT_TRUE (text.isNotEmpty()) << key;
             // German, French and Spanish are translated in full.
             if (code == "de" || code == "fr" || code == "es")
+            {
                 EXPECT_NE (english[key], text) << key;
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "LocaleTestSupport.h"
 
-#include "app/PowerApiManager.h"
+#include "core/PowerApiManager.h"
 
 #include <juce_events/juce_events.h>
 #include <systemd/sd-bus.h>

@@ -1,7 +1,7 @@
 #include "LocaleTestSupport.h"
 
-#include "app/ResourceRegistry.h"
-#include "app/TimeZone.h"
+#include "core/ResourceRegistry.h"
+#include "core/TimeZone.h"
 #include "platform/TimeZoneSource.h"
 
 #include <unistd.h>

@@ -5,21 +5,6 @@
 
 namespace Linkora::Test
 {
-namespace
-{
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (20);
-    }
-    return true;
-}
-} // namespace
-
 /** A shell script with a long name containing blanks, like the daemon's: it writes its
     process id and runs until its id file is deleted. */
 class ScriptProcessTest : public DataHomeTest

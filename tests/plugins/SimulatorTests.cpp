@@ -96,6 +96,7 @@ private:
 class Listener : public VornCommandProgressListener_I
 {
 public:
+    virtual ~Listener() = default;
     const char* getClassName() const override { return "TestListener"; }
     VornResultType getInterface (const char*, void**) override { return 15; }
     int retain() override { return ++count; }
@@ -712,7 +713,9 @@ TEST_F (SimulatorTest, ScheduledEventsHandOverTheReferencesTheirReceiverReleases
         EXPECT_EQ (e.device, events[0].device);
         EXPECT_EQ (e.info != nullptr, cases[i].infoHandedOver);
         if (e.info != nullptr)
+        {
             EXPECT_EQ (VornSim::getText (*e.info, "error.reason"), std::string ("with the ") + cases[i].word + " event");
+        }
     }
     // The plug-in's own reference, the attach event's and one for each scheduled event.
     VornObject_I* device = events[0].device;

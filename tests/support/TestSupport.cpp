@@ -1,5 +1,7 @@
 #include "TestSupport.h"
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 
@@ -53,5 +55,20 @@ juce::File ScopedDataHome::getDataFolder() const
 juce::String readFile (const juce::File& file)
 {
     return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+}
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs, int pollMs, bool pumpMessages)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return condition();
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        if (pumpMessages && messages != nullptr && messages->isThisTheMessageThread())
+            messages->runDispatchLoopUntil (pollMs);
+        else
+            juce::Thread::sleep (pollMs);
+    }
+    return true;
 }
 } // namespace Linkora::Test

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace Linkora::Test
 {
@@ -32,4 +33,10 @@ protected:
 
 /** Reads a whole text file (empty when missing). */
 juce::String readFile (const juce::File& file);
+
+/** The one wait of the tests: looks at `condition` every `pollMs` until it holds or
+    `timeoutMs` have passed, and answers whether it held (a last look is taken at the
+    deadline). With `pumpMessages`, on the message thread, JUCE messages are delivered
+    between looks, so timers and asynchronous updates go on meanwhile. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000, int pollMs = 5, bool pumpMessages = false);
 } // namespace Linkora::Test

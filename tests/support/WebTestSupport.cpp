@@ -1,6 +1,6 @@
 #include "WebTestSupport.h"
 
-#include "app/Options.h"
+#include "core/Options.h"
 #include "web/HttpThread.h"
 
 #include <arpa/inet.h>

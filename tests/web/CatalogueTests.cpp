@@ -1,8 +1,8 @@
 // The service catalogue and the ephemeris request.
 
 #include "WebFixtures.h"
-#include "app/Options.h"
-#include "app/ResourceRegistry.h"
+#include "core/Options.h"
+#include "core/ResourceRegistry.h"
 #include "web/WebServices.h"
 
 #include <curl/curl.h>

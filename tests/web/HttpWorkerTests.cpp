@@ -3,7 +3,7 @@
 #include "WebFixtures.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
-#include "app/TimeHelpers.h"
+#include "core/TimeHelpers.h"
 
 #include <curl/curl.h>
 #include <malloc.h>
@@ -282,13 +282,13 @@ namespace
 class HookedStream : public juce::MemoryOutputStream
 {
 public:
-    bool write (const void* data, size_t size) override
+    bool write (const void* data, size_t byteCount) override
     {
         if (refuse)
             return false;
         if (auto* r = cancelOnWrite.exchange (nullptr))
             HttpThread::cancelRequest (r);
-        return juce::MemoryOutputStream::write (data, size);
+        return juce::MemoryOutputStream::write (data, byteCount);
     }
 
     std::atomic<HttpRequest*> cancelOnWrite { nullptr };
@@ -445,7 +445,9 @@ TEST_F (HttpWorkerTest, HundredsOfRequestsAtOnce)
         const auto echo = parseJson (request->getResponseText());
         EXPECT_EQ (echo["query"].asString(), "i=" + std::to_string (i));
         if (i % 2)
+        {
             EXPECT_EQ (echo["body"].asString(), "payload-" + std::to_string (i));
+        }
     }
 }
 
@@ -538,7 +540,9 @@ TEST_F (HttpWorkerLifecycleTest, WorkerThatNeverRanEndsItsQueueWhenDeleted)
     EXPECT_TRUE (waiting->getErrorText().contains ("stopped")) << waiting->getErrorText();
     // ...and the cancelled one is destroyed (LeakSanitizer checks it under sanitizers).
     if (! underSanitizer)
+    {
         EXPECT_LT (heapInUse(), before + ballast / 2) << "the cancelled request was not destroyed";
+    }
 }
 
 TEST_F (HttpWorkerLifecycleTest, StopNeverKillsTheWorker)

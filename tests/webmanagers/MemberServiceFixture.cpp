@@ -1,9 +1,9 @@
 #include "MemberServiceFixture.h"
 
 #include "WebTestSupport.h"
-#include "app/DataFolder.h"
-#include "app/Log.h"
-#include "app/Options.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/Options.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"

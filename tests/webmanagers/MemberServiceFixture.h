@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "web/HttpRequest.h"
-#include "app/WebException.h"
-#include "app/LinkoraException.h"
+#include "core/WebException.h"
+#include "core/LinkoraException.h"
 
 #include <json/json.h>
 #include <juce_core/juce_core.h>

@@ -183,8 +183,8 @@ TEST_F (TorvaneSyncTest, ResetLastSyncOffsetReportsTheServicesResult)
 TEST_F (TorvaneSyncTest, GoalsAreCreatedListedByDayAndUpdated)
 {
     WebCallOutcome outcome;
-    DailyGoalChange today { "DAILY KINEX GOAL", monday, 2000.0, "1:00", "0:00" };
-    DailyGoalChange tomorrow { "DAILY KINEX GOAL", monday + day, 2500.0, "1:00", "0:00" };
+    DailyGoalChange today { "DAILY KINEX GOAL", monday, 2000.0, "1:00", "0:00", 0, {} };
+    DailyGoalChange tomorrow { "DAILY KINEX GOAL", monday + day, 2500.0, "1:00", "0:00", 0, {} };
     drive ([&] { return manager.createDailyGoalProtoThread (today, outcome, ok); });
     ASSERT_TRUE (ok);
     drive ([&] { return manager.createDailyGoalProtoThread (tomorrow, outcome, ok); });

@@ -73,7 +73,7 @@ inline const std::vector<RoutineCall>& allRoutines()
           [] (Records& r) -> const WebCallOutcome* { return &r.goals; } },
         { "create-daily-goal", Id::createDailyGoal,
           [] (TorvaneWebManager& m, Records& r, bool& ok) {
-              return m.createDailyGoalProtoThread ({ "DAILY KINEX GOAL", 0, 2000.0, "1:00", "0:00" }, r.outcome, ok);
+              return m.createDailyGoalProtoThread ({ "DAILY KINEX GOAL", 0, 2000.0, "1:00", "0:00", 0, {} }, r.outcome, ok);
           },
           [] (Records& r) -> const WebCallOutcome* { return &r.outcome; } },
         { "update-daily-goal", Id::updateDailyGoal,

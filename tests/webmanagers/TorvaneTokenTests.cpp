@@ -3,7 +3,7 @@
 
 #include "TorvaneTestSupport.h"
 
-#include "app/Options.h"
+#include "core/Options.h"
 #include "web/WebManagerSupport.h"
 
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 // An item's name is its file name with every character that is not a letter or a digit
 // turned into "_" (icon_32x32.png -> icon_32x32_png). A file preceded by --text is stored
 // scrambled and its name gets "_obtxt" (production.json -> production_json_obtxt).
-#include "app/ResourceScrambleKey.h"
+#include "core/ResourceScrambleKey.h"
 
 #include <cctype>
 #include <cstdio>

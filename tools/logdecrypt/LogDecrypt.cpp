@@ -1,5 +1,5 @@
 #include "LogDecrypt.h"
-#include "app/LogCipher.h"
+#include "core/LogCipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LinkoraError.h"
+#include "core/LinkoraError.h"
 
 namespace Linkora
 {

@@ -1,8 +1,8 @@
 #include "LinkoraTrayComponent.h"
 #include "MainWindow.h"
 #include "TrayMenuController.h"
-#include "app/ProcessConstants.h"
-#include "app/ResourceRegistry.h"
+#include "core/ProcessConstants.h"
+#include "core/ResourceRegistry.h"
 
 namespace Linkora
 {

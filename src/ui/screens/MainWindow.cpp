@@ -1,10 +1,10 @@
 #include "MainWindow.h"
 #include "VornAlertBox.h"
-#include "app/Language.h"
-#include "app/Log.h"
-#include "app/ProcessConstants.h"
-#include "app/ProcessLocks.h"
-#include "app/ResourceRegistry.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/ProcessConstants.h"
+#include "core/ProcessLocks.h"
+#include "core/ResourceRegistry.h"
 
 namespace Linkora
 {

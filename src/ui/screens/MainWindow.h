@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainWindowState.h"
-#include "app/SitRep.h"
+#include "core/MainWindowState.h"
+#include "core/SitRep.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Linkora

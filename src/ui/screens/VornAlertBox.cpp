@@ -1,7 +1,7 @@
 #include "VornAlertBox.h"
-#include "app/Language.h"
-#include "app/Log.h"
-#include "app/ProcessConstants.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/ProcessConstants.h"
 
 namespace Linkora
 {

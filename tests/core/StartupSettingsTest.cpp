@@ -1,6 +1,6 @@
 #include "LogTestSupport.h"
-#include "app/DataFolder.h"
-#include "app/StartupSettings.h"
+#include "core/DataFolder.h"
+#include "core/StartupSettings.h"
 
 namespace Linkora::Test
 {

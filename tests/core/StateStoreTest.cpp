@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/StateStore.h"
+#include "core/StateStore.h"
 
 namespace Linkora::Test
 {

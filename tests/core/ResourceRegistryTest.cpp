@@ -1,6 +1,6 @@
-#include "app/Exception.h"
-#include "app/ResourceRegistry.h"
-#include "app/ResourceScrambleKey.h"
+#include "core/Exception.h"
+#include "core/ResourceRegistry.h"
+#include "core/ResourceScrambleKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SitRep.h"
+#include "core/SitRep.h"
 #include "devices/Device.h"
 #include "devices/VornObjectPtr.h"
 

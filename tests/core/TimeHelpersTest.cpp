@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/TimeHelpers.h"
+#include "core/TimeHelpers.h"
 
 #include <cstdlib>
 

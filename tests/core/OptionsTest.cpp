@@ -1,5 +1,5 @@
 #include "LogTestSupport.h"
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 #include <clocale>
 
@@ -139,7 +139,9 @@ TEST_P (SettingsLineTest, LineSetsTheRightOptionOrIsReported)
             EXPECT_EQ (now, before[row.name]) << c.line << " changed " << row.name;
     }
     if (c.logged != nullptr)
+    {
         EXPECT_TRUE (logText().contains (c.logged)) << logText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "app/Log.h"
-#include "app/Options.h"
+#include "core/Log.h"
+#include "core/Options.h"
 
 #include <regex>
 #include <string>

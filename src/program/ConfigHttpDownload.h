@@ -6,7 +6,7 @@
 // is compiled only where both are linked (the application object, tests). Start-up calls
 // registerConfigHttpDownload() once, before the controller starts the download thread.
 
-#include "ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "web/HttpRequest.h"
 #include "web/HttpThread.h"
 #include "web/WebServices.h"

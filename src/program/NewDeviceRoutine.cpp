@@ -1,5 +1,5 @@
 #include "NewDeviceRoutine.h"
-#include "Log.h"
+#include "core/Log.h"
 #include "devices/Device.h"
 
 namespace Linkora

@@ -1,19 +1,19 @@
 #include "LinkoraApp.h"
 
-#include "ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "ConfigHttpDownload.h"
-#include "DataFolder.h"
-#include "Language.h"
+#include "core/DataFolder.h"
+#include "core/Language.h"
 #include "LinkoraController.h"
-#include "LinkoraError.h"
-#include "Log.h"
-#include "Options.h"
-#include "PowerApiManager.h"
-#include "ProcessConstants.h"
-#include "ResourceRegistry.h"
-#include "StartupSettings.h"
-#include "StateStore.h"
-#include "TimeZone.h"
+#include "core/LinkoraError.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/PowerApiManager.h"
+#include "core/ProcessConstants.h"
+#include "core/ResourceRegistry.h"
+#include "core/StartupSettings.h"
+#include "core/StateStore.h"
+#include "core/TimeZone.h"
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "models/DeviceModels.h"
@@ -89,10 +89,11 @@ bool LinkoraApp::isInstallerPending()
 
 void LinkoraApp::doSoftwareInstall()
 {
-    static constexpr const char* kLogSource = "SoftwareUpdateRoutine";
+    // The installer's lines belong to the software-update routine in the log.
+    static constexpr const char* kUpdateLogSource = "SoftwareUpdateRoutine";
     if (! isInstallerPending())
     {
-        LK_LOG (LogInfo, "doSoftwareInstall no software update\n");
+        log (LogInfo, kUpdateLogSource, __LINE__, "doSoftwareInstall no software update\n");
         return;
     }
     const juce::File installer = getDownloadedInstaller();
@@ -100,9 +101,9 @@ void LinkoraApp::doSoftwareInstall()
     // A downloaded installer must be executable to be started; it was written by us.
     installer.setExecutePermission (true);
     if (Platform::startProcess (installer))
-        LK_LOG (LogInfo, "doSoftwareInstall launched software update installer '%s'\n", path.toRawUTF8());
+        log (LogInfo, kUpdateLogSource, __LINE__, "doSoftwareInstall launched software update installer '%s'\n", path.toRawUTF8());
     else
-        LK_LOG (LogError, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
+        log (LogError, kUpdateLogSource, __LINE__, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
 }
 
 void LinkoraApp::TerminationWatcher::timerCallback()

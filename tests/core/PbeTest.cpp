@@ -1,6 +1,6 @@
 #include "LogDecrypt.h"
-#include "app/LogCipher.h"
-#include "app/Pbe.h"
+#include "core/LogCipher.h"
+#include "core/Pbe.h"
 
 #include <gtest/gtest.h>
 

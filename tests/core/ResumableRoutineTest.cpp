@@ -1,4 +1,4 @@
-#include "app/ResumableRoutine.h"
+#include "core/ResumableRoutine.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "app/Exception.h"
-#include "app/LinkoraException.h"
-#include "app/PMException.h"
-#include "app/SitRep.h"
+#include "core/Exception.h"
+#include "core/LinkoraException.h"
+#include "core/PMException.h"
+#include "core/SitRep.h"
 
 #include <gtest/gtest.h>
 #include <cerrno>

@@ -1,0 +1,25 @@
+# Warnings and precompiled headers for every target of ours. Included after the JUCE
+# library is defined, so the modules' own sources are compiled without them; the module
+# headers are system headers to our sources, so every warning printed is about our code.
+
+option(LINKORA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (the test command sets it in CI)" OFF)
+add_compile_options(-Wall -Wextra -Wshadow
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+if(LINKORA_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+
+# The JUCE headers cost a few seconds in every source that includes them: each library and
+# test program compiles them once. GUI adds the interface modules, TESTS GoogleTest.
+function(linkora_precompile target)
+  cmake_parse_arguments(PCH "GUI;TESTS" "" "" ${ARGN})
+  set(headers <juce_core/juce_core.h> <juce_events/juce_events.h>)
+  if(PCH_GUI)
+    list(APPEND headers <juce_graphics/juce_graphics.h> <juce_gui_basics/juce_gui_basics.h>)
+  endif()
+  if(PCH_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -1,0 +1,44 @@
+#pragma once
+
+// The numbers with a meaning that travel between the layers: the error pairs of the
+// program's exceptions, the results of a modal box, and what the controller's update
+// answers its timer. Other code names them from here, never by their digits.
+
+namespace Linkora
+{
+/** Error pairs {code, sub-code} of LinkoraException and LinkoraError. */
+namespace ErrorPair
+{
+/** Code 12: the member account or the band's access is unusable; the main window offers a
+    reset of the device to factory defaults. The sub-codes say why. */
+constexpr int accountReset = 12;
+constexpr int accountResetEmptyDin = 1;
+constexpr int accountResetAccessTokenNotFound = 3;
+constexpr int accountResetUserDoesNotExist = 8;
+constexpr int accountResetPinInvalid = 9;
+
+/** Code 23, sub-code 1: the device gave no serial number. */
+constexpr int noSerialNumber = 23;
+constexpr int noSerialNumberSubCode = 1;
+
+/** Code 52: passed on unchanged by the new-device routine. */
+constexpr int passedOn = 52;
+
+/** Code 80: a hardware fault; the sub-code is the fault number. */
+constexpr int hardwareFault = 80;
+
+/** Code 2020, sub-code 1: the device was unplugged during a firmware update. */
+constexpr int unpluggedDuringUpdate = 2020;
+constexpr int unpluggedDuringUpdateSubCode = 1;
+} // namespace ErrorPair
+
+/** What a modal box answers when it closes. */
+namespace ModalResult
+{
+constexpr int otherButton = 1;
+constexpr int rightmostButton = 2;
+constexpr int reportButton = 3;
+/** The device list no longer holds exactly one device. */
+constexpr int deviceListChanged = 4;
+} // namespace ModalResult
+} // namespace Linkora

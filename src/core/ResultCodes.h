@@ -1,8 +1,9 @@
 #pragma once
 
 // The numbers with a meaning that travel between the layers: the error pairs of the
-// program's exceptions, the results of a modal box, and what the controller's update
-// answers its timer. Other code names them from here, never by their digits.
+// program's exceptions and the results of a modal box (what a routine and the controller's
+// update answer is named beside RoutineResult in ResumableRoutine.h). Other code names them
+// from here, never by their digits.
 
 namespace Linkora
 {
@@ -35,6 +36,8 @@ constexpr int unpluggedDuringUpdateSubCode = 1;
 /** What a modal box answers when it closes. */
 namespace ModalResult
 {
+/** No box was there to run (the error pair has no alert). */
+constexpr int noBox = -1;
 constexpr int otherButton = 1;
 constexpr int rightmostButton = 2;
 constexpr int reportButton = 3;

@@ -33,6 +33,8 @@ enum RoutineResult
     routineDone = 0,
     routineWaiting = 2,         // at one of its own wait points
     routineCalleeRunning = 4,   // a routine that it called still runs
+    routineAlreadyRunning = 32, // re-entered while it runs further up the stack: nothing done
+    routineQuittingOnDetach = 64, // the program quits because the device went: nothing done
     routineHoldingDeviceError = 128
 };
 

@@ -29,8 +29,8 @@ public:
     void disableRestoreMenuItem() override {}
     void resetToFactoryDefaults (int, int) override {}
     void refreshCurrentBody() override {}
-    int runEscapeHatchBox() override { return 1; }
-    int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
+    int runEscapeHatchBox() override { return ModalResult::otherButton; }
+    int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::noBox; }
     void launchInBrowser (const juce::String&) override {}
 
     MainWindowState state = MainWindowState::Starting;

@@ -2,6 +2,7 @@
 
 #include "LinkoraError.h"
 #include "MainWindowState.h"
+#include "ResultCodes.h"
 #include "SitRep.h"
 
 #include <juce_core/juce_core.h>
@@ -35,9 +36,10 @@ public:
     virtual void resetToFactoryDefaults (int code, int subCode) = 0;
     /** Calls the refresh hook of the body the window shows. */
     virtual void refreshCurrentBody() = 0;
-    /** Runs the factory-restore prompt modally; 2 means RESTORE. */
+    /** Runs the factory-restore prompt modally; ModalResult::rightmostButton means RESTORE. */
     virtual int runEscapeHatchBox() = 0;
-    /** Runs the error alert for an error pair modally; -1 when there is no alert for it. */
+    /** Runs the error alert for an error pair modally; ModalResult::noBox when there is no
+        alert for it. */
     virtual int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) = 0;
     /** Opens a web page in the user's browser. */
     virtual void launchInBrowser (const juce::String& url) = 0;

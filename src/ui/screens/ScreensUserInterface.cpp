@@ -32,7 +32,7 @@ int ScreensUserInterface::runEscapeHatchBox()
 int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::String& deviceName)
 {
     std::unique_ptr<VornAlertBox> alert (showErrorAlert (error, deviceName.toRawUTF8()));
-    return alert != nullptr ? MainWindow::getInstance()->runModalBox (alert.get()) : -1;
+    return alert != nullptr ? MainWindow::getInstance()->runModalBox (alert.get()) : ModalResult::noBox;
 }
 
 void ScreensUserInterface::launchInBrowser (const juce::String& url)

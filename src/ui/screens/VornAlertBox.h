@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/ResultCodes.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Linkora
 {
 /**
-    An alert box: a text and up to two buttons. Results: 2 for the rightmost button, 1 for
-    the other one. Message thread only.
+    An alert box: a text and up to two buttons. Results: rightmostButton for the rightmost
+    button, otherButton for the other one. Message thread only.
 */
 class VornAlertBox : public juce::AlertWindow
 {
@@ -18,12 +19,13 @@ public:
     /** Runs the box modally and returns its result. */
     int runModal();
 
+    /** The modal results, by the names every layer uses. */
     enum Result
     {
-        otherButton = 1,
-        rightmostButton = 2,
-        reportButton = 3,
-        deviceListChanged = 4
+        otherButton = ModalResult::otherButton,
+        rightmostButton = ModalResult::rightmostButton,
+        reportButton = ModalResult::reportButton,
+        deviceListChanged = ModalResult::deviceListChanged
     };
 
 private:

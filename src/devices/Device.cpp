@@ -665,6 +665,13 @@ int Device::setUserInfoProtoThread (juce::NamedValueSet& pendingChanges)
     return 0;
 }
 
+int Device::generateOneTimeTokenProtoThread (const juce::String&, juce::String& token, bool& success)
+{
+    token.clear();
+    success = false;
+    return 0;
+}
+
 const char* Device::getWebFailureMessageKey (const WebException& failure, int& flags)
 {
     flags = 0;

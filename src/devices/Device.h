@@ -217,7 +217,10 @@ public:
     virtual int updateDownloadableContentProtoThread (bool&) { return 0; }
     virtual juce::String getEscapeHatchDescription() const { return {}; }
     virtual int getPinProtoThread (int which, bool& success, juce::String& pin) = 0;
-    virtual juce::String generateOneTimeToken (const juce::String& pin) = 0;
+    /** Fetches a one-time token that signs the user in to the member site, given the PIN.
+        A routine, so that the message thread keeps running while the web answers. Without
+        a token of its own the model ends at once with an empty token and `success` false. */
+    virtual int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success);
     /** Opens the member site's setup page for the device, signed in with a one-time token. */
     virtual void launchSetupPage (const juce::String&) {}
     virtual unsigned int getImprintState() = 0;

@@ -31,7 +31,6 @@ public:
     int rebuildDesktopDataProtoThread() override { return 0; }
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
     int getPinProtoThread (int, bool& success, juce::String&) override;
-    juce::String generateOneTimeToken (const juce::String&) override { return {}; }
     unsigned int getImprintState() override { return 100; }
     void scheduleWebCheck() override {}
     void startWebChecks() override {}

@@ -4,12 +4,15 @@
 #include "core/Log.h"
 #include "NewDeviceRoutine.h"
 #include "core/Options.h"
+#include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
 #include "web/WebManagerSupport.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
+
+#include <exception>
 
 namespace Linkora
 {
@@ -21,15 +24,18 @@ constexpr int fastTick = 10, slowTick = 100;
 constexpr juce::uint32 expectedDeviceWaitMs = 4000;
 constexpr juce::uint32 deviceErrorDelayMs = 2000;
 constexpr juce::uint32 pinWaitLimitMs = 10000;
+constexpr juce::uint32 tokenWaitLimitMs = 10000;
 
 UserInterface& ui() { return getUserInterface(); }
 bool option (const char* name) { return Options::getInstance()->getBoolOption (name); }
 } // namespace
 
 //==============================================================================
-/** Fetches the PIN on its own timer, then opens the setup page, so that the window keeps
-    painting while the web answers. The device's PIN routine has one caller at a time:
-    while the connection routine is inside it, the launcher waits for its PIN instead. */
+/** Fetches the PIN and then the one-time token on its own timer, and opens the setup page
+    with the token, so that the window keeps painting while the web answers. The device's
+    PIN routine has one caller at a time: while the connection routine is inside it, the
+    launcher waits for its PIN instead. Without a PIN or a token no page opens: the failure
+    becomes the pending situation report. */
 class LinkoraController::UrlLauncher : private juce::Timer
 {
 public:
@@ -37,11 +43,14 @@ public:
 
     bool isRunning() const { return isTimerRunning(); }
 
+    /** Starts with the PIN when it is not known yet, else with the token. */
     void start()
     {
         m_started = juce::Time::getMillisecondCounter();
-        LK_LOG (LogError, "m_pin is empty. Calling getPinProtoThread.\n");
-        startTimer (10);
+        m_fetchingPin = m_owner.m_state.session.pin.isEmpty();
+        if (m_fetchingPin)
+            LK_LOG (LogError, "m_pin is empty. Calling getPinProtoThread.\n");
+        startTimer (fastTick);
     }
 
     void stop() { stopTimer(); }
@@ -49,25 +58,35 @@ public:
 private:
     void timerCallback() override
     {
-        bool ended = false, returned = false;
-        if (m_owner.m_pinState == 0 && m_owner.m_pin.isNotEmpty())
+        if (m_fetchingPin)
+            fetchPin();
+        else
+            fetchToken();
+    }
+
+    void fetchPin()
+    {
+        auto& state = m_owner.m_state;
+        bool ended = false, returned = false, reported = false;
+        if (state.pinState == 0 && state.session.pin.isNotEmpty())
             ended = true;  // the connection routine fetched it meanwhile
-        else if (m_owner.m_pinState != 0 || ! m_owner.isConnectionRoutineFetchingPin())
+        else if (state.pinState != 0 || ! m_owner.isConnectionRoutineFetchingPin())
         {
             try
             {
-                returned = ended = m_owner.pinRoutine() == 0;
+                returned = ended = m_owner.pinRoutine() == routineDone;
             }
-            catch (WebException* failure)
+            catch (WebException* thrown)
             {
-                ended = true;
-                m_owner.setSitRep (failure);
+                std::unique_ptr<WebException> failure (thrown);
+                ended = reported = true;
+                m_owner.setSitRep (std::move (failure));
             }
-            catch (LinkoraException* failure)
+            catch (LinkoraException* thrown)
             {
+                std::unique_ptr<LinkoraException> failure (thrown);
                 ended = true;
                 LK_LOG (LogError, "getPinProtoThread failed: %s\n", failure->what());
-                delete failure;
             }
             catch (...)
             {
@@ -78,17 +97,60 @@ private:
         if (! ended && juce::Time::getMillisecondCounter() - m_started <= pinWaitLimitMs)
             return;
 
-        stopTimer();
-        m_owner.m_pinState = 0;  // given up after the time limit: the device's routine is free again
+        state.pinState = 0;  // given up after the time limit: the device's routine is free again
         if (returned)
-            LK_LOG (LogInfo, "getPinProtoThread returned m_pin='%s'\n", secretPrefix (m_owner.m_pin).toRawUTF8());
-        if (m_owner.m_pin.isEmpty())
+            LK_LOG (LogInfo, "getPinProtoThread returned m_pin='%s'\n", secretPrefix (state.session.pin).toRawUTF8());
+        if (state.session.pin.isEmpty())
+        {
             LK_LOG (LogError, "getPinProtoThread failed to get pin.\n");
+            stopTimer();
+            if (! reported)
+                m_owner.reportLaunchFailure();
+            return;
+        }
+        m_fetchingPin = false;
+        m_started = juce::Time::getMillisecondCounter();
+        fetchToken();
+    }
+
+    void fetchToken()
+    {
+        auto& state = m_owner.m_state;
+        bool ended = state.session.token.isNotEmpty();  // a token known already is used again
+        try
+        {
+            if (! ended)
+                ended = m_owner.tokenRoutine() == routineDone;
+        }
+        catch (WebException* thrown)
+        {
+            std::unique_ptr<WebException> failure (thrown);
+            stopTimer();
+            m_owner.setSitRep (std::move (failure));
+            return;
+        }
+        catch (LinkoraException* thrown)
+        {
+            std::unique_ptr<LinkoraException> failure (thrown);
+            ended = true;
+            LK_LOG (LogError, "generateOneTimeTokenProtoThread failed: %s\n", failure->what());
+        }
+        catch (...)
+        {
+            ended = true;
+            LK_LOG (LogError, "generateOneTimeTokenProtoThread failed\n");
+        }
+        if (! ended && juce::Time::getMillisecondCounter() - m_started <= tokenWaitLimitMs)
+            return;
+
+        stopTimer();
+        state.tokenState = 0;  // given up after the time limit
         m_owner.openSetupPage();
     }
 
     LinkoraController& m_owner;
     juce::uint32 m_started = 0;
+    bool m_fetchingPin = false;
 };
 
 //==============================================================================
@@ -127,108 +189,105 @@ void LinkoraController::changeListenerCallback (juce::ChangeBroadcaster*)
 int LinkoraController::update()
 {
     if (m_running)
-        return 32;
-    if (m_quittingOnDetach)
-        return 64;
+        return routineAlreadyRunning;
+    if (m_state.quittingOnDetach)
+        return routineQuittingOnDetach;
 
     const juce::ScopedValueSetter<bool> guard (m_running, true);
     try
     {
         return connectRoutine();
     }
-    catch (WebException* failure)
+    catch (WebException* thrown)
     {
-        handleWebException (failure);
+        std::unique_ptr<WebException> failure (thrown);
+        handleWebException (std::move (failure));
     }
-    catch (LinkoraException* failure)
+    catch (LinkoraException* thrown)
     {
-        if (handleLinkoraException (failure))
-            return 0;
+        std::unique_ptr<LinkoraException> failure (thrown);
+        if (handleLinkoraException (std::move (failure)))
+            return routineDone;
     }
     catch (...)
     {
         handleOtherException();
     }
-    m_connectState = countDevices;
+    m_state.connectState = countDevices;
     return routineWaiting;
 }
 
 //==============================================================================
-void LinkoraController::handleWebException (WebException* failure)
+void LinkoraController::handleWebException (std::unique_ptr<WebException> failure)
 {
     LK_LOG (LogError, "connectRoutine caught Web Exception, Service ID = %d, Status Code = %d, Service Error Code = %d\n",
             failure->serviceId, failure->httpStatus, failure->serviceErrorCode);
-    setSitRep (failure);
-    m_webFailure = true;
-    m_failureReported = true;
-    m_resyncRequested = false;
+    setSitRep (std::move (failure));
+    m_state.session.webFailure = true;
+    m_state.session.failureReported = true;
+    m_state.resyncRequested = false;
     takeSitRep();
 }
 
-bool LinkoraController::handleLinkoraException (LinkoraException* failure)
+bool LinkoraController::handleLinkoraException (std::unique_ptr<LinkoraException> failure)
 {
+    auto& session = m_state.session;
     const int code = failure->getCode(), subCode = failure->getSubCode();
     const juce::String text (failure->what());
-    delete failure;
     LK_LOG (LogError, "connectRoutine caught LinkoraError code=%d, subcode=%d, error='%s'\n", code, subCode, text.toRawUTF8());
 
     bool quit = false;
-    if (code == 12)
+    if (code == ErrorPair::accountReset)
     {
         ui().resetToFactoryDefaults (code, subCode);
     }
-    else if (code == 2020 && subCode == 1)
+    else if (code == ErrorPair::unpluggedDuringUpdate && subCode == ErrorPair::unpluggedDuringUpdateSubCode)
     {
-        const juce::String deviceName = m_currentDevice != nullptr ? juce::String (m_currentDevice->getClassName()) : juce::String();
+        const juce::String deviceName = session.device != nullptr ? juce::String (session.device->getClassName()) : juce::String();
         releaseDevice();
-        m_deviceCount = m_previousDeviceCount = 0;
+        m_state.deviceCount = m_state.previousDeviceCount = 0;
         ui().setState (MainWindowState::NoDevice);
         const int result = ui().runErrorAlert ({ code, subCode }, deviceName);
-        if (result == 2)
+        if (result == ModalResult::rightmostButton)
         {
             juce::JUCEApplicationBase::quit();
-            m_connectState = 0;
+            m_state.connectState = 0;
             quit = true;
         }
-        else if (result == 4)
+        else if (result == ModalResult::deviceListChanged)
         {
             ui().setState (MainWindowState::PreparingDevice);
         }
     }
-    m_webFailure = false;
-    m_failureReported = true;
-    m_resyncRequested = false;
+    session.webFailure = false;
+    session.failureReported = true;
+    m_state.resyncRequested = false;
     return quit;
 }
 
 void LinkoraController::handleOtherException()
 {
     LK_LOG (LogError, "connectRoutine caught General Exception\n");
-    m_webFailure = true;
-    m_failureReported = true;
-    m_resyncRequested = false;
+    m_state.session.webFailure = true;
+    m_state.session.failureReported = true;
+    m_state.resyncRequested = false;
 }
 
 //==============================================================================
 void LinkoraController::adoptDevice (const VornObjectPtr<Device>& device)
 {
     cancelLaunch();  // a launch still fetching the PIN was for the last device
-    m_currentDevice = device;
-    m_webFailure = m_failureReported = false;  // a new device starts without the last one's failure
-    m_pin.clear();
-    m_token.clear();
-    m_softwareUpdatePending = m_firmwareUpdatePending = m_uploadPending = true;
-    m_profileSyncPending = m_accessTokenPending = true;
-    m_newDevice = true;
-    m_deviceErrorPhase = 0;
+    // A new device starts without the last one's PIN, token, failure and device error.
+    m_state.session = {};
+    m_state.session.device = device;
+    m_state.session.newDevice = true;
     resetWebSession();  // the new device's requests start without the last one's cookie
 }
 
 void LinkoraController::releaseDevice()
 {
     cancelLaunch();
-    m_currentDevice = nullptr;
-    m_webFailure = m_failureReported = false;
+    m_state.session = {};
 }
 
 void LinkoraController::startConfigDownload()
@@ -238,27 +297,28 @@ void LinkoraController::startConfigDownload()
 
 int LinkoraController::deviceErrorDisplay()
 {
+    auto& session = m_state.session;
     // The device being served, not whatever the device list holds now.
-    const auto& device = m_currentDevice;
+    const auto& device = session.device;
     if (device == nullptr || device->getCommandState() != Device::stateError || device->isDetached())
     {
-        m_deviceErrorPhase = 0;
+        session.deviceErrorPhase = noDeviceError;
         return 0;
     }
     const juce::uint32 now = juce::Time::getMillisecondCounter();
-    if (m_deviceErrorPhase == 0)
+    if (session.deviceErrorPhase == noDeviceError)
     {
         LK_LOG (LogError, "device error detected\n");
-        m_deviceErrorStart = now;
-        m_deviceErrorPhase = 1;
+        session.deviceErrorStart = now;
+        session.deviceErrorPhase = deviceErrorDetected;
     }
-    if (m_deviceErrorPhase == 1 && now - m_deviceErrorStart > deviceErrorDelayMs)
+    if (session.deviceErrorPhase == deviceErrorDetected && now - session.deviceErrorStart > deviceErrorDelayMs)
     {
         LK_LOG (LogInfo, "device error shown\n");
         ui().setState (MainWindowState::DeviceError);
-        m_deviceErrorPhase = 2;
+        session.deviceErrorPhase = deviceErrorShown;
     }
-    if (m_deviceErrorPhase == 2 && m_factoryResetRequest == 2)
+    if (session.deviceErrorPhase == deviceErrorShown && m_state.factoryResetRequest == factoryResetPastDeviceError)
         return 0;
     return routineHoldingDeviceError;
 }
@@ -268,8 +328,9 @@ int LinkoraController::connectRoutine()
     if (const int held = deviceErrorDisplay())
         return held;
 
+    auto& session = m_state.session;
     auto* devices = DeviceManager::getInstance();
-    LK_ROUTINE_BEGIN (m_connectState);
+    LK_ROUTINE_BEGIN (m_state.connectState);
 
     ui().setState (option ("expect-device") ? MainWindowState::ExpectingDevice : MainWindowState::NoDevice);
     startConfigDownload();
@@ -278,87 +339,87 @@ int LinkoraController::connectRoutine()
     {
         startTimer (slowTick);
         LK_LOG (LogInfo, "waiting for device\n");
-        LK_ROUTINE_WAIT_UNTIL (m_connectState, waitForDevice,
-                               m_escapeHatchState == hatchRequested || devices->getNumDevices() > 0
+        LK_ROUTINE_WAIT_UNTIL (m_state.connectState, waitForDevice,
+                               m_state.escapeHatchState == hatchRequested || devices->getNumDevices() > 0
                                    || (option ("expect-device")
                                        && juce::Time::getMillisecondCounter() - m_startTime > expectedDeviceWaitMs));
-        if (m_escapeHatchState != hatchRequested)
+        if (m_state.escapeHatchState != hatchRequested)
             break;
         LK_LOG (LogInfo, "escape-hatch request detected\n");
-        LK_ROUTINE_CALL (m_connectState, runEscapeHatch, escapeHatchRoutine());
-        if (m_escapeHatchState != hatchCancelled)
+        LK_ROUTINE_CALL (m_state.connectState, runEscapeHatch, escapeHatchRoutine());
+        if (m_state.escapeHatchState != hatchCancelled)
             break;
         LK_LOG (LogInfo, "escape-hatch cancelled\n");
-        m_escapeHatchState = hatchNone;
+        m_state.escapeHatchState = hatchNone;
     }
 
     ui().disableRestoreMenuItem();
-    m_escapeHatchState = hatchHandled;
+    m_state.escapeHatchState = hatchHandled;
 
     for (;;)
     {
         LK_ROUTINE_ENTRY (countDevices);
-        m_previousDeviceCount = m_deviceCount;
-        m_deviceCount = devices->getNumDevices();
+        m_state.previousDeviceCount = m_state.deviceCount;
+        m_state.deviceCount = devices->getNumDevices();
 
-        if (m_deviceCount == 0)
+        if (m_state.deviceCount == 0)
         {
             releaseDevice();
             if (option ("exit-on-detach"))
             {
-                m_quittingOnDetach = true;
+                m_state.quittingOnDetach = true;
                 juce::JUCEApplicationBase::quit();
-                LK_ROUTINE_EXIT (m_connectState);
+                LK_ROUTINE_EXIT (m_state.connectState);
             }
             ui().setState (MainWindowState::NoDevice);
-            LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_connectState, waitForAnotherDevice, devices->getNumDevices() > 0,
+            LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_state.connectState, waitForAnotherDevice, devices->getNumDevices() > 0,
                                              routineCalleeRunning);
-            m_factoryResetRequest = 0;
+            m_state.factoryResetRequest = 0;
         }
-        else if (m_deviceCount > 1)
+        else if (m_state.deviceCount > 1)
         {
             ui().setState (MainWindowState::MultipleDevices);
-            m_factoryResetRequest = 0;
-            m_escapeHatchState = hatchHandled;
-            if (m_uploadPending || m_accessTokenPending)
-                m_resyncRequested = true;
+            m_state.factoryResetRequest = 0;
+            m_state.escapeHatchState = hatchHandled;
+            if (session.uploadPending || session.accessTokenPending)
+                m_state.resyncRequested = true;
         }
         else
         {
             {
                 auto current = devices->getCurrentDevice();
-                if (current != nullptr && current != m_currentDevice.get())
+                if (current != nullptr && current != session.device.get())
                     adoptDevice (current);
             }
 
-            if (m_pendingUserInfo.isEmpty() && (m_newDevice || m_resyncRequested) && m_currentDevice != nullptr)
+            if (m_state.pendingUserInfo.isEmpty() && (session.newDevice || m_state.resyncRequested) && session.device != nullptr)
             {
-                m_newDevice = m_resyncRequested = false;
+                session.newDevice = m_state.resyncRequested = false;
                 LK_LOG (LogInfo, "device sync\n");
                 startTimer (fastTick);
-                m_newDeviceStart = juce::Time::getMillisecondCounter();
+                m_state.newDeviceStart = juce::Time::getMillisecondCounter();
                 LK_LOG (LogDebug, "Calling processNewDevice()\n");
-                LK_ROUTINE_CALL (m_connectState, runNewDevice, m_currentDevice != nullptr ? processNewDevice (*m_currentDevice) : 0);
-                LK_LOG (LogDebug, "Back from processNewDevice(). Took %u ms\n", juce::Time::getMillisecondCounter() - m_newDeviceStart);
+                LK_ROUTINE_CALL (m_state.connectState, runNewDevice, session.device != nullptr ? processNewDevice (*session.device) : 0);
+                LK_LOG (LogDebug, "Back from processNewDevice(). Took %u ms\n", juce::Time::getMillisecondCounter() - m_state.newDeviceStart);
                 startTimer (slowTick);
             }
-            else if (m_previousDeviceCount > 1)
+            else if (m_state.previousDeviceCount > 1)
             {
                 ui().setState (MainWindowState::DeviceReady);
             }
-            else if (m_factoryResetRequest != 0 && m_currentDevice != nullptr)
+            else if (m_state.factoryResetRequest != 0 && session.device != nullptr)
             {
                 LK_LOG (LogInfo, "resetting to factory defaults\n");
-                m_factoryResetRequest = 0;
-                m_pin.clear();
-                m_token.clear();
-                m_pendingUserInfo.clear();
+                m_state.factoryResetRequest = 0;
+                session.pin.clear();
+                session.token.clear();
+                m_state.pendingUserInfo.clear();
                 ui().setState (MainWindowState::ResettingDevice);
                 startTimer (fastTick);
-                m_restoreSucceeded = false;
-                LK_ROUTINE_CALL (m_connectState, runFactoryReset,
-                                 m_currentDevice != nullptr ? m_currentDevice->restoreDefaults (m_restoreSucceeded) : 0);
-                if (! m_restoreSucceeded && (m_currentDevice == nullptr || m_currentDevice->isDetached()))
+                m_state.restoreSucceeded = false;
+                LK_ROUTINE_CALL (m_state.connectState, runFactoryReset,
+                                 session.device != nullptr ? session.device->restoreDefaults (m_state.restoreSucceeded) : 0);
+                if (! m_state.restoreSucceeded && (session.device == nullptr || session.device->isDetached()))
                 {
                     LK_LOG (LogInfo, "connectRoutine: factory restore failed. Device unplugged.\n");
                     ui().setState (MainWindowState::ExpectingDevice);
@@ -366,76 +427,79 @@ int LinkoraController::connectRoutine()
                     continue;
                 }
                 ui().setState (MainWindowState::DeviceReady);
-                m_webCheckPending = true;
-                m_currentDevice->startWebChecks();
-                m_webFailure = false;
-                LK_ROUTINE_CALL (m_connectState, refreshPinAfterReset, refreshPinPass (m_currentDevice.get()));
+                m_state.webCheckPending = true;
+                session.device->startWebChecks();
+                session.webFailure = false;
+                LK_ROUTINE_CALL (m_state.connectState, refreshPinAfterReset, refreshPinPass (session.device.get()));
                 startTimer (slowTick);
-                m_stepWasReset = true;
+                m_state.stepWasReset = true;
             }
-            else if (! m_pendingUserInfo.isEmpty() && (! m_webFailure || m_resyncRequested) && m_currentDevice != nullptr)
+            else if (! m_state.pendingUserInfo.isEmpty() && (! session.webFailure || m_state.resyncRequested) && session.device != nullptr)
             {
                 LK_LOG (LogInfo, "Setting User Info to web\n");
                 ui().setStatusText ("MainWindow::saving");
-                LK_ROUTINE_CALL (m_connectState, sendUserInfo,
-                                 m_currentDevice != nullptr ? m_currentDevice->setUserInfoProtoThread (m_pendingUserInfo) : 0);
+                LK_ROUTINE_CALL (m_state.connectState, sendUserInfo,
+                                 session.device != nullptr ? session.device->setUserInfoProtoThread (m_state.pendingUserInfo) : 0);
                 ui().refreshCurrentBody();
-                if (! m_pendingUserInfo.isEmpty())
-                    m_webFailure = true;
+                if (! m_state.pendingUserInfo.isEmpty())
+                    session.webFailure = true;
                 ui().setStatusText ("MainWindow::saved");
             }
-            else if (m_webCheckPending && m_currentDevice != nullptr)
+            else if (m_state.webCheckPending && session.device != nullptr)
             {
-                if (m_currentDevice->isWebCheckDue() && ! m_webFailure)
+                if (session.device->isWebCheckDue() && ! session.webFailure)
                 {
                     LK_LOG (LogDebug, "Doing Web-check\n");
-                    LK_ROUTINE_CALL (m_connectState, runWebCheck, webCheckRoutine());
+                    LK_ROUTINE_CALL (m_state.connectState, runWebCheck, webCheckRoutine());
                 }
-                m_webCheckPending = m_currentDevice == nullptr || m_currentDevice->getUserDisplayName().isEmpty();
+                m_state.webCheckPending = session.device == nullptr || session.device->getUserDisplayName().isEmpty();
             }
-            else if (m_profileSyncPending && m_currentDevice != nullptr)
+            else if (session.profileSyncPending && session.device != nullptr)
             {
-                m_profileSyncFailed = false;
-                LK_ROUTINE_CALL (m_connectState, syncProfile,
-                                 m_currentDevice != nullptr ? m_currentDevice->syncProfileProtoThread (m_profileSyncFailed) : 0);
-                if (! m_profileSyncFailed)
-                    m_profileSyncPending = false;
+                m_state.profileSyncFailed = false;
+                LK_ROUTINE_CALL (m_state.connectState, syncProfile,
+                                 session.device != nullptr ? session.device->syncProfileProtoThread (m_state.profileSyncFailed) : 0);
+                if (! m_state.profileSyncFailed)
+                    session.profileSyncPending = false;
             }
 
             // A failure of a step is reported once: the empty web exception stands for it.
-            if (! m_stepWasReset)
+            if (! m_state.stepWasReset)
             {
-                if (m_webFailure && ! m_failureReported)
+                if (session.webFailure && ! session.failureReported)
                     throw new WebException { 0, 0, 0 };
                 takeSitRep();
             }
-            m_stepWasReset = false;
+            m_state.stepWasReset = false;
         }
 
-        LK_ROUTINE_YIELD (m_connectState, steadyState, routineWaiting);
+        LK_ROUTINE_YIELD (m_state.connectState, steadyState, routineWaiting);
     }
 
-    LK_ROUTINE_END (m_connectState);
+    LK_ROUTINE_END (m_state.connectState);
 }
 
 //==============================================================================
 int LinkoraController::escapeHatchRoutine()
 {
-    try
+    // When a step throws, the routine's state is back at 0; the plug-ins and the device
+    // must not stay taken.
+    struct EndWhenThrown
     {
-        return escapeHatchSteps();
-    }
-    catch (...)
-    {
-        // The routine's state is back at 0; the plug-ins and the device must not stay taken.
-        endEscapeHatch();
-        throw;
-    }
+        LinkoraController& owner;
+        const int exceptions = std::uncaught_exceptions();
+        ~EndWhenThrown()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                owner.endEscapeHatch();
+        }
+    } guard { *this };
+    return escapeHatchSteps();
 }
 
 void LinkoraController::endEscapeHatch()
 {
-    m_escapeHatchDevice = nullptr;
+    m_state.escapeHatchDevice = nullptr;
     DeviceManager::getInstance()->setPluginEscapeHatch (false);
 }
 
@@ -443,70 +507,84 @@ int LinkoraController::escapeHatchSteps()
 {
     auto* devices = DeviceManager::getInstance();
 
-    LK_ROUTINE_BEGIN (m_escapeHatchRoutineState);
+    LK_ROUTINE_BEGIN (m_state.escapeHatchRoutineState);
     devices->setPluginEscapeHatch (true);
-    m_escapeHatchState = hatchBoxShown;
+    m_state.escapeHatchState = hatchBoxShown;
     {
-        const int result = ui().runEscapeHatchBox();
-        if (result != 2)
-            m_escapeHatchState = hatchCancelled;
-        if (result != 2 || devices->getNumDevices() != 1)
+        const bool restore = ui().runEscapeHatchBox() == ModalResult::rightmostButton;
+        if (! restore)
+            m_state.escapeHatchState = hatchCancelled;
+        if (! restore || devices->getNumDevices() != 1)
             goto finish;
     }
-    m_escapeHatchDevice = devices->getCurrentDevice();
-    if (m_escapeHatchDevice == nullptr)
+    m_state.escapeHatchDevice = devices->getCurrentDevice();
+    if (m_state.escapeHatchDevice == nullptr)
         goto finish;
 
     ui().setState (MainWindowState::ResettingDevice);
-    m_escapeHatchState = hatchRestoring;
+    m_state.escapeHatchState = hatchRestoring;
     startTimer (fastTick);
-    m_hatchRestored = m_hatchFollowUp = false;
-    LK_ROUTINE_CALL (m_escapeHatchRoutineState, hatchRunningRestore,
-                     m_escapeHatchDevice->escapeHatchProtoThread (m_hatchRestored, m_hatchFollowUp));
-    if (m_hatchFollowUp)
+    m_state.hatchRestored = m_state.hatchFollowUp = false;
+    LK_ROUTINE_CALL (m_state.escapeHatchRoutineState, hatchRunningRestore,
+                     m_state.escapeHatchDevice->escapeHatchProtoThread (m_state.hatchRestored, m_state.hatchFollowUp));
+    if (m_state.hatchFollowUp)
     {
-        m_pin.clear();
-        m_token.clear();
-        m_webCheckPending = true;
-        m_escapeHatchDevice->startWebChecks();
-        m_webFailure = false;
-        LK_ROUTINE_CALL (m_escapeHatchRoutineState, hatchRefreshingPin, refreshPinPass (m_escapeHatchDevice.get()));
+        m_state.session.pin.clear();
+        m_state.session.token.clear();
+        m_state.webCheckPending = true;
+        m_state.escapeHatchDevice->startWebChecks();
+        m_state.session.webFailure = false;
+        LK_ROUTINE_CALL (m_state.escapeHatchRoutineState, hatchRefreshingPin, refreshPinPass (m_state.escapeHatchDevice.get()));
     }
-    else if (! m_hatchRestored && m_escapeHatchDevice->isDetached())
+    else if (! m_state.hatchRestored && m_state.escapeHatchDevice->isDetached())
     {
         ui().setState (MainWindowState::ExpectingDevice);
-        m_escapeHatchState = hatchCancelled;
+        m_state.escapeHatchState = hatchCancelled;
     }
 
 finish:
     startTimer (slowTick);
-    if (m_escapeHatchState != hatchCancelled)
-        m_escapeHatchState = hatchHandled;
+    if (m_state.escapeHatchState != hatchCancelled)
+        m_state.escapeHatchState = hatchHandled;
     endEscapeHatch();
-    LK_ROUTINE_END (m_escapeHatchRoutineState);
+    LK_ROUTINE_END (m_state.escapeHatchRoutineState);
 }
 
 int LinkoraController::webCheckRoutine()
 {
     enum { checking = 1239 };
-    LK_ROUTINE_BEGIN (m_webCheckState);
-    m_changedOnWeb = false;
-    LK_ROUTINE_CALL (m_webCheckState, checking,
-                     m_currentDevice != nullptr ? m_currentDevice->checkWebForChangesProtoThread (m_pin, m_changedOnWeb) : 0);
-    if (m_changedOnWeb)
+    auto& session = m_state.session;
+    LK_ROUTINE_BEGIN (m_state.webCheckState);
+    m_state.changedOnWeb = false;
+    LK_ROUTINE_CALL (m_state.webCheckState, checking,
+                     session.device != nullptr ? session.device->checkWebForChangesProtoThread (session.pin, m_state.changedOnWeb) : 0);
+    if (m_state.changedOnWeb)
         ui().refreshCurrentBody();
-    if (m_currentDevice != nullptr)
-        m_currentDevice->configureNextWebCheck();
-    LK_ROUTINE_END (m_webCheckState);
+    if (session.device != nullptr)
+        session.device->configureNextWebCheck();
+    LK_ROUTINE_END (m_state.webCheckState);
 }
 
 int LinkoraController::pinRoutine()
 {
     enum { fetching = 1303 };
-    LK_ROUTINE_BEGIN (m_pinState);
-    LK_ROUTINE_CALL (m_pinState, fetching,
-                     m_currentDevice != nullptr ? m_currentDevice->getPinProtoThread (1, m_pinSucceeded, m_pin) : 0);
-    LK_ROUTINE_END (m_pinState);
+    auto& session = m_state.session;
+    LK_ROUTINE_BEGIN (m_state.pinState);
+    LK_ROUTINE_CALL (m_state.pinState, fetching,
+                     session.device != nullptr ? session.device->getPinProtoThread (1, m_state.pinSucceeded, session.pin) : 0);
+    LK_ROUTINE_END (m_state.pinState);
+}
+
+int LinkoraController::tokenRoutine()
+{
+    enum { fetching = 1320 };
+    auto& session = m_state.session;
+    LK_ROUTINE_BEGIN (m_state.tokenState);
+    LK_ROUTINE_CALL (m_state.tokenState, fetching,
+                     session.device != nullptr
+                         ? session.device->generateOneTimeTokenProtoThread (session.pin, session.token, m_state.tokenSucceeded)
+                         : routineDone);
+    LK_ROUTINE_END (m_state.tokenState);
 }
 
 int LinkoraController::refreshPinPass (Device* device)
@@ -516,42 +594,44 @@ int LinkoraController::refreshPinPass (Device* device)
     // A browser launch is inside the device's PIN routine: let it end before driving it again.
     if (isPinFetchRunning())
         return routineWaiting;
-    return device->getPinProtoThread (1, m_pinSucceeded, m_pin);
+    return device->getPinProtoThread (1, m_state.pinSucceeded, m_state.session.pin);
 }
 
 bool LinkoraController::isConnectionRoutineFetchingPin() const
 {
-    return m_connectState == refreshPinAfterReset
-           || (m_connectState == runEscapeHatch && m_escapeHatchRoutineState == hatchRefreshingPin);
+    return m_state.connectState == refreshPinAfterReset
+           || (m_state.connectState == runEscapeHatch && m_state.escapeHatchRoutineState == hatchRefreshingPin);
 }
 
 //==============================================================================
 void LinkoraController::requestFactoryReset (int kind)
 {
     if (DeviceManager::getInstance()->getNumDevices() == 1)
-        m_factoryResetRequest = kind;
+        m_state.factoryResetRequest = kind;
 }
 
 void LinkoraController::requestEscapeHatch()
 {
-    if (DeviceManager::getInstance()->getNumDevices() != 1 && m_escapeHatchState == hatchNone)
-        m_escapeHatchState = hatchRequested;
+    if (DeviceManager::getInstance()->getNumDevices() != 1 && m_state.escapeHatchState == hatchNone)
+        m_state.escapeHatchState = hatchRequested;
 }
 
 void LinkoraController::setUserInfoFlags (const juce::NamedValueSet& flags)
 {
     if (flags.isEmpty())
     {
-        m_pendingUserInfo.clear();
+        m_state.pendingUserInfo.clear();
         return;
     }
     for (const auto& flag : flags)
-        m_pendingUserInfo.set (flag.name, flag.value);
+        m_state.pendingUserInfo.set (flag.name, flag.value);
 }
 
-void LinkoraController::setSitRep (WebException* failure)
+void LinkoraController::setSitRep (std::unique_ptr<WebException> failure)
 {
-    std::unique_ptr<SitRep> report (m_currentDevice != nullptr ? m_currentDevice->makeSitRep (failure) : new SitRep (failure));
+    // The report takes the exception over.
+    std::unique_ptr<SitRep> report (m_state.session.device != nullptr ? m_state.session.device->makeSitRep (failure.release())
+                                                                      : new SitRep (failure.release()));
     const juce::ScopedLock lock (m_sitRepLock);
     m_pendingSitRep = std::move (report);
 }
@@ -587,7 +667,7 @@ bool LinkoraController::hasPendingSitRep() const
 //==============================================================================
 void LinkoraController::launchUrlWithToken()
 {
-    if (m_currentDevice == nullptr)
+    if (m_state.session.device == nullptr)
     {
         juce::String url = HttpServers().getBaseUrl();
         if (url.isEmpty())
@@ -600,10 +680,11 @@ void LinkoraController::launchUrlWithToken()
     }
 
     if (m_urlLauncher != nullptr && m_urlLauncher->isRunning())
-        return;  // an earlier launch still fetches the PIN and opens the page when done
-    if (m_pin.isEmpty())
+        return;  // an earlier launch still fetches the PIN or the token and opens the page when done
+    if (m_state.session.token.isEmpty())
     {
-        // The PIN comes from the web: fetch it on the timer and open the page when done.
+        // The PIN and the token come from the web: fetch them on the timer and open the
+        // page when done.
         if (m_urlLauncher == nullptr)
             m_urlLauncher = std::make_unique<UrlLauncher> (*this);
         m_urlLauncher->start();
@@ -614,56 +695,48 @@ void LinkoraController::launchUrlWithToken()
 
 void LinkoraController::openSetupPage()
 {
-    if (m_currentDevice == nullptr)
+    auto& session = m_state.session;
+    if (session.device == nullptr)
         return;
+    if (session.token.isEmpty())
+    {
+        LK_LOG (LogError, "failed to generate token\n");
+        reportLaunchFailure();
+        return;
+    }
     try
     {
-        if (m_token.isEmpty() && m_pin.isNotEmpty())
-        {
-            m_token = m_currentDevice->generateOneTimeToken (m_pin);
-            if (m_token.isEmpty())
-            {
-                LK_LOG (LogError, "failed to generate token\n");
-                throw new WebException { 0, 0, 0 };
-            }
-        }
-        m_currentDevice->launchSetupPage (m_token);
-        m_currentDevice->startWebChecks();
+        session.device->launchSetupPage (session.token);
+        session.device->startWebChecks();
     }
-    catch (WebException* failure)
+    catch (WebException* thrown)
     {
-        setSitRep (failure);
+        std::unique_ptr<WebException> failure (thrown);
+        setSitRep (std::move (failure));
     }
+}
+
+void LinkoraController::reportLaunchFailure()
+{
+    // A web failure without an answer to show: the report says the web could not be reached.
+    setSitRep (std::make_unique<WebException>());
 }
 
 void LinkoraController::cancelLaunch()
 {
     if (m_urlLauncher != nullptr)
         m_urlLauncher->stop();
-    m_pinState = 0;
+    m_state.pinState = m_state.tokenState = 0;
 }
 
 void LinkoraController::resetForTests()
 {
     stopTimer();
-    m_currentDevice = nullptr;
-    m_escapeHatchDevice = nullptr;
-    m_pin.clear();
-    m_token.clear();
-    m_deviceErrorPhase = 0;
-    m_webPingSucceeded = true;
-    m_webFailure = m_quittingOnDetach = m_newDevice = false;
-    m_factoryResetRequest = 0;
-    m_escapeHatchState = hatchNone;
-    m_softwareUpdatePending = m_firmwareUpdatePending = m_uploadPending = m_profileSyncPending = m_accessTokenPending = true;
-    m_webCheckPending = m_resyncRequested = m_failureReported = false;
-    m_pendingUserInfo.clear();
+    m_state = {};
     {
         const juce::ScopedLock lock (m_sitRepLock);
         m_pendingSitRep.reset();
     }
-    m_connectState = m_escapeHatchRoutineState = m_webCheckState = m_pinState = 0;
-    m_deviceCount = m_previousDeviceCount = 0;
     m_urlLauncher.reset();
 }
 } // namespace Linkora

@@ -9,6 +9,8 @@
 
 namespace Linkora
 {
+class LinkoraException;
+
 /**
     Drives one attached device at a time. Its timer re-enters the resumable connection
     routine, which waits for exactly one device, offers the factory-restore path, runs
@@ -62,21 +64,21 @@ public:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** Runs one pass: 32 while already running further up the stack, 64 when quitting on
-        detach, else the connection routine's answer. */
+    /** Runs one pass: routineAlreadyRunning while already running further up the stack,
+        routineQuittingOnDetach when quitting on detach, else the connection routine's answer. */
     int update();
 
     /** Asks for a factory reset of the one attached device (ignored unless exactly one). */
     void requestFactoryReset (int kind);
     /** Asks for the factory-restore path while no single device is attached. */
     void requestEscapeHatch();
-    int getEscapeHatchState() const { return m_escapeHatchState; }
+    int getEscapeHatchState() const { return m_state.escapeHatchState; }
 
     /** Adds user-information change flags to send; an empty set empties the pending set. */
     void setUserInfoFlags (const juce::NamedValueSet& flags);
 
-    /** A web failure becomes the pending situation report (the controller owns the exception). */
-    void setSitRep (WebException* failure);
+    /** A web failure becomes the pending situation report. */
+    void setSitRep (std::unique_ptr<WebException> failure);
     /** A report built from its parts becomes the pending one. */
     void postSitRep (const juce::String& deviceName, int realm, int errorNumber, int errorSubCode, const juce::String& text,
                      bool flag1, bool flag2, const juce::String& text1, const juce::String& text2, const juce::String& text3);
@@ -86,17 +88,18 @@ public:
     bool hasPendingSitRep() const;
 
     /** Opens the member web site for the user; with a device, signed in through a one-time
-        token. Returns at once: the PIN and the token are fetched on the timer. */
+        token. Returns at once: the PIN and the token are fetched on the timer, and when
+        either cannot be had the failure becomes the pending situation report instead. */
     void launchUrlWithToken();
 
     /** The connection routine's wait point (0 idle). */
-    int getConnectState() const { return m_connectState; }
+    int getConnectState() const { return m_state.connectState; }
     /** The escape-hatch routine's wait point (0 idle). */
-    int getEscapeHatchRoutineState() const { return m_escapeHatchRoutineState; }
+    int getEscapeHatchRoutineState() const { return m_state.escapeHatchRoutineState; }
     /** The PIN routine of a browser launch is inside the device's PIN routine: another
         caller of that device routine must wait until it has ended. */
-    bool isPinFetchRunning() const { return m_pinState != 0; }
-    bool isQuittingOnDetach() const { return m_quittingOnDetach; }
+    bool isPinFetchRunning() const { return m_state.pinState != 0; }
+    bool isQuittingOnDetach() const { return m_state.quittingOnDetach; }
 
     /** Forgets every device and returns to the start (tests drive a fresh controller). */
     void resetForTests();
@@ -111,6 +114,52 @@ private:
         hatchRefreshingPin = 800
     };
 
+    /** Phases of the device-error display. */
+    enum DeviceErrorPhase
+    {
+        noDeviceError = 0,
+        deviceErrorDetected = 1,
+        deviceErrorShown = 2
+    };
+
+    /** The factory-reset kind that still gets through once a device error is shown. */
+    static constexpr int factoryResetPastDeviceError = 2;
+
+    /** The device being served and what belongs to it alone: a newly attached device, and
+        the release of one, start from a fresh one. */
+    struct Session
+    {
+        VornObjectPtr<Device> device;
+        juce::String pin, token;  // the user's PIN and a one-time web token, both fetched from the web
+        int deviceErrorPhase = noDeviceError;
+        juce::uint32 deviceErrorStart = 0;
+        bool webFailure = false;       // the last device or web step failed
+        bool failureReported = false;  // ... and that failure was shown
+        bool newDevice = false;        // to be synced by the new-device routine
+        bool uploadPending = true, accessTokenPending = true, profileSyncPending = true;
+    };
+
+    /** Everything a connection keeps between passes; a reset starts from a fresh one. */
+    struct State
+    {
+        Session session;
+        bool quittingOnDetach = false;
+        int factoryResetRequest = 0;
+        int escapeHatchState = hatchNone;
+        bool webCheckPending = false;
+        bool resyncRequested = false;
+        juce::NamedValueSet pendingUserInfo;
+
+        // The routines' state words, and the values that must live across their waits.
+        int connectState = 0, escapeHatchRoutineState = 0, webCheckState = 0, pinState = 0, tokenState = 0;
+        int deviceCount = 0, previousDeviceCount = 0;
+        juce::uint32 newDeviceStart = 0;
+        bool changedOnWeb = false, restoreSucceeded = false, profileSyncFailed = false, stepWasReset = false;
+        VornObjectPtr<Device> escapeHatchDevice;
+        bool hatchRestored = false, hatchFollowUp = false;
+        bool pinSucceeded = false, tokenSucceeded = false;
+    };
+
     int connectRoutine();
     int deviceErrorDisplay();
     int escapeHatchRoutine();
@@ -118,63 +167,28 @@ private:
     void endEscapeHatch();
     int webCheckRoutine();
     int pinRoutine();
+    int tokenRoutine();
     int refreshPinPass (Device* device);
     bool isConnectionRoutineFetchingPin() const;
     void openSetupPage();
+    void reportLaunchFailure();
     void cancelLaunch();
     void adoptDevice (const VornObjectPtr<Device>& device);
     void releaseDevice();
     void startConfigDownload();
-    void handleWebException (WebException* failure);
-    bool handleLinkoraException (class LinkoraException* failure);
+    void handleWebException (std::unique_ptr<WebException> failure);
+    bool handleLinkoraException (std::unique_ptr<LinkoraException> failure);
     void handleOtherException();
 
     class UrlLauncher;
 
     juce::uint32 m_startTime = 0;
-    VornObjectPtr<Device> m_currentDevice;
-    juce::String m_pin, m_token;
-
-    int m_deviceErrorPhase = 0;
-    juce::uint32 m_deviceErrorStart = 0;
-
-    bool m_webPingSucceeded = true;
-    bool m_webFailure = false;
-    bool m_quittingOnDetach = false;
-    bool m_newDevice = false;
-    int m_factoryResetRequest = 0;
-    int m_escapeHatchState = hatchNone;
-
-    bool m_dataUploaded = false;
-    bool m_softwareUpdatePending = true;
-    bool m_firmwareUpdatePending = true;
-    bool m_uploadPending = true;
-    bool m_profileSyncPending = true;
-    bool m_accessTokenPending = true;
-    bool m_webCheckPending = false;
-    bool m_resyncRequested = false;
-    bool m_failureReported = false;
-    juce::NamedValueSet m_pendingUserInfo;
+    State m_state;
+    bool m_running = false;  // the re-entrancy guard of update
 
     std::unique_ptr<SitRep> m_pendingSitRep;
     mutable juce::CriticalSection m_sitRepLock;
 
-    // The routines' own state.
-    int m_connectState = 0;
-    int m_deviceCount = 0, m_previousDeviceCount = 0;
-    bool m_running = false;
-    juce::uint32 m_newDeviceStart = 0;
-    bool m_waitLogged = false;
-    bool m_changedOnWeb = false;
-    bool m_restoreSucceeded = false;
-    bool m_profileSyncFailed = false;
-    bool m_stepWasReset = false;
-    int m_escapeHatchRoutineState = 0;
-    VornObjectPtr<Device> m_escapeHatchDevice;
-    bool m_hatchRestored = false, m_hatchFollowUp = false;
-    int m_webCheckState = 0;
-    int m_pinState = 0;
-    bool m_pinSucceeded = false;
     std::unique_ptr<UrlLauncher> m_urlLauncher;
 
     JUCE_DECLARE_NON_COPYABLE (LinkoraController)

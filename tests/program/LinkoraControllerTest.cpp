@@ -28,7 +28,7 @@ class ScriptedDevice : public BasicDeviceModel
 public:
     explicit ScriptedDevice (VornDevice_I* device) : BasicDeviceModel (device, "Torvane", "device_name_torvane_png") {}
 
-    /** Waits `pinPasses` calls, then gives `pinToGive`. */
+    /** Waits `pinPasses` calls, then gives `pinToGive` (or throws what `pinFailure` throws). */
     int getPinProtoThread (int, bool& success, juce::String& pin) override
     {
         ++pinCalls;
@@ -37,12 +37,29 @@ public:
         if (pinPassesDone++ < pinPasses)
             return routineWaiting;
         pinPassesDone = 0;
+        if (pinFailure)
+            pinFailure();
         pin = pinToGive;
         success = pin.isNotEmpty();
         return routineDone;
     }
 
-    juce::String generateOneTimeToken (const juce::String& pin) override { return "token-for-" + pin; }
+    /** Waits `tokenPasses` calls, then gives a token made from the PIN (none with
+        `noToken`, or throws what `tokenFailure` throws). */
+    int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override
+    {
+        ++tokenCalls;
+        if (tokenPassesDone++ < tokenPasses)
+            return routineWaiting;
+        tokenPassesDone = 0;
+        ++tokenFetches;
+        if (tokenFailure)
+            tokenFailure();
+        token = noToken ? juce::String() : "token-for-" + pin;
+        success = token.isNotEmpty();
+        return routineDone;
+    }
+
     void launchSetupPage (const juce::String& token) override { launched.add (token); }
 
     int syncProfileProtoThread (bool& failed) override
@@ -67,6 +84,10 @@ public:
 
     int pinPasses = 0, pinPassesDone = 0, pinCalls = 0, pinFetches = 0;
     juce::String pinToGive = "K7QZ";
+    std::function<void()> pinFailure;
+    int tokenPasses = 0, tokenPassesDone = 0, tokenCalls = 0, tokenFetches = 0;
+    bool noToken = false;
+    std::function<void()> tokenFailure;
     juce::StringArray launched;
     int profileSyncs = 0;
     std::function<void()> profileFailure;
@@ -173,12 +194,9 @@ protected:
     int pass() { return controller->update(); }
 
     /** Runs the message loop (the controller's and the launcher's timers) until `condition` holds. */
-    template <class Condition>
-    bool pumpUntil (Condition condition, int timeoutMs = 5000)
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        for (int waited = 0; waited < timeoutMs && ! condition(); waited += 10)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
+        return waitUntil (condition, timeoutMs, 10, true);
     }
 
     void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
@@ -202,14 +220,18 @@ TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
 {
     auto* device = deviceInSteadyState();
     device->pinPasses = 3;
+    device->tokenPasses = 2;
 
     controller->launchUrlWithToken();
     EXPECT_EQ (device->pinCalls, 0) << "the launch must not wait for the web";
+    EXPECT_EQ (device->tokenCalls, 0);
     EXPECT_TRUE (device->launched.isEmpty());
 
     ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
     EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
     EXPECT_EQ (device->pinFetches, 1);
+    EXPECT_EQ (device->tokenCalls, 3) << "the token routine waits on the timer, not in a loop of its own";
+    EXPECT_EQ (device->tokenFetches, 1);
     const juce::String log = logText();
     EXPECT_TRUE (log.contains ("m_pin is empty. Calling getPinProtoThread."));
     EXPECT_TRUE (log.contains ("getPinProtoThread returned m_pin='K...'"));
@@ -219,6 +241,71 @@ TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
     controller->launchUrlWithToken();
     EXPECT_EQ (device->launched.size(), 2);
     EXPECT_EQ (device->pinFetches, 1);
+    EXPECT_EQ (device->tokenFetches, 1);
+}
+
+TEST_F (LinkoraControllerTest, ALaunchWithoutPinOrTokenReportsTheFailureAndOpensNoPage)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ScriptedDevice&)> script;
+        const char* logged;
+        WebException reported;
+        int tokenFetches;
+    };
+    const Case cases[] = {
+        { "no PIN", [] (ScriptedDevice& d) { d.pinToGive = {}; }, "getPinProtoThread failed to get pin.", {}, 0 },
+        { "PIN refused by the web",
+          [] (ScriptedDevice& d) { d.pinFailure = [] { throw new WebException { 503, 4, 2 }; }; },
+          "makeSitRep svc id=4, status code=503, svc error code=2", { 503, 4, 2 }, 0 },
+        { "PIN failed in the device flow",
+          [] (ScriptedDevice& d) { d.pinFailure = [] { throw new LinkoraException (77, 3, "no pin today"); }; },
+          "getPinProtoThread failed: no pin today", {}, 0 },
+        { "no token", [] (ScriptedDevice& d) { d.noToken = true; }, "failed to generate token", {}, 1 },
+        { "token refused by the web",
+          [] (ScriptedDevice& d) { d.tokenFailure = [] { throw new WebException { 401, 9, 5 }; }; },
+          "makeSitRep svc id=9, status code=401, svc error code=5", { 401, 9, 5 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TearDown();
+        logFile().deleteFile();  // each case reads its own log
+        SetUp();
+        auto* device = deviceInSteadyState();
+        device->pinPasses = 1;
+        device->tokenPasses = 1;
+        c.script (*device);
+
+        controller->launchUrlWithToken();
+        // The controller's timer runs the connection routine meanwhile, which may hand the
+        // report over before the wait ends.
+        ASSERT_TRUE (pumpUntil ([&] { return controller->hasPendingSitRep() || ! ui.reports.empty(); }));
+        pass();
+        pump (100);
+
+        EXPECT_TRUE (device->launched.isEmpty()) << "no page without a token";
+        EXPECT_TRUE (ui.browserLaunches.isEmpty());
+        EXPECT_TRUE (logText().contains (c.logged));
+        EXPECT_EQ (device->tokenFetches, c.tokenFetches);
+        ASSERT_EQ (ui.reports.size(), 1u);
+        const SitRep& report = ui.reports.front();
+        EXPECT_EQ (report.realm, SitRep::realmWeb);
+        ASSERT_NE (report.webException, nullptr);
+        EXPECT_EQ (report.webException->httpStatus, c.reported.httpStatus);
+        EXPECT_EQ (report.webException->serviceId, c.reported.serviceId);
+        EXPECT_EQ (report.webException->serviceErrorCode, c.reported.serviceErrorCode);
+
+        // The next launch tries again and opens the page once the web answers.
+        device->pinToGive = "K7QZ";
+        device->pinFailure = nullptr;
+        device->noToken = false;
+        device->tokenFailure = nullptr;
+        controller->launchUrlWithToken();
+        ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
+        EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
+    }
 }
 
 TEST_F (LinkoraControllerTest, LaunchWaitsForThePinTheConnectionRoutineIsFetching)

@@ -175,14 +175,14 @@ void LinkoraController::stopTimer()
 void LinkoraController::timerCallback()
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
-    if (update() == 0)
+    if (update() == routineDone)
         stopTimer();
 }
 
 void LinkoraController::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
-    if (update() == 0)
+    if (update() == routineDone)
         stopTimer();
 }
 
@@ -303,7 +303,7 @@ int LinkoraController::deviceErrorDisplay()
     if (device == nullptr || device->getCommandState() != Device::stateError || device->isDetached())
     {
         session.deviceErrorPhase = noDeviceError;
-        return 0;
+        return routineDone;
     }
     const juce::uint32 now = juce::Time::getMillisecondCounter();
     if (session.deviceErrorPhase == noDeviceError)
@@ -319,7 +319,7 @@ int LinkoraController::deviceErrorDisplay()
         session.deviceErrorPhase = deviceErrorShown;
     }
     if (session.deviceErrorPhase == deviceErrorShown && m_state.factoryResetRequest == factoryResetPastDeviceError)
-        return 0;
+        return routineDone;
     return routineHoldingDeviceError;
 }
 
@@ -399,7 +399,7 @@ int LinkoraController::connectRoutine()
                 startTimer (fastTick);
                 m_state.newDeviceStart = juce::Time::getMillisecondCounter();
                 LK_LOG (LogDebug, "Calling processNewDevice()\n");
-                LK_ROUTINE_CALL (m_state.connectState, runNewDevice, session.device != nullptr ? processNewDevice (*session.device) : 0);
+                LK_ROUTINE_CALL (m_state.connectState, runNewDevice, session.device != nullptr ? processNewDevice (*session.device) : routineDone);
                 LK_LOG (LogDebug, "Back from processNewDevice(). Took %u ms\n", juce::Time::getMillisecondCounter() - m_state.newDeviceStart);
                 startTimer (slowTick);
             }
@@ -418,7 +418,7 @@ int LinkoraController::connectRoutine()
                 startTimer (fastTick);
                 m_state.restoreSucceeded = false;
                 LK_ROUTINE_CALL (m_state.connectState, runFactoryReset,
-                                 session.device != nullptr ? session.device->restoreDefaults (m_state.restoreSucceeded) : 0);
+                                 session.device != nullptr ? session.device->restoreDefaults (m_state.restoreSucceeded) : routineDone);
                 if (! m_state.restoreSucceeded && (session.device == nullptr || session.device->isDetached()))
                 {
                     LK_LOG (LogInfo, "connectRoutine: factory restore failed. Device unplugged.\n");
@@ -439,7 +439,7 @@ int LinkoraController::connectRoutine()
                 LK_LOG (LogInfo, "Setting User Info to web\n");
                 ui().setStatusText ("MainWindow::saving");
                 LK_ROUTINE_CALL (m_state.connectState, sendUserInfo,
-                                 session.device != nullptr ? session.device->setUserInfoProtoThread (m_state.pendingUserInfo) : 0);
+                                 session.device != nullptr ? session.device->setUserInfoProtoThread (m_state.pendingUserInfo) : routineDone);
                 ui().refreshCurrentBody();
                 if (! m_state.pendingUserInfo.isEmpty())
                     session.webFailure = true;
@@ -458,7 +458,7 @@ int LinkoraController::connectRoutine()
             {
                 m_state.profileSyncFailed = false;
                 LK_ROUTINE_CALL (m_state.connectState, syncProfile,
-                                 session.device != nullptr ? session.device->syncProfileProtoThread (m_state.profileSyncFailed) : 0);
+                                 session.device != nullptr ? session.device->syncProfileProtoThread (m_state.profileSyncFailed) : routineDone);
                 if (! m_state.profileSyncFailed)
                     session.profileSyncPending = false;
             }
@@ -557,7 +557,7 @@ int LinkoraController::webCheckRoutine()
     LK_ROUTINE_BEGIN (m_state.webCheckState);
     m_state.changedOnWeb = false;
     LK_ROUTINE_CALL (m_state.webCheckState, checking,
-                     session.device != nullptr ? session.device->checkWebForChangesProtoThread (session.pin, m_state.changedOnWeb) : 0);
+                     session.device != nullptr ? session.device->checkWebForChangesProtoThread (session.pin, m_state.changedOnWeb) : routineDone);
     if (m_state.changedOnWeb)
         ui().refreshCurrentBody();
     if (session.device != nullptr)
@@ -571,7 +571,7 @@ int LinkoraController::pinRoutine()
     auto& session = m_state.session;
     LK_ROUTINE_BEGIN (m_state.pinState);
     LK_ROUTINE_CALL (m_state.pinState, fetching,
-                     session.device != nullptr ? session.device->getPinProtoThread (1, m_state.pinSucceeded, session.pin) : 0);
+                     session.device != nullptr ? session.device->getPinProtoThread (1, m_state.pinSucceeded, session.pin) : routineDone);
     LK_ROUTINE_END (m_state.pinState);
 }
 

@@ -8,6 +8,7 @@
 #include "core/LinkoraException.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
@@ -441,13 +442,16 @@ TEST_F (LinkoraControllerTest, AFailingFactoryRestoreGivesThePlugInsAndTheDevice
     EXPECT_EQ (controller->getConnectState(), LinkoraController::waitForDevice);
     controller->requestEscapeHatch();
     ScriptedDevice* device = nullptr;
+    int passDuringTheBox = routineDone;
     ui.escapeHatchBox = [&] {
         device = plugIn();  // the user connects the device and presses RESTORE
-        return 2;
+        passDuringTheBox = pass();  // the device list's change message, delivered by the box's modal loop
+        return ModalResult::rightmostButton;
     };
 
     EXPECT_EQ (pass(), routineWaiting);
     ASSERT_NE (device, nullptr);
+    EXPECT_EQ (passDuringTheBox, routineAlreadyRunning) << "a pass inside a modal box returns at once";
     EXPECT_TRUE (logText().contains ("connectRoutine caught General Exception"));
     EXPECT_EQ (controller->getEscapeHatchRoutineState(), 0);
     EXPECT_EQ (controller->getConnectState(), LinkoraController::countDevices);

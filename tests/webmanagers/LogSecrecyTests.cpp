@@ -3,12 +3,13 @@
 // the last test, the whole log of the run is searched for every PIN, token and hash the
 // member service handed out to any test.
 
+#include "OffMessageThread.h"
 #include "TorvaneTestSupport.h"
 
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
 #include "WebTestSupport.h"
-#include "web/HttpThread.h"
+#include "web/HttpRequestHandle.h"
 
 #include <cctype>
 #include <regex>
@@ -158,7 +159,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     secrets.addArray ({ refreshed.accessToken, refreshed.refreshToken });
     WebProfile profile;
     drive ([&] { return band.getProfileProtoThread (profile, ok); });
-    const auto oneTimeToken = band.generateOneTimeTokenProtoThread (identity.din);
+    const auto oneTimeToken = offMessageThread ([&] { return band.generateOneTimeTokenProtoThread (identity.din); });
     ASSERT_TRUE (oneTimeToken.isNotEmpty());
     secrets.add (oneTimeToken);
     setBrowserLauncher ([] (const juce::String&) {});
@@ -183,7 +184,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     confirm["pin"] = pin.toStdString();
     service().control ("POST", "/_control/pins/confirm", confirm);
     drive ([&] { return member.getVerifiedUserProtoThread (device, true, ok, pin); });
-    const auto token = member.generateToken (pin);
+    const auto token = offMessageThread ([&] { return member.generateToken (pin); });
     ASSERT_TRUE (token.isNotEmpty());
     secrets.add (token);
 
@@ -255,11 +256,11 @@ TEST_F (LogSecrecyTest, FailedTransferLineHidesPathQueryAndUserInfo)
     const juce::String pin = "PINSECRET4711", token = "TOKENSECRET0815", password = "PASSSECRET42";
     const auto url = "http://user:" + password + "@127.0.0.1:" + juce::String (findFreePort()) + "/sd/v1/pins/" + pin
                      + "/hash?access_token=" + token;
-    auto* request = new HttpRequest (url, HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make (url, HttpMethod::GET, false);
     request->send();
     ASSERT_TRUE (waitForDone (*request));
     EXPECT_TRUE (request->hasFailed());
-    HttpThread::cancelRequest (request);
+    request.reset();
 
     const auto clear = clearLog();
     EXPECT_NE (clear.find ("http://127.0.0.1:"), std::string::npos);   // the line is there

@@ -126,6 +126,55 @@ TEST_F (CatalogueTest, CatalogueRequestOnTheWire)
     EXPECT_EQ (echoedHeader (syncEcho, "Authorization").joinIntoString (""), "Basic " + base64 ("tvuser:tvpass"));
 }
 
+TEST_F (CatalogueTest, PlaceholderValuesCanChangeNeitherPathNorQuery)
+{
+    writeCatalogue ("production", R"({
+  "base-url": "@HTTP@/base",
+  "tv": {
+    "get-profile": { "url": "@HTTP@/users/${userId}/profile?day=${date}&lang=en", "method": "GET" },
+    "based": { "url": "${base-url}/v1/${userId}", "method": "GET" }
+  }
+})");
+    HttpServers tv ("tv");
+    struct Case
+    {
+        const char* userId;
+        const char* date;
+        const char* path;    // as the server sees it
+        const char* query;
+    };
+    const Case cases[] = {
+        { "7", "01-02-21", "/users/7/profile", "day=01-02-21&lang=en" },
+        { "a/../b", "01/02/21", "/users/a%2F..%2Fb/profile", "day=01%2F02%2F21&lang=en" },
+        { "7?lang=de", "x&lang=de", "/users/7%3Flang%3Dde/profile", "day=x%26lang%3Dde&lang=en" },
+        { "7#frag", "1#2", "/users/7%23frag/profile", "day=1%232&lang=en" },
+        { "50%", "%41", "/users/50%25/profile", "day=%2541&lang=en" },   // a "%" is a value, never an escape
+        { "u 42", "+", "/users/u%2042/profile", "day=%2B&lang=en" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.userId);
+        Json::Value values (Json::objectValue);
+        values["userId"] = c.userId;
+        values["date"] = c.date;
+        auto* request = track (tv.createRequest ("get-profile", values));
+        ASSERT_NE (request, nullptr);
+        const auto echo = sendAndEcho (*request);
+        EXPECT_EQ (echo["path"].asString(), c.path);
+        EXPECT_EQ (echo["query"].asString(), c.query);
+    }
+
+    // A catalogue string that begins the URL names its origin and is taken as written;
+    // the variables after it are still encoded.
+    Json::Value values (Json::objectValue);
+    values["userId"] = "a/b";
+    auto* based = track (tv.createRequest ("based", values));
+    ASSERT_NE (based, nullptr);
+    EXPECT_EQ (sendAndEcho (*based)["path"].asString(), "/base/v1/a%2Fb");
+    EXPECT_EQ (HttpServers::encodeUrlValue ("A-z_0.9~"), "A-z_0.9~");
+    EXPECT_EQ (HttpServers::encodeUrlValue (juce::String::fromUTF8 ("\xc3\xa9 ")), "%C3%A9%20");
+}
+
 TEST_F (CatalogueTest, GroupDefaultsAndCredentialsOnlyForTheirOrigin)
 {
     writeStandardCatalogue();

@@ -24,7 +24,7 @@ long readIntOption (const char* name, long fallback)
     {
         return (long) Options::getInstance()->getIntOption (name);
     }
-    catch (...)
+    catch (const std::exception&)   // options and resources throw by value; a pointer passes on
     {
         return fallback;
     }

@@ -269,7 +269,7 @@ int WebManager::getVerifiedPinProtoThread (const juce::String& pin, juce::String
         if (m_lastPinStatus.startsWithIgnoreCase ("invalid"))
         {
             m_verifiedPinState = 0;
-            throw new LinkoraException (12, 9, "get PIN status returned 'invalid'");
+            throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetPinInvalid, "get PIN status returned 'invalid'");
         }
         LK_ROUTINE_CALL (m_verifiedPinState, waitFreshPin, generatePinProtoThread());
     }

@@ -51,7 +51,7 @@ juce::String getOptionText (const char* name, const char* fallback)
         const auto value = Options::getInstance()->getStringOption (name);
         return value.isNotEmpty() ? value : juce::String (fallback);
     }
-    catch (...)
+    catch (const std::exception&)   // options and resources throw by value; a pointer passes on
     {
         return fallback;
     }
@@ -120,7 +120,7 @@ WebServices::WebServices()
         {
             text = getUnscrambledText (resourceName.toRawUTF8());
         }
-        catch (...)
+        catch (const std::exception&)   // options and resources throw by value; a pointer passes on
         {
             LK_LOG (LogWarning, "Embedded services file not found, defaulting to production\n");
             resourceName = "production_json_obtxt";
@@ -128,7 +128,7 @@ WebServices::WebServices()
             {
                 text = getUnscrambledText (resourceName.toRawUTF8());
             }
-            catch (...)
+            catch (const std::exception&)   // options and resources throw by value; a pointer passes on
             {
                 text = {};
             }

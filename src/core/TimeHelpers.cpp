@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 #include <atomic>
+#include <cstdio>
 
 namespace Linkora
 {
@@ -81,11 +82,17 @@ juce::int64 parseHttpDate (const juce::String& text)
 
 juce::String formatHttpDate (juce::int64 millisecondsSince1970)
 {
-    auto local = localTime ((std::time_t) (millisecondsSince1970 / 1000));
-    if (! local)
+    // The text says GMT, so it is read with gmtime: local time would be off by the zone's
+    // offset (and by another hour in summer). The names are HTTP's own, not the locale's.
+    static constexpr const char* days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    static constexpr const char* months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const auto utc = gmTime ((std::time_t) (millisecondsSince1970 / 1000));
+    if (! utc || utc->tm_wday < 0 || utc->tm_wday > 6 || utc->tm_mon < 0 || utc->tm_mon > 11)
         return {};
     char text[64] = {};
-    std::strftime (text, sizeof (text), "%a, %d %b %Y %H:%M:%S GMT", &*local);
+    std::snprintf (text, sizeof (text), "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc->tm_wday], utc->tm_mday,
+                   months[utc->tm_mon], utc->tm_year + 1900, utc->tm_hour, utc->tm_min, utc->tm_sec);
     return text;
 }
 

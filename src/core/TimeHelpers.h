@@ -19,7 +19,9 @@ int getTimezoneOffset();
 /** An HTTP date text as milliseconds since 1970, shifted by the time-zone offset. */
 juce::int64 parseHttpDate (const juce::String& text);
 
-/** A time formatted as local time with "%a, %d %b %Y %H:%M:%S GMT". */
+/** A UTC time (milliseconds since 1970) as an HTTP date, "%a, %d %b %Y %H:%M:%S GMT":
+    in true GMT whatever the local zone and its daylight-saving time, with the English day
+    and month names whatever the locale. "" when the time cannot be converted. */
 juce::String formatHttpDate (juce::int64 millisecondsSince1970);
 
 /** The per-run folder: data folder + "%Y-%m-%d_%H-%M" + "/", made on first use;

@@ -7,8 +7,7 @@
 // registerConfigHttpDownload() once, before the controller starts the download thread.
 
 #include "core/ConfigFile.h"
-#include "web/HttpRequest.h"
-#include "web/HttpThread.h"
+#include "web/HttpRequestHandle.h"
 #include "web/WebServices.h"
 
 #include <memory>
@@ -25,23 +24,21 @@ public:
     {
         // The catalogue document itself is loaded once per process and shared by every handle.
         const HttpServers servers;
-        auto* request = servers.createRequestForUrl (serverPath);
-        if (request == nullptr)
+        auto request = servers.createRequestForUrl (serverPath);
+        if (! request)
             return nullptr;
         request->send();
-        return std::unique_ptr<ConfigDownload> (new ConfigHttpDownload (request));
+        return std::unique_ptr<ConfigDownload> (new ConfigHttpDownload (std::move (request)));
     }
-
-    ~ConfigHttpDownload() override { HttpThread::cancelRequest (m_request); }
 
     bool isDone() const override { return m_request->isDone(); }
     bool hasFailed() const override { return m_request->hasFailed(); }
     juce::String getResponseText() const override { return m_request->getResponseText(); }
 
 private:
-    explicit ConfigHttpDownload (HttpRequest* request) : m_request (request) {}
+    explicit ConfigHttpDownload (HttpRequestHandle request) : m_request (std::move (request)) {}
 
-    HttpRequest* m_request;
+    HttpRequestHandle m_request;   // released through the worker with this object
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfigHttpDownload)
 };

@@ -2,7 +2,8 @@
 
 // Linkora::HttpRequest: the one object through which every HTTP(S) call of
 // the program is made. The creator fills it, calls send() and polls isDone() (or the
-// `done` flag); from send() on it is released only through HttpThread::cancelRequest.
+// `done` flag); it is held by an HttpRequestHandle, which releases it through the worker
+// (HttpThread::cancelRequest), never by a plain delete once it was sent.
 //
 // Deliberate choices for safety and correctness:
 //  - urlEncode keeps an existing "%XX" escape as it is: text that is already

@@ -6,6 +6,7 @@
 #include "core/ProcessLocks.h"
 
 #include <curl/curl.h>
+#include <algorithm>
 #include <mutex>
 
 namespace Linkora
@@ -23,7 +24,7 @@ long readIntOption (const char* name, long fallback)
     {
         return (long) Options::getInstance()->getIntOption (name);
     }
-    catch (...)
+    catch (const std::exception&)   // options and resources throw by value; a pointer passes on
     {
         return fallback;
     }
@@ -92,7 +93,7 @@ void HttpThread::wake()
 int HttpThread::getQueueSize() const
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
-    return m_queue.size();
+    return (int) m_queue.size();
 }
 
 void HttpThread::addRequest (HttpRequest* request)
@@ -100,17 +101,15 @@ void HttpThread::addRequest (HttpRequest* request)
     if (request == nullptr)
         return;
     const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (auto* entry : m_queue)
+    for (const auto& entry : m_queue)
         if (entry->request == request)
             return;
-    auto* entry = new QueueEntry();
-    entry->request = request;
-    m_queue.add (entry);
+    m_queue.push_back (std::make_unique<QueueEntry> (request));
     if (m_multi != nullptr)
         curl_multi_wakeup (m_multi);
 }
 
-void HttpThread::cancelRequest (HttpRequest* request)
+void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
 {
     if (request == nullptr)
         return;
@@ -118,11 +117,11 @@ void HttpThread::cancelRequest (HttpRequest* request)
         const juce::ScopedLock queueLock (getHttpQueueLock());
         if (auto* worker = theInstance.load (std::memory_order_acquire))
         {
-            for (auto* entry : worker->m_queue)
+            for (const auto& entry : worker->m_queue)
             {
-                if (entry->request == request)
+                if (entry->request == request.get() && ! entry->isCancelled())
                 {
-                    entry->cancelled = true;
+                    entry->cancelled = std::move (request);
                     if (worker->m_multi != nullptr)
                         curl_multi_wakeup (worker->m_multi);
                     return;
@@ -130,7 +129,12 @@ void HttpThread::cancelRequest (HttpRequest* request)
             }
         }
     }
-    delete request;
+    // Not queued (never sent, a "file:" URL, or finished): it goes here, outside the lock.
+}
+
+void HttpThread::removeEntry (size_t index)
+{
+    m_queue.erase (m_queue.begin() + (std::ptrdiff_t) index);
 }
 
 //==============================================================================
@@ -175,21 +179,19 @@ void HttpThread::run()
 void HttpThread::finishAll()
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (int i = m_queue.size(); --i >= 0;)
+    for (size_t i = m_queue.size(); i-- > 0;)
     {
-        auto* entry = m_queue.getUnchecked (i);
-        if (entry->easyHandle != nullptr)
+        auto& entry = *m_queue[i];
+        if (entry.easyHandle != nullptr)
         {
             if (m_multi != nullptr)
-                curl_multi_remove_handle (m_multi, entry->easyHandle);
-            curl_easy_cleanup (entry->easyHandle);
+                curl_multi_remove_handle (m_multi, entry.easyHandle);
+            curl_easy_cleanup (entry.easyHandle);
+            entry.easyHandle = nullptr;
         }
-        if (entry->cancelled)
-            delete entry->request;
-        else if (entry->request != nullptr)
-            entry->request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, "the HTTP worker stopped");
-        m_queue.remove (i);
-        delete entry;
+        if (! entry.isCancelled())
+            entry.request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, "the HTTP worker stopped");
+        removeEntry (i);
     }
 }
 
@@ -224,19 +226,18 @@ CURL* HttpThread::createEasyHandle()
 void HttpThread::serviceQueue()
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (int i = 0; i < m_queue.size() && ! threadShouldExit();)
+    for (size_t i = 0; i < m_queue.size() && ! threadShouldExit();)
     {
-        auto* entry = m_queue.getUnchecked (i);
-        if (entry->cancelled)
+        auto* entry = m_queue[i].get();
+        if (entry->isCancelled())
         {
             if (entry->easyHandle != nullptr)
             {
                 curl_multi_remove_handle (m_multi, entry->easyHandle);
                 curl_easy_cleanup (entry->easyHandle);
+                entry->easyHandle = nullptr;
             }
-            m_queue.remove (i);
-            delete entry->request;
-            delete entry;
+            removeEntry (i);
             continue;
         }
         if (entry->easyHandle == nullptr)
@@ -260,8 +261,7 @@ void HttpThread::serviceQueue()
                 if (easy != nullptr)
                     curl_easy_cleanup (easy);
                 request->finish (false, 0, CURLE_FAILED_INIT, "could not prepare the transfer");
-                m_queue.remove (i);
-                delete entry;
+                removeEntry (i);
                 continue;
             }
             curl_easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
@@ -300,26 +300,23 @@ bool HttpThread::performTransfers()
             LK_LOG (LogError, "response code %d\n", (int) responseCode);
 
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        int index = -1;
-        for (int i = 0; i < m_queue.size(); ++i)
-            if (m_queue.getUnchecked (i)->easyHandle == easy)
-                index = i;
-        if (index < 0)
+        auto found = std::find_if (m_queue.begin(), m_queue.end(), [easy] (const auto& e) { return e->easyHandle == easy; });
+        if (found == m_queue.end())
             continue;
-        auto* entry = m_queue.getUnchecked (index);
+        // Taken out of the queue; the entry (and a cancelled request with it) goes at the
+        // end of this step.
+        const std::unique_ptr<QueueEntry> entry = std::move (*found);
+        m_queue.erase (found);
         curl_multi_remove_handle (m_multi, easy);
-        m_queue.remove (index);
-        if (entry->cancelled)
+        if (entry->isCancelled())
         {
             // Cancelled after this pass serviced the queue: its canceller has let go of it,
             // so it is destroyed here and never marked done.
             curl_easy_cleanup (easy);
-            delete entry->request;
-            delete entry;
             continue;
         }
-        if (auto* request = entry->request)
         {
+            auto* request = entry->request;
             if (request->sendCookie)
                 storeCookie (*request);
             juce::String error;
@@ -348,9 +345,6 @@ bool HttpThread::performTransfers()
             // Last: once `done` is visible the caller may release the request.
             request->finish (success, (int) responseCode, (int) result, error);
         }
-        else
-            curl_easy_cleanup (easy);
-        delete entry;
     }
     return code == CURLM_CALL_MULTI_PERFORM;
 }

@@ -34,7 +34,9 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 typedef void CURLM;
 
@@ -52,9 +54,12 @@ public:
 
     /** Queues the request (once; a request already queued is left as it is). */
     void addRequest (HttpRequest* request);
-    /** The one way to release a sent request: a queued or running one is destroyed by
-        the worker on its next pass, any other at once. Null is ignored. */
-    static void cancelRequest (HttpRequest* request);
+    /** The one way to release a sent request (HttpRequestHandle calls it): a queued or
+        running one is handed to the worker, which destroys it on its next pass; any other
+        is destroyed at once. Null is ignored. */
+    static void cancelRequest (std::unique_ptr<HttpRequest> request);
+    /** The same for a request held by a plain pointer, which this call adopts. */
+    static void cancelRequest (HttpRequest* request) { cancelRequest (std::unique_ptr<HttpRequest> (request)); }
 
     /** Makes the next prepared transfer start without a cookie (a new device). */
     void resetCookie() noexcept { m_cookieResetPending.store (true); }
@@ -72,16 +77,25 @@ public:
 private:
     HttpThread();
 
+    /** A queued request. Its creator owns the request until it cancels it; from then on
+        the entry does (`cancelled`), so that the request goes with the entry. */
     struct QueueEntry
     {
-        HttpRequest* request = nullptr;
+        explicit QueueEntry (HttpRequest* r) noexcept : request (r) {}
+
+        bool isCancelled() const noexcept { return cancelled != nullptr; }
+
+        HttpRequest* request;
+        std::unique_ptr<HttpRequest> cancelled;
         CURL* easyHandle = nullptr;
-        bool cancelled = false;
     };
 
     void serviceQueue();
     bool performTransfers();
     void finishAll();
+    /** Removes the entry from the queue (queue lock held), after its transfer handle was
+        cleaned up; a cancelled request goes with it. */
+    void removeEntry (size_t index);
     CURL* createEasyHandle();
     void storeCookie (const HttpRequest& request);
     void wake();
@@ -93,7 +107,7 @@ private:
     CURLM* m_multi = nullptr;                    // written under the queue lock
     std::atomic<bool> m_cookieResetPending { true };
     std::string m_cookie;                        // worker only
-    juce::Array<QueueEntry*> m_queue;            // queue lock
+    std::vector<std::unique_ptr<QueueEntry>> m_queue;   // queue lock
 
     JUCE_DECLARE_NON_COPYABLE (HttpThread)
 };

@@ -1,16 +1,16 @@
 #include "TorvaneWebManager.h"
 
 #include "HttpRequest.h"
-#include "HttpThread.h"
 #include "WebManagerSupport.h"
-#include "WebPolling.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/WebException.h"
 
 #include <atomic>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -70,44 +70,55 @@ bool parseJson (const juce::String& text, Json::Value& out)
 juce::String responseLine (const juce::String& head, const juce::String& body) { return head + body; }
 } // namespace
 
+namespace
+{
+using Id = TorvaneServiceId;
+using Manager = TorvaneWebManager;
+
+// One row per routine: its service (id and catalogue name) and where it waits.
+constexpr WebRoutineRow torvaneRoutines[] = {
+    { (int) Id::imprint,              "imprint",                Manager::waitImprint },
+    { (int) Id::getAccessToken,       "get-access-token",       Manager::waitGetAccessToken },
+    { (int) Id::sync,                 "sync",                   Manager::waitSync },
+    { (int) Id::oneTimeToken,         "one-time-token",         Manager::waitOneTimeToken },
+    { (int) Id::getProfile,           "get-profile",            Manager::waitGetProfile },
+    { (int) Id::getDevicePreferences, "get-device-prefs",       Manager::waitGetDevicePreferences },
+    { (int) Id::refreshAccessToken,   "refresh-access-token",   Manager::waitRefreshAccessToken },
+    { (int) Id::getSyncParams,        "get-sync-params",        Manager::waitGetSyncParams },
+    { (int) Id::listDailyGoals,       "list-daily-goals",       Manager::waitListDailyGoals },
+    { (int) Id::createDailyGoal,      "create-daily-goal",      Manager::waitCreateDailyGoal },
+    { (int) Id::updateDailyGoal,      "update-daily-goal",      Manager::waitUpdateDailyGoal },
+    { (int) Id::getDeviceInfo,        "get-device-info",        Manager::waitGetDeviceInfo },
+    { (int) Id::getEvents,            "get-events",             Manager::waitGetEvents },
+    { (int) Id::ackEvent,             "ack-event",              Manager::waitAckEvent },
+    { (int) Id::resetLastSyncOffset,  "reset-last-sync-offset", Manager::waitResetLastSyncOffset },
+    { (int) Id::createSession,        "create-session",         Manager::waitCreateSession },
+    { (int) Id::setDeviceInfo,        "set-device-info",        Manager::waitSetDeviceInfo },
+    { (int) Id::getCpcProfile,        "get-cpc-profile",        Manager::waitGetCpcProfile },
+    { (int) Id::dailySummary,         "daily-summary",          Manager::waitDailySummary },
+};
+
+/** The row (and slot) index of the routine that waits at `waitPoint`. */
+constexpr std::size_t routineIndex (int waitPoint) { return findWebRoutine (torvaneRoutines, waitPoint); }
+
+/** The row (and slot) index of the routine that calls the service. */
+constexpr std::size_t serviceIndex (TorvaneServiceId id) { return findWebService (torvaneRoutines, (int) id); }
+} // namespace
+
 const char* getTorvaneServiceName (TorvaneServiceId id) noexcept
 {
-    switch (id)
-    {
-        case TorvaneServiceId::imprint:              return "imprint";
-        case TorvaneServiceId::getAccessToken:       return "get-access-token";
-        case TorvaneServiceId::sync:                 return "sync";
-        case TorvaneServiceId::oneTimeToken:         return "one-time-token";
-        case TorvaneServiceId::getProfile:           return "get-profile";
-        case TorvaneServiceId::getDevicePreferences: return "get-device-prefs";
-        case TorvaneServiceId::refreshAccessToken:   return "refresh-access-token";
-        case TorvaneServiceId::getSyncParams:        return "get-sync-params";
-        case TorvaneServiceId::listDailyGoals:       return "list-daily-goals";
-        case TorvaneServiceId::createDailyGoal:      return "create-daily-goal";
-        case TorvaneServiceId::updateDailyGoal:      return "update-daily-goal";
-        case TorvaneServiceId::getDeviceInfo:        return "get-device-info";
-        case TorvaneServiceId::getEvents:            return "get-events";
-        case TorvaneServiceId::ackEvent:             return "ack-event";
-        case TorvaneServiceId::resetLastSyncOffset:  return "reset-last-sync-offset";
-        case TorvaneServiceId::createSession:        return "create-session";
-        case TorvaneServiceId::setDeviceInfo:        return "set-device-info";
-        case TorvaneServiceId::getCpcProfile:        return "get-cpc-profile";
-        case TorvaneServiceId::dailySummary:         return "daily-summary";
-    }
-    return "";
+    const auto index = serviceIndex (id);
+    return index < std::size (torvaneRoutines) ? torvaneRoutines[index].serviceName : "";
 }
 
 //==============================================================================
-TorvaneWebManager::TorvaneWebManager (const juce::String& groupKey) : m_servers (groupKey) {}
-
-TorvaneWebManager::~TorvaneWebManager()
+TorvaneWebManager::TorvaneWebManager (const juce::String& groupKey) : m_servers (groupKey)
 {
-    for (auto* slot : { &m_imprint, &m_getAccessToken, &m_refreshAccessToken, &m_oneTimeToken, &m_createSession,
-                        &m_getProfile, &m_getCpcProfile, &m_getDevicePreferences, &m_getSyncParams, &m_sync,
-                        &m_dailySummary, &m_resetLastSyncOffset, &m_listDailyGoals, &m_createDailyGoal,
-                        &m_updateDailyGoal, &m_getDeviceInfo, &m_setDeviceInfo, &m_getEvents, &m_ackEvent })
-        releaseRequest (slot->request);
+    static_assert (std::size (torvaneRoutines) == routineCount, "one row per routine");
 }
+
+// The routines' requests go with their slots.
+TorvaneWebManager::~TorvaneWebManager() = default;
 
 void TorvaneWebManager::setRequestVariable (const juce::String& name, const juce::String& value)
 {
@@ -127,98 +138,60 @@ juce::String TorvaneWebManager::textOf (const Json::Value& object, const char* k
 
 void TorvaneWebManager::setBlockingLimitMs (int milliseconds) noexcept { blockingLimitMs = milliseconds; }
 
-template <typename Manager>
-auto& TorvaneWebManager::slotFor (Manager& m, TorvaneServiceId id) noexcept
+WebRoutineSlot& TorvaneWebManager::slotOf (TorvaneServiceId id) noexcept
 {
-    // A template over the manager's constness, so that one table serves both readers.
-    switch (id)
-    {
-        case TorvaneServiceId::imprint:              return m.m_imprint;
-        case TorvaneServiceId::getAccessToken:       return m.m_getAccessToken;
-        case TorvaneServiceId::sync:                 return m.m_sync;
-        case TorvaneServiceId::oneTimeToken:         return m.m_oneTimeToken;
-        case TorvaneServiceId::getProfile:           return m.m_getProfile;
-        case TorvaneServiceId::getDevicePreferences: return m.m_getDevicePreferences;
-        case TorvaneServiceId::refreshAccessToken:   return m.m_refreshAccessToken;
-        case TorvaneServiceId::getSyncParams:        return m.m_getSyncParams;
-        case TorvaneServiceId::listDailyGoals:       return m.m_listDailyGoals;
-        case TorvaneServiceId::createDailyGoal:      return m.m_createDailyGoal;
-        case TorvaneServiceId::updateDailyGoal:      return m.m_updateDailyGoal;
-        case TorvaneServiceId::getDeviceInfo:        return m.m_getDeviceInfo;
-        case TorvaneServiceId::getEvents:            return m.m_getEvents;
-        case TorvaneServiceId::ackEvent:             return m.m_ackEvent;
-        case TorvaneServiceId::resetLastSyncOffset:  return m.m_resetLastSyncOffset;
-        case TorvaneServiceId::createSession:        return m.m_createSession;
-        case TorvaneServiceId::setDeviceInfo:        return m.m_setDeviceInfo;
-        case TorvaneServiceId::getCpcProfile:        return m.m_getCpcProfile;
-        case TorvaneServiceId::dailySummary:         return m.m_dailySummary;
-    }
-    return m.m_imprint;
+    const auto index = serviceIndex (id);
+    jassert (index < routineCount);
+    return m_routines[index < routineCount ? index : 0];
 }
 
 int TorvaneWebManager::getRoutineState (TorvaneServiceId id) const noexcept
 {
-    return slotFor (*this, id).state;
+    const auto index = serviceIndex (id);
+    return index < routineCount ? m_routines[index].state : 0;
 }
 
 //==============================================================================
-// The request frame. Start: release what the slot still holds, create the request from
-// the catalogue (none: WebException {0, id, 1}), set the body, send. Poll: wait while a
-// device is attached, abandon quietly when none is. Done: interpret the answer, release
-// the request, throw WebException {status, id, 0} when the verdict says so.
+// The routines run on the shared frame (WebRequestFrame.h); this adds how an answer ends
+// the call: the verdict sets the success flag, and a failed one throws
+// WebException {status, id, 0} (the request is released on the way out).
 template <int waitPoint, typename Prepare, typename Interpret>
-int TorvaneWebManager::runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare,
-                                   Interpret&& interpret)
+int TorvaneWebManager::runRequest (WebRoutineSlot& slot, bool& success, Prepare&& prepare, Interpret&& interpret)
 {
-    PollResult poll = PollResult::Waiting;
-    LK_ROUTINE_BEGIN (slot.state);
-    releaseRequest (slot.request);
-    {
-        RequestSpec spec = prepare();
-        slot.request = m_servers.createRequest (getTorvaneServiceName (id), spec.variables);
-        if (slot.request == nullptr)
-            throw new WebException { 0, (int) id, 1 };
-        if (spec.hasBody)
-            slot.request->setPayload (spec.body);
-        slot.request->send();
-    }
-    LK_ROUTINE_WAIT_UNTIL (slot.state, waitPoint, (poll = pollRequest (slot.request)) != PollResult::Waiting);
-    if (poll == PollResult::Abandoned)
-    {
-        success = false;
-        LK_ROUTINE_EXIT (slot.state);
-    }
-    {
-        success = false;
-        const WebAnswer answer = readAnswer (*slot.request);
-        Verdict verdict = Verdict::failed;
-        try
-        {
-            verdict = interpret (answer);
-        }
-        catch (...)
-        {
-            releaseRequest (slot.request);
-            throw;
-        }
-        releaseRequest (slot.request);
-        success = verdict == Verdict::answered;
-        if (verdict == Verdict::failed)
-            throw new WebException { answer.status, (int) id, 0 };
-    }
-    LK_ROUTINE_END (slot.state);
+    constexpr auto index = routineIndex (waitPoint);
+    static_assert (index < routineCount, "a routine without a row");
+    const auto& row = torvaneRoutines[index];
+    return runWebRequestFrame<waitPoint> (
+        slot, row, m_servers, std::forward<Prepare> (prepare),
+        [&] (const HttpRequest& request) {
+            success = false;
+            const WebAnswer answer = readAnswer (request);
+            const Verdict verdict = interpret (answer);
+            success = verdict == Verdict::answered;
+            if (verdict == Verdict::failed)
+                throw new WebException { answer.status, row.serviceId, 0 };
+        },
+        [&success] { success = false; });
+}
+
+template <int waitPoint, typename Prepare, typename Interpret>
+int TorvaneWebManager::runRequest (bool& success, Prepare&& prepare, Interpret&& interpret)
+{
+    return runRequest<waitPoint> (m_routines[routineIndex (waitPoint)], success, std::forward<Prepare> (prepare),
+                                  std::forward<Interpret> (interpret));
 }
 
 template <int waitPoint, typename Prepare, typename ReadSuccess>
-int TorvaneWebManager::runServiceRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, WebCallOutcome& outcome,
-                                          const char* missingErrorLine, Prepare&& prepare, ReadSuccess&& readSuccess)
+int TorvaneWebManager::runServiceRequest (bool& success, WebCallOutcome& outcome, const char* missingErrorLine,
+                                          Prepare&& prepare, ReadSuccess&& readSuccess)
 {
-    return runRequest<waitPoint> (slot, id, success, std::forward<Prepare> (prepare), [&] (const WebAnswer& a) {
+    constexpr auto id = (TorvaneServiceId) torvaneRoutines[routineIndex (waitPoint)].serviceId;
+    return runRequest<waitPoint> (success, std::forward<Prepare> (prepare), [&] (const WebAnswer& a) {
         if (! isParsedAnswer (a))
             return Verdict::failed;
         if (a.status == 200)
             return readSuccess (a);
-        return refusalOrFailure (a, outcome, missingErrorLine, slot, id);
+        return refusalOrFailure (a, outcome, missingErrorLine, slotOf (id), id);
     });
 }
 
@@ -244,8 +217,7 @@ TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& r
 
 TorvaneWebManager::RequestSpec TorvaneWebManager::withBody (Json::Value variables, const Json::Value& body)
 {
-    RequestSpec spec { std::move (variables), true, juce::String::fromUTF8 (styled (body).c_str()) };
-    return spec;
+    return RequestSpec { std::move (variables), RequestSpec::Body::payload, juce::String::fromUTF8 (styled (body).c_str()) };
 }
 
 Json::Value TorvaneWebManager::variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const
@@ -277,8 +249,8 @@ TorvaneWebManager::Verdict TorvaneWebManager::unauthorised (const WebAnswer& ans
     return Verdict::failed;
 }
 
-TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id,
-                                                              bool errorLineFirst) const
+TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& answer, WebRoutineSlot& slot, TorvaneServiceId id,
+                                                              bool errorLineFirst)
 {
     if (errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
@@ -289,7 +261,7 @@ TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& a
 }
 
 TorvaneWebManager::Verdict TorvaneWebManager::refusalOrFailure (const WebAnswer& answer, WebCallOutcome& outcome,
-                                                                const char* missingErrorLine, RoutineSlot& slot,
+                                                                const char* missingErrorLine, WebRoutineSlot& slot,
                                                                 TorvaneServiceId id) const
 {
     if (answer.status == 401)
@@ -297,16 +269,16 @@ TorvaneWebManager::Verdict TorvaneWebManager::refusalOrFailure (const WebAnswer&
     return serviceFailure (answer, slot, id);
 }
 
-void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpRequest*& request, int httpStatus, int serviceId)
+void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpRequestHandle& request, int httpStatus, int serviceId)
 {
-    releaseRequest (request);
+    request.reset();
 
     if (textOf (answer, "result") == "failure" && isString (answer, "errorCode"))
     {
         const auto errorCode = textOf (answer, "errorCode");
         if (errorCode == userDoesNotExistCode
             || (isString (answer, "errorMessage") && textOf (answer, "errorMessage") == userDoesNotExistMessage))
-            throw new LinkoraException (12, 8, "User does not exist");
+            throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetUserDoesNotExist, "User does not exist");
         throw new WebException { httpStatus, serviceId, errorCode.getHexValue32() };
     }
 
@@ -316,7 +288,7 @@ void TorvaneWebManager::handleServiceError (const Json::Value& answer, HttpReque
         const auto line = "TorvaneWebManager error service id=" + juce::String (serviceId) + ", error='" + clearLogText (error) + "'";
         LK_LOG (LogError, "%s\n", line.toRawUTF8());
         if (error == accessTokenNotFound)
-            throw new LinkoraException (12, 3, line.toRawUTF8());
+            throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetAccessTokenNotFound, line.toRawUTF8());
     }
 }
 
@@ -335,7 +307,7 @@ void TorvaneWebManager::storeTokens (const juce::String& accessToken, const juce
 int TorvaneWebManager::deviceImprintProtoThread (const ImprintRequest& request, ImprintAnswer& answer, bool& success)
 {
     return runRequest<waitImprint> (
-        m_imprint, TorvaneServiceId::imprint, success,
+        success,
         [&] {
             Json::Value body (Json::objectValue);
             body["deviceType"] = request.deviceType.isEmpty() ? "TORVANE" : request.deviceType.toStdString();
@@ -368,12 +340,13 @@ int TorvaneWebManager::getAccessTokenProtoThread (TokenAnswer& answer, bool& suc
     success = false;
     if (getRequestVariable ("din").isEmpty())
     {
-        m_getAccessToken.state = 0;
-        throw new LinkoraException (12, 1, "TorvaneWebManager::getAccessTokenProtoThread DIN is empty");
+        slotOf (TorvaneServiceId::getAccessToken).state = 0;
+        throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetEmptyDin,
+                                    "TorvaneWebManager::getAccessTokenProtoThread DIN is empty");
     }
 
     return runRequest<waitGetAccessToken> (
-        m_getAccessToken, TorvaneServiceId::getAccessToken, success, [&] { return RequestSpec { m_variables }; },
+        success, [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
             LK_LOG (LogDebug, "getAccessTokenProtoThread HTTP %d response\n%s\n", a.status, a.body.toRawUTF8());
             answer.httpStatus = a.status;
@@ -407,9 +380,9 @@ int TorvaneWebManager::getAccessTokenProtoThread (TokenAnswer& answer, bool& suc
             const auto error = textOf (a.json, "error");
             if (error == accessTokenNotFound)
             {
-                releaseRequest (m_getAccessToken.request);
+                slotOf (TorvaneServiceId::getAccessToken).request.reset();
                 LK_LOG (LogError, "TorvaneWebManager::getAccessTokenProtoThread invalid DIN\n");
-                throw new LinkoraException (12, 3, accessTokenNotFound);
+                throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetAccessTokenNotFound, accessTokenNotFound);
             }
             answer.error = isString (a.json, "error") ? error
                                                       : juce::String ("TorvaneWebManager::getAccessTokenProtoThread unknown error");
@@ -420,7 +393,7 @@ int TorvaneWebManager::getAccessTokenProtoThread (TokenAnswer& answer, bool& suc
 int TorvaneWebManager::refreshAccessTokenProtoThread (const juce::String& refreshToken, TokenAnswer& answer, bool& success)
 {
     return runRequest<waitRefreshAccessToken> (
-        m_refreshAccessToken, TorvaneServiceId::refreshAccessToken, success,
+        success,
         [&] {
             Json::Value body (Json::objectValue);
             body["grant_type"] = "refresh_token";
@@ -462,8 +435,13 @@ int TorvaneWebManager::refreshAccessTokenProtoThread (const juce::String& refres
 
 int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din, juce::String& token, bool& success)
 {
+    return runOneTimeToken (slotOf (TorvaneServiceId::oneTimeToken), din, token, success);
+}
+
+int TorvaneWebManager::runOneTimeToken (WebRoutineSlot& slot, const juce::String& din, juce::String& token, bool& success)
+{
     return runRequest<waitOneTimeToken> (
-        m_oneTimeToken, TorvaneServiceId::oneTimeToken, success,
+        slot, success,
         [&] {
             setRequestVariable ("din", din);
             return RequestSpec { m_variables };
@@ -483,33 +461,29 @@ int TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din,
                 LK_LOG (LogInfo, "Created One Time Token: %s\n", secretPrefix (token).toRawUTF8());
                 return Verdict::answered;
             }
-            return serviceFailure (a, m_oneTimeToken, TorvaneServiceId::oneTimeToken);
+            return serviceFailure (a, slot, TorvaneServiceId::oneTimeToken);
         });
 }
 
 juce::String TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::String& din)
 {
-    // Drives the routine on the calling thread, bounded by the blocking limit and keeping
-    // the message loop running meanwhile: a user who waits for the setup page is neither
-    // kept for the transfer's whole 140 seconds nor faced with a frozen window.
-    if (m_blockingCallRunning)
+    // A nested message loop here would run any message (a timer tick, a device event, a
+    // second call) inside whatever called this. The message thread drives the routine
+    // form on its timer instead; this form is for other threads only.
+    if (isOnMessageThread())
     {
-        // Called again from a message delivered while the first call waits: the routine's
-        // request belongs to that call.
-        LK_LOG (LogError, "one-time-token request: a call is already waiting\n");
+        jassertfalse;
+        LK_LOG (LogError, "one-time-token request: called on the message thread, which must use the routine form\n");
         return {};
     }
-    const juce::ScopedValueSetter<bool> running (m_blockingCallRunning, true);
+    // A slot of its own: the routine form's request and state are left alone, and the
+    // request goes with the slot whichever way this call ends (a throw included).
+    WebRoutineSlot slot;
     juce::String token;
     bool success = false;
-    releaseRequest (m_oneTimeToken.request);
-    m_oneTimeToken.state = 0;
-    if (! waitKeepingMessagesFlowing ([&] { return generateOneTimeTokenProtoThread (din, token, success) == routineDone; },
-                                      blockingLimitMs.load()))
+    if (! waitBySleeping ([&] { return runOneTimeToken (slot, din, token, success) == routineDone; }, blockingLimitMs.load()))
     {
         LK_LOG (LogError, "one-time-token request timed out after %d ms\n", blockingLimitMs.load());
-        releaseRequest (m_oneTimeToken.request);
-        m_oneTimeToken.state = 0;
         return {};
     }
     return success ? token : juce::String();
@@ -535,8 +509,8 @@ void TorvaneWebManager::launchSetupPage (const juce::String& token, bool plainAc
 int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, WebCallOutcome& outcome, bool& success)
 {
     return runRequest<waitCreateSession> (
-        m_createSession, TorvaneServiceId::createSession, success,
-        [&] { return RequestSpec { m_variables, true, payload }; },
+        success,
+        [&] { return RequestSpec { m_variables, RequestSpec::Body::payload, payload }; },
         [&] (const WebAnswer& a) {
             LK_LOG (LogDebug, "%s\n", responseLine ("HTTP " + juce::String (a.status) + " response:\n", a.body).toRawUTF8());
             if (a.status >= 200 && a.status < 300)
@@ -577,7 +551,7 @@ bool TorvaneWebManager::isReadableProfileAnswer (const WebAnswer& a)
 int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success)
 {
     return runRequest<waitGetProfile> (
-        m_getProfile, TorvaneServiceId::getProfile, success,
+        success,
         [&] {
             LK_LOG (LogDebug, "getProfileProtoThread(), vars[accessToken] = '%s'\n",
                     m_variables.isMember ("access-token") ? getRequestVariable ("access-token").toRawUTF8() : "NULL");
@@ -611,14 +585,14 @@ int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success
             }
             if (a.status == 401)
                 return unauthorised (a, profile, "getProfileProtoThread error field missing\n");
-            return serviceFailure (a, m_getProfile, TorvaneServiceId::getProfile, true);
+            return serviceFailure (a, slotOf (TorvaneServiceId::getProfile), TorvaneServiceId::getProfile, true);
         });
 }
 
 int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& success)
 {
     return runRequest<waitGetCpcProfile> (
-        m_getCpcProfile, TorvaneServiceId::getCpcProfile, success,
+        success,
         [&] {
             LK_LOG (LogDebug, "TorvaneWebManager::getCPCProfileProtoThread(), vars[accessToken] = '%s'\n",
                     m_variables.isMember ("access-token") ? getRequestVariable ("access-token").toRawUTF8() : "NULL");
@@ -664,14 +638,14 @@ int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& succ
                     LK_LOG (LogError, "getCPCProfileProtoThread error field missing\n");
                 return Verdict::failed;
             }
-            return serviceFailure (a, m_getCpcProfile, TorvaneServiceId::getCpcProfile, true);
+            return serviceFailure (a, slotOf (TorvaneServiceId::getCpcProfile), TorvaneServiceId::getCpcProfile, true);
         });
 }
 
 int TorvaneWebManager::getDevicePreferencesProtoThread (DevicePreferences& preferences, bool& success)
 {
     return runServiceRequest<waitGetDevicePreferences> (
-        m_getDevicePreferences, TorvaneServiceId::getDevicePreferences, success, preferences,
+        success, preferences,
         "getDevicePreferencesProtoThread error field missing\n",
         [&] {
             LK_LOG (LogDebug, "getDevicePreferences: accessToken = %s\n", getRequestVariable ("access-token").toRawUTF8());
@@ -698,7 +672,7 @@ int TorvaneWebManager::getDevicePreferencesProtoThread (DevicePreferences& prefe
 int TorvaneWebManager::getSyncParamsProtoThread (SyncParams& params, bool& success)
 {
     return runServiceRequest<waitGetSyncParams> (
-        m_getSyncParams, TorvaneServiceId::getSyncParams, success, params,
+        success, params,
         "getSyncParamsProtoThread error field missing\n",
         [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
@@ -718,7 +692,7 @@ int TorvaneWebManager::getSyncParamsProtoThread (SyncParams& params, bool& succe
 int TorvaneWebManager::syncActivityProtoThread (const juce::String& uploadBody, SyncAnswer& answer, bool& success)
 {
     return runRequest<waitSync> (
-        m_sync, TorvaneServiceId::sync, success, [&] { return RequestSpec { m_variables, true, uploadBody }; },
+        success, [&] { return RequestSpec { m_variables, RequestSpec::Body::payload, uploadBody }; },
         [&] (const WebAnswer& a) {
             LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " response:\n" + a.body + "\n").toRawUTF8());
             if (! a.parsed)
@@ -749,14 +723,15 @@ int TorvaneWebManager::syncActivityProtoThread (const juce::String& uploadBody, 
                 succeed (answer);
                 return Verdict::answered;
             }
-            return refusalOrFailure (a, answer, "syncActivityProtoThread error field missing\n", m_sync, TorvaneServiceId::sync);
+            return refusalOrFailure (a, answer, "syncActivityProtoThread error field missing\n", slotOf (TorvaneServiceId::sync),
+                                    TorvaneServiceId::sync);
         });
 }
 
 int TorvaneWebManager::getDailySummaryProtoThread (const juce::String& date, DailySummary& summary, bool& success)
 {
     return runRequest<waitDailySummary> (
-        m_dailySummary, TorvaneServiceId::dailySummary, success,
+        success,
         [&] {
             setRequestVariable ("DDMMYY", date);
             return RequestSpec { m_variables };
@@ -782,14 +757,14 @@ int TorvaneWebManager::getDailySummaryProtoThread (const juce::String& date, Dai
                 summary.recentStarTime = (juce::int64) member (s, "recentStarTime").asInt64();
                 return Verdict::answered;
             }
-            return serviceFailure (a, m_dailySummary, TorvaneServiceId::dailySummary);
+            return serviceFailure (a, slotOf (TorvaneServiceId::dailySummary), TorvaneServiceId::dailySummary);
         });
 }
 
 int TorvaneWebManager::resetLastSyncOffsetProtoThread (WebCallOutcome& outcome, bool& success)
 {
     return runServiceRequest<waitResetLastSyncOffset> (
-        m_resetLastSyncOffset, TorvaneServiceId::resetLastSyncOffset, success, outcome,
+        success, outcome,
         "resetLastSyncOffsetProtoThread error field missing\n",
         [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
@@ -803,7 +778,7 @@ int TorvaneWebManager::resetLastSyncOffsetProtoThread (WebCallOutcome& outcome, 
 int TorvaneWebManager::listDailyGoalsProtoThread (const DailyGoalRange& range, DailyGoals& goals, bool& success)
 {
     return runServiceRequest<waitListDailyGoals> (
-        m_listDailyGoals, TorvaneServiceId::listDailyGoals, success, goals,
+        success, goals,
         "listDailyGoalsProtoThread error field missing\n",
         [&] {
             return RequestSpec { variablesWith ({ { "start-time", juce::String (range.start) },
@@ -866,7 +841,7 @@ Json::Value goalBody (const DailyGoalChange& change)
 int TorvaneWebManager::createDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
 {
     return runServiceRequest<waitCreateDailyGoal> (
-        m_createDailyGoal, TorvaneServiceId::createDailyGoal, success, outcome,
+        success, outcome,
         "createDailyGoalProtoThread error field missing\n",
         [&] {
             LK_LOG (LogDebug, "Create Daily Goal Request\n");
@@ -883,7 +858,7 @@ int TorvaneWebManager::createDailyGoalProtoThread (const DailyGoalChange& change
 int TorvaneWebManager::updateDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success)
 {
     return runServiceRequest<waitUpdateDailyGoal> (
-        m_updateDailyGoal, TorvaneServiceId::updateDailyGoal, success, outcome,
+        success, outcome,
         "updateDailyGoalProtoThread error field missing\n",
         [&] {
             auto body = goalBody (change);
@@ -904,7 +879,7 @@ int TorvaneWebManager::updateDailyGoalProtoThread (const DailyGoalChange& change
 int TorvaneWebManager::getDeviceInfoProtoThread (WebDeviceInfo& info, bool& success)
 {
     return runServiceRequest<waitGetDeviceInfo> (
-        m_getDeviceInfo, TorvaneServiceId::getDeviceInfo, success, info,
+        success, info,
         "getDeviceInfoProtoThread error field missing\n",
         [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
@@ -924,7 +899,7 @@ int TorvaneWebManager::getDeviceInfoProtoThread (WebDeviceInfo& info, bool& succ
 int TorvaneWebManager::setDeviceInfoProtoThread (const WebDeviceInfo& info, bool& success)
 {
     return runRequest<waitSetDeviceInfo> (
-        m_setDeviceInfo, TorvaneServiceId::setDeviceInfo, success,
+        success,
         [&] {
             Json::Value body (Json::objectValue);
             if (info.hasDeviceString)
@@ -941,7 +916,7 @@ int TorvaneWebManager::setDeviceInfoProtoThread (const WebDeviceInfo& info, bool
 int TorvaneWebManager::getEventsProtoThread (juce::String& answerText, bool& success)
 {
     return runRequest<waitGetEvents> (
-        m_getEvents, TorvaneServiceId::getEvents, success, [&] { return RequestSpec { m_variables }; },
+        success, [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
             LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
             if (a.status != 200)
@@ -954,7 +929,7 @@ int TorvaneWebManager::getEventsProtoThread (juce::String& answerText, bool& suc
 int TorvaneWebManager::ackEventProtoThread (const juce::String& eventId, bool& success)
 {
     return runRequest<waitAckEvent> (
-        m_ackEvent, TorvaneServiceId::ackEvent, success,
+        success,
         [&] { return RequestSpec { variablesWith ({ { "event-id", eventId } }) }; },
         [&] (const WebAnswer& a) {
             LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());

@@ -2,11 +2,11 @@
 
 // TorvaneWebManager: every conversation of the two wristband models with the member web
 // service. One resumable routine per service (2 while it runs, 0 when done), all built on
-// one request frame and one failure handler.
+// the request frame the two web managers share (WebRequestFrame.h) and one failure handler.
 //
 // Every routine runs on the message thread. Its state word and its request live in this
-// object (one call of each routine per manager at a time); the destructor releases any
-// request still held.
+// object (one call of each routine per manager at a time); a request still held goes
+// with the manager.
 //
 // Failures: a routine that fails throws `new WebException {status, serviceId, code}`
 // (code 1: service missing from the catalogue; 0: an unexpected or missing answer; else
@@ -18,10 +18,12 @@
 // flight, the routine ends quietly with the success flag false.
 
 #include "TorvaneWebRecords.h"
+#include "WebRequestFrame.h"
 #include "WebServices.h"
 
 #include <json/json.h>
 #include <juce_core/juce_core.h>
+#include <array>
 
 namespace Linkora
 {
@@ -54,8 +56,7 @@ public:
         waitOneTimeToken = 2605
     };
 
-    /** The longest time the blocking one-time-token call keeps the calling thread (the
-        message loop keeps running meanwhile when that is the message thread). */
+    /** The longest time the blocking one-time-token call keeps the calling thread. */
     static constexpr int defaultBlockingLimitMs = 5000;
 
     explicit TorvaneWebManager (const juce::String& groupKey = "tv");
@@ -84,8 +85,11 @@ public:
     int generateOneTimeTokenProtoThread (const juce::String& din, juce::String& token, bool& success);
     /** The same, waiting on the calling thread for at most the blocking limit: the token,
         or the empty text when the last device went or the answer did not come in time.
-        On the message thread, messages are delivered while it waits; a call made from one
-        of them while the first waits answers "". Throws as the routine does. */
+        Throws as the routine does. Never on the message thread (which runs the routine
+        form on its timer instead): there it asserts, logs and answers "" at once. It runs
+        its own request, apart from the routine form's, and waits by sleeping; it sets the
+        request variable "din" as the routine does, so no other routine of this manager
+        may run meanwhile. */
     juce::String generateOneTimeTokenProtoThread (const juce::String& din);
     /** The blocking call's limit (tests). */
     static void setBlockingLimitMs (int milliseconds) noexcept;
@@ -117,11 +121,11 @@ public:
     int ackEventProtoThread (const juce::String& eventId, bool& success);
 
     //==============================================================================
-    /** The common handler of a failure answer: releases the request in the slot, then
-        throws LinkoraException (12, 8) for a member that does not exist, (12, 3) for the
+    /** The common handler of a failure answer: releases the request, then throws
+        LinkoraException (12, 8) for a member that does not exist, (12, 3) for the
         access-token-not-found error, WebException with the "errorCode" read as
         hexadecimal for another failure answer; otherwise logs an "error" text and returns. */
-    static void handleServiceError (const Json::Value& answer, HttpRequest*& request, int httpStatus, int serviceId);
+    static void handleServiceError (const Json::Value& answer, HttpRequestHandle& request, int httpStatus, int serviceId);
 
     /** The text of a JSON object member when it is a string, else "". */
     static juce::String textOf (const Json::Value& object, const char* key);
@@ -130,22 +134,11 @@ public:
     int getRoutineState (TorvaneServiceId id) const noexcept;
 
 private:
-    struct RoutineSlot
-    {
-        int state = 0;
-        HttpRequest* request = nullptr;
-    };
+    /** One routine per service (TorvaneWebManager.cpp has their table). */
+    static constexpr std::size_t routineCount = 19;
 
     /** What a routine sends: the variables (the manager's or a per-call copy), a body. */
-    struct RequestSpec
-    {
-        explicit RequestSpec (Json::Value vars, bool withBody = false, juce::String text = {})
-            : variables (std::move (vars)), hasBody (withBody), body (std::move (text)) {}
-
-        Json::Value variables;
-        bool hasBody = false;
-        juce::String body;
-    };
+    using RequestSpec = WebRequestSpec;
 
     /** The answer as the routines read it. */
     struct WebAnswer
@@ -169,21 +162,29 @@ private:
         failed      // success flag false, WebException {status, id, 0}
     };
 
+    /** The routine with that wait point: one call of the shared request frame in `slot`
+        (by default the routine's own). `interpret` reads the answer into a Verdict; the
+        success flag follows it, and Verdict::failed throws WebException {status, id, 0}. */
     template <int waitPoint, typename Prepare, typename Interpret>
-    int runRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, Prepare&& prepare, Interpret&& interpret);
+    int runRequest (WebRoutineSlot& slot, bool& success, Prepare&& prepare, Interpret&& interpret);
+    template <int waitPoint, typename Prepare, typename Interpret>
+    int runRequest (bool& success, Prepare&& prepare, Interpret&& interpret);
     /** runRequest for the routines that read their answer the usual way: logged, no JSON
         fails, a 200 is read by `readSuccess`, any other status goes to refusalOrFailure. */
     template <int waitPoint, typename Prepare, typename ReadSuccess>
-    int runServiceRequest (RoutineSlot& slot, TorvaneServiceId id, bool& success, WebCallOutcome& outcome,
-                           const char* missingErrorLine, Prepare&& prepare, ReadSuccess&& readSuccess);
+    int runServiceRequest (bool& success, WebCallOutcome& outcome, const char* missingErrorLine, Prepare&& prepare,
+                           ReadSuccess&& readSuccess);
+    /** generateOneTimeTokenProtoThread in the given slot. */
+    int runOneTimeToken (WebRoutineSlot& slot, const juce::String& din, juce::String& token, bool& success);
 
-    template <typename Manager>
-    static auto& slotFor (Manager& manager, TorvaneServiceId id) noexcept;
+    /** The slot of the routine that calls the service. */
+    WebRoutineSlot& slotOf (TorvaneServiceId id) noexcept;
     Verdict unauthorised (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine) const;
-    Verdict serviceFailure (const WebAnswer& answer, RoutineSlot& slot, TorvaneServiceId id, bool errorLineFirst = false) const;
+    /** handleServiceError on the request in `slot` (the one the answer came in), then "HTTP Error". */
+    static Verdict serviceFailure (const WebAnswer& answer, WebRoutineSlot& slot, TorvaneServiceId id, bool errorLineFirst = false);
     /** A 401 goes to unauthorised, any other status to serviceFailure. */
-    Verdict refusalOrFailure (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine,
-                              RoutineSlot& slot, TorvaneServiceId id) const;
+    Verdict refusalOrFailure (const WebAnswer& answer, WebCallOutcome& outcome, const char* missingErrorLine, WebRoutineSlot& slot,
+                              TorvaneServiceId id) const;
     void storeTokens (const juce::String& accessToken, const juce::String& refreshToken);
     Json::Value variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const;
     static WebAnswer readAnswer (const HttpRequest& request);
@@ -193,10 +194,7 @@ private:
     HttpServers m_servers;
     Json::Value m_variables { Json::objectValue };
 
-    RoutineSlot m_imprint, m_getAccessToken, m_refreshAccessToken, m_oneTimeToken, m_createSession, m_getProfile,
-        m_getCpcProfile, m_getDevicePreferences, m_getSyncParams, m_sync, m_dailySummary, m_resetLastSyncOffset,
-        m_listDailyGoals, m_createDailyGoal, m_updateDailyGoal, m_getDeviceInfo, m_setDeviceInfo, m_getEvents, m_ackEvent;
-    bool m_blockingCallRunning = false;
+    std::array<WebRoutineSlot, routineCount> m_routines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneWebManager)
 };

@@ -1,16 +1,18 @@
 #include "WebManager.h"
 
 #include "HttpRequest.h"
-#include "HttpThread.h"
 #include "WebManagerSupport.h"
-#include "WebPolling.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
+#include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/WebException.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <thread>
 
 static constexpr const char* kLogSource = "WebManager";
 
@@ -19,6 +21,18 @@ namespace Linkora
 namespace
 {
 std::atomic<int> blockingLimitMs { WebManager::defaultBlockingLimitMs };
+
+// One row per request routine: its service and where it waits.
+constexpr WebRoutineRow memberRoutines[] = {
+    { WebManager::generatePinId, "generate_pin", WebManager::waitGeneratePin },
+    { WebManager::getPinStatusId, "get_pin_status", WebManager::waitPinStatus },
+    { WebManager::hashmeId, "hashme", WebManager::waitPinHash },
+    { WebManager::syncCompleteId, "sync_complete", WebManager::waitSyncComplete },
+    { WebManager::generateTokenId, "generate_token", WebManager::waitGenerateToken },
+};
+
+/** The row (and slot) index of the routine that waits at `waitPoint`. */
+constexpr std::size_t routineIndex (int waitPoint) { return findWebRoutine (memberRoutines, waitPoint); }
 
 juce::String childText (const juce::XmlElement& answer, const char* name)
 {
@@ -33,15 +47,15 @@ bool isAccepted (const juce::XmlElement& answer)
 const char* yesNo (bool value) { return value ? "true" : "false"; }
 } // namespace
 
-WebManager::WebManager (const juce::String& groupKey) : m_servers (groupKey) {}
-
-WebManager::~WebManager()
+WebManager::WebManager (const juce::String& groupKey) : m_servers (groupKey)
 {
-    for (auto* slot : { &m_generatePin, &m_pinStatus, &m_pinHash, &m_syncComplete, &m_generateToken })
-        releaseRequest (slot->request);
+    static_assert (std::size (memberRoutines) == routineCount, "one row per routine");
 }
 
-HttpRequest* WebManager::createRequest (const juce::String& serviceName) const
+// The routines' requests go with their slots.
+WebManager::~WebManager() = default;
+
+HttpRequestHandle WebManager::createRequest (const juce::String& serviceName) const
 {
     return m_servers.createRequest (serviceName);
 }
@@ -59,61 +73,55 @@ void WebManager::logRefusal (int line, const char* what, const char* serviceName
     logText (LogDebug, kLogSource, line, (request.getResponseText() + "\n").toRawUTF8());
 }
 
-//==============================================================================
-// Common steps of the request routines: start (release what is left, create, body, send),
-// wait while a device is attached, then interpret the finished request and release it.
-// A WebException passes on after the result is cleared; any other exception is swallowed
-// and ends the routine without result.
-template <int waitPoint, typename Interpret, typename Clear>
-int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serviceId, const Json::Value& variables,
-                            const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult)
+void WebManager::logFailure (int line, const char* what, const HttpRequest& request)
 {
+    log (LogError, kLogSource, line, "%s\n", what);
+    logText (LogDebug, kLogSource, line, (request.getResponseText() + "\n").toRawUTF8());
+}
+
+//==============================================================================
+// The request routines run on the shared frame (WebRequestFrame.h); this adds how they
+// end without an answer. A WebException passes on after the result is cleared; the
+// program's other exceptions are swallowed (and deleted) and end the routine without result.
+template <int waitPoint, typename Interpret, typename Clear>
+int WebManager::runRequest (WebRoutineSlot& slot, const Json::Value& variables, const juce::String* pinBody,
+                            Interpret&& interpret, Clear&& clearResult)
+{
+    constexpr auto index = routineIndex (waitPoint);
+    static_assert (index < routineCount, "a routine without a row");
     const auto giveUp = [&] (Ending ending) {
         slot.state = 0;
-        releaseRequest (slot.request);
+        slot.request.reset();
         clearResult (ending);
         return (int) routineDone;
     };
     try
     {
-        PollResult poll = PollResult::Waiting;
-        LK_ROUTINE_BEGIN (slot.state);
-        releaseRequest (slot.request);
-        slot.request = m_servers.createRequest (serviceName, variables);
-        if (slot.request == nullptr)
-            throw new WebException { 0, serviceId, 1 };
-        if (pinBody != nullptr)
-            slot.request->setPinBody (*pinBody);
-        slot.request->send();
-
-        LK_ROUTINE_WAIT_UNTIL (slot.state, waitPoint, (poll = pollRequest (slot.request)) != PollResult::Waiting);
-        if (poll == PollResult::Abandoned)
-        {
-            clearResult (Ending::abandoned);
-            LK_ROUTINE_EXIT (slot.state);
-        }
-        {
-            auto xml = slot.request->getResponseXml();
-            interpret (*slot.request, std::move (xml));
-        }
-        releaseRequest (slot.request);
-        LK_ROUTINE_END (slot.state);
+        return runWebRequestFrame<waitPoint> (
+            slot, memberRoutines[index], m_servers,
+            [&] {
+                if (pinBody == nullptr)
+                    return WebRequestSpec { variables };
+                return WebRequestSpec { variables, WebRequestSpec::Body::pin, *pinBody };
+            },
+            [&] (const HttpRequest& request) { interpret (request, request.getResponseXml()); },
+            [&] { clearResult (Ending::abandoned); });
     }
-    catch (WebException*)
+    catch (WebException* thrown)
     {
+        std::unique_ptr<WebException> failure (thrown);
         giveUp (Ending::webFailure);
-        throw;
+        throw failure.release();
     }
-    // The program's other exceptions travel as pointers: swallowing one must delete it.
     // Nothing is caught blindly, so a pointer of a type unknown here is not lost silently.
-    catch (LinkoraException* failure)
+    catch (LinkoraException* thrown)
     {
-        delete failure;
+        const std::unique_ptr<LinkoraException> failure (thrown);
         return giveUp (Ending::otherFailure);
     }
-    catch (HttpMethod::InvalidMethodException* failure)
+    catch (HttpMethod::InvalidMethodException* thrown)
     {
-        delete failure;
+        const std::unique_ptr<HttpMethod::InvalidMethodException> failure (thrown);
         return giveUp (Ending::otherFailure);
     }
     catch (const std::exception&)
@@ -122,10 +130,17 @@ int WebManager::runRequest (RoutineSlot& slot, const char* serviceName, int serv
     }
 }
 
+template <int waitPoint, typename Interpret, typename Clear>
+int WebManager::runRequest (const Json::Value& variables, const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult)
+{
+    return runRequest<waitPoint> (m_routines[routineIndex (waitPoint)], variables, pinBody, std::forward<Interpret> (interpret),
+                                  std::forward<Clear> (clearResult));
+}
+
 int WebManager::generatePinProtoThread()
 {
     return runRequest<waitGeneratePin> (
-        m_generatePin, "generate_pin", generatePinId, m_variables, nullptr,
+        m_variables, nullptr,
         [this] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             if (answer == nullptr)
             {
@@ -136,14 +151,14 @@ int WebManager::generatePinProtoThread()
             }
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "generate-pin failed", "generate_pin", request, answer.get());
+                logFailure (__LINE__, "generate-pin failed:", request);
                 m_havePin = false;
                 return;
             }
             const auto pin = childText (*answer, "pin");
             if (pin.isEmpty())
             {
-                logRefusal (__LINE__, "generate-pin failed, no pin", "generate_pin", request, answer.get());
+                logFailure (__LINE__, "generate-pin failed, no pin:", request);
                 m_havePin = false;
                 return;
             }
@@ -163,14 +178,14 @@ int WebManager::generatePinProtoThread()
 
 int WebManager::getPinStatusProtoThread (const juce::String& pin)
 {
-    if (m_pinStatus.state == 0)
+    if (m_routines[routineIndex (waitPinStatus)].state == 0)
     {
         noteSecret (pin);
         LK_LOG (LogDebug, "get pin status for: %s\n", pin.toRawUTF8());
     }
 
     return runRequest<waitPinStatus> (
-        m_pinStatus, "get_pin_status", getPinStatusId, m_variables, &pin,
+        m_variables, &pin,
         [this] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             m_pinStatusAnswer.reset();
             if (request.getStatus() == 503)
@@ -183,7 +198,7 @@ int WebManager::getPinStatusProtoThread (const juce::String& pin)
             LK_LOG (LogDebug, "get PIN status result = %s\n", childText (*answer, "status").toRawUTF8());
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "get-pin-status failed", "get_pin_status", request, answer.get());
+                logFailure (__LINE__, "get-pin-status failed:", request);
                 return;
             }
             noteSecret (childText (*answer, "pin"));
@@ -254,7 +269,7 @@ int WebManager::getVerifiedPinProtoThread (const juce::String& pin, juce::String
         if (m_lastPinStatus.startsWithIgnoreCase ("invalid"))
         {
             m_verifiedPinState = 0;
-            throw new LinkoraException (12, 9, "get PIN status returned 'invalid'");
+            throw new LinkoraException (ErrorPair::accountReset, ErrorPair::accountResetPinInvalid, "get PIN status returned 'invalid'");
         }
         LK_ROUTINE_CALL (m_verifiedPinState, waitFreshPin, generatePinProtoThread());
     }
@@ -308,12 +323,12 @@ int WebManager::getVerifiedUserProtoThread (MemberAttributes& device, bool useSt
 
 int WebManager::getPinHashProtoThread (const juce::String& pin, bool& outOk)
 {
-    if (m_pinHash.state == 0)
+    if (m_routines[routineIndex (waitPinHash)].state == 0)
         noteSecret (pin);
     Json::Value variables = m_variables;
     variables["pin"] = pin.toStdString();
     return runRequest<waitPinHash> (
-        m_pinHash, "hashme", hashmeId, variables, nullptr,
+        variables, nullptr,
         [this, &outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             outOk = false;
             if (answer == nullptr || ! isAccepted (*answer))
@@ -335,42 +350,47 @@ int WebManager::getPinHashProtoThread (const juce::String& pin, bool& outOk)
 
 int WebManager::syncCompleteProtoThread (const juce::String& pin, bool& outOk)
 {
-    if (m_syncComplete.state == 0)
+    if (m_routines[routineIndex (waitSyncComplete)].state == 0)
         noteSecret (pin);
     return runRequest<waitSyncComplete> (
-        m_syncComplete, "sync_complete", syncCompleteId, m_variables, &pin,
-        [this, &outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
+        m_variables, &pin,
+        [&outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             outOk = answer != nullptr && isAccepted (*answer);
             if (! outOk)
-                logRefusal (__LINE__, "sync-complete failed", "sync_complete", request, answer.get());
+                logFailure (__LINE__, "sync-complete failed:", request);
         },
         [&outOk] (Ending) { outOk = false; });
 }
 
 int WebManager::generateTokenProtoThread (const juce::String& pin, juce::String& token, bool& outOk)
 {
-    if (m_generateToken.state == 0)
+    return runGenerateToken (m_routines[routineIndex (waitGenerateToken)], pin, token, outOk);
+}
+
+int WebManager::runGenerateToken (WebRoutineSlot& slot, const juce::String& pin, juce::String& token, bool& outOk)
+{
+    if (slot.state == 0)
     {
         noteSecret (pin);
         LK_LOG (LogDebug, "generate token for pin '%s'\n", pin.toRawUTF8());
     }
 
     return runRequest<waitGenerateToken> (
-        m_generateToken, "generate_token", generateTokenId, m_variables, &pin,
-        [this, &token, &outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
+        slot, m_variables, &pin,
+        [&token, &outOk] (const HttpRequest& request, std::unique_ptr<juce::XmlElement> answer) {
             token = {};
             outOk = false;
             if (answer == nullptr)
                 return;
             if (! isAccepted (*answer))
             {
-                logRefusal (__LINE__, "generate-token failed", "generate_token", request, answer.get());
+                logFailure (__LINE__, "generate-token failed:", request);
                 return;
             }
             token = childText (*answer, "token");
             if (token.isEmpty())
             {
-                logRefusal (__LINE__, "generate-token failed, no token", "generate_token", request, answer.get());
+                logFailure (__LINE__, "generate-token failed, no token:", request);
                 return;
             }
             noteSecret (token);
@@ -385,36 +405,32 @@ int WebManager::generateTokenProtoThread (const juce::String& pin, juce::String&
 
 juce::String WebManager::generateToken (const juce::String& pin)
 {
-    // Drives the routine on the calling thread for at most the blocking limit, keeping the
-    // message loop running meanwhile, so that a silent service neither holds the interface
-    // for the transfer's whole 140 seconds nor freezes it for the seconds it waits.
-    if (m_blockingCallRunning)
+    // A nested message loop here would run any message (a timer tick, a device event, a
+    // second call) inside whatever called this. The message thread drives the routine
+    // form on its timer instead; this form is for other threads only.
+    if (isOnMessageThread())
     {
-        // Called again from a message delivered while the first call waits: the routine's
-        // request belongs to that call.
-        LK_LOG (LogError, "generateToken: a call is already waiting\n");
+        jassertfalse;
+        LK_LOG (LogError, "generateToken: called on the message thread, which must use generateTokenProtoThread\n");
         return {};
     }
-    const juce::ScopedValueSetter<bool> running (m_blockingCallRunning, true);
+    // A slot of its own: the routine form's request and state are left alone, and the
+    // request goes with the slot whichever way this call ends.
+    WebRoutineSlot slot;
     juce::String token;
     bool ok = false;
-    releaseRequest (m_generateToken.request);
-    m_generateToken.state = 0;
     try
     {
-        if (! waitKeepingMessagesFlowing ([&] { return generateTokenProtoThread (pin, token, ok) == routineDone; },
-                                          blockingLimitMs.load()))
+        if (! waitBySleeping ([&] { return runGenerateToken (slot, pin, token, ok) == routineDone; }, blockingLimitMs.load()))
         {
             LK_LOG (LogError, "generateToken: no answer within %d ms\n", blockingLimitMs.load());
-            releaseRequest (m_generateToken.request);
-            m_generateToken.state = 0;
             return {};
         }
     }
-    catch (WebException* e)
+    catch (WebException* thrown)
     {
+        const std::unique_ptr<WebException> failure (thrown);
         LK_LOG (LogError, "generateToken: failed to create \"generate_token\" web service request\n");
-        delete e;
         return {};
     }
     return ok ? token : juce::String();

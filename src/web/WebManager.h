@@ -7,9 +7,11 @@
 // ignored) accepts the call.
 //
 // Every routine runs on the message thread as a resumable routine (non-zero while it
-// runs, 0 when done) and follows the polling contract of the HTTP worker. The PIN values
-// and the routines' states are kept per manager object.
+// runs, 0 when done) on the request frame the two web managers share (WebRequestFrame.h),
+// which follows the polling contract of the HTTP worker. The PIN values and the routines'
+// states are kept per manager object.
 
+#include "WebRequestFrame.h"
 #include "WebServices.h"
 
 #include <json/json.h>
@@ -59,8 +61,7 @@ public:
         virtual void setTextAttribute (const juce::String& key, const juce::String& value) = 0;
     };
 
-    /** The longest time generateToken keeps the calling thread (the message loop keeps
-        running meanwhile when that is the message thread). */
+    /** The longest time generateToken keeps the calling thread. */
     static constexpr int defaultBlockingLimitMs = 5000;
 
     explicit WebManager (const juce::String& groupKey = "sd");
@@ -70,7 +71,7 @@ public:
     Json::Value& getVariables() noexcept { return m_variables; }
 
     /** A request for the named service with no variables, or none when it is not defined. */
-    HttpRequest* createRequest (const juce::String& serviceName) const;
+    HttpRequestHandle createRequest (const juce::String& serviceName) const;
 
     //==============================================================================
     /** Asks for a new PIN: hasPin() and getCurrentPin() tell the outcome. */
@@ -95,8 +96,9 @@ public:
         is missing from the catalogue. */
     int generateTokenProtoThread (const juce::String& pin, juce::String& token, bool& outOk);
     /** The same, waiting on the calling thread for at most the blocking limit: the token,
-        or the empty text on any failure. On the message thread, messages are delivered
-        while it waits; a call made from one of them while the first waits answers "". */
+        or the empty text on any failure. Never on the message thread (which runs the routine
+        form on its timer instead): there it asserts, logs and answers "" at once. It runs
+        its own request, apart from the routine form's, and waits by sleeping. */
     juce::String generateToken (const juce::String& pin);
     static void setBlockingLimitMs (int milliseconds) noexcept;
 
@@ -117,11 +119,8 @@ public:
     const std::array<juce::uint8, 8>& getPinHashBytes() const noexcept { return m_pinHashBytes; }
 
 private:
-    struct RoutineSlot
-    {
-        int state = 0;
-        HttpRequest* request = nullptr;
-    };
+    /** One routine per request service (WebManager.cpp has their table). */
+    static constexpr std::size_t routineCount = 5;
 
     /** How a request routine ended without interpreting an answer. */
     enum class Ending
@@ -131,14 +130,24 @@ private:
         otherFailure    // any other exception, swallowed
     };
 
+    /** The routine with that wait point: one call of the shared request frame in `slot`.
+        `interpret (request, answer element)` reads the finished request; `clearResult
+        (ending)` clears the routine's result when it ends without one. */
     template <int waitPoint, typename Interpret, typename Clear>
-    int runRequest (RoutineSlot& slot, const char* serviceName, int serviceId, const Json::Value& variables,
-                    const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult);
+    int runRequest (WebRoutineSlot& slot, const Json::Value& variables, const juce::String* pinBody, Interpret&& interpret,
+                    Clear&& clearResult);
+    template <int waitPoint, typename Interpret, typename Clear>
+    int runRequest (const Json::Value& variables, const juce::String* pinBody, Interpret&& interpret, Clear&& clearResult);
+    /** generateTokenProtoThread in the given slot. */
+    int runGenerateToken (WebRoutineSlot& slot, const juce::String& pin, juce::String& token, bool& outOk);
 
     /** A refused or unreadable answer: a clear line with the call, the HTTP status and the
         answer's "status"; the answer itself only at debug level. */
     void logRefusal (int line, const char* what, const char* serviceName, const HttpRequest& request,
                      const juce::XmlElement* answer) const;
+    /** A refused answer: the routine's own clear line (`what`, e.g. "generate-pin failed:"),
+        then the answer, which may carry a PIN or a token, only at debug level. */
+    static void logFailure (int line, const char* what, const HttpRequest& request);
 
     HttpServers m_servers;
     Json::Value m_variables { Json::objectValue };
@@ -150,11 +159,10 @@ private:
     std::unique_ptr<juce::XmlElement> m_pinStatusAnswer;
     std::array<juce::uint8, 8> m_pinHashBytes {};
 
-    RoutineSlot m_generatePin, m_pinStatus, m_pinHash, m_syncComplete, m_generateToken;
+    std::array<WebRoutineSlot, routineCount> m_routines;
     int m_verifiedPinState = 0, m_verifiedUserState = 0;
     juce::String m_userPin;
     std::unique_ptr<juce::XmlElement> m_userAnswer;
-    bool m_blockingCallRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebManager)
 };

@@ -3,8 +3,8 @@
 #include <juce_events/juce_events.h>
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 namespace Linkora
@@ -24,19 +24,125 @@ std::string prefixOf (const std::string& secret)
     return secretPrefix (juce::String::fromUTF8 (secret.c_str())).toStdString();
 }
 
-// Replaces group 2 of every match by its prefix, keeping groups 1 and 3 around it.
-std::string redactMatches (const std::string& text, const std::regex& pattern)
+// The three forms that redactSecrets cuts. Each scanner looks for its form from `at` and
+// answers where the match begins, where its value begins and ends, and where the match ends
+// (what lies between the value's end and the match's end, a closing quote or "</", stays).
+struct Match
+{
+    size_t begin = std::string::npos, valueBegin = 0, valueEnd = 0, end = 0;
+};
+
+bool isBlank (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool isWordCharacter (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/** The length of the first of `words` written at `at` (letter case ignored); 0 for none. */
+size_t wordAt (const std::string& text, size_t at, std::initializer_list<const char*> words)
+{
+    for (const auto* word : words)
+    {
+        const auto length = std::char_traits<char>::length (word);
+        if (text.size() - at < length)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < length && same; ++i)
+        {
+            const char c = text[at + i];
+            same = (c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) == word[i];
+        }
+        if (same)
+            return length;
+    }
+    return 0;
+}
+
+size_t skipBlanks (const std::string& text, size_t at)
+{
+    while (at < text.size() && isBlank (text[at]))
+        ++at;
+    return at;
+}
+
+/** The end of a value: the first of `stops` from `at`, or the text's end. */
+size_t valueEnd (const std::string& text, size_t at, const char* stops)
+{
+    const auto found = text.find_first_of (stops, at);
+    return found == std::string::npos ? text.size() : found;
+}
+
+// A JSON member: "name" blanks : blanks "value, the closing quote optional.
+Match findJsonMember (const std::string& text, size_t from)
+{
+    for (auto at = text.find ('"', from); at != std::string::npos; at = text.find ('"', at + 1))
+    {
+        const auto name = wordAt (text, at + 1, { "access_token", "refresh_token", "onetimetoken", "token", "pin", "hash" });
+        auto i = at + 1 + name;
+        if (name == 0 || i >= text.size() || text[i] != '"')
+            continue;
+        i = skipBlanks (text, i + 1);
+        if (i >= text.size() || text[i] != ':')
+            continue;
+        i = skipBlanks (text, i + 1);
+        if (i >= text.size() || text[i] != '"')
+            continue;
+        Match m { at, i + 1, valueEnd (text, i + 1, "\""), 0 };
+        m.end = m.valueEnd + (m.valueEnd < text.size() ? 1 : 0);
+        return m;
+    }
+    return {};
+}
+
+// An XML element: <name>value, then "</" when it follows.
+Match findXmlElement (const std::string& text, size_t from)
+{
+    for (auto at = text.find ('<', from); at != std::string::npos; at = text.find ('<', at + 1))
+    {
+        const auto name = wordAt (text, at + 1, { "token", "pin", "hash" });
+        const auto i = at + 1 + name;
+        if (name == 0 || i >= text.size() || text[i] != '>')
+            continue;
+        Match m { at, i + 1, valueEnd (text, i + 1, "<"), 0 };
+        m.end = m.valueEnd + (text.compare (m.valueEnd, 2, "</") == 0 ? 2 : 0);
+        return m;
+    }
+    return {};
+}
+
+// A PIN quoted in free text: the word "pin", blanks, a quote, the value, a closing quote
+// (either kind) when there is one.
+Match findQuotedPin (const std::string& text, size_t from)
+{
+    for (auto at = from; at < text.size(); ++at)
+    {
+        if (wordAt (text, at, { "pin" }) == 0 || (at > 0 && isWordCharacter (text[at - 1])))
+            continue;
+        const auto i = skipBlanks (text, at + 3);
+        if (i >= text.size() || (text[i] != '\'' && text[i] != '"'))
+            continue;
+        Match m { at, i + 1, valueEnd (text, i + 1, "'\""), 0 };
+        m.end = m.valueEnd + (m.valueEnd < text.size() ? 1 : 0);
+        return m;
+    }
+    return {};
+}
+
+// Replaces the value of every match by its prefix, keeping the rest of the match around it.
+std::string redactMatches (const std::string& text, Match (*find) (const std::string&, size_t))
 {
     std::string out;
-    auto begin = text.cbegin();
-    for (std::sregex_iterator it (text.cbegin(), text.cend(), pattern), end; it != end; ++it)
+    out.reserve (text.size());
+    size_t done = 0;
+    for (auto m = find (text, 0); m.begin != std::string::npos; m = find (text, m.end))
     {
-        const auto& m = *it;
-        out.append (begin, m[0].first);
-        out += m[1].str() + prefixOf (m[2].str()) + m[3].str();
-        begin = m[0].second;
+        out.append (text, done, m.valueBegin - done);
+        out += prefixOf (text.substr (m.valueBegin, m.valueEnd - m.valueBegin));
+        out.append (text, m.valueEnd, m.end - m.valueEnd);
+        done = m.end;
     }
-    out.append (begin, text.cend());
+    out.append (text, done, std::string::npos);
     return out;
 }
 } // namespace
@@ -52,13 +158,10 @@ juce::String secretPrefix (const juce::String& secret)
 juce::String redactSecrets (const juce::String& text)
 {
     // The closing quote or tag is optional: an answer cut short still hides its value.
-    static const std::regex jsonMember (R"re(("(?:access_token|refresh_token|onetimetoken|token|pin|hash)"\s*:\s*")([^"]*)("?))re",
-                                        std::regex::icase);
-    static const std::regex xmlElement (R"re((<(?:token|pin|hash)>)([^<]*)((?:</)?))re", std::regex::icase);
-    static const std::regex quotedPin (R"re((\bpin\s*['"])([^'"]*)(['"]?))re", std::regex::icase);
+    // Each form is cut in a pass of its own over the result of the one before.
     auto redacted = text.toStdString();
-    for (const auto* pattern : { &jsonMember, &xmlElement, &quotedPin })
-        redacted = redactMatches (redacted, *pattern);
+    for (auto* find : { &findJsonMember, &findXmlElement, &findQuotedPin })
+        redacted = redactMatches (redacted, find);
     return juce::String::fromUTF8 (redacted.c_str());
 }
 
@@ -87,7 +190,13 @@ juce::String clearLogText (const juce::String& text)
     return clear;
 }
 
-bool waitKeepingMessagesFlowing (const std::function<bool()>& finished, int limitMs)
+bool isOnMessageThread()
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages != nullptr && messages->isThisTheMessageThread();
+}
+
+bool waitBySleeping (const std::function<bool()>& finished, int limitMs)
 {
     constexpr int sliceMs = 20;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
@@ -97,11 +206,7 @@ bool waitKeepingMessagesFlowing (const std::function<bool()>& finished, int limi
             return true;
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
             return false;
-        // Once the program has been told to quit, the loop returns at once: sleep instead.
-        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-        const bool pumped = messages != nullptr && messages->isThisTheMessageThread() && messages->runDispatchLoopUntil (sliceMs);
-        if (! pumped)
-            std::this_thread::sleep_for (std::chrono::milliseconds (sliceMs));
+        std::this_thread::sleep_for (std::chrono::milliseconds (sliceMs));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the two web managers: how a secret is named in a log line, the
-// blocking wait of their two blocking calls, and the one place where a member-site page
-// is opened in the user's browser.
+// wait of their two blocking calls, and the one place where a member-site page is opened
+// in the user's browser.
 
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -17,7 +17,8 @@ juce::String secretPrefix (const juce::String& secret);
 /** The text with the values of known secret members ("access_token", "refresh_token",
     "onetimetoken", "token", "pin", "hash" in JSON; <token>, <pin>, <hash> in XML; a PIN
     quoted in free text, pin '...') cut to their prefixes, also when the answer breaks off
-    before the value's end. */
+    before the value's end. One pass over the text per form, in time linear in its length
+    (an answer of megabytes included). */
 juce::String redactSecrets (const juce::String& text);
 
 /** Remembers a PIN, token or hash that the managers handled, so that clearLogText can
@@ -29,10 +30,12 @@ void noteSecret (const juce::String& secret);
     then every secret remembered by noteSecret cut to its prefix. */
 juce::String clearLogText (const juce::String& text);
 
-/** Waits until `finished` answers true or `limitMs` have passed; false on time-out.
-    On the message thread the message loop keeps running meanwhile (in short slices),
-    so that the interface stays responsive; elsewhere the thread sleeps between looks. */
-bool waitKeepingMessagesFlowing (const std::function<bool()>& finished, int limitMs);
+/** True on the JUCE message thread (false when there is no message manager). */
+bool isOnMessageThread();
+
+/** Waits until `finished` answers true or `limitMs` have passed, sleeping a short slice
+    between looks; false on time-out. Never on the message thread: it runs no messages. */
+bool waitBySleeping (const std::function<bool()>& finished, int limitMs);
 
 /** Opens the URL in the user's default browser (xdg-open through JUCE) or in the
     launcher a test installed. Message thread. */

@@ -33,24 +33,22 @@ void resetWebSession()
     HttpThread::getInstance()->resetCookie();
 }
 
-PollResult pollRequest (HttpRequest*& request)
+PollResult pollRequest (HttpRequestHandle& request)
 {
-    if (request == nullptr)
+    if (! request)
         return PollResult::Abandoned;
     if (request->isDone())
         return PollResult::Done;
     if (getAttachedDeviceCount() == 0)
     {
-        HttpThread::cancelRequest (request);
-        request = nullptr;
+        request.reset();
         return PollResult::Abandoned;
     }
     return PollResult::Waiting;
 }
 
-void releaseRequest (HttpRequest*& request)
+void releaseRequest (HttpRequestHandle& request)
 {
-    HttpThread::cancelRequest (request);
-    request = nullptr;
+    request.reset();
 }
 } // namespace Linkora

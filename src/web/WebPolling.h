@@ -15,7 +15,7 @@
 // A newly attached device resets the HTTP worker's session cookie: the controller calls
 // Linkora::resetWebSession() (HttpThread::resetCookie) when it adopts a new device.
 
-#include "HttpRequest.h"
+#include "HttpRequestHandle.h"
 
 #include <functional>
 
@@ -34,13 +34,13 @@ enum class PollResult
 {
     Waiting,    // not done, a device is attached (or the count is unknown): wait more
     Done,       // done: read status, failed, body and headers, then releaseRequest
-    Abandoned   // no request, or no device attached: the request was cancelled and forgotten
+    Abandoned   // no request, or no device attached: the request was released and forgotten
 };
 
 /** Step 2 of the polling contract for a request that was sent: when it is not done and
-    no device is attached, cancels it (HttpThread::cancelRequest) and sets it to null. */
-PollResult pollRequest (HttpRequest*& request);
+    no device is attached, releases it (the handle then holds none). */
+PollResult pollRequest (HttpRequestHandle& request);
 
-/** Step 3: releases the request with HttpThread::cancelRequest and sets it to null. */
-void releaseRequest (HttpRequest*& request);
+/** Step 3: releases the request through the worker; the handle then holds none. */
+void releaseRequest (HttpRequestHandle& request);
 } // namespace Linkora

@@ -51,7 +51,7 @@ juce::String getOptionText (const char* name, const char* fallback)
         const auto value = Options::getInstance()->getStringOption (name);
         return value.isNotEmpty() ? value : juce::String (fallback);
     }
-    catch (...)
+    catch (const std::exception&)   // options and resources throw by value; a pointer passes on
     {
         return fallback;
     }
@@ -120,7 +120,7 @@ WebServices::WebServices()
         {
             text = getUnscrambledText (resourceName.toRawUTF8());
         }
-        catch (...)
+        catch (const std::exception&)   // options and resources throw by value; a pointer passes on
         {
             LK_LOG (LogWarning, "Embedded services file not found, defaulting to production\n");
             resourceName = "production_json_obtxt";
@@ -128,7 +128,7 @@ WebServices::WebServices()
             {
                 text = getUnscrambledText (resourceName.toRawUTF8());
             }
-            catch (...)
+            catch (const std::exception&)   // options and resources throw by value; a pointer passes on
             {
                 text = {};
             }
@@ -216,7 +216,34 @@ void HttpServers::setHostCredentials (HttpRequest& request, const juce::String& 
     }
 }
 
+juce::String HttpServers::encodeUrlValue (const juce::String& value)
+{
+    static constexpr const char* hex = "0123456789ABCDEF";
+    const std::string bytes = value.toStdString();
+    std::string encoded;
+    encoded.reserve (bytes.size());
+    for (const char c : bytes)
+    {
+        const auto byte = (unsigned char) c;
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '_' || byte == '.' || byte == '~')
+            encoded += c;
+        else
+        {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0f];
+        }
+    }
+    return juce::String::fromUTF8 (encoded.c_str());
+}
+
 juce::String HttpServers::substituteVariables (const juce::String& text, const Json::Value& variables) const
+{
+    return substitute (text, variables, false);
+}
+
+juce::String HttpServers::substitute (const juce::String& text, const Json::Value& variables, bool forUrl) const
 {
     juce::String result = text;
     int start = result.indexOf ("${");
@@ -233,6 +260,9 @@ juce::String HttpServers::substituteVariables (const juce::String& text, const J
             if (v.isString())
             {
                 value = toText (v);
+                // A catalogue string that begins the URL names its origin: taken as written.
+                if (forUrl && ! (start == 0 && scope != &variables))
+                    value = encodeUrlValue (value);
                 break;
             }
         }
@@ -257,17 +287,17 @@ juce::String HttpServers::getServerValue (const juce::String& key, const Json::V
     return substituteVariables (value, variables);
 }
 
-HttpRequest* HttpServers::createRequest (const juce::String& serviceName, const Json::Value& variables) const
+HttpRequestHandle HttpServers::createRequest (const juce::String& serviceName, const Json::Value& variables) const
 {
     const auto& definition = member (*m_group, serviceName);
     if (! definition.isObject())
     {
         LK_LOG (LogError, "Web service definition not found: %s\n", serviceName.toRawUTF8());
-        return nullptr;
+        return {};
     }
 
     const auto& urlValue = definition["url"];
-    const auto url = substituteVariables (urlValue.isString() ? toText (urlValue) : juce::String(), variables);
+    const auto url = substitute (urlValue.isString() ? toText (urlValue) : juce::String(), variables, true);
     const auto& methodValue = definition["method"];
     const auto& method = HttpMethod::fromString (methodValue.isString() ? toText (methodValue) : juce::String());
 
@@ -291,25 +321,25 @@ HttpRequest* HttpServers::createRequest (const juce::String& serviceName, const 
 
     request->setHeader ("Expect", "");
     LK_LOG (LogInfo, "Request created for service: %s\n", serviceName.toRawUTF8());
-    return request.release();
+    return HttpRequestHandle (std::move (request));
 }
 
-HttpRequest* HttpServers::createRequestForUrl (const juce::String& urlText, juce::OutputStream* download) const
+HttpRequestHandle HttpServers::createRequestForUrl (const juce::String& urlText, juce::OutputStream* download) const
 {
     auto url = urlText;
     if (! (url.startsWithIgnoreCase ("http:") || url.startsWithIgnoreCase ("https:") || url.startsWithIgnoreCase ("file:")))
         url = joinUrl (getServerValue ("base-url"), url);
-    auto* request = new HttpRequest (url, HttpMethod::GET, false, download);
+    auto request = std::make_unique<HttpRequest> (url, HttpMethod::GET, false, download);
     setHostCredentials (*request, url);
     request->setHeader ("Expect", "");
-    return request;
+    return HttpRequestHandle (std::move (request));
 }
 
-HttpRequest* HttpServers::createRequestForPath() const
+HttpRequestHandle HttpServers::createRequestForPath() const
 {
     const auto& base = member (getRootScope(), "base-url");
     const auto url = joinUrl (base.isString() ? toText (base) : juce::String(), {});
-    return new HttpRequest (url, HttpMethod::HEAD, false);
+    return HttpRequestHandle::make (url, HttpMethod::HEAD, false);
 }
 
 //==============================================================================
@@ -319,7 +349,7 @@ void setEphemerisUrlProvider (std::function<juce::String()> provider)
     ephemerisUrlProvider = std::move (provider);
 }
 
-HttpRequest* HttpServers::createEphemerisRequest (const juce::String& fileName) const
+HttpRequestHandle HttpServers::createEphemerisRequest (const juce::String& fileName) const
 {
     std::function<juce::String()> provider;
     {

@@ -19,8 +19,12 @@
 //    which handed its credentials to every https host, names no host and matches none.
 //  - A catalogue that does not parse leaves an empty document (every createRequest then
 //    answers none), rather than whatever part the parser had read.
+//  - The values put into a service URL's placeholders are percent-encoded (every byte but
+//    A-Z a-z 0-9 - _ . ~), so an id or a date holding "&", "#", "?" or "/" stays one value
+//    and can change neither the path nor the query. Only a catalogue string that begins
+//    the URL (its scheme and host, e.g. "${base-url}...") is taken as written.
 
-#include "HttpRequest.h"
+#include "HttpRequestHandle.h"
 
 #include <json/json.h>
 #include <juce_core/juce_core.h>
@@ -61,14 +65,14 @@ public:
 
     /** A new request for the named service, or none when the group does not define it.
         Throws `new HttpMethod::InvalidMethodException` for an unknown method. */
-    HttpRequest* createRequest (const juce::String& serviceName, const Json::Value& variables = Json::Value()) const;
+    HttpRequestHandle createRequest (const juce::String& serviceName, const Json::Value& variables = Json::Value()) const;
     /** A new GET request for a plain URL (joined to "base-url" unless it begins with
         "http:", "https:" or "file:"). */
-    HttpRequest* createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
+    HttpRequestHandle createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
     /** The GPS-ephemeris file request. */
-    HttpRequest* createEphemerisRequest (const juce::String& fileName) const;
+    HttpRequestHandle createEphemerisRequest (const juce::String& fileName) const;
     /** A HEAD request for the base URL (the web ping). */
-    HttpRequest* createRequestForPath() const;
+    HttpRequestHandle createRequestForPath() const;
 
     juce::String getServerValue (const juce::String& key, const Json::Value& variables = Json::Value()) const;
     juce::String getBaseUrl() const { return getServerValue ("base-url"); }
@@ -85,7 +89,13 @@ public:
     const Json::Value& getGroup() const noexcept { return *m_group; }
     const Json::Value& getRootScope() const noexcept { return m_document->getRoot(); }
 
+    /** The percent-encoding of a value put into a URL: every byte but A-Z a-z 0-9 - _ . ~
+        becomes "%XX" ("%" included, so the value arrives exactly as given). */
+    static juce::String encodeUrlValue (const juce::String& value);
+
 private:
+    /** substituteVariables; for a URL (`forUrl`) with the values percent-encoded. */
+    juce::String substitute (const juce::String& text, const Json::Value& variables, bool forUrl) const;
     void setHostCredentials (HttpRequest& request, const juce::String& url) const;
 
     std::shared_ptr<const WebServices> m_document;

@@ -83,14 +83,12 @@ protected:
 
     static Json::Value control (const char* method, const juce::String& path, const Json::Value& body = Json::Value())
     {
-        auto* request = new HttpRequest (httpBase + path, HttpMethod::fromString (method), false);
+        const auto request = HttpRequestHandle::make (httpBase + path, HttpMethod::fromString (method), false);
         request->setHeader ("Content-Type", "application/json");
         if (! body.isNull())
             request->setPayload (Json::FastWriter().write (body));
         request->send();
-        const auto answer = waitForDone (*request, 20000) ? parseJson (request->getResponseText()) : Json::Value();
-        HttpThread::cancelRequest (request);
-        return answer;
+        return waitForDone (*request, 20000) ? parseJson (request->getResponseText()) : Json::Value();
     }
 
     static void setConfigFault (const char* key, const Json::Value& value)

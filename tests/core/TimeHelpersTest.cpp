@@ -61,6 +61,28 @@ TEST (TimeHelpers, FormatsLocalTimeInHttpDateForm)
     EXPECT_EQ (formatHttpDate (784111777000LL), "Sun, 06 Nov 1994 08:49:37 GMT");
 }
 
+TEST (TimeHelpers, HttpDatesAreWrittenInGmtWhateverTheZoneAndItsSummerTime)
+{
+    struct Case
+    {
+        juce::int64 milliseconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1610712000000LL, "Fri, 15 Jan 2021 12:00:00 GMT" },   // winter: the zone is an hour ahead
+        { 1625140800000LL, "Thu, 01 Jul 2021 12:00:00 GMT" },   // summer: two hours ahead
+        { 1616891400999LL, "Sun, 28 Mar 2021 00:30:00 GMT" },   // just before the spring change
+        { 0, "Thu, 01 Jan 1970 00:00:00 GMT" },
+    };
+    // The zone by name and as a POSIX rule, with and without the daylight-saving time.
+    for (const char* name : { "Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0" })
+    {
+        ScopedTimeZone zone (name);
+        for (const auto& c : cases)
+            EXPECT_EQ (formatHttpDate (c.milliseconds), c.text) << name << " " << c.milliseconds;
+    }
+}
+
 TEST (TimeHelpers, ConversionsCopyIntoTheCallersValue)
 {
     ScopedTimeZone zone ("UTC0");

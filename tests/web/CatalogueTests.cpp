@@ -87,8 +87,8 @@ TEST_F (CatalogueTest, ServiceBecomesRequest)
 {
     writeStandardCatalogue();
     HttpServers tv ("tv");
-    std::unique_ptr<HttpRequest> request (tv.createRequest ("get-profile", variables ({ { "userId", "u 42" } })));
-    ASSERT_NE (request, nullptr);
+    const auto request = tv.createRequest ("get-profile", variables ({ { "userId", "u 42" } }));
+    ASSERT_NE (request.get(), nullptr);
     EXPECT_EQ (request->getMethod(), HttpMethod::GET);
     EXPECT_TRUE (request->getSendCookie());
     const auto expectedUrl = "http://127.0.0.1:" + juce::String (server->httpPort) + "/users/u%2042/profile?lang=us&x=not-found";
@@ -126,26 +126,75 @@ TEST_F (CatalogueTest, CatalogueRequestOnTheWire)
     EXPECT_EQ (echoedHeader (syncEcho, "Authorization").joinIntoString (""), "Basic " + base64 ("tvuser:tvpass"));
 }
 
+TEST_F (CatalogueTest, PlaceholderValuesCanChangeNeitherPathNorQuery)
+{
+    writeCatalogue ("production", R"({
+  "base-url": "@HTTP@/base",
+  "tv": {
+    "get-profile": { "url": "@HTTP@/users/${userId}/profile?day=${date}&lang=en", "method": "GET" },
+    "based": { "url": "${base-url}/v1/${userId}", "method": "GET" }
+  }
+})");
+    HttpServers tv ("tv");
+    struct Case
+    {
+        const char* userId;
+        const char* date;
+        const char* path;    // as the server sees it
+        const char* query;
+    };
+    const Case cases[] = {
+        { "7", "01-02-21", "/users/7/profile", "day=01-02-21&lang=en" },
+        { "a/../b", "01/02/21", "/users/a%2F..%2Fb/profile", "day=01%2F02%2F21&lang=en" },
+        { "7?lang=de", "x&lang=de", "/users/7%3Flang%3Dde/profile", "day=x%26lang%3Dde&lang=en" },
+        { "7#frag", "1#2", "/users/7%23frag/profile", "day=1%232&lang=en" },
+        { "50%", "%41", "/users/50%25/profile", "day=%2541&lang=en" },   // a "%" is a value, never an escape
+        { "u 42", "+", "/users/u%2042/profile", "day=%2B&lang=en" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.userId);
+        Json::Value values (Json::objectValue);
+        values["userId"] = c.userId;
+        values["date"] = c.date;
+        auto* request = track (tv.createRequest ("get-profile", values));
+        ASSERT_NE (request, nullptr);
+        const auto echo = sendAndEcho (*request);
+        EXPECT_EQ (echo["path"].asString(), c.path);
+        EXPECT_EQ (echo["query"].asString(), c.query);
+    }
+
+    // A catalogue string that begins the URL names its origin and is taken as written;
+    // the variables after it are still encoded.
+    Json::Value values (Json::objectValue);
+    values["userId"] = "a/b";
+    auto* based = track (tv.createRequest ("based", values));
+    ASSERT_NE (based, nullptr);
+    EXPECT_EQ (sendAndEcho (*based)["path"].asString(), "/base/v1/a%2Fb");
+    EXPECT_EQ (HttpServers::encodeUrlValue ("A-z_0.9~"), "A-z_0.9~");
+    EXPECT_EQ (HttpServers::encodeUrlValue (juce::String::fromUTF8 ("\xc3\xa9 ")), "%C3%A9%20");
+}
+
 TEST_F (CatalogueTest, GroupDefaultsAndCredentialsOnlyForTheirOrigin)
 {
     writeStandardCatalogue();
     HttpServers sd ("sd");
-    std::unique_ptr<HttpRequest> pin (sd.createRequest ("generate_pin", variables ({ { "serial", "S1" } })));
-    ASSERT_NE (pin, nullptr);
+    const auto pin = sd.createRequest ("generate_pin", variables ({ { "serial", "S1" } }));
+    ASSERT_NE (pin.get(), nullptr);
     EXPECT_EQ (pin->getMethod(), HttpMethod::POST);
     EXPECT_EQ (pin->getParamEntries().joinIntoString ("&"), "client=linkora");   // the group's params
     EXPECT_EQ (pin->getHeaderEntries().joinIntoString ("|"), "Expect: ");
 
     // An https URL: the legacy "https:/" entry names no host and gives nothing.
-    std::unique_ptr<HttpRequest> info (sd.createRequest ("userinfo"));
-    ASSERT_NE (info, nullptr);
+    const auto info = sd.createRequest ("userinfo");
+    ASSERT_NE (info.get(), nullptr);
     EXPECT_EQ (info->getParamEntries().joinIntoString ("&"), "own=1");
     EXPECT_FALSE (info->hasCredentials());
 
     // The same host on another port is another origin.
     HttpServers tv ("tv");
-    std::unique_ptr<HttpRequest> other (tv.createRequest ("other-port"));
-    ASSERT_NE (other, nullptr);
+    const auto other = tv.createRequest ("other-port");
+    ASSERT_NE (other.get(), nullptr);
     EXPECT_EQ (other->getMethod(), HttpMethod::HEAD);
     EXPECT_FALSE (other->hasCredentials());
     EXPECT_EQ (other->getHeaderEntries().joinIntoString ("|"), "Accept: application/json|Expect: ");
@@ -155,16 +204,16 @@ TEST_F (CatalogueTest, UnknownServiceAndMethod)
 {
     writeStandardCatalogue();
     HttpServers tv ("tv");
-    EXPECT_EQ (tv.createRequest ("no-such-service"), nullptr);
-    EXPECT_EQ (HttpServers ("sd").createRequest ("get-profile"), nullptr);   // another group's
+    EXPECT_EQ (tv.createRequest ("no-such-service").get(), nullptr);
+    EXPECT_EQ (HttpServers ("sd").createRequest ("get-profile").get(), nullptr);   // another group's
     try
     {
-        delete tv.createRequest ("bad-method");
+        tv.createRequest ("bad-method");
         FAIL() << "no exception";
     }
-    catch (HttpMethod::InvalidMethodException* e)
+    catch (HttpMethod::InvalidMethodException* thrown)
     {
-        delete e;
+        const std::unique_ptr<HttpMethod::InvalidMethodException> failure (thrown);
     }
 }
 
@@ -188,14 +237,14 @@ TEST_F (CatalogueTest, PlainUrlsAndPing)
 {
     writeStandardCatalogue();
     HttpServers sd ("sd");
-    std::unique_ptr<HttpRequest> joined (sd.createRequestForUrl ("/files/a.bin"));
+    const auto joined = sd.createRequestForUrl ("/files/a.bin");
     EXPECT_EQ (juce::String (joined->getUrl()), sd.getBaseUrl() + "/files/a.bin");
     EXPECT_FALSE (joined->getSendCookie());
     EXPECT_EQ (joined->getMethod(), HttpMethod::GET);
     EXPECT_TRUE (joined->hasCredentials());   // same origin as the host entry
     EXPECT_EQ (joined->getHeaderEntries().joinIntoString ("|"), "Expect: ");
 
-    std::unique_ptr<HttpRequest> upper (sd.createRequestForUrl ("HTTP://elsewhere.example/x"));
+    const auto upper = sd.createRequestForUrl ("HTTP://elsewhere.example/x");
     EXPECT_EQ (juce::String (upper->getUrl()), "HTTP://elsewhere.example/x");
     EXPECT_FALSE (upper->hasCredentials());
 
@@ -270,7 +319,7 @@ TEST_F (CatalogueTest, UnparsableFileIsNotReplacedByTheBuiltInCopy)
     writeCatalogue ("production", "{ this is not json");
     HttpServers tv ("tv");
     EXPECT_FALSE (WebServices::getInstance()->isLoaded());
-    EXPECT_EQ (tv.createRequest ("get-profile"), nullptr);
+    EXPECT_EQ (tv.createRequest ("get-profile").get(), nullptr);
     EXPECT_EQ (tv.getBaseUrl(), "");
 }
 
@@ -297,8 +346,8 @@ TEST_F (CatalogueTest, OneLoadWhenThreadsRace)
         threads.emplace_back ([&seen, i] {
             HttpServers handle ("tv");
             seen[i] = WebServices::getInstance().get();
-            std::unique_ptr<HttpRequest> r (handle.createRequest ("sync"));
-            EXPECT_NE (r, nullptr);
+            const auto r = handle.createRequest ("sync");
+            EXPECT_NE (r.get(), nullptr);
         });
     for (auto& t : threads)
         t.join();
@@ -319,19 +368,19 @@ TEST_F (CatalogueTest, EphemerisRequest)
 
     // Without a configuration URL: the option's (default) value.
     {
-        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        const auto r = root.createEphemerisRequest ("packed.ee");
         EXPECT_EQ (juce::String (r->getUrl()), HttpServers::joinUrl (builtInDefault, "packed.ee"));
         EXPECT_FALSE (r->getSendCookie());
     }
     // The configuration's URL, also when the option differs only in letter case.
     setEphemerisUrlProvider ([] { return juce::String ("https://config.example/eph/"); });
     {
-        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        const auto r = root.createEphemerisRequest ("packed.ee");
         EXPECT_EQ (juce::String (r->getUrl()), "https://config.example/eph/packed.ee");
     }
     {
         ScopedStringOption option ("sgee-url", builtInDefault.toUpperCase());
-        std::unique_ptr<HttpRequest> r (root.createEphemerisRequest ("packed.ee"));
+        const auto r = root.createEphemerisRequest ("packed.ee");
         EXPECT_EQ (juce::String (r->getUrl()), "https://config.example/eph/packed.ee");
     }
     // An option that really differs wins.

@@ -87,7 +87,7 @@ TEST_F (FileUrlTest, ServedSynchronouslyFromTheDataFolder)
     const auto file = dataHome.getDataFolder().getChildFile ("eph data.bin");
     ASSERT_TRUE (file.replaceWithText ("ephemeris-bytes"));
 
-    auto* request = new HttpRequest ("FILE:eph data.bin", HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make ("FILE:eph data.bin", HttpMethod::GET, false);
     EXPECT_EQ (request->getLocalPath(), file.getFullPathName());
     request->send();
     ASSERT_TRUE (request->isDone());
@@ -95,18 +95,17 @@ TEST_F (FileUrlTest, ServedSynchronouslyFromTheDataFolder)
     EXPECT_EQ (request->getStatus(), 200);
     EXPECT_EQ (request->getResponseText(), "ephemeris-bytes");
     EXPECT_EQ (request->getLastModified().toMilliseconds(), (file.getCreationTime().toMilliseconds() / 1000) * 1000);
-    HttpThread::cancelRequest (request);
+    request.reset();   // a "file:" request never reached the worker: released at once
 }
 
 TEST_F (FileUrlTest, MissingFileIs404)
 {
-    auto* request = new HttpRequest ("file:missing.bin", HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make ("file:missing.bin", HttpMethod::GET, false);
     request->send();
     ASSERT_TRUE (request->isDone());
     EXPECT_TRUE (request->hasFailed());
     EXPECT_EQ (request->getStatus(), 404);
     EXPECT_EQ (request->getResponseSize(), 0);
-    HttpThread::cancelRequest (request);
 }
 
 TEST_F (FileUrlTest, DotDotSegmentsAreRefusedAlsoWhenEncoded)
@@ -120,7 +119,7 @@ TEST_F (FileUrlTest, DotDotSegmentsAreRefusedAlsoWhenEncoded)
                              "file:sub/../../secret.txt", "file:sub/..%2f..%2fsecret.txt", "file:..\\secret.txt",
                              "file:sub/../a..b.bin" })
     {
-        auto* request = new HttpRequest (url, HttpMethod::GET, false);
+        auto request = HttpRequestHandle::make (url, HttpMethod::GET, false);
         EXPECT_EQ (request->getLocalPath(), "") << url;
         request->send();
         ASSERT_TRUE (request->isDone()) << url;
@@ -128,13 +127,11 @@ TEST_F (FileUrlTest, DotDotSegmentsAreRefusedAlsoWhenEncoded)
         EXPECT_EQ (request->getStatus(), 404) << url;
         EXPECT_EQ (request->getResponseSize(), 0) << url;
         EXPECT_TRUE (request->getErrorText().contains ("..")) << url << ": " << request->getErrorText();
-        HttpThread::cancelRequest (request);
     }
 
     // Two dots inside a name are no segment of their own.
-    auto* request = new HttpRequest ("file:a..b.bin", HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make ("file:a..b.bin", HttpMethod::GET, false);
     request->send();
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getResponseText(), "dots in a name");
-    HttpThread::cancelRequest (request);
 }

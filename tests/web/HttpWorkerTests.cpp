@@ -19,7 +19,7 @@ class HttpWorkerTest : public EchoServerTest
 protected:
     HttpRequest* make (const juce::String& url, const HttpMethod& method = HttpMethod::GET, bool cookie = false)
     {
-        return track (new HttpRequest (url, method, cookie));
+        return track (HttpRequestHandle::make (url, method, cookie));
     }
 };
 
@@ -252,15 +252,15 @@ TEST_F (HttpWorkerTest, CancelQueuedAndRunningRequests)
 {
     auto* worker = HttpThread::getInstance();
     // Running: give it time to start, then cancel; the worker destroys it.
-    auto* running = new HttpRequest (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
+    auto running = HttpRequestHandle::make (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
     running->send();
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     const auto start = juce::Time::getMillisecondCounter();
-    HttpThread::cancelRequest (running);
+    running.reset();
     // Queued: cancelled at once after send.
-    auto* queued = new HttpRequest (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
+    auto queued = HttpRequestHandle::make (server->httpUrl ("/delay/10000"), HttpMethod::GET, false);
     queued->send();
-    HttpThread::cancelRequest (queued);
+    queued.reset();
     while (worker->getQueueSize() > 0 && juce::Time::getMillisecondCounter() - start < 2000)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_EQ (worker->getQueueSize(), 0);
@@ -269,30 +269,42 @@ TEST_F (HttpWorkerTest, CancelQueuedAndRunningRequests)
 
 TEST_F (HttpWorkerTest, CancelOfFinishedRequestDestroysItAtOnce)
 {
-    auto* request = new HttpRequest (server->httpUrl ("/x"), HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make (server->httpUrl ("/x"), HttpMethod::GET, false);
     request->send();
     ASSERT_TRUE (waitForDone (*request));
-    HttpThread::cancelRequest (request);   // ASan/TSan builds check the release
+    request.reset();   // ASan/TSan builds check the release
 }
 
 namespace
 {
-/** A download stream that cancels its request from the worker while the body comes in
+/** A download stream that releases its request from the worker while the body comes in
     (the worker's queue lock is recursive), or refuses every byte. */
 class HookedStream : public juce::MemoryOutputStream
 {
 public:
+    /** Hands the request over, to be released at the first write (before it is sent). */
+    void cancelOnWrite (HttpRequestHandle request)
+    {
+        m_request = std::move (request);
+        m_armed = true;
+    }
+
+    bool isArmed() const noexcept { return m_armed.load(); }
+
     bool write (const void* data, size_t byteCount) override
     {
         if (refuse)
             return false;
-        if (auto* r = cancelOnWrite.exchange (nullptr))
-            HttpThread::cancelRequest (r);
+        if (m_armed.exchange (false))
+            m_request.reset();
         return juce::MemoryOutputStream::write (data, byteCount);
     }
 
-    std::atomic<HttpRequest*> cancelOnWrite { nullptr };
     bool refuse = false;
+
+private:
+    HttpRequestHandle m_request;
+    std::atomic<bool> m_armed { false };
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -315,9 +327,9 @@ size_t heapInUse()
 }
 
 /** A request holding a large payload, whose release shows in heapInUse. */
-HttpRequest* newBallastedRequest (const juce::String& url, size_t ballast, juce::OutputStream* stream = nullptr)
+HttpRequestHandle newBallastedRequest (const juce::String& url, size_t ballast, juce::OutputStream* stream = nullptr)
 {
-    auto* request = new HttpRequest (url, HttpMethod::GET, false, stream);
+    auto request = HttpRequestHandle::make (url, HttpMethod::GET, false, stream);
     const std::vector<char> bytes (ballast, 'b');
     request->appendPayload (bytes.data(), bytes.size());
     return request;
@@ -336,14 +348,14 @@ TEST_F (HttpWorkerTest, RequestCancelledAsItsTransferEndsIsDestroyed)
     {
         HookedStream stream;
         const auto before = heapInUse();
-        auto* request = newBallastedRequest (server->httpUrl ("/bytes/10"), ballast, &stream);
-        stream.cancelOnWrite = request;
-        request->send();
+        auto request = newBallastedRequest (server->httpUrl ("/bytes/10"), ballast, &stream);
+        auto& sent = *request;
+        stream.cancelOnWrite (std::move (request));
+        sent.send();
         const auto start = juce::Time::getMillisecondCounter();
-        while ((stream.cancelOnWrite.load() != nullptr || worker->getQueueSize() > 0)
-               && juce::Time::getMillisecondCounter() - start < 10000)
+        while ((stream.isArmed() || worker->getQueueSize() > 0) && juce::Time::getMillisecondCounter() - start < 10000)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        ASSERT_EQ (stream.cancelOnWrite.load(), nullptr) << "the body never arrived";
+        ASSERT_FALSE (stream.isArmed()) << "the body never arrived";
         ASSERT_EQ (worker->getQueueSize(), 0);
         const auto after = heapInUse();
         EXPECT_LT (after, before + ballast / 2) << "round " << round << ": the cancelled request was not destroyed";
@@ -354,7 +366,7 @@ TEST_F (HttpWorkerTest, DownloadStreamThatRefusesBytesFailsTheTransfer)
 {
     HookedStream stream;
     stream.refuse = true;
-    auto* request = track (new HttpRequest (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
+    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
     request->send();
     ASSERT_TRUE (waitForDone (*request));
     EXPECT_TRUE (request->hasFailed());
@@ -401,7 +413,7 @@ TEST_F (HttpWorkerTest, DroppedConnectionFails)
 TEST_F (HttpWorkerTest, DownloadStreamAndProgress)
 {
     juce::MemoryOutputStream stream;
-    auto* request = track (new HttpRequest (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
+    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
     request->send();
     ASSERT_TRUE (waitForDone (*request));
     EXPECT_FALSE (request->hasFailed());
@@ -453,25 +465,25 @@ TEST_F (HttpWorkerTest, HundredsOfRequestsAtOnce)
 
 TEST_F (HttpWorkerTest, PollingContract)
 {
-    auto* request = new HttpRequest (server->httpUrl ("/delay/400"), HttpMethod::GET, true);
+    auto request = HttpRequestHandle::make (server->httpUrl ("/delay/400"), HttpMethod::GET, true);
     request->send();
     int devices = 1;
     setDeviceCountProvider ([&devices] { return devices; });
     EXPECT_EQ (pollRequest (request), PollResult::Waiting);
     while (pollRequest (request) == PollResult::Waiting)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_NE (request, nullptr);
+    ASSERT_NE (request.get(), nullptr);
     EXPECT_EQ (request->getStatus(), 200);
     releaseRequest (request);
-    EXPECT_EQ (request, nullptr);
+    EXPECT_EQ (request.get(), nullptr);
 
     // The last device went: the waiting request is cancelled and forgotten.
-    request = new HttpRequest (server->httpUrl ("/delay/5000"), HttpMethod::GET, true);
+    request = HttpRequestHandle::make (server->httpUrl ("/delay/5000"), HttpMethod::GET, true);
     request->send();
     EXPECT_EQ (pollRequest (request), PollResult::Waiting);
     devices = 0;
     EXPECT_EQ (pollRequest (request), PollResult::Abandoned);
-    EXPECT_EQ (request, nullptr);
+    EXPECT_EQ (request.get(), nullptr);
     setDeviceCountProvider ({});
     EXPECT_EQ (getAttachedDeviceCount(), -1);
 }
@@ -527,9 +539,9 @@ TEST_F (HttpWorkerLifecycleTest, WorkerThatNeverRanEndsItsQueueWhenDeleted)
     waiting->send();
     constexpr size_t ballast = 64 * 1024 * 1024;
     const auto before = heapInUse();
-    auto* cancelled = newBallastedRequest (server->httpUrl ("/never-sent"), ballast);
+    auto cancelled = newBallastedRequest (server->httpUrl ("/never-sent"), ballast);
     cancelled->send();
-    HttpThread::cancelRequest (cancelled);   // queued: the worker owns its release
+    cancelled.reset();   // queued: the worker owns its release
     EXPECT_EQ (idle->getQueueSize(), 2);
 
     HttpThread::deleteInstance();

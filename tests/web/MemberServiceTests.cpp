@@ -63,7 +63,7 @@ protected:
     static Json::Value control (const char* method, const juce::String& path, const juce::String& body = {})
     {
         const juce::String url = "http://127.0.0.1:" + juce::String (info["http"].asInt()) + path;
-        std::unique_ptr<HttpRequest, Release> request (new HttpRequest (url, HttpMethod::fromString (method), false));
+        const auto request = HttpRequestHandle::make (url, HttpMethod::fromString (method), false);
         if (body.isNotEmpty())
             request->setPayload (body);
         request->send();
@@ -72,19 +72,17 @@ protected:
         return parseJson (request->getResponseText());
     }
 
-    /** Sends, waits, and keeps the request until the test ends. */
-    HttpRequest* sendAndWait (HttpRequest* request)
+    /** Sends, waits, and keeps the request until the test ends (none: none). */
+    HttpRequest* sendAndWait (HttpRequestHandle request)
     {
-        m_requests.emplace_back (request);
-        request->send();
-        EXPECT_TRUE (waitForDone (*request));
-        return request;
+        if (! request)
+            return nullptr;
+        m_requests.push_back (std::move (request));
+        auto* sent = m_requests.back().get();
+        sent->send();
+        EXPECT_TRUE (waitForDone (*sent));
+        return sent;
     }
-
-    struct Release
-    {
-        void operator() (HttpRequest* r) const { HttpThread::cancelRequest (r); }
-    };
 
     static std::unique_ptr<ChildProcess> service;
     static juce::File serviceRoot;
@@ -92,7 +90,7 @@ protected:
 
 private:
     std::unique_ptr<ScopedStringOption> serverOption;
-    std::vector<std::unique_ptr<HttpRequest, Release>> m_requests;
+    std::vector<HttpRequestHandle> m_requests;
 };
 
 std::unique_ptr<ChildProcess> MemberServiceTest::service;
@@ -129,10 +127,10 @@ TEST_F (MemberServiceTest, EachMethodOverHttps)
 
     // PUT stores a file on the service, GET reads it back, HEAD gives its length only.
     const juce::String path = "/linkora-web-tests/probe.bin";
-    auto* putFile = new HttpRequest (httpsOrigin() + "/_control/files" + path, HttpMethod::PUT, false);
-    putFile->setHeader ("Content-Type", "application/octet-stream");
-    putFile->setPayload ("probe-bytes");
-    sendAndWait (putFile);
+    auto putFileRequest = HttpRequestHandle::make (httpsOrigin() + "/_control/files" + path, HttpMethod::PUT, false);
+    putFileRequest->setHeader ("Content-Type", "application/octet-stream");
+    putFileRequest->setPayload ("probe-bytes");
+    auto* putFile = sendAndWait (std::move (putFileRequest));
     EXPECT_FALSE (putFile->hasFailed()) << putFile->getErrorText();
     EXPECT_EQ (parseJson (putFile->getResponseText())["size"].asInt(), 11);
 
@@ -140,7 +138,7 @@ TEST_F (MemberServiceTest, EachMethodOverHttps)
     EXPECT_FALSE (get->hasFailed()) << get->getErrorText();
     EXPECT_EQ (get->getResponseText(), "probe-bytes");
 
-    auto* head = sendAndWait (new HttpRequest (httpsOrigin() + path, HttpMethod::HEAD, false));
+    auto* head = sendAndWait (HttpRequestHandle::make (httpsOrigin() + path, HttpMethod::HEAD, false));
     EXPECT_FALSE (head->hasFailed()) << head->getErrorText();
     EXPECT_EQ (head->getResponseHeader ("Content-Length"), "11");
     EXPECT_EQ (head->getResponseSize(), 0);
@@ -149,11 +147,11 @@ TEST_F (MemberServiceTest, EachMethodOverHttps)
     Json::Value variables;
     variables["udi"] = "U1";
     variables["access-token"] = "no-such-token";
-    auto* put = HttpServers ("tv").createRequest ("set-device-info", variables);
-    ASSERT_NE (put, nullptr);
-    put->setHeader ("Content-Type", "application/json");
-    put->setPayload ("{\"band_name\": \"probe\"}");
-    sendAndWait (put);
+    auto putRequest = HttpServers ("tv").createRequest ("set-device-info", variables);
+    ASSERT_NE (putRequest.get(), nullptr);
+    putRequest->setHeader ("Content-Type", "application/json");
+    putRequest->setPayload ("{\"band_name\": \"probe\"}");
+    auto* put = sendAndWait (std::move (putRequest));
     EXPECT_EQ (put->getStatus(), 401);
     EXPECT_EQ (parseJson (put->getResponseText())["error"].asString(), "invalid_token") << put->getResponseText();
 

@@ -215,7 +215,7 @@ juce::File RealProxyTest::proxyFolder;
 TEST_F (RealProxyTest, HttpProxyIsUsed)
 {
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
-    auto* request = track (new HttpRequest (server->httpUrl ("/via-proxy"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/via-proxy"), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "127.0.0.1");
@@ -225,7 +225,7 @@ TEST_F (RealProxyTest, HttpProxyIsUsed)
 TEST_F (RealProxyTest, HttpsProxyTunnelsTheRequest)
 {
     ScopedEnv httpsProxy ("HTTPS_PROXY", proxyUrl().toRawUTF8());
-    auto* request = track (new HttpRequest (server->httpsUrl ("/tunnel"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (server->httpsUrl ("/tunnel"), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (echo["path"].asString(), "/tunnel");
@@ -238,7 +238,7 @@ TEST_F (RealProxyTest, NoProxyBypassesIt)
 {
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
     ScopedEnv noProxy ("no_proxy", "example.com,127.0.0.1");
-    auto* request = track (new HttpRequest (server->httpUrl ("/direct"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/direct"), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "");
@@ -250,7 +250,7 @@ TEST_F (RealProxyTest, OnlyTheSchemesVariableApplies)
     // http_proxy does not serve https URLs (no Via possible in a tunnel: check the log).
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
     const auto logBefore = proxy->readLog().length();
-    auto* request = track (new HttpRequest (server->httpsUrl ("/not-proxied"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (server->httpsUrl ("/not-proxied"), HttpMethod::GET, false));
     sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WebTestSupport.h"
+#include "web/HttpRequestHandle.h"
 #include "web/HttpThread.h"
 #include "web/TlsSettings.h"
 
@@ -35,19 +36,15 @@ protected:
     void TearDown() override { Tls::setCatalogueCaFile ({}); }
 
     /** A request released through the worker when the test ends. */
-    HttpRequest* track (HttpRequest* request)
+    HttpRequest* track (HttpRequestHandle request)
     {
-        m_requests.emplace_back (request);
-        return request;
+        m_requests.push_back (std::move (request));
+        return m_requests.back().get();
     }
 
     static std::unique_ptr<EchoServer> server;
 
 private:
-    struct Release
-    {
-        void operator() (HttpRequest* r) const { HttpThread::cancelRequest (r); }
-    };
-    std::vector<std::unique_ptr<HttpRequest, Release>> m_requests;
+    std::vector<HttpRequestHandle> m_requests;
 };
 } // namespace Linkora::Test

@@ -3,12 +3,13 @@
 // the last test, the whole log of the run is searched for every PIN, token and hash the
 // member service handed out to any test.
 
+#include "OffMessageThread.h"
 #include "TorvaneTestSupport.h"
 
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
 #include "WebTestSupport.h"
-#include "web/HttpThread.h"
+#include "web/HttpRequestHandle.h"
 
 #include <cctype>
 #include <regex>
@@ -112,6 +113,77 @@ TEST (SecretPrefix, RedactionHoldsForAnswersCutShortAndPinsQuotedInText)
         EXPECT_EQ (redactSecrets (c.text), c.redacted) << c.text;
 }
 
+namespace
+{
+/** What redactSecrets answered when it was written with std::regex: the reference that
+    the scanner must match. */
+std::string redactedByPatterns (const std::string& text)
+{
+    static const std::regex jsonMember (R"re(("(?:access_token|refresh_token|onetimetoken|token|pin|hash)"\s*:\s*")([^"]*)("?))re",
+                                        std::regex::icase);
+    static const std::regex xmlElement (R"re((<(?:token|pin|hash)>)([^<]*)((?:</)?))re", std::regex::icase);
+    static const std::regex quotedPin (R"re((\bpin\s*['"])([^'"]*)(['"]?))re", std::regex::icase);
+    auto redacted = text;
+    for (const auto* pattern : { &jsonMember, &xmlElement, &quotedPin })
+    {
+        std::string out;
+        auto begin = redacted.cbegin();
+        for (std::sregex_iterator it (redacted.cbegin(), redacted.cend(), *pattern), end; it != end; ++it)
+        {
+            const auto& m = *it;
+            out.append (begin, m[0].first);
+            out += m[1].str() + secretPrefix (juce::String::fromUTF8 (m[2].str().c_str())).toStdString() + m[3].str();
+            begin = m[0].second;
+        }
+        out.append (begin, redacted.cend());
+        redacted = out;
+    }
+    return redacted;
+}
+} // namespace
+
+TEST (SecretPrefix, RedactionAnswersWhatThePatternsAnswered)
+{
+    // Texts pieced together from the forms' own parts, so that whole, broken, nested and
+    // adjacent forms all occur; the same seed every run.
+    const char* const parts[] = { "\"", "'", ":", " ", "\t", "\n", "<", ">", "</", "pin", "PIN", "Pin", "token", "access_token",
+                                  "refresh_token", "onetimetoken", "hash", "HASH", "x", "_", "9", "123456", "abcdefghij",
+                                  "\"pin\": \"", "<pin>", "</pin>", "pin '", "\"token\" : \"", "<hash>", "\xc3\xa9" };
+    juce::Random random (20240611);
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const int count = 1 + random.nextInt (14);
+        for (int i = 0; i < count; ++i)
+            text += parts[random.nextInt ((int) std::size (parts))];
+        const auto expected = redactedByPatterns (text);
+        ASSERT_EQ (redactSecrets (juce::String::fromUTF8 (text.c_str())).toStdString(), expected) << "text: " << text;
+    }
+}
+
+TEST (SecretPrefix, RedactionCopesWithAnswersOfMegabytes)
+{
+    // Long values, cut short or closed, in every form: a pattern engine that recursed per
+    // character overflowed the stack on these.
+    const std::string value (4 * 1024 * 1024, 'a');
+    struct Case
+    {
+        std::string text, redacted;
+    };
+    const Case cases[] = {
+        { R"({"access_token": ")" + value, R"({"access_token": "aaaa...)" },
+        { R"({"token": ")" + value + R"(", "x": 1})", R"({"token": "aaaa...", "x": 1})" },
+        { "<pin>" + value + "</pin>", "<pin>aaaa...</pin>" },
+        { "unknown pin '" + value, "unknown pin 'aaaa..." },
+        { value, value },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (redactSecrets (juce::String::fromUTF8 (c.text.c_str())).toStdString() == c.redacted) << c.redacted.substr (0, 40);
+    // The way the managers use it: a refused answer of megabytes on its way to a log line.
+    EXPECT_EQ (clearLogText (juce::String::fromUTF8 (("<response><token>" + value + "</token></response>").c_str())),
+               "<response><token>aaaa...</token></response>");
+}
+
 TEST (SecretPrefix, ClearLogTextBlanksEverySecretTheManagersHandled)
 {
     noteSecret ("ABCDEFGH1234");
@@ -158,7 +230,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     secrets.addArray ({ refreshed.accessToken, refreshed.refreshToken });
     WebProfile profile;
     drive ([&] { return band.getProfileProtoThread (profile, ok); });
-    const auto oneTimeToken = band.generateOneTimeTokenProtoThread (identity.din);
+    const auto oneTimeToken = offMessageThread ([&] { return band.generateOneTimeTokenProtoThread (identity.din); });
     ASSERT_TRUE (oneTimeToken.isNotEmpty());
     secrets.add (oneTimeToken);
     setBrowserLauncher ([] (const juce::String&) {});
@@ -183,7 +255,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     confirm["pin"] = pin.toStdString();
     service().control ("POST", "/_control/pins/confirm", confirm);
     drive ([&] { return member.getVerifiedUserProtoThread (device, true, ok, pin); });
-    const auto token = member.generateToken (pin);
+    const auto token = offMessageThread ([&] { return member.generateToken (pin); });
     ASSERT_TRUE (token.isNotEmpty());
     secrets.add (token);
 
@@ -231,6 +303,56 @@ TEST_F (LogSecrecyTest, RefusedAndUnreadableMemberAnswersStayOutOfClearLines)
     EXPECT_TRUE (leaks.empty()) << leaks.front();
 }
 
+TEST_F (LogSecrecyTest, MemberFailuresLogTheirOwnLinesAndTheAnswerOnlyEncrypted)
+{
+    // Each refusal writes its own failure line, which ends at its colon; the answer, which
+    // may carry a PIN or a token, follows only in the (encrypted) debug log.
+    const juce::String marker = "ANSWERMARKER0123456789";
+    const auto refused = rawAnswer (200, "<response><status>failure " + marker + "</status></response>", "application/xml");
+    const auto withoutValue = [&] (const char* element) {
+        return rawAnswer (200, "<response><status>success " + marker + "</status><" + element + "></" + element + "></response>",
+                          "application/xml");
+    };
+    struct Case
+    {
+        const char* service;
+        Json::Value fault;
+        std::function<void (WebManager&)> call;
+        const char* line;
+    };
+    bool ok = false;
+    juce::String token;
+    const Case cases[] = {
+        { "generate_pin", refused, [] (WebManager& m) { drive ([&] { return m.generatePinProtoThread(); }); }, "generate-pin failed:" },
+        { "generate_pin", withoutValue ("pin"), [] (WebManager& m) { drive ([&] { return m.generatePinProtoThread(); }); },
+          "generate-pin failed, no pin:" },
+        { "get_pin_status", refused, [] (WebManager& m) { drive ([&] { return m.getPinStatusProtoThread ("135791"); }); },
+          "get-pin-status failed:" },
+        { "sync_complete", refused, [&] (WebManager& m) { drive ([&] { return m.syncCompleteProtoThread ("135791", ok); }); },
+          "sync-complete failed:" },
+        { "generate_token", refused,
+          [&] (WebManager& m) { drive ([&] { return m.generateTokenProtoThread ("135791", token, ok); }); }, "generate-token failed:" },
+        { "generate_token", withoutValue ("token"),
+          [&] (WebManager& m) { drive ([&] { return m.generateTokenProtoThread ("135791", token, ok); }); },
+          "generate-token failed, no token:" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        service().reset();
+        service().setFault (c.service, c.fault);
+        const auto from = getTestLogFile().getSize();
+        WebManager member;
+        c.call (member);
+        const auto clear = clearLog (from);
+        EXPECT_NE (clear.find ("] " + std::string (c.line) + "\n"), std::string::npos) << clear;
+        EXPECT_EQ (clear.find (marker.toStdString()), std::string::npos) << clear;
+        // The answer is in the log, encrypted.
+        const auto whole = getTestLogFile().loadFileAsString().toStdString().substr ((size_t) from);
+        EXPECT_NE (whole.find ("ENC("), std::string::npos);
+    }
+}
+
 TEST_F (LogSecrecyTest, ServiceTextsInClearLinesHideTheTokensTheBandHolds)
 {
     // A service error text that repeats the band's access token is logged above the
@@ -255,11 +377,11 @@ TEST_F (LogSecrecyTest, FailedTransferLineHidesPathQueryAndUserInfo)
     const juce::String pin = "PINSECRET4711", token = "TOKENSECRET0815", password = "PASSSECRET42";
     const auto url = "http://user:" + password + "@127.0.0.1:" + juce::String (findFreePort()) + "/sd/v1/pins/" + pin
                      + "/hash?access_token=" + token;
-    auto* request = new HttpRequest (url, HttpMethod::GET, false);
+    auto request = HttpRequestHandle::make (url, HttpMethod::GET, false);
     request->send();
     ASSERT_TRUE (waitForDone (*request));
     EXPECT_TRUE (request->hasFailed());
-    HttpThread::cancelRequest (request);
+    request.reset();
 
     const auto clear = clearLog();
     EXPECT_NE (clear.find ("http://127.0.0.1:"), std::string::npos);   // the line is there

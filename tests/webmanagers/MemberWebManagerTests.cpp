@@ -2,6 +2,7 @@
 // launch against the local member web service.
 
 #include "MemberServiceFixture.h"
+#include "OffMessageThread.h"
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
 
@@ -206,16 +207,17 @@ TEST_F (MemberWebManagerTest, SyncCompleteAcceptedOnlyForAKnownPin)
 TEST_F (MemberWebManagerTest, GenerateTokenAnswersTheTokenOrTheEmptyText)
 {
     drive ([&] { return manager.generatePinProtoThread(); });
-    EXPECT_EQ (manager.generateToken (manager.getCurrentPin()).length(), 32);
-    EXPECT_EQ (manager.generateToken ("000000"), "");   // refused
+    const auto currentPin = manager.getCurrentPin();
+    EXPECT_EQ (offMessageThread ([&] { return manager.generateToken (currentPin); }).length(), 32);
+    EXPECT_EQ (offMessageThread ([&] { return manager.generateToken ("000000"); }), "");   // refused
 
     WebManager::setBlockingLimitMs (300);
     service().setFault ("generate_token", json (R"({"delay": 3})"));
-    EXPECT_EQ (manager.generateToken (manager.getCurrentPin()), "");
+    EXPECT_EQ (offMessageThread ([&] { return manager.generateToken (currentPin); }), "");
     WebManager::setBlockingLimitMs (WebManager::defaultBlockingLimitMs);
 
     WebManager missing ("no-such-group");
-    EXPECT_EQ (missing.generateToken ("123456"), "");
+    EXPECT_EQ (offMessageThread ([&] { return missing.generateToken ("123456"); }), "");
 }
 
 TEST_F (MemberWebManagerTest, DetachedDeviceEndsEveryRoutineWithoutResult)
@@ -359,31 +361,48 @@ TEST_F (MemberWebManagerTest, BlockingTokenCallAnswersTheEmptyTextForEveryFailur
     {
         SCOPED_TRACE (fault);
         service().setFault ("generate_token", json (fault));
-        EXPECT_EQ (manager.generateToken (goodPin), "");
+        EXPECT_EQ (offMessageThread ([&] { return manager.generateToken (goodPin); }), "");
     }
     service().setFault ("generate_token", json (R"({"delay": 2})"));
     attachedDevices = 0;
-    EXPECT_EQ (manager.generateToken (goodPin), "");
+    EXPECT_EQ (offMessageThread ([&] { return manager.generateToken (goodPin); }), "");
 }
 
-TEST_F (MemberWebManagerTest, BlockingTokenCallKeepsMessagesFlowingWhileItWaits)
+TEST_F (MemberWebManagerTest, BlockingTokenCallRunsNoMessagesAndIsRefusedOnTheMessageThread)
+{
+    drive ([&] { return manager.generatePinProtoThread(); });
+    const auto goodPin = manager.getCurrentPin();
+    const auto from = getTestLogFile().getSize();
+
+    // A message posted before the call must not run inside it: that would run a timer tick
+    // or a device event in the middle of whatever made the call.
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&] { delivered = true; });
+    EXPECT_EQ (manager.generateToken (goodPin), "");
+    EXPECT_FALSE (delivered);
+    EXPECT_EQ (service().requests ("generate_token").size(), 0u);   // nothing was sent
+    const auto log = getTestLogFile().loadFileAsString().toStdString().substr ((size_t) from);
+    EXPECT_NE (log.find ("generateToken: called on the message thread"), std::string::npos) << log;
+    EXPECT_TRUE (waitUntil ([&] { return delivered; }, 5000, 5, true));   // the loop delivers it afterwards
+}
+
+TEST_F (MemberWebManagerTest, BlockingTokenCallLeavesTheRoutineFormsRequestAlone)
 {
     drive ([&] { return manager.generatePinProtoThread(); });
     const auto goodPin = manager.getCurrentPin();
     service().setFault ("generate_token", json (R"({"delay": 1, "count": 1})"));
 
-    // Posted before the call: delivered only if the call lets the message loop run. A
-    // second call from such a message finds the first one waiting and answers "".
-    bool delivered = false;
-    juce::String nested = "not called";
-    juce::MessageManager::callAsync ([&] {
-        delivered = true;
-        nested = manager.generateToken (goodPin);
-    });
-    const auto token = manager.generateToken (goodPin);
-    EXPECT_TRUE (delivered);
-    EXPECT_EQ (nested, "");
-    EXPECT_EQ (token.length(), 32);
+    // The routine form waits for its (slow) answer while another thread asks for a token:
+    // each call keeps its own request, and both get their token.
+    juce::String routineToken;
+    bool routineOk = false;
+    ASSERT_NE (manager.generateTokenProtoThread (goodPin, routineToken, routineOk), 0);
+    const auto blockingToken = offMessageThread ([&] { return manager.generateToken (goodPin); });
+    drive ([&] { return manager.generateTokenProtoThread (goodPin, routineToken, routineOk); });
+    EXPECT_TRUE (routineOk);
+    EXPECT_EQ (routineToken.length(), 32);
+    EXPECT_EQ (blockingToken.length(), 32);
+    EXPECT_EQ (service().requests ("generate_token").size(), 2u);
 }
 
 TEST_F (MemberWebManagerTest, ReplaceWithoutANewPinEndsTheCheckWithoutAPin)

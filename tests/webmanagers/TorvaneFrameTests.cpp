@@ -91,7 +91,7 @@ TEST (TorvaneFailureHandler, TurnsFailureAnswersIntoTheRightException)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.answer);
-        HttpRequest* slot = nullptr;
+        HttpRequestHandle slot;
         const auto thrown = catchThrown ([&] { TorvaneWebManager::handleServiceError (json (c.answer), slot, 404, 15); });
         EXPECT_EQ (thrown.kind, c.kind);
         if (c.kind == Thrown::web)
@@ -110,7 +110,7 @@ TEST (TorvaneFailureHandler, TurnsFailureAnswersIntoTheRightException)
 
 TEST (TorvaneFailureHandler, AccessTokenNotFoundNamesTheServiceInItsMessage)
 {
-    HttpRequest* slot = nullptr;
+    HttpRequestHandle slot;
     const auto thrown = catchThrown ([&] {
         TorvaneWebManager::handleServiceError (json (R"({"error": "Access Token not found for the Device Information supplied"})"), slot, 401, 7);
     });

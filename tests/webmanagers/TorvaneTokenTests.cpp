@@ -1,6 +1,7 @@
 // The wristband's imprint, token, one-time-token, setup-page, session and profile calls
 // against the local member web service.
 
+#include "OffMessageThread.h"
 #include "TorvaneTestSupport.h"
 
 #include "core/Options.h"
@@ -293,45 +294,57 @@ TEST_F (TorvaneTokenTest, OneTimeTokenBlocksOnlyUntilTheAnswerOrTheLimit)
 {
     const auto band = setUpBand (service(), manager);
     TorvaneWebManager other;
-    const auto token = other.generateOneTimeTokenProtoThread (band.din);
+    const auto blocking = [&other] (const juce::String& din) {
+        return offMessageThread ([&] { return other.generateOneTimeTokenProtoThread (din); });
+    };
+    const auto token = blocking (band.din);
     EXPECT_EQ (token.length(), 32);
     EXPECT_EQ (other.getRequestVariable ("din"), band.din);
 
     // A silent service: the call gives up after the limit with the empty text.
     TorvaneWebManager::setBlockingLimitMs (300);
     service().setFault ("one-time-token", json (R"({"delay": 3})"));
-    EXPECT_EQ (other.generateOneTimeTokenProtoThread (band.din), "");
+    EXPECT_EQ (blocking (band.din), "");
     TorvaneWebManager::setBlockingLimitMs (TorvaneWebManager::defaultBlockingLimitMs);
 
     // The last device going ends the wait with the empty text too.
     attachedDevices = 0;
-    EXPECT_EQ (other.generateOneTimeTokenProtoThread (band.din), "");
+    EXPECT_EQ (blocking (band.din), "");
     attachedDevices = 1;
 
     service().reset();
-    const auto thrown = catchThrown ([&] { other.generateOneTimeTokenProtoThread ("UNKNOWN"); });
+    const auto thrown = catchThrown ([&] { blocking ("UNKNOWN"); });
     EXPECT_EQ (thrown.kind, Thrown::web);
     EXPECT_EQ (thrown.httpStatus, 404);
     EXPECT_EQ (thrown.serviceId, 5);
 }
 
-TEST_F (TorvaneTokenTest, OneTimeTokenKeepsMessagesFlowingWhileItWaits)
+TEST_F (TorvaneTokenTest, OneTimeTokenBlockingCallRunsNoMessagesAndIsRefusedOnTheMessageThread)
 {
     const auto band = setUpBand (service(), manager);
-    service().setFault ("one-time-token", json (R"({"delay": 1, "count": 1})"));
+    const auto from = getTestLogFile().getSize();
 
-    // Posted before the call: delivered only if the call lets the message loop run. A
-    // second call from such a message finds the first one waiting and answers "".
+    // A message posted before the call must not run inside it: that would run a timer tick
+    // or a device event in the middle of whatever made the call.
     bool delivered = false;
-    juce::String nested = "not called";
-    juce::MessageManager::callAsync ([&] {
-        delivered = true;
-        nested = manager.generateOneTimeTokenProtoThread (band.din);
-    });
-    const auto token = manager.generateOneTimeTokenProtoThread (band.din);
-    EXPECT_TRUE (delivered);
-    EXPECT_EQ (nested, "");
-    EXPECT_EQ (token.length(), 32);
+    juce::MessageManager::callAsync ([&] { delivered = true; });
+    EXPECT_EQ (manager.generateOneTimeTokenProtoThread (band.din), "");
+    EXPECT_FALSE (delivered);
+    EXPECT_EQ (service().requests ("one-time-token").size(), 0u);   // nothing was sent
+    const auto log = getTestLogFile().loadFileAsString().toStdString().substr ((size_t) from);
+    EXPECT_NE (log.find ("one-time-token request: called on the message thread"), std::string::npos) << log;
+    EXPECT_TRUE (waitUntil ([&] { return delivered; }, 5000, 5, true));   // the loop delivers it afterwards
+
+    // From another thread, while the routine form waits for its own (slow) answer: each
+    // call keeps its own request, and both get a token.
+    service().setFault ("one-time-token", json (R"({"delay": 1, "count": 1})"));
+    juce::String routineToken;
+    ASSERT_NE (manager.generateOneTimeTokenProtoThread (band.din, routineToken, ok), 0);
+    const auto blockingToken = offMessageThread ([&] { return manager.generateOneTimeTokenProtoThread (band.din); });
+    drive ([&] { return manager.generateOneTimeTokenProtoThread (band.din, routineToken, ok); });
+    EXPECT_TRUE (ok);
+    EXPECT_EQ (routineToken.length(), 32);
+    EXPECT_EQ (blockingToken.length(), 32);
 }
 
 TEST_F (TorvaneTokenTest, SetupPageAddress)

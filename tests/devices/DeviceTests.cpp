@@ -22,19 +22,6 @@ class TestModel : public BasicDeviceModel
 public:
     explicit TestModel (VornDevice_I* d, const char* name = "Torvane") : BasicDeviceModel (d, name, "device_name_torvane_png") {}
 };
-
-/** Waits until `condition` holds (false after two seconds). */
-template <class Condition>
-bool eventually (Condition condition)
-{
-    for (int i = 0; i < 400; ++i)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (5);
-    }
-    return condition();
-}
 } // namespace
 
 class DeviceTest : public DataHomeTest
@@ -51,6 +38,10 @@ protected:
     void TearDown() override
     {
         device = nullptr;
+        // When the device thread does not end at once (a busy machine), the last release hands
+        // the rest of the destruction to a thread of its own: the plug-in object comes back
+        // from there.
+        waitUntil ([&] { return fake->references() == 0; });
         EXPECT_EQ (fake->references(), 0) << "the device must give its plug-in object back";
     }
 
@@ -98,11 +89,11 @@ TEST_F (DeviceTest, ACommandRunsOnTheDeviceThreadWithItsInput)
         return VornResult_Success;
     };
     device->setTime (1700000000u, -3600, 0);
-    ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateDone; }));
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }));
     EXPECT_NE (commandThread, std::this_thread::get_id());
     EXPECT_EQ (seconds, 1700000000u);
     // The listener reference taken for the plug-in came back: only ours is left.
-    EXPECT_TRUE (eventually ([&] { return device->getReferenceCount() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return device->getReferenceCount() == 1; }));
 }
 
 TEST_F (DeviceTest, AFailedCommandStoresTheDevicesErrorCode)
@@ -121,7 +112,7 @@ TEST_F (DeviceTest, AFailedCommandStoresTheDevicesErrorCode)
             return (VornResultType) 9;
         };
         device->startCommand ("eeprom-erase", nullptr, 5000);
-        ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateError; }));
+        ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateError; }));
         int kind = 0, code = 0;
         device->getError (kind, code);
         EXPECT_EQ (code, c.expected);
@@ -187,7 +178,7 @@ TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
 {
     CommandGate gate (*fake);  // blocks the device thread in the plug-in
     device->startCommand ("readWorkouts", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));  // the thread sits in the plug-in
+    ASSERT_TRUE (waitUntil ([&] { return fake->commands().size() == 1; }));  // the thread sits in the plug-in
     device->startCommand ("convertWorkouts", nullptr, 5000);  // pending
 
     auto refused = VornObjectPtr<VornPluginCommon::VornAttributeSet>::adopt (new VornPluginCommon::VornAttributeSet (VornAccess_All));
@@ -203,35 +194,26 @@ TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
 
 TEST_F (DeviceTest, StoppingTheThreadNeverKillsItInsideAPlugInCall)
 {
-    std::atomic<bool> inCall { false }, leftCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        juce::Thread::sleep (300);
-        leftCall = true;
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);  // the plug-in call lasts until the gate opens
     device->startCommand ("eeprom-erase", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }));
     EXPECT_FALSE (device->stopCommandThread (50));
     EXPECT_TRUE (device->isCommandThreadRunning());
-    ASSERT_TRUE (eventually ([&] { return ! device->isCommandThreadRunning(); }));
-    EXPECT_TRUE (leftCall.load());
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return ! device->isCommandThreadRunning(); }));
+    EXPECT_TRUE (gate.leftCall());
 }
 
 TEST_F (DeviceTest, TheLastReferenceDroppedByThePlugInOnTheDeviceThreadIsSafe)
 {
-    std::atomic<bool> inCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        juce::Thread::sleep (100);
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);  // the plug-in call lasts until the gate opens
     device->startCommand ("eeprom-erase", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }));
     device = nullptr;  // the plug-in's listener reference is now the last one
     EXPECT_EQ (fake->references(), 1);
+    gate.open();
     // The plug-in drops the listener on the device thread; the device goes from there.
-    EXPECT_TRUE (eventually ([&] { return fake->references() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return fake->references() == 0; }));
 }
 
 TEST_F (DeviceTest, InterfacesAndReferences)
@@ -364,7 +346,7 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
     {
         CommandGate gate (*fake);
         device->startCommand ("readWorkouts", nullptr, 5000);
-        ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));
+        ASSERT_TRUE (waitUntil ([&] { return fake->commands().size() == 1; }));
         device->startCommand ("convertWorkouts", nullptr, 5000);
         device->setTimeFromHost (true);
         EXPECT_EQ (linesContaining (gaveUp), 0);
@@ -373,16 +355,17 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
         EXPECT_EQ (fake->commands(), std::vector<std::string> ({ "readWorkouts", "convertWorkouts" }));
     }
 
-    // Detached while waiting.
-    ASSERT_TRUE (eventually ([&] { return ! device->isBusy(); }));
+    // Detached while waiting: the "time" command has reached the plug-in, which holds it.
+    ASSERT_TRUE (waitUntil ([&] { return ! device->isBusy(); }));
     fake->script = never;
     std::thread unplug ([&] {
-        juce::Thread::sleep (100);
-        device->setDetached();
+        if (fake->waitForCommands (3))
+            device->setDetached();
     });
     device->setTimeFromHost (true);
     unplug.join();
     EXPECT_EQ (linesContaining (gaveUp), 0);
+    ASSERT_TRUE (fake->waitForCommands (3));
     fake->report (VornResult_Success, 1, 1);
 
     // Attached, but nobody polls the command's time-out: the wait's own bound ends it.
@@ -393,6 +376,7 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
     device->setTimeFromHost (true);
     EXPECT_EQ (linesContaining (gaveUp), 1);
     EXPECT_TRUE (device->isBusy());
+    ASSERT_TRUE (fake->waitForCommands (4));  // the plug-in holds the listener to report to
     fake->report (VornResult_Success, 1, 1);
 }
 
@@ -487,9 +471,11 @@ TEST_F (AdapterTest, ImprintStateWaitEndsWhenCommittedWhenDetachedOrAfterItsBoun
     fake->committedWrites = false;
     EXPECT_FALSE (band.setImprintStateAndWait (50, 200));  // never committed: gives up
 
+    // Detached once the wait is under way, i.e. has asked for the commit.
+    const int checksBefore = fake->commitChecks.load();
     std::thread unplug ([&] {
-        juce::Thread::sleep (100);
-        device->setDetached();
+        if (waitUntil ([&] { return fake->commitChecks.load() > checksBefore; }))
+            device->setDetached();
     });
     EXPECT_FALSE (band.setImprintStateAndWait (60, 10000));
     unplug.join();

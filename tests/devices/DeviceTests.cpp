@@ -273,6 +273,108 @@ TEST_F (DeviceTest, IdentityAccessorsAndTheirDefaults)
     EXPECT_EQ (identity["hardwareRevision"].asUInt(), 3u);
 }
 
+TEST_F (DeviceTest, BinaryAttributesAreReadOnlyWhenTheKeyHoldsBinary)
+{
+    const std::vector<juce::uint8> before { 9, 8, 7 };
+    const char bytes[] = { 'a', 0, 'b', '\xff' };  // a zero inside and no terminating zero
+    fake->setAttributeFromBinary ("test.binary", bytes, sizeof (bytes), VornAccess_All);
+    fake->setAttributeFromUInteger ("test.number", 5, VornAccess_All);
+
+    struct Case
+    {
+        const char* key;
+        bool found;
+        std::vector<juce::uint8> expected;
+    };
+    const Case cases[] = { { "test.binary", true, { 'a', 0, 'b', 0xff } },
+                           { Keys::serialNumber, false, before },  // text
+                           { "test.number", false, before },
+                           { "no.such.key", false, before } };
+    for (const auto& c : cases)
+    {
+        std::vector<juce::uint8> read = before;
+        EXPECT_EQ (getBinaryAttribute (*device, c.key, read), c.found) << c.key;
+        EXPECT_EQ (read, c.expected) << c.key;
+    }
+}
+
+namespace
+{
+/** A value object that the test owns and whose references it can count. */
+class CountedValue : public VornAttributeValue_I
+{
+public:
+    virtual ~CountedValue() = default;
+    const char* getClassName() const override { return "CountedValue"; }
+    VornResultType getInterface (const char*, void** out) override
+    {
+        *out = nullptr;
+        return VornResult_UnknownInterface;
+    }
+    int retain() override { return ++m_references; }
+    int release() override { return --m_references; }  // never deleted: it lives on the test's stack
+    const char* getData() override { return ""; }
+    unsigned int getSize() override { return 0; }
+    bool isText() override { return false; }
+    int references() const { return m_references.load(); }
+
+private:
+    std::atomic<int> m_references { 1 };  // the test's own
+};
+
+/** A plug-in device whose binary attribute "test.binary" answers a scripted get. */
+class ScriptedGetDevice : public FakePluginDevice
+{
+public:
+    ScriptedGetDevice (VornResultType answer, CountedValue* value) : m_answer (answer), m_value (value) {}
+
+    VornDataType getAttributeType (const char* name) override
+    {
+        return std::string (name) == "test.binary" ? VornDataType_Binary : FakePluginDevice::getAttributeType (name);
+    }
+
+    VornResultType getAttributeValue (const char* name, VornAttributeValue_I** out) override
+    {
+        if (std::string (name) != "test.binary")
+            return FakePluginDevice::getAttributeValue (name, out);
+        if (m_value != nullptr)
+            m_value->retain();  // handed out: the caller releases it
+        *out = m_value;
+        return m_answer;
+    }
+
+private:
+    VornResultType m_answer;
+    CountedValue* m_value;
+};
+} // namespace
+
+TEST (BinaryAttributeTest, AnEmptyValueEmptiesTheVectorAndAGetThatGivesNothingAnswersFalse)
+{
+    struct Case
+    {
+        const char* name;
+        VornResultType answer;
+        bool withValue, found;
+    };
+    const Case cases[] = { { "empty value", VornResult_Success, true, true },
+                           { "failed get", VornResult_NoValue, false, false },
+                           { "success without a value object", VornResult_Success, false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountedValue value;
+        auto plugin = VornObjectPtr<ScriptedGetDevice>::adopt (new ScriptedGetDevice (c.answer, c.withValue ? &value : nullptr));
+        plugin->retain();  // the device's reference
+        auto device = VornObjectPtr<Device>::adopt (new TestModel (plugin.get()));
+        const std::vector<juce::uint8> before { 1, 2 };
+        std::vector<juce::uint8> read = before;
+        EXPECT_EQ (getBinaryAttribute (*device, "test.binary", read), c.found);
+        EXPECT_EQ (read, c.found ? std::vector<juce::uint8>() : before);
+        EXPECT_EQ (value.references(), 1);  // a value handed out was released
+    }
+}
+
 TEST_F (DeviceTest, WebFailuresBecomeReportsByStatus)
 {
     struct Case

@@ -512,6 +512,25 @@ bool Device::setAttributeFromBinary (const char* key, const void* data, size_t s
                   == VornResult_Success;
 }
 
+bool getBinaryAttribute (const Device& device, const char* key, std::vector<juce::uint8>& bytes)
+{
+    // The type is asked first: the value of a text or number attribute has bytes as well,
+    // which must not pass for binary data.
+    VornDevice_I* set = device.getPluginDevice();
+    if (set == nullptr || key == nullptr || set->getAttributeType (key) != VornDataType_Binary)
+        return false;
+    auto value = device.getAttributeValue (key);
+    if (value == nullptr)
+        return false;
+    const auto* data = reinterpret_cast<const juce::uint8*> (value->getData());
+    const unsigned int size = value->getSize();
+    if (data == nullptr || size == 0)
+        bytes.clear();
+    else
+        bytes.assign (data, data + size);
+    return true;
+}
+
 bool Device::setWorkoutRawFromFile (const juce::File& file, juce::int64* size)
 {
     juce::MemoryBlock data;

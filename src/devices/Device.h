@@ -9,6 +9,7 @@
 #include <atomic>
 #include <json/value.h>
 #include <mutex>
+#include <vector>
 
 namespace Linkora
 {
@@ -284,4 +285,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Device)
 };
+
+/** Reads a binary attribute of the device's plug-in object into `bytes` (replacing what it
+    held; an empty value leaves it empty). False, with `bytes` unchanged, when the key holds
+    another type or is absent, or when its value cannot be read. */
+bool getBinaryAttribute (const Device& device, const char* key, std::vector<juce::uint8>& bytes);
 } // namespace Linkora

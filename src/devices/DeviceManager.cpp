@@ -358,5 +358,21 @@ void DeviceManager::unloadPlugins()
     if (! isThreadRunning())
         LK_LOG (LogDebug, "unloadPlugins: device-manager thread stopped\n");
     m_loader.closePlugins();
+
+    // Closing the plug-ins ends the calls that device threads were still inside; each such
+    // call gives back the listener reference its plug-in held. Only once those threads are
+    // back is the list's reference of a device the last one, so that deleting the manager
+    // destroys the device (or counts it as pending) before deleteInstance returns.
+    const juce::uint32 closed = juce::Time::getMillisecondCounter();
+    for (int i = 0;; ++i)
+    {
+        auto device = getDevice (i);
+        if (device == nullptr)
+            break;
+        const int waited = (int) (juce::Time::getMillisecondCounter() - closed);
+        if (! device->stopCommandThread (juce::jmax (0, deviceStopWaitMs - waited)))
+            LK_LOG (LogError, "unloadPlugins: the thread of device %p has not left the plug-in after the plug-ins were closed\n",
+                    (void*) device.get());
+    }
 }
 } // namespace Linkora

@@ -46,6 +46,8 @@ public:
     /** Bounds of the shutdown waits. */
     static constexpr int pendingDestroyWaitMs = 2000;
     static constexpr int managerStopGiveUpMs = 5000;
+    /** How long, in all, unloadPlugins waits for the device threads once the plug-ins are closed. */
+    static constexpr int deviceStopWaitMs = 2000;
 
     /** Loads the plug-ins from the program's own folder; true when at least one loaded. */
     bool loadPlugins();
@@ -67,8 +69,9 @@ public:
     PluginServices& getServices() { return m_services; }
 
     /** Shutdown (once): stops every device thread and this thread (cooperatively, each wait
-        bounded), then closes every plug-in module. Devices stay in the list until the
-        manager is deleted. */
+        bounded), then closes every plug-in module and waits up to deviceStopWaitMs for the
+        device threads that were still inside a plug-in call. Devices stay in the list until
+        the manager is deleted. */
     void unloadPlugins();
 
     /** The device-manager thread: service each plug-in and poll every device, every 100 ms. */

@@ -20,18 +20,10 @@ juce::File scenarioFile (const char* name)
     return juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (name) + ".json");
 }
 
-template <class Condition>
-bool eventually (Condition condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10)
-    {
-        if (condition())
-            return true;
-        // Change messages are delivered on the message thread, which is this one.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return condition();
-}
+// Change messages are delivered on the message thread, which is this one: the waits deliver
+// them between looks.
+constexpr int waitMs = 10000, pollMs = 10;
+constexpr bool deliverMessages = true;
 
 /** Counts the change messages the device manager broadcasts. */
 struct ChangeCounter : juce::ChangeListener
@@ -164,31 +156,33 @@ TEST_F (DeviceManagerTest, EveryProductBecomesItsModelClassAndRunsCommands)
         SCOPED_TRACE (c.scenario);
         const int changesBefore = counter.changes;
         plugIn (c.scenario);
-        ASSERT_TRUE (eventually ([&] { return manager->getCurrentDevice() != nullptr; }));
+        ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
         auto device = manager->getCurrentDevice();
         EXPECT_STREQ (device->getClassName(), c.className);
-        ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateDone; }));
+        ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages));
         EXPECT_TRUE (device->getKindName().startsWith ("com."));
 
         device->setTime ((juce::uint32) std::time (nullptr), 0, 0);
-        ASSERT_TRUE (eventually ([&] { return ! device->isBusy(); }));
+        ASSERT_TRUE (waitUntil ([&] { return ! device->isBusy(); }, waitMs, pollMs, deliverMessages));
         EXPECT_EQ (device->getCommandState(), Device::stateDone);
-        EXPECT_TRUE (eventually ([&] { return counter.changes > changesBefore; }));
+        EXPECT_TRUE (waitUntil ([&] { return counter.changes > changesBefore; }, waitMs, pollMs, deliverMessages));
 
-        EXPECT_TRUE (eventually ([&] { return counter.changes > changesBefore; }));
+        EXPECT_TRUE (waitUntil ([&] { return counter.changes > changesBefore; }, waitMs, pollMs, deliverMessages));
         const int changesBeforeRemoval = counter.changes;
         unplug (c.scenario);
-        ASSERT_TRUE (eventually ([&] { return manager->getNumDevices() == 0; }));
+        ASSERT_TRUE (waitUntil ([&] { return manager->getNumDevices() == 0; }, waitMs, pollMs, deliverMessages));
         // The removal finishes on the plug-in's thread: detached, then its reference dropped.
-        EXPECT_TRUE (eventually ([&] { return device->isDetached() && device->getReferenceCount() == 1; }));
+        EXPECT_TRUE (waitUntil ([&] { return device->isDetached() && device->getReferenceCount() == 1; }, waitMs, pollMs,
+                                deliverMessages));
         EXPECT_FALSE (device->isBusy());
-        EXPECT_TRUE (eventually ([&] { return counter.changes > changesBeforeRemoval; }));
+        EXPECT_TRUE (waitUntil ([&] { return counter.changes > changesBeforeRemoval; }, waitMs, pollMs, deliverMessages));
 
         // This test is the last holder: letting go destroys the device.
         const juce::String destroyed = "release destroying device " + pointerText (device.get());
         EXPECT_FALSE (logText().contains (destroyed));
         device = nullptr;
-        EXPECT_TRUE (eventually ([&] { return logText().contains (destroyed) && Device::getPendingDestroyCount() == 0; }));
+        EXPECT_TRUE (waitUntil ([&] { return logText().contains (destroyed) && Device::getPendingDestroyCount() == 0; }, waitMs,
+                                pollMs, deliverMessages));
     }
 }
 
@@ -198,7 +192,7 @@ TEST_F (DeviceManagerTest, TwoDevicesLeaveNoCurrentDevice)
     manager->startThread();
     plugIn ("torvane-healthy");
     plugIn ("kestrow-runs");
-    ASSERT_TRUE (eventually ([&] { return manager->getNumDevices() == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getNumDevices() == 2; }, waitMs, pollMs, deliverMessages));
     EXPECT_EQ (manager->getCurrentDevice(), nullptr);
     EXPECT_EQ (manager->getCurrentDeviceName(), "");
     ASSERT_NE (manager->getDevice (1), nullptr);
@@ -206,7 +200,7 @@ TEST_F (DeviceManagerTest, TwoDevicesLeaveNoCurrentDevice)
     EXPECT_EQ (manager->getDevice (-1), nullptr);
 
     unplug ("kestrow-runs");
-    ASSERT_TRUE (eventually ([&] { return manager->getNumDevices() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getNumDevices() == 1; }, waitMs, pollMs, deliverMessages));
     ASSERT_NE (manager->getCurrentDevice(), nullptr);
     EXPECT_STREQ (manager->getCurrentDevice()->getClassName(), "Torvane");
 }
@@ -216,7 +210,7 @@ TEST_F (DeviceManagerTest, ShutdownWithADeviceAttachedStopsEveryThreadInOrder)
     ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
     manager->startThread();
     plugIn ("torvane-healthy");
-    ASSERT_TRUE (eventually ([&] { return manager->getCurrentDevice() != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
     auto device = manager->getCurrentDevice();
 
     manager->unloadPlugins();
@@ -236,11 +230,12 @@ TEST_F (DeviceManagerTest, ShutdownDuringALongCommandClosesInOrderAndLetsTheComm
         scenario["commands"]["eepromErase"]["action"] = "none";
         scenario["commands"]["eepromErase"]["delayMs"] = 600000;
     });
-    ASSERT_TRUE (eventually ([&] { return manager->getCurrentDevice() != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
     auto device = manager->getCurrentDevice();
-    ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateDone; }));
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages));
     device->startCommand ("eepromErase", nullptr, Device::upgradeLimitMs);
-    ASSERT_TRUE (eventually ([&] { return device->isPluginBusy(); }));  // the device thread is in the plug-in
+    // The device thread is in the plug-in.
+    ASSERT_TRUE (waitUntil ([&] { return device->isPluginBusy(); }, waitMs, pollMs, deliverMessages));
     const juce::String devicePointer = pointerText (device.get());
     const juce::String pluginDevicePointer = pointerText (device->getPluginDevice());
     device = nullptr;
@@ -285,7 +280,7 @@ TEST_F (DeviceManagerTest, ShutdownWaitsBoundedForADeviceStuckInAPlugInCall)
     CommandGate gate (*fake);
     sendEvent (fake.get(), 1);
     manager->getCurrentDevice()->startCommand ("eepromErase", nullptr, 1000);
-    ASSERT_TRUE (eventually ([&] { return gate.inCall(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }, waitMs, pollMs, deliverMessages));
 
     manager->removeChangeListener (&counter);
     DeviceManager::deleteInstance();  // the device thread never comes back while we wait
@@ -294,7 +289,7 @@ TEST_F (DeviceManagerTest, ShutdownWaitsBoundedForADeviceStuckInAPlugInCall)
     EXPECT_EQ (fake->references(), 1);  // not destroyed under its running thread
 
     gate.open();  // the plug-in call returns: the device goes
-    EXPECT_TRUE (eventually ([&] { return Device::getPendingDestroyCount() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return Device::getPendingDestroyCount() == 0; }, waitMs, pollMs, deliverMessages));
     EXPECT_EQ (fake->references(), 0);
 }
 
@@ -351,7 +346,7 @@ TEST_F (DeviceManagerTest, InfoSetsOfAttachAndRemovalStayThePlugInsWithOrWithout
         sendEvent (fake.get(), 0, info.get());
         EXPECT_EQ (otherReferences (info.get()), 0);
         EXPECT_EQ (manager->getNumDevices(), 0);
-        EXPECT_TRUE (eventually ([&] { return fake->references() == 0; }));
+        EXPECT_TRUE (waitUntil ([&] { return fake->references() == 0; }, waitMs, pollMs, deliverMessages));
     }
 }
 
@@ -365,6 +360,8 @@ TEST_F (DeviceManagerTest, TypesMatchInAnyLetterCase)
 
     sendEvent (fake.get(), 0);
     EXPECT_EQ (manager->getNumDevices(), 0);
+    // The device thread may end late (a busy machine): the destruction then ends on a thread of its own.
+    waitUntil ([&] { return fake->references() == 0; });
     EXPECT_EQ (fake->references(), 0);  // device destroyed, event reference dropped
 }
 
@@ -457,9 +454,11 @@ TEST_F (DeviceManagerTest, ReferencesOfADeviceFromAttachThroughACommandToDestruc
     EXPECT_EQ (device->getReferenceCount(), 1);  // the list let go; ours is left
     EXPECT_TRUE (device->isDetached());
     EXPECT_EQ (fake->references(), 1);           // the event's reference was dropped
-    EXPECT_TRUE (eventually ([&] { return counter.changes > changes; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.changes > changes; }, waitMs, pollMs, deliverMessages));
 
     device = nullptr;
+    // The device thread may end late (a busy machine): the destruction then ends on a thread of its own.
+    waitUntil ([&] { return fake->references() == 0 && Device::getPendingDestroyCount() == 0; });
     EXPECT_EQ (fake->references(), 0);  // destroyed: the plug-in device given back
     EXPECT_EQ (Device::getPendingDestroyCount(), 0);
 }
@@ -471,7 +470,7 @@ TEST_F (DeviceManagerTest, RemovalDuringASynchronousCommandEndsOnTheDeviceThread
     sendEvent (fake.get(), 1);
     auto device = manager->getCurrentDevice();
     device->startCommand ("readWorkouts", nullptr, 60000);
-    ASSERT_TRUE (eventually ([&] { return gate.inCall(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }, waitMs, pollMs, deliverMessages));
 
     sendEvent (fake.get(), 0);
     EXPECT_TRUE (device->isDetached());
@@ -481,7 +480,8 @@ TEST_F (DeviceManagerTest, RemovalDuringASynchronousCommandEndsOnTheDeviceThread
     EXPECT_EQ (fake->references(), 1);  // the listener the plug-in holds keeps the device
 
     gate.open();  // the plug-in drops the listener on the device thread: the last reference
-    EXPECT_TRUE (eventually ([&] { return fake->references() == 0 && Device::getPendingDestroyCount() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return fake->references() == 0 && Device::getPendingDestroyCount() == 0; }, waitMs, pollMs,
+                            deliverMessages));
     EXPECT_TRUE (logText().contains (destroyed));
 }
 
@@ -501,6 +501,8 @@ TEST_F (DeviceManagerTest, RemovalInTheMiddleOfACommandIsSafe)
 
     fake->report (VornResult_Async, 1, 2);
     fake->report (VornResult_Success, 2, 2);  // releases the last reference
+    // The device thread may end late (a busy machine): the destruction then ends on a thread of its own.
+    waitUntil ([&] { return fake->references() == 0; });
     EXPECT_EQ (fake->references(), 0);
 }
 

@@ -22,19 +22,6 @@ class TestModel : public BasicDeviceModel
 public:
     explicit TestModel (VornDevice_I* d, const char* name = "Torvane") : BasicDeviceModel (d, name, "device_name_torvane_png") {}
 };
-
-/** Waits until `condition` holds (false after two seconds). */
-template <class Condition>
-bool eventually (Condition condition)
-{
-    for (int i = 0; i < 400; ++i)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (5);
-    }
-    return condition();
-}
 } // namespace
 
 class DeviceTest : public DataHomeTest
@@ -51,6 +38,10 @@ protected:
     void TearDown() override
     {
         device = nullptr;
+        // When the device thread does not end at once (a busy machine), the last release hands
+        // the rest of the destruction to a thread of its own: the plug-in object comes back
+        // from there.
+        waitUntil ([&] { return fake->references() == 0; });
         EXPECT_EQ (fake->references(), 0) << "the device must give its plug-in object back";
     }
 
@@ -98,11 +89,11 @@ TEST_F (DeviceTest, ACommandRunsOnTheDeviceThreadWithItsInput)
         return VornResult_Success;
     };
     device->setTime (1700000000u, -3600, 0);
-    ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateDone; }));
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }));
     EXPECT_NE (commandThread, std::this_thread::get_id());
     EXPECT_EQ (seconds, 1700000000u);
     // The listener reference taken for the plug-in came back: only ours is left.
-    EXPECT_TRUE (eventually ([&] { return device->getReferenceCount() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return device->getReferenceCount() == 1; }));
 }
 
 TEST_F (DeviceTest, AFailedCommandStoresTheDevicesErrorCode)
@@ -121,7 +112,7 @@ TEST_F (DeviceTest, AFailedCommandStoresTheDevicesErrorCode)
             return (VornResultType) 9;
         };
         device->startCommand ("eeprom-erase", nullptr, 5000);
-        ASSERT_TRUE (eventually ([&] { return device->getCommandState() == Device::stateError; }));
+        ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateError; }));
         int kind = 0, code = 0;
         device->getError (kind, code);
         EXPECT_EQ (code, c.expected);
@@ -187,7 +178,7 @@ TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
 {
     CommandGate gate (*fake);  // blocks the device thread in the plug-in
     device->startCommand ("readWorkouts", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));  // the thread sits in the plug-in
+    ASSERT_TRUE (waitUntil ([&] { return fake->commands().size() == 1; }));  // the thread sits in the plug-in
     device->startCommand ("convertWorkouts", nullptr, 5000);  // pending
 
     auto refused = VornObjectPtr<VornPluginCommon::VornAttributeSet>::adopt (new VornPluginCommon::VornAttributeSet (VornAccess_All));
@@ -203,35 +194,26 @@ TEST_F (DeviceTest, APostWhileTheLastIsStillPendingIsRefusedAndItsInputReleased)
 
 TEST_F (DeviceTest, StoppingTheThreadNeverKillsItInsideAPlugInCall)
 {
-    std::atomic<bool> inCall { false }, leftCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        juce::Thread::sleep (300);
-        leftCall = true;
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);  // the plug-in call lasts until the gate opens
     device->startCommand ("eeprom-erase", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }));
     EXPECT_FALSE (device->stopCommandThread (50));
     EXPECT_TRUE (device->isCommandThreadRunning());
-    ASSERT_TRUE (eventually ([&] { return ! device->isCommandThreadRunning(); }));
-    EXPECT_TRUE (leftCall.load());
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return ! device->isCommandThreadRunning(); }));
+    EXPECT_TRUE (gate.leftCall());
 }
 
 TEST_F (DeviceTest, TheLastReferenceDroppedByThePlugInOnTheDeviceThreadIsSafe)
 {
-    std::atomic<bool> inCall { false };
-    fake->script = [&] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
-        inCall = true;
-        juce::Thread::sleep (100);
-        return VornResult_Success;
-    };
+    CommandGate gate (*fake);  // the plug-in call lasts until the gate opens
     device->startCommand ("eeprom-erase", nullptr, 5000);
-    ASSERT_TRUE (eventually ([&] { return inCall.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.inCall(); }));
     device = nullptr;  // the plug-in's listener reference is now the last one
     EXPECT_EQ (fake->references(), 1);
+    gate.open();
     // The plug-in drops the listener on the device thread; the device goes from there.
-    EXPECT_TRUE (eventually ([&] { return fake->references() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return fake->references() == 0; }));
 }
 
 TEST_F (DeviceTest, InterfacesAndReferences)
@@ -289,6 +271,108 @@ TEST_F (DeviceTest, IdentityAccessorsAndTheirDefaults)
     fake->setAttributeFromUInteger (Keys::hardwareRevision, 3, VornAccess_All);
     device->gatherDiagnostics (nullptr, identity, userData);
     EXPECT_EQ (identity["hardwareRevision"].asUInt(), 3u);
+}
+
+TEST_F (DeviceTest, BinaryAttributesAreReadOnlyWhenTheKeyHoldsBinary)
+{
+    const std::vector<juce::uint8> before { 9, 8, 7 };
+    const char bytes[] = { 'a', 0, 'b', '\xff' };  // a zero inside and no terminating zero
+    fake->setAttributeFromBinary ("test.binary", bytes, sizeof (bytes), VornAccess_All);
+    fake->setAttributeFromUInteger ("test.number", 5, VornAccess_All);
+
+    struct Case
+    {
+        const char* key;
+        bool found;
+        std::vector<juce::uint8> expected;
+    };
+    const Case cases[] = { { "test.binary", true, { 'a', 0, 'b', 0xff } },
+                           { Keys::serialNumber, false, before },  // text
+                           { "test.number", false, before },
+                           { "no.such.key", false, before } };
+    for (const auto& c : cases)
+    {
+        std::vector<juce::uint8> read = before;
+        EXPECT_EQ (getBinaryAttribute (*device, c.key, read), c.found) << c.key;
+        EXPECT_EQ (read, c.expected) << c.key;
+    }
+}
+
+namespace
+{
+/** A value object that the test owns and whose references it can count. */
+class CountedValue : public VornAttributeValue_I
+{
+public:
+    virtual ~CountedValue() = default;
+    const char* getClassName() const override { return "CountedValue"; }
+    VornResultType getInterface (const char*, void** out) override
+    {
+        *out = nullptr;
+        return VornResult_UnknownInterface;
+    }
+    int retain() override { return ++m_references; }
+    int release() override { return --m_references; }  // never deleted: it lives on the test's stack
+    const char* getData() override { return ""; }
+    unsigned int getSize() override { return 0; }
+    bool isText() override { return false; }
+    int references() const { return m_references.load(); }
+
+private:
+    std::atomic<int> m_references { 1 };  // the test's own
+};
+
+/** A plug-in device whose binary attribute "test.binary" answers a scripted get. */
+class ScriptedGetDevice : public FakePluginDevice
+{
+public:
+    ScriptedGetDevice (VornResultType answer, CountedValue* value) : m_answer (answer), m_value (value) {}
+
+    VornDataType getAttributeType (const char* name) override
+    {
+        return std::string (name) == "test.binary" ? VornDataType_Binary : FakePluginDevice::getAttributeType (name);
+    }
+
+    VornResultType getAttributeValue (const char* name, VornAttributeValue_I** out) override
+    {
+        if (std::string (name) != "test.binary")
+            return FakePluginDevice::getAttributeValue (name, out);
+        if (m_value != nullptr)
+            m_value->retain();  // handed out: the caller releases it
+        *out = m_value;
+        return m_answer;
+    }
+
+private:
+    VornResultType m_answer;
+    CountedValue* m_value;
+};
+} // namespace
+
+TEST (BinaryAttributeTest, AnEmptyValueEmptiesTheVectorAndAGetThatGivesNothingAnswersFalse)
+{
+    struct Case
+    {
+        const char* name;
+        VornResultType answer;
+        bool withValue, found;
+    };
+    const Case cases[] = { { "empty value", VornResult_Success, true, true },
+                           { "failed get", VornResult_NoValue, false, false },
+                           { "success without a value object", VornResult_Success, false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountedValue value;
+        auto plugin = VornObjectPtr<ScriptedGetDevice>::adopt (new ScriptedGetDevice (c.answer, c.withValue ? &value : nullptr));
+        plugin->retain();  // the device's reference
+        auto device = VornObjectPtr<Device>::adopt (new TestModel (plugin.get()));
+        const std::vector<juce::uint8> before { 1, 2 };
+        std::vector<juce::uint8> read = before;
+        EXPECT_EQ (getBinaryAttribute (*device, "test.binary", read), c.found);
+        EXPECT_EQ (read, c.found ? std::vector<juce::uint8>() : before);
+        EXPECT_EQ (value.references(), 1);  // a value handed out was released
+    }
 }
 
 TEST_F (DeviceTest, WebFailuresBecomeReportsByStatus)
@@ -364,7 +448,7 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
     {
         CommandGate gate (*fake);
         device->startCommand ("readWorkouts", nullptr, 5000);
-        ASSERT_TRUE (eventually ([&] { return fake->commands().size() == 1; }));
+        ASSERT_TRUE (waitUntil ([&] { return fake->commands().size() == 1; }));
         device->startCommand ("convertWorkouts", nullptr, 5000);
         device->setTimeFromHost (true);
         EXPECT_EQ (linesContaining (gaveUp), 0);
@@ -373,16 +457,17 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
         EXPECT_EQ (fake->commands(), std::vector<std::string> ({ "readWorkouts", "convertWorkouts" }));
     }
 
-    // Detached while waiting.
-    ASSERT_TRUE (eventually ([&] { return ! device->isBusy(); }));
+    // Detached while waiting: the "time" command has reached the plug-in, which holds it.
+    ASSERT_TRUE (waitUntil ([&] { return ! device->isBusy(); }));
     fake->script = never;
     std::thread unplug ([&] {
-        juce::Thread::sleep (100);
-        device->setDetached();
+        if (fake->waitForCommands (3))
+            device->setDetached();
     });
     device->setTimeFromHost (true);
     unplug.join();
     EXPECT_EQ (linesContaining (gaveUp), 0);
+    ASSERT_TRUE (fake->waitForCommands (3));
     fake->report (VornResult_Success, 1, 1);
 
     // Attached, but nobody polls the command's time-out: the wait's own bound ends it.
@@ -393,6 +478,7 @@ TEST_F (DeviceLogTest, SetTimeFromHostStopsWaitingWhenRefusedDetachedOrPastItsBo
     device->setTimeFromHost (true);
     EXPECT_EQ (linesContaining (gaveUp), 1);
     EXPECT_TRUE (device->isBusy());
+    ASSERT_TRUE (fake->waitForCommands (4));  // the plug-in holds the listener to report to
     fake->report (VornResult_Success, 1, 1);
 }
 
@@ -487,9 +573,11 @@ TEST_F (AdapterTest, ImprintStateWaitEndsWhenCommittedWhenDetachedOrAfterItsBoun
     fake->committedWrites = false;
     EXPECT_FALSE (band.setImprintStateAndWait (50, 200));  // never committed: gives up
 
+    // Detached once the wait is under way, i.e. has asked for the commit.
+    const int checksBefore = fake->commitChecks.load();
     std::thread unplug ([&] {
-        juce::Thread::sleep (100);
-        device->setDetached();
+        if (waitUntil ([&] { return fake->commitChecks.load() > checksBefore; }))
+            device->setDetached();
     });
     EXPECT_FALSE (band.setImprintStateAndWait (60, 10000));
     unplug.join();

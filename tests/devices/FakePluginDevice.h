@@ -4,13 +4,14 @@
 // attribute set, its commands answer what the test scripts, and it keeps the progress
 // listener of an asynchronous command so the test can finish it.
 
+#include "TestSupport.h"
 #include "vorn/VornAttributeSet.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Linkora::Test
 {
@@ -77,12 +78,12 @@ public:
             listener->release();  // done with the listener at once
         }
         m_commandCount++;
-        m_changed.notify_all();
         return answer;
     }
 
     VornResultType isCommitted (const char*, bool* committed) override
     {
+        commitChecks++;
         *committed = committedWrites.load();
         return VornResult_Success;
     }
@@ -106,11 +107,10 @@ public:
             listener->release();
     }
 
-    /** Waits until `count` commands have been run (false after two seconds). */
+    /** Waits until `count` commands have been run (false when the wait's bound passes first). */
     bool waitForCommands (int count)
     {
-        std::unique_lock<std::mutex> lock (m_lock);
-        return m_changed.wait_for (lock, std::chrono::seconds (2), [&] { return m_commandCount.load() >= count; });
+        return waitUntil ([&] { return m_commandCount.load() >= count; });
     }
 
     std::vector<std::string> commands()
@@ -130,12 +130,13 @@ public:
     Script script;
     std::atomic<bool> committedWrites { true };
     std::atomic<bool> busy { false };
+    /** How often isCommitted has been asked: a waiting caller asks again and again. */
+    std::atomic<int> commitChecks { 0 };
     /** Drops the listener's reference as soon as a command arrives. */
     std::atomic<bool> releaseListenerAtOnce { false };
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_changed;
     std::vector<std::string> m_commands;
     std::atomic<int> m_commandCount { 0 };
     VornCommandProgressListener_I* m_listener = nullptr;
@@ -150,12 +151,17 @@ public:
     {
         device.script = [this] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) {
             m_inCall = true;
-            std::lock_guard<std::mutex> wait (m_gate);
+            {
+                std::lock_guard<std::mutex> wait (m_gate);
+            }
+            m_leftCall = true;
             return VornResult_Success;
         };
     }
 
     bool inCall() const { return m_inCall.load(); }
+    /** The held call has been let go and is on its way back out of the plug-in. */
+    bool leftCall() const { return m_leftCall.load(); }
     void open()
     {
         if (m_hold.owns_lock())
@@ -166,6 +172,7 @@ private:
     std::mutex m_gate;
     std::unique_lock<std::mutex> m_hold;
     std::atomic<bool> m_inCall { false };
+    std::atomic<bool> m_leftCall { false };
 };
 
 /** A result set with "error.code" and/or "error.reason". */

@@ -1,7 +1,6 @@
 #include "BoundaryTestHelpers.h"
 
 #include <dlfcn.h>
-#include <thread>
 
 using namespace Linkora;
 using Linkora::Test::LoaderTest;
@@ -10,17 +9,6 @@ using Linkora::Test::RecordingHandler;
 namespace
 {
 const char* const kAll[] = { "ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so", "TorvanePlugin.so", "TorvaneSEPlugin.so" };
-
-/** Services every plug-in until the handler has `count` events (at most ~5 s). */
-bool serviceUntil (PluginLoader& loader, RecordingHandler& handler, size_t count)
-{
-    for (int i = 0; i < 500 && handler.count() < count; ++i)
-    {
-        loader.serviceAll();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return handler.count() >= count;
-}
 } // namespace
 
 TEST_F (LoaderTest, LoadsAllFivePluginsInOrder)
@@ -178,14 +166,21 @@ TEST_F (LoaderTest, WristbandScenarioAttachesAndDetaches)
         ASSERT_TRUE (scenario.existsAsFile());
         ASSERT_TRUE (scenario.copyFileTo (simulator.getChildFile ("torvane-healthy.json")));
 
-        ASSERT_TRUE (serviceUntil (loader, handler, 1));
+        // The plug-in delivers its events from its service call: every look serves it once.
+        ASSERT_TRUE (Linkora::Test::waitUntil ([&] {
+            loader.serviceAll();
+            return handler.count() >= 1;
+        }));
         auto attached = handler.get (0);
         EXPECT_EQ (attached.event, VornDeviceEvent_Attached);
         EXPECT_EQ (attached.product, "torvane");
         EXPECT_FALSE (attached.serial.isEmpty());
 
         ASSERT_TRUE (simulator.getChildFile ("torvane-healthy.json").deleteFile());
-        ASSERT_TRUE (serviceUntil (loader, handler, 2));
+        ASSERT_TRUE (Linkora::Test::waitUntil ([&] {
+            loader.serviceAll();
+            return handler.count() >= 2;
+        }));
         auto removed = handler.get (1);
         EXPECT_EQ (removed.event, VornDeviceEvent_Removed);
         EXPECT_EQ (removed.device.get(), attached.device.get());

@@ -12,7 +12,9 @@
 # program on its share of the cases (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX): the servers
 # start <n> times, and the shards still run side by side.
 #
-# A sanitizer tree (LINKORA_SANITIZE) registers only the THREADED programs.
+# A sanitizer tree (LINKORA_SANITIZE) registers only the THREADED programs, and its build
+# preset (CMakePresets.json, "threaded") names them as the targets to build: a program
+# that becomes THREADED joins that list.
 # TIMEOUT is for a normal build, per case or per shard; sanitized code runs slower.
 function(linkora_add_test_program target)
   cmake_parse_arguments(TEST "THREADED" "LAYER;SHARDS;TIMEOUT" "" ${ARGN})
@@ -43,7 +45,10 @@ function(linkora_add_test_program target)
     math(EXPR TEST_TIMEOUT "${TEST_TIMEOUT} * 3")
   endif()
 
-  if(TEST_SHARDS)
+  if(TEST_SHARDS EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})
+  elseif(TEST_SHARDS)
     math(EXPR last "${TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
       set(name ${target}-shard${index})

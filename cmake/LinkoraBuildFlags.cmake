@@ -10,8 +10,12 @@ if(LINKORA_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
-# The JUCE headers cost a few seconds in every source that includes them: each library and
-# test program compiles them once. GUI adds the interface modules, TESTS GoogleTest.
+# The JUCE headers cost a few seconds in every source that includes them, and compiling
+# them into a precompiled header costs half a minute or more. GUI adds the interface
+# modules, TESTS GoogleTest. Targets that precompile the same headers with the same flags
+# share one: the first such target (libraries: the lowest layer; test programs: a
+# threaded one, which every build tree builds) compiles it, the later ones reuse it.
+# Libraries and programs are kept apart (-fPIC against -fPIE).
 function(linkora_precompile target)
   cmake_parse_arguments(PCH "GUI;TESTS" "" "" ${ARGN})
   set(headers <juce_core/juce_core.h> <juce_events/juce_events.h>)
@@ -21,5 +25,17 @@ function(linkora_precompile target)
   if(PCH_TESTS)
     list(APPEND headers <gtest/gtest.h>)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  get_target_property(type ${target} TYPE)
+  set(kind library)
+  if(type STREQUAL "EXECUTABLE")
+    set(kind program)
+  endif()
+  set(key LINKORA_PCH_${kind}_GUI${PCH_GUI}_TESTS${PCH_TESTS})
+  get_property(owner GLOBAL PROPERTY ${key})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ${key} ${target})
+  endif()
 endfunction()

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and runs the whole test suite: the normal
-# build first, then the suites whose code runs threads again under AddressSanitizer (with
-# leak checks) and ThreadSanitizer.
+# Installs what is needed, builds the program and runs the whole test suite with the CMake
+# presets (CMakePresets.json): the normal build first, then the suites whose code runs
+# threads (label "threaded") again under AddressSanitizer with UndefinedBehaviorSanitizer
+# (and leak checks) and under ThreadSanitizer, each in its own build tree that builds only
+# those suites. Stops at the first preset whose tests fail; the output ends with ctest's
+# summary of the last run.
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
+# A single preset by hand, as this script runs it:
+#   cmake --preset asan && cmake --build --preset asan && ctest --preset asan [-L web]
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the parallel jobs (default:
+# the number of processors). With CI set, warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,35 +19,16 @@ quick=0
 
 ./tools/install-deps.sh
 
-jobs=$(nproc)
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+presets=(default)
+[ $quick -eq 1 ] || presets+=(asan tsan)
 
-[ $quick -eq 1 ] && exit 0
+configure=()
+[ -n "${CI:-}" ] && configure+=(-DLINKORA_WARNINGS_AS_ERRORS=ON)
 
-# Test executables whose code runs threads; each sanitizer build builds and runs only these
-# (and the simulated plug-ins they load).
-threaded=(linkora_core_tests linkora_program_tests vornattributes_tests devices_boundary_tests simulator_tests linkora_web_tests
-  linkora_webmanager_tests linkora_config_tests linkora_locale_tests)
-plugins=(ZylPlugin DalritPlugin KestrowPlugin TorvanePlugin TorvaneSEPlugin)
-
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-for preset in asan tsan; do
-  cmake --preset "$preset" >/dev/null
-  available=$(cmake --build --preset "$preset" --target help)
-  targets=()
-  for t in "${threaded[@]}" "${plugins[@]}"; do
-    grep -q "^$t:" <<<"$available" && targets+=("$t")
-  done
-  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
-  for t in "${threaded[@]}"; do
-    [ -x "build-$preset/bin/$t" ] || continue
-    echo "== $t under $preset"
-    "build-$preset/bin/$t" --gtest_brief=1
-  done
+cpus=$(nproc)
+for preset in "${presets[@]}"; do
+  echo "== $preset"
+  cmake --preset "$preset" "${configure[@]}" >/dev/null
+  cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$cpus}"
+  ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$cpus}"
 done
-echo "all test suites passed"

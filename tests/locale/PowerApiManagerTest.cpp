@@ -32,9 +32,7 @@ public:
         if (! daemon.start (juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0))
             return;
         // The socket appears once the daemon listens.
-        for (int i = 0; i < 1000 && ! socket.exists(); ++i)
-            juce::Thread::sleep (10);
-        if (socket.exists())
+        if (waitUntil ([&socket] { return socket.exists(); }, 10000, 10))
             address = "unix:path=" + socket.getFullPathName();
     }
 
@@ -99,13 +97,7 @@ protected:
     /** Waits (10 s at most) until the watcher has logged `count` notices with the text. */
     bool waitForNotices (const std::string& text, int count)
     {
-        for (int i = 0; i < 1000; ++i)
-        {
-            if (countLines (messageLines(), text) >= count)
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        return waitUntil ([&] { return countLines (messageLines(), text) >= count; }, 10000, 10);
     }
 
     PrivateBus bus;

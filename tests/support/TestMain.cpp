@@ -1,5 +1,10 @@
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 // Every test executable runs with JUCE initialised on its main thread, so that tests may
 // use the message manager, timers and change broadcasters.
@@ -7,5 +12,17 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // The program's own data and settings folders are this process's, even for a test that
+    // does not isolate them itself: test programs run side by side and must not share a log.
+    const auto& folder = Linkora::Test::getProcessFolder();
+    ::setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
+    const int result = RUN_ALL_TESTS();
+    if (result == 0)
+        folder.deleteRecursively();
+    else
+        std::fprintf (stderr, "The logs and data folders of this run are kept in %s\n", folder.getFullPathName().toRawUTF8());
+    return result;
 }

@@ -6,8 +6,17 @@
 
 namespace Linkora::Test
 {
-/** Points XDG_DATA_HOME (and XDG_CONFIG_HOME) at a fresh temporary folder for the
-    lifetime of the object, so that a test never touches the user's real data folder. */
+/** This test process's own folder, "<build>/Testing/logs/<program>[-shard<i>]-<pid>": the
+    program's data and settings folders (its log "linkora.log" among them) for the whole
+    run, each test's own data folder and the logs the suites keep. Test processes that run
+    side by side never share a file. Deleted when every test passed; kept, and its path
+    printed, when one failed. */
+const juce::File& getProcessFolder();
+
+/** Points XDG_DATA_HOME (and XDG_CONFIG_HOME) at a fresh folder inside the process folder
+    for the lifetime of the object, so that a test never touches the user's real data
+    folder nor another test's. Removed afterwards, unless the test running at that point
+    failed: then it stays with its logs for a look (and its path is printed). */
 class ScopedDataHome
 {
 public:

@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -91,15 +90,9 @@ void ChildProcess::stop()
     {
         ::kill (m_pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 100; ++i)   // up to 5 s, then SIGKILL to the same id
-        {
-            if (::waitpid (m_pid, &status, WNOHANG) == m_pid)
-            {
-                m_pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
+        // Up to 5 s, then SIGKILL to the same id.
+        if (waitUntil ([&] { return ::waitpid (m_pid, &status, WNOHANG) == m_pid; }, 5000, 50))
+            m_pid = -1;
         if (m_pid > 0)
         {
             ::kill (m_pid, SIGKILL);
@@ -165,18 +158,16 @@ bool TinyProxy::start (const juce::File& folder)
         if (! process.start ({ "/usr/bin/tinyproxy", "-d", "-c", config.getFullPathName().toStdString() }))
             return false;
         // Ready when its own log says it accepts connections; gone when it exited.
-        for (int i = 0; i < 100; ++i)
-        {
-            if (logFile.loadFileAsString().contains ("Accepting connections"))
-                return true;
+        bool exited = false;
+        const auto readyOrGone = [&] {
             int status = 0;
-            if (::waitpid (process.getPid(), &status, WNOHANG) == process.getPid())
-            {
-                process.forget();
-                break;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
+            exited = ::waitpid (process.getPid(), &status, WNOHANG) == process.getPid();
+            return exited || logFile.loadFileAsString().contains ("Accepting connections");
+        };
+        if (waitUntil (readyOrGone, 5000, 50) && ! exited)
+            return true;
+        if (exited)
+            process.forget();
     }
     return false;
 }
@@ -199,14 +190,7 @@ int findFreePort()
 //==============================================================================
 bool waitForDone (const HttpRequest& request, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! request.isDone())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return true;
+    return waitUntil ([&request] { return request.isDone(); }, timeoutMs);
 }
 
 Json::Value parseJson (const juce::String& text)

@@ -1,5 +1,6 @@
-// The HTTP worker runs for the whole test program: libcurl is initialised and the
-// worker started before the first test, stopped and cleaned up after the last.
+// The HTTP worker and the echo server run for the whole test program: libcurl is
+// initialised and the worker started before the first test; the echo server starts with
+// the first suite that uses it; all of them are stopped and cleaned up after the last test.
 
 #include "WebFixtures.h"
 
@@ -9,6 +10,7 @@
 namespace Linkora::Test
 {
 std::unique_ptr<EchoServer> EchoServerTest::server;
+bool EchoServerTest::startFailed = false;
 
 namespace
 {
@@ -23,6 +25,7 @@ public:
 
     void TearDown() override
     {
+        EchoServerTest::stopServer();
         HttpThread::deleteInstance();
         curl_global_cleanup();
     }

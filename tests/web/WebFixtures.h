@@ -9,23 +9,36 @@
 
 namespace Linkora::Test
 {
-/** One echo server per suite; the data folder isolated per test. */
+/** The echo server, started by the first suite that needs it and kept for the rest of the
+    test program (WebEnvironment stops it after the last test); the data folder isolated
+    per test. */
 class EchoServerTest : public DataHomeTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<EchoServer>();
-        if (! server->start())
-            server.reset();
-    }
-
-    static void TearDownTestSuite()
+public:
+    /** After the last test of the program. */
+    static void stopServer()
     {
         if (server != nullptr)
             server->stop();
         server.reset();
     }
+
+protected:
+    static void SetUpTestSuite()
+    {
+        if (server == nullptr && ! startFailed)
+        {
+            server = std::make_unique<EchoServer>();
+            if (! server->start())
+            {
+                server.reset();
+                startFailed = true;   // not tried again by every later suite
+            }
+        }
+    }
+
+    /** The server stays up for the next suite. */
+    static void TearDownTestSuite() {}
 
     void SetUp() override
     {
@@ -43,6 +56,7 @@ protected:
     }
 
     static std::unique_ptr<EchoServer> server;
+    static bool startFailed;
 
 private:
     std::vector<HttpRequestHandle> m_requests;

@@ -10,7 +10,6 @@
 
 #include <curl/curl.h>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace Linkora::Test
@@ -34,7 +33,8 @@ struct Environment : ::testing::Environment
     {
         dataHome = std::make_unique<ScopedDataHome>();
         resetAppDataDirectory();
-        logFile = dataHome->getRoot().getChildFile ("webmanager-tests.log");
+        // In the process's own folder, which is kept for a look after a failed run.
+        logFile = getProcessFolder().getChildFile ("webmanager-tests.log");
         initLog (logFile.getFullPathName().toStdString(), "web-manager tests\n");
         setLogEncryptionDisabled (false);
         setLogFileLevel (LogDebug);
@@ -70,8 +70,6 @@ struct Environment : ::testing::Environment
         curl_global_cleanup();
         WebServices::reset();
         closeLog();
-        // Kept beside the build for a look after a failed run.
-        logFile.copyFileTo (juce::File (LINKORA_BINARY_DIR).getChildFile ("tests/webmanagers/last-webmanager-tests.log"));
         dataHome.reset();
     }
 
@@ -126,17 +124,9 @@ void MemberServiceTest::SetUp()
 
 int drive (const std::function<int()>& step, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     int result = 0;
-    while ((result = step()) != 0)
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            ADD_FAILURE() << "the routine did not end";
-            return result;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
+    if (! waitUntil ([&] { return (result = step()) == 0; }, timeoutMs))
+        ADD_FAILURE() << "the routine did not end";
     return result;
 }
 

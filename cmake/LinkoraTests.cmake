@@ -1,0 +1,67 @@
+# How a test program becomes CTest tests, and their labels: the layer folder it tests
+# (core, platform, devices, web, config, locale, plugins, program, tools) and "threaded"
+# for the programs whose code runs threads, the ones the sanitizer test presets run
+# (`ctest --preset asan -L web` runs the threaded web suites under AddressSanitizer).
+#
+#   linkora_add_test_program(<target> LAYER <label> [THREADED] [SHARDS <n>] [TIMEOUT <s>])
+#
+# Without SHARDS every test case is a CTest test of its own, found by listing the program
+# when ctest starts (so a build never runs a test program). A program whose fixtures start
+# servers (the echo server, tinyproxy, the local member web service, the HTTP worker)
+# starts them once per process, so it is registered as <n> tests instead, each running the
+# program on its share of the cases (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX): the servers
+# start <n> times, and the shards still run side by side.
+#
+# A sanitizer tree (LINKORA_SANITIZE) registers only the THREADED programs, and its build
+# preset (CMakePresets.json, "threaded") names them as the targets to build: a program
+# that becomes THREADED joins that list.
+# TIMEOUT is for a normal build, per case or per shard; sanitized code runs slower.
+function(linkora_add_test_program target)
+  cmake_parse_arguments(TEST "THREADED" "LAYER;SHARDS;TIMEOUT" "" ${ARGN})
+  if(NOT TEST_LAYER)
+    message(FATAL_ERROR "linkora_add_test_program(${target}): LAYER is missing")
+  endif()
+  # A sanitizer tree builds only the threaded programs: it registers only them, so that
+  # `ctest --preset asan -L <layer>` never meets a program that tree did not build.
+  if(LINKORA_SANITIZE AND NOT TEST_THREADED)
+    return()
+  endif()
+  # The layer label goes on the folder (every test registered there gets it), since the
+  # listing of test cases takes one label only.
+  get_property(folderLabels DIRECTORY PROPERTY LABELS)
+  if(NOT TEST_LAYER IN_LIST folderLabels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${TEST_LAYER})
+  endif()
+  if(TEST_THREADED)
+    set(threadedLabel LABELS threaded)
+    set_property(GLOBAL APPEND PROPERTY LINKORA_THREADED_TEST_PROGRAMS ${target})
+  endif()
+  if(NOT TEST_TIMEOUT)
+    set(TEST_TIMEOUT 120)
+  endif()
+  if(LINKORA_SANITIZE STREQUAL "thread")
+    math(EXPR TEST_TIMEOUT "${TEST_TIMEOUT} * 6")
+  elseif(LINKORA_SANITIZE STREQUAL "address")
+    math(EXPR TEST_TIMEOUT "${TEST_TIMEOUT} * 3")
+  endif()
+
+  if(TEST_SHARDS EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})
+  elseif(TEST_SHARDS)
+    math(EXPR last "${TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      set(name ${target}-shard${index})
+      add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ${threadedLabel}
+        TIMEOUT ${TEST_TIMEOUT})
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})
+  endif()
+endfunction()

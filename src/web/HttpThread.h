@@ -58,8 +58,6 @@ public:
         running one is handed to the worker, which destroys it on its next pass; any other
         is destroyed at once. Null is ignored. */
     static void cancelRequest (std::unique_ptr<HttpRequest> request);
-    /** The same for a request held by a plain pointer, which this call adopts. */
-    static void cancelRequest (HttpRequest* request) { cancelRequest (std::unique_ptr<HttpRequest> (request)); }
 
     /** Makes the next prepared transfer start without a cookie (a new device). */
     void resetCookie() noexcept { m_cookieResetPending.store (true); }

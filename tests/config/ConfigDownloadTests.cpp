@@ -14,22 +14,6 @@
 
 namespace Linkora::Test
 {
-namespace
-{
-/** Waits for a condition; false after the time-out. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-    return true;
-}
-} // namespace
-
 class ConfigDownloadTest : public ConfigTest
 {
 protected:
@@ -120,9 +104,9 @@ TEST_F (ConfigDownloadTest, NewerRevisionIsDownloadedSavedAndChosen)
     auto* config = ConfigFile::getInstance();
     ASSERT_TRUE (config->isUsingBuiltIn());
     config->startThread();
-    ASSERT_TRUE (waitFor ([config] { return config->wasDownloadSuccessful(); })) << logText();
+    ASSERT_TRUE (waitUntil ([config] { return config->wasDownloadSuccessful(); }, 20000)) << logText();
     EXPECT_FALSE (config->isUsingBuiltIn());
-    EXPECT_TRUE (waitFor ([config] { return ! config->isThreadRunning(); }));  // one good download per run
+    EXPECT_TRUE (waitUntil ([config] { return ! config->isThreadRunning(); }, 20000));  // one good download per run
 
     auto saved = juce::parseXML (configDat());
     ASSERT_NE (saved, nullptr);
@@ -153,23 +137,23 @@ TEST_F (ConfigDownloadTest, FailedAndBadDownloadsRetryOnNotify)
     auto* config = ConfigFile::getInstance();
     ASSERT_EQ (config->getDisplayedAppVersion(), "earlier");
     config->startThread();
-    ASSERT_TRUE (waitFor ([this] { return logText().contains ("Request FAILED downloading CONFIG.DAT from DPX... "
-                                                               "ConfigFile::m_downloadSuccess is false, and not using builtin config."); }));
+    ASSERT_TRUE (waitUntil ([this] { return logText().contains ("Request FAILED downloading CONFIG.DAT from DPX... "
+                                                               "ConfigFile::m_downloadSuccess is false, and not using builtin config."); }, 20000));
     EXPECT_FALSE (config->wasDownloadSuccessful());
     EXPECT_TRUE (config->isThreadRunning());  // waiting for the next attempt
 
     // A document that does not parse is neither used nor stored.
-    ASSERT_TRUE (waitFor ([config] { return ! config->isDownloading(); }));
+    ASSERT_TRUE (waitUntil ([config] { return ! config->isDownloading(); }, 20000));
     setConfigFault ("body", "malformed");
     config->notify();
-    ASSERT_TRUE (waitFor ([this] { return logText().contains ("Downloaded bad config file"); })) << logText();
+    ASSERT_TRUE (waitUntil ([this] { return logText().contains ("Downloaded bad config file"); }, 20000)) << logText();
     EXPECT_EQ (readFile (configDat()), good);
     EXPECT_EQ (config->getDisplayedAppVersion(), "earlier");
 
     // The next notify starts the next attempt at once (the pause would be 100 s), and it succeeds.
-    ASSERT_TRUE (waitFor ([config] { return ! config->isDownloading(); }));
+    ASSERT_TRUE (waitUntil ([config] { return ! config->isDownloading(); }, 20000));
     config->notify();
-    ASSERT_TRUE (waitFor ([config] { return config->wasDownloadSuccessful(); })) << logText();
+    ASSERT_TRUE (waitUntil ([config] { return config->wasDownloadSuccessful(); }, 20000)) << logText();
     EXPECT_EQ (ConfigFile::getRevision (juce::parseXML (configDat()).get()), 9000);
     EXPECT_EQ (config->getDisplayedAppVersion(), "6.6.21");
     EXPECT_EQ (configRequests(), 3);
@@ -181,7 +165,7 @@ TEST_F (ConfigDownloadTest, DocumentNamedByTheOptionIsNeverReplaced)
     Options::getInstance()->setStringOption ("config-file", "mine.xml", OptionSource::IniFile);
     auto* config = ConfigFile::getInstance();
     config->startThread();
-    EXPECT_TRUE (waitFor ([config] { return ! config->isThreadRunning(); }));
+    EXPECT_TRUE (waitUntil ([config] { return ! config->isThreadRunning(); }, 20000));
     EXPECT_TRUE (config->wasDownloadSuccessful());
     EXPECT_EQ (config->getDisplayedAppVersion(), "mine");
     EXPECT_EQ (configRequests(), 0);

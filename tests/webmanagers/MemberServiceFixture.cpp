@@ -4,6 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "web/HttpRequestHandle.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
@@ -91,15 +92,13 @@ void addRunEndCheck (std::function<void (MemberService&)> check) { runEndChecks(
 
 Json::Value MemberService::control (const char* method, const juce::String& path, const Json::Value& body)
 {
-    auto* request = new HttpRequest (httpBase + path, HttpMethod::fromString (method), false);
+    auto request = HttpRequestHandle::make (httpBase + path, HttpMethod::fromString (method), false);
     request->setHeader ("Content-Type", "application/json");
     if (! body.isNull())
         request->setPayload (Json::FastWriter().write (body));
     request->send();
     const bool done = waitForDone (*request, 20000);
-    const auto answer = done ? parseJson (request->getResponseText()) : Json::Value();
-    HttpThread::cancelRequest (request);
-    return answer;
+    return done ? parseJson (request->getResponseText()) : Json::Value();
 }
 
 void MemberService::setFault (const juce::String& service, const Json::Value& spec)

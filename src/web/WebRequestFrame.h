@@ -61,24 +61,29 @@ struct WebRequestSpec
     juce::String body;
 };
 
+/** The index of the first row whose `field` holds `value` (a wait point, a service id);
+    the table's size when there is none. */
+template <std::size_t count>
+constexpr std::size_t findWebRow (const WebRoutineRow (&rows)[count], int WebRoutineRow::*field, int value) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i].*field == value)
+            return i;
+    return count;
+}
+
 /** The index of the row with that wait point; the table's size when there is none. */
 template <std::size_t count>
 constexpr std::size_t findWebRoutine (const WebRoutineRow (&rows)[count], int waitPoint) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (rows[i].waitPoint == waitPoint)
-            return i;
-    return count;
+    return findWebRow (rows, &WebRoutineRow::waitPoint, waitPoint);
 }
 
 /** The index of the first row with that service id; the table's size when there is none. */
 template <std::size_t count>
 constexpr std::size_t findWebService (const WebRoutineRow (&rows)[count], int serviceId) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (rows[i].serviceId == serviceId)
-            return i;
-    return count;
+    return findWebRow (rows, &WebRoutineRow::serviceId, serviceId);
 }
 
 /** Runs one call of the routine whose row is `row` (see the header comment).

@@ -2,6 +2,7 @@
 #include "LogDecrypt.h"
 
 #include <fcntl.h>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>

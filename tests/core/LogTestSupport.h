@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "core/Options.h"
 
-#include <regex>
 #include <string>
 #include <vector>
 

@@ -117,10 +117,17 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
 
     const juce::String dataFolder = getAppDataDirectory();
     m_configFilePath = dataFolder + downloadedFileName;
+    // A run killed while storing a download leaves its temporary beside "config.dat";
+    // nothing else would remove it. The download thread has not started yet.
+    if (dataFolder.isNotEmpty())
+        removeStaleTemporaries (juce::File (m_configFilePath));
 
     const juce::String optionFile = Options::getInstance()->getStringOption ("config-file");
     const bool optionNamesFile = optionFile.isNotEmpty();
-    const juce::String candidatePath = optionNamesFile ? dataFolder + optionFile : m_configFilePath;
+    // A relative name is taken from the data folder; an absolute one is used as it is.
+    const juce::String candidatePath = ! optionNamesFile ? m_configFilePath
+                                       : juce::File::isAbsolutePath (optionFile) ? optionFile
+                                                                                 : dataFolder + optionFile;
 
     bool namedByOption = false;
     std::unique_ptr<juce::XmlElement> fileRoot;

@@ -1,12 +1,85 @@
 #include "FileReplacement.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Linkora
 {
+namespace
+{
+constexpr const char* temporaryMark = ".tmp-";
+constexpr int temporaryDigits = 16;
+
+bool isHexRun (const juce::String& text, int minLength, int maxLength)
+{
+    if (text.length() < minLength || text.length() > maxLength)
+        return false;
+    for (auto c : text)
+        if (juce::CharacterFunctions::getHexDigitValue (c) < 0)
+            return false;
+    return true;
+}
+
+/** Names replaceFileContents gives: "." + the target's name + ".tmp-" + 16 hex digits. */
+bool isOwnTemporaryName (const juce::String& name, const juce::File& target)
+{
+    const juce::String prefix = "." + target.getFileName() + temporaryMark;
+    return name.startsWith (prefix) && isHexRun (name.substring (prefix.length()), temporaryDigits, temporaryDigits);
+}
+
+/** Names earlier versions gave (the library's sibling temporaries): the target's name without
+    its extension + "_temp" + up to 8 hex digits + the extension. Users already carry these. */
+bool isEarlierTemporaryName (const juce::String& name, const juce::File& target)
+{
+    const juce::String prefix = target.getFileNameWithoutExtension() + "_temp";
+    const juce::String suffix = target.getFileExtension();
+    if (! name.startsWith (prefix) || ! name.endsWith (suffix) || name.length() <= prefix.length() + suffix.length())
+        return false;
+    return isHexRun (name.substring (prefix.length(), name.length() - suffix.length()), 1, 8);
+}
+
+/** Makes a finished rename durable: without it a crash soon after may bring back the
+    folder entry of the old file, or of neither. */
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync (fd);
+    ::close (fd);
+}
+} // namespace
+
+juce::File makeTemporarySibling (const juce::File& target)
+{
+    juce::Random random;
+    for (;;)
+    {
+        const juce::String digits = juce::String::toHexString (random.nextInt64()).paddedLeft ('0', temporaryDigits);
+        const juce::File candidate = target.getSiblingFile ("." + target.getFileName() + temporaryMark + digits);
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+
+int removeStaleTemporaries (const juce::File& target)
+{
+    int removed = 0;
+    const juce::File folder = target.getParentDirectory();
+    // Hidden files are listed too: our own temporaries are hidden.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const juce::File file = entry.getFile();
+        const juce::String name = file.getFileName();
+        if ((isOwnTemporaryName (name, target) || isEarlierTemporaryName (name, target)) && file.deleteFile())
+            ++removed;
+    }
+    return removed;
+}
+
 bool replaceFileContents (const juce::File& target, const void* data, size_t size)
 {
-    const juce::TemporaryFile temp (target);
+    const juce::TemporaryFile temp (target, makeTemporarySibling (target));
     {
         juce::FileOutputStream out (temp.getFile());
         if (out.failedToOpen())
@@ -19,7 +92,12 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t siz
         if (! out.getStatus().wasOk())
             return false;
     }
-    return temp.overwriteTargetFileWithTemporary();
+    if (! temp.overwriteTargetFileWithTemporary())
+        return false;
+    // The new contents are in place whether or not the folder reaches the disk now; a
+    // failed folder sync only widens the window a crash could undo, so it is not a failure.
+    syncFolder (target.getParentDirectory());
+    return true;
 }
 
 bool replaceFileContents (const juce::File& target, const juce::String& text)

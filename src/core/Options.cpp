@@ -18,15 +18,44 @@ Options* instance = nullptr;
 int toTypeCode (OptionType type) { return (int) type; }
 
 // Settings-file integers: leading white space, an optional sign and decimal digits up to
-// the first other character; no digits gives 0.
-int parseIntSetting (const juce::String& text)
+// the first other character. Answers false when no digits could be read.
+bool readIntSetting (const juce::String& text, int& result)
 {
     // Language ids are often written in hexadecimal ("0x0407"); everything else is decimal,
     // and a leading zero never means octal.
     const juce::String trimmed = text.trimStart();
     const bool hex = trimmed.startsWithIgnoreCase ("0x");
-    const long value = std::strtol (trimmed.toRawUTF8(), nullptr, hex ? 16 : 10);
-    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
+    const char* const start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const long value = std::strtol (start, &end, hex ? 16 : 10);
+    result = (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
+    return end != start;
+}
+
+int parseIntSetting (const juce::String& text)
+{
+    int value = 0;
+    readIntSetting (text, value);
+    return value;
+}
+
+bool isReadableBool (const juce::String& text)
+{
+    const juce::String word = text.trim();
+    int ignored = 0;
+    return word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes") || word.equalsIgnoreCase ("false")
+           || word.equalsIgnoreCase ("no") || readIntSetting (word, ignored);
+}
+
+// A double needs a digit, after an optional sign and an optional point.
+bool isReadableDouble (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit (*p);
 }
 } // namespace
 
@@ -276,7 +305,22 @@ int Options::getOptionType (const juce::String& name) const
 
 bool Options::setOptionFromText (const juce::String& name, const juce::String& value, OptionSource source)
 {
-    switch (getOptionType (name))
+    const int type = getOptionType (name);
+    int ignored = 0;
+    const bool readable = type == (int) OptionType::Int ? readIntSetting (value, ignored)
+                          : type == (int) OptionType::Bool ? isReadableBool (value)
+                          : type == (int) OptionType::Double ? isReadableDouble (value)
+                                                               : true;
+    // Reading such a value as 0 once switched the log off unseen; the user's typing error
+    // must neither change the option nor go unnoticed.
+    if (! readable)
+    {
+        LK_LOG (LogError, "Cannot read value <%s> of option %s from %s; the option keeps <%s>\n", value.toRawUTF8(),
+                name.toRawUTF8(), getOptionSourceName (source), getStringOption (name).toRawUTF8());
+        return false;
+    }
+
+    switch (type)
     {
         case (int) OptionType::Int: return setIntOption (name, parseIntSetting (value), source);
         case (int) OptionType::Bool: return setBoolOption (name, parseBoolSetting (value), source);
@@ -311,7 +355,12 @@ void Options::parseConfigLine (const juce::String& rawLine, OptionSource source)
     }
     if (match == nullptr)
     {
-        LK_LOG (LogError, "unknown line in config file <%s>\n", line.toRawUTF8());
+        // A command-line "--name=value" comes here without its hyphens; the user typed it
+        // on the command line, not into a file.
+        if (source == OptionSource::CommandLine)
+            LK_LOG (LogError, "Unknown command line option <--%s>\n", line.toRawUTF8());
+        else
+            LK_LOG (LogError, "unknown line in config file <%s>\n", line.toRawUTF8());
         return;
     }
 

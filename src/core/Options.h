@@ -75,7 +75,9 @@ public:
     void applyLogLevels();
 
     /** Sets an option from its text form by the option's type (settings lines, the
-        configuration document). Returns false when the value was not stored. */
+        command line). Returns false when the value was not stored: a higher source holds
+        it, or the text cannot be read as the option's type (an int, bool or double without
+        any digit or word to read), which is logged and leaves the option as it was. */
     bool setOptionFromText (const juce::String& name, const juce::String& value, OptionSource source);
 
     /** The option type, or -1 when the name is no option. */

@@ -25,6 +25,8 @@ void StateStore::deleteInstance()
 StateStore::StateStore()
     : m_file (juce::File::getCurrentWorkingDirectory().getChildFile (getAppDataDirectory() + "linkora.dat"))
 {
+    // A run killed while saving leaves its temporary beside the file; nothing else would remove it.
+    removeStaleTemporaries (m_file);
     if (m_file.existsAsFile())
         m_root = juce::XmlDocument::parse (m_file);
     // A missing or broken file starts a new, empty document.

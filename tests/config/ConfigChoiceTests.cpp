@@ -67,6 +67,7 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         const char* expected;     // "builtin" or "file"
         bool downloadSuccess;
         const char* logged;
+        bool outsideDataFolder = false;  // the file is written beside the data folder and named by its absolute path
     };
     const Case cases[] = {
         { "no file", "", nullptr, nullptr, "builtin", false, "Using built-in configuration since file-based configuration" },
@@ -80,6 +81,8 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
           "builtin", false, "Failed to generate configuration from file" },
         { "named by the option, older", "mine.xml", "mine.xml", "rev:5", "file", true, "Using config file specified in linnnkora.ini" },
         { "named file missing", "mine.xml", nullptr, nullptr, "builtin", false, "Cannot find config file" },
+        { "named by an absolute path", "mine.xml", "mine.xml", "rev:5", "file", true, "Using config file specified in linnnkora.ini", true },
+        { "absolute path of a missing file", "gone.xml", nullptr, nullptr, "builtin", false, "/elsewhere/gone.xml'", true },
     };
 
     for (const auto& c : cases)
@@ -88,13 +91,20 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         TearDown();
         SetUp();
         setBuiltIn (namedDocument (120, "builtin"));
+        const juce::File elsewhere = dataHome.getRoot().getChildFile ("elsewhere");
         if (c.fileName != nullptr)
         {
             const juce::String text (c.fileText);
-            writeDataFile (c.fileName, text.startsWith ("rev:") ? namedDocument (text.substring (4).getIntValue(), "file") : text);
+            const juce::String document = text.startsWith ("rev:") ? namedDocument (text.substring (4).getIntValue(), "file") : text;
+            if (c.outsideDataFolder)
+                ASSERT_TRUE (elsewhere.getChildFile (c.fileName).create() && elsewhere.getChildFile (c.fileName).replaceWithText (document));
+            else
+                writeDataFile (c.fileName, document);
         }
         if (*c.optionFile != 0)
-            Options::getInstance()->setStringOption ("config-file", c.optionFile, OptionSource::IniFile);
+            Options::getInstance()->setStringOption (
+                "config-file", c.outsideDataFolder ? elsewhere.getChildFile (c.optionFile).getFullPathName() : juce::String (c.optionFile),
+                OptionSource::IniFile);
 
         auto* config = ConfigFile::getInstance();
         EXPECT_EQ (config->getDisplayedAppVersion(), c.expected);
@@ -102,6 +112,21 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         EXPECT_EQ (config->wasDownloadSuccessful(), c.downloadSuccess);
         EXPECT_TRUE (logText().contains (c.logged)) << logText();
     }
+}
+
+TEST_F (ConfigChoiceTest, StartUpRemovesTemporariesAKilledDownloadLeftBesideTheDocument)
+{
+    const juce::File stored = writeDataFile ("config.dat", namedDocument (9000, "file"));
+    const juce::File ownLeftover = writeDataFile (".config.dat.tmp-00112233445566ff", "<half");
+    const juce::File earlierLeftover = writeDataFile ("config_temp5e1f00aa.dat", "<half");
+    const juce::File stranger = writeDataFile ("config_template.dat", "mine");
+
+    auto* config = ConfigFile::getInstance();
+    EXPECT_EQ (config->getDisplayedAppVersion(), "file");
+    EXPECT_FALSE (ownLeftover.exists());
+    EXPECT_FALSE (earlierLeftover.exists());
+    EXPECT_TRUE (stranger.existsAsFile());
+    EXPECT_TRUE (stored.existsAsFile());
 }
 
 TEST_F (ConfigChoiceTest, BuiltInDocumentOffersThisVersionNoUpdate)

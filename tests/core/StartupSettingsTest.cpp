@@ -41,7 +41,42 @@ TEST_F (StartupSettingsTest, CommandLineTokens)
     EXPECT_TRUE (text.contains ("args=<-Dxyz --log-level-file=3 plain -x --bogus=1>"));
     EXPECT_TRUE (text.contains ("Unknown command line option <-x>"));
     EXPECT_FALSE (text.contains ("<plain>"));
-    EXPECT_TRUE (text.contains ("unknown line in config file <bogus=1>"));
+    EXPECT_TRUE (text.contains ("Unknown command line option <--bogus=1>\n"));
+    EXPECT_FALSE (text.contains ("config file")) << text;
+}
+
+TEST_F (StartupSettingsTest, UnreadableValuesKeepTheOptionAndAreLoggedWithTheirSource)
+{
+    struct Case
+    {
+        const char* iniText;      // the data folder's settings file ("" none)
+        const char* commandLine;
+        const char* option;
+        const char* expected;     // the option's value as text afterwards
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "", "--log-level-file=abc", "log-level-file", "4",
+          "Cannot read value <abc> of option log-level-file from command line; the option keeps <4>\n" },
+        { "log-level-file=xyz\n", "", "log-level-file", "4",
+          "Cannot read value <xyz> of option log-level-file from .ini file; the option keeps <4>\n" },
+        { "log-level-file=2\n", "--log-level-file=abc", "log-level-file", "2",
+          "Cannot read value <abc> of option log-level-file from command line; the option keeps <2>\n" },
+        { "", "--kiosk=sure", "kiosk", "0", "Cannot read value <sure> of option kiosk from command line; the option keeps <0>\n" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.logged);
+        TearDown();
+        SetUp();
+        if (*c.iniText != 0)
+            juce::File (getAppDataDirectory() + "linkora.ini").replaceWithText (c.iniText);
+        loadIniFiles (exeFolder);
+        applyCommandLine (c.commandLine);
+        EXPECT_EQ (Options::getInstance()->getStringOption (c.option), c.expected);
+        EXPECT_EQ (getLogFileLevel(), Options::getInstance()->getIntOption ("log-level-file"));
+        EXPECT_TRUE (logFile.loadFileAsString().contains (c.logged)) << logFile.loadFileAsString();
+    }
 }
 
 struct TokenCase

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/FileReplacement.h"
 #include "core/StateStore.h"
 
 namespace Linkora::Test
@@ -39,6 +40,21 @@ TEST_F (StateStoreTest, EditsSurviveARestart)
     auto* reloaded = StateStore::getInstance();
     ASSERT_NE (reloaded->getRoot().getChildByName ("dalrit"), nullptr);
     EXPECT_EQ (reloaded->getRoot().getChildByName ("dalrit")->getStringAttribute ("serial"), "DR-0042");
+}
+
+TEST_F (StateStoreTest, StartUpRemovesTemporariesAKilledSaveLeft)
+{
+    dataHome.getDataFolder().createDirectory();
+    storeFile().replaceWithText ("<linkora><kept/></linkora>");
+    const juce::File leftover = makeTemporarySibling (storeFile());
+    ASSERT_TRUE (leftover.replaceWithText ("<linkora><ha"));
+    const juce::File earlierLeftover = dataHome.getDataFolder().getChildFile ("linkora_temp3c0ffee.dat");
+    ASSERT_TRUE (earlierLeftover.replaceWithText ("<linkora><ha"));
+
+    auto* store = StateStore::getInstance();
+    EXPECT_NE (store->getRoot().getChildByName ("kept"), nullptr);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_FALSE (earlierLeftover.exists());
 }
 
 TEST_F (StateStoreTest, ABrokenFileIsIgnoredAndReplacedOnSave)

@@ -1,0 +1,69 @@
+#include "TestSupport.h"
+#include "core/FileReplacement.h"
+
+namespace Linkora::Test
+{
+class FileReplacementTest : public DataHomeTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder().createDirectory()); }
+
+    juce::File folder() const { return dataHome.getRoot().getChildFile ("store"); }
+    juce::File target() const { return folder().getChildFile ("config.dat"); }
+};
+
+TEST_F (FileReplacementTest, OnlyTheTargetsOwnLeftoverTemporariesAreRemoved)
+{
+    struct Case
+    {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".config.dat.tmp-0123456789abcdef", true },
+        { ".config.dat.tmp-0123456789ABCDEF", true },
+        { "config_temp1.dat", true },                  // the names earlier versions gave
+        { "config_tempdeadbeef.dat", true },
+        { "config.dat", false },
+        { ".config.dat.tmp-0123456789abcde", false },  // one digit short
+        { ".config.dat.tmp-0123456789abcdefa", false },
+        { ".config.dat.tmp-0123456789abcdeg", false },
+        { ".config.dat.tmp-", false },
+        { ".linkora.dat.tmp-0123456789abcdef", false }, // another target's
+        { "config_temp.dat", false },
+        { "config_template.dat", false },
+        { "config_tempdeadbeef1.dat", false },
+        { "config_temp1a.xml", false },
+        { "notes.txt", false },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (folder().getChildFile (c.name).replaceWithText ("x")) << c.name;
+
+    int expectedCount = 0;
+    for (const auto& c : cases)
+        expectedCount += c.removed ? 1 : 0;
+    EXPECT_EQ (removeStaleTemporaries (target()), expectedCount);
+    for (const auto& c : cases)
+        EXPECT_EQ (folder().getChildFile (c.name).exists(), ! c.removed) << c.name;
+}
+
+TEST_F (FileReplacementTest, TheTemporaryAWriteUsesIsOneThatStartUpRemoves)
+{
+    // A killed write leaves exactly this name behind.
+    const juce::File temporary = makeTemporarySibling (target());
+    EXPECT_EQ (temporary.getParentDirectory(), folder());
+    EXPECT_FALSE (temporary.exists());
+    ASSERT_TRUE (temporary.replaceWithText ("half"));
+    EXPECT_NE (makeTemporarySibling (target()), temporary);
+    EXPECT_EQ (removeStaleTemporaries (target()), 1);
+    EXPECT_FALSE (temporary.exists());
+}
+
+TEST_F (FileReplacementTest, AReplacementLeavesOnlyTheNewFile)
+{
+    ASSERT_TRUE (replaceFileContents (target(), juce::String ("first")));
+    ASSERT_TRUE (replaceFileContents (target(), juce::String ("second")));
+    EXPECT_EQ (target().loadFileAsString(), "second");
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+} // namespace Linkora::Test

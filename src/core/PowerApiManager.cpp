@@ -5,6 +5,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "PowerApiManager";
@@ -65,7 +68,14 @@ void PowerApiManager::start (const juce::String& busAddress)
 
     auto events = std::make_unique<Platform::PowerEvents>();
     if (const int error = events->open (busAddress.toStdString()); error != 0)
+    {
+        // Common where no system bus runs (containers, minimal systems): the only loss is
+        // that a suspend does not quit the program, so say that plainly rather than alarm.
+        const bool noBus = error == ENOENT || error == ECONNREFUSED;
+        LK_LOG (LogInfo, "PowerApiManager: %s (%s): suspend watch is off\n",
+                noBus ? "no system bus" : "cannot subscribe to power notifications", std::strerror (error));
         throw PMException ("unable to subscribe to power notifications", error);
+    }
 
     m_events = std::move (events);
     m_running.store (true);

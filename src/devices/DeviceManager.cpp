@@ -2,6 +2,8 @@
 #include "AttributeKeys.h"
 #include "core/Log.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -172,7 +174,7 @@ void DeviceManager::addDevice (VornObject_I* object)
             value->release();
         }
     }
-    LK_LOG (LogInfo, "attaching %s 0x%p device to device list\n", type.toRawUTF8(), (void*) object);
+    LK_LOG (LogInfo, "attaching %s 0x%" PRIxPTR " device to device list\n", type.toRawUTF8(), (uintptr_t) object);
 
     DeviceFactory factory;
     for (const auto& known : getDeviceTypes())
@@ -222,7 +224,7 @@ void DeviceManager::addDevice (VornObject_I* object)
 
 void DeviceManager::removeDevice (VornObject_I* object)
 {
-    LK_LOG (LogDebug, "removeDevice: removing device [0x%p] from our device list (in m_devices)\n", (void*) object);
+    LK_LOG (LogDebug, "removeDevice: removing device [0x%" PRIxPTR "] from our device list (in m_devices)\n", (uintptr_t) object);
     auto pluginDevice = asPluginDevice (object);
     VornObjectPtr<Device> removed;
     {

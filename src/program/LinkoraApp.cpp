@@ -188,6 +188,15 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 {
     // A second start of the same user leaves at once, exit code 0, and touches nothing of
     // the running instance: shutdown does nothing unless initialise got past this point.
+    // Without a data folder the paths below would name files in the current folder, which
+    // is not ours to write in: refuse to start instead (the reason is already on stderr).
+    if (getAppDataDirectory().isEmpty())
+    {
+        std::fprintf (stderr, "no data folder: not starting\n");
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
     const juce::File lockFile (getAppDataDirectory() + "juceAppLock_" + applicationName);
     m_instanceLock = std::make_unique<Platform::InstanceLock> (lockFile);
     if (m_instanceLock->isHeldElsewhere())
@@ -218,7 +227,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     }
     catch (const PMException& e)
     {
-        LK_LOG (LogInfo, "initialise: failed to create PowerApiManager. Error=%08x\n", (unsigned) e.getErrorCode());
+        // PowerApiManager has logged why; the program runs on without it.
+        LK_LOG (LogInfo, "initialise: running without the suspend watch\n");
     }
 
     loadIniFiles (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());

@@ -384,6 +384,33 @@ TEST_F (DeviceManagerTest, RemovingAnUnknownDeviceAndOtherEventsChangeNothing)
     EXPECT_EQ (counter.changes, changes);
 }
 
+TEST_F (DeviceManagerTest, AttachAndRemovalLinesShowTheDevicePointerOnceAsHex)
+{
+    auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
+    sendEvent (fake.get(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    sendEvent (fake.get(), 0);
+
+    // "%p" already starts with "0x" on this system, so a "0x" before it doubled the prefix.
+    struct Case
+    {
+        const char* lineText;
+        const char* afterPointer;
+    };
+    const Case cases[] = { { "device to device list", " device to device list" },
+                           { "removeDevice: removing device [", "] from our device list" } };
+    const auto lines = logLines();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lineText);
+        const int at = lineOf (lines, c.lineText);
+        ASSERT_GE (at, 0);
+        EXPECT_FALSE (lines[at].contains ("0x0x"));
+        const juce::String digits = lines[at].fromFirstOccurrenceOf ("0x", false, false).upToFirstOccurrenceOf (c.afterPointer, false, false);
+        EXPECT_TRUE (digits.isNotEmpty() && digits.containsOnly ("0123456789abcdef")) << lines[at];
+    }
+}
+
 TEST_F (DeviceManagerTest, ErrorEventsMarkTheCurrentDevice)
 {
     struct Case

@@ -121,6 +121,8 @@ TEST_F (PowerApiManagerTest, WithoutABusStartingFailsAndTheWatcherStaysOff)
     }
     EXPECT_FALSE (manager->isRunning());
     EXPECT_EQ (1, countLines (messageLines(), "starting PowerApiManager"));
+    // Said once, plainly: what is missing and what the user loses by it.
+    EXPECT_EQ (1, countLines (messageLines(), "PowerApiManager: no system bus (No such file or directory): suspend watch is off"));
 }
 
 TEST_F (PowerApiManagerTest, SleepNoticesWhileRunningQuitOnce)

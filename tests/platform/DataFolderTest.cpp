@@ -1,0 +1,150 @@
+#include "TestSupport.h"
+#include "platform/DataFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace Linkora::Test
+{
+namespace
+{
+/** Sets (or, with nullopt, unsets) an environment variable until the end of the scope. */
+class ScopedEnv
+{
+public:
+    ScopedEnv (const char* name, const std::optional<juce::String>& value) : m_name (name)
+    {
+        if (const char* old = std::getenv (name))
+            m_old = juce::String::fromUTF8 (old);
+        if (value)
+            ::setenv (name, value->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv (m_name, m_old->toRawUTF8(), 1);
+        else
+            ::unsetenv (m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<juce::String> m_old;
+
+    ScopedEnv (const ScopedEnv&) = delete;
+    ScopedEnv& operator= (const ScopedEnv&) = delete;
+};
+
+mode_t permissionsOf (const juce::String& path)
+{
+    struct stat info {};
+    EXPECT_EQ (::lstat (path.toRawUTF8(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+class DataFolderTest : public DataHomeTest
+{
+protected:
+    /** findDataFolder() with what it wrote on standard error. */
+    juce::String findCapturingStderr()
+    {
+        const juce::File captured = dataHome.getRoot().getChildFile ("stderr.txt");
+        std::fflush (stderr);
+        const int saved = ::dup (2);
+        const int fd = ::open (captured.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2 (fd, 2);
+        ::close (fd);
+        const juce::String folder = Platform::findDataFolder();
+        std::fflush (stderr);
+        ::dup2 (saved, 2);
+        ::close (saved);
+        errorText = captured.loadFileAsString();
+        return folder;
+    }
+
+    juce::File root() const { return dataHome.getRoot(); }
+
+    juce::String errorText;
+};
+} // namespace
+
+TEST_F (DataFolderTest, WithoutAUsableHomeAPrivateFolderIsUsedAndNamedOnStderr)
+{
+    const juce::File blocker = root().getChildFile ("home-is-a-file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const juce::File temp = root().getChildFile ("tmp");
+    ASSERT_TRUE (temp.createDirectory());
+
+    // HOME unusable in each way a user met: a file, empty, relative.
+    const juce::String homes[] = { blocker.getFullPathName(), "", "relative/home" };
+    for (const auto& home : homes)
+    {
+        SCOPED_TRACE (home);
+        const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+        const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", std::nullopt);
+        const ScopedEnv homeEnv ("HOME", home);
+        const ScopedEnv tmpEnv ("TMPDIR", temp.getFullPathName());
+
+        const juce::String folder = findCapturingStderr();
+        ASSERT_TRUE (folder.startsWith (temp.getFullPathName() + "/")) << folder;
+        EXPECT_TRUE (folder.endsWithChar ('/'));
+        EXPECT_NE (juce::File (folder), juce::File::getCurrentWorkingDirectory());
+        EXPECT_TRUE (juce::File (folder).isDirectory());
+        EXPECT_EQ (permissionsOf (folder.dropLastCharacters (1)), (mode_t) 0700);
+        EXPECT_TRUE (errorText.contains (folder.dropLastCharacters (1))) << errorText;
+    }
+}
+
+TEST_F (DataFolderTest, TheRuntimeDirectoryIsPreferredToTheTemporaryOne)
+{
+    const juce::File runtime = root().getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnv runtimeEnv ("XDG_RUNTIME_DIR", runtime.getFullPathName());
+    const ScopedEnv homeEnv ("HOME", "");
+
+    const juce::String folder = findCapturingStderr();
+    EXPECT_TRUE (folder.startsWith (runtime.getFullPathName() + "/")) << folder;
+    EXPECT_EQ (permissionsOf (folder.dropLastCharacters (1)), (mode_t) 0700);
+    EXPECT_TRUE (errorText.isNotEmpty());
+}
+
+TEST_F (DataFolderTest, AFolderOthersCanEnterInTheTemporaryDirectoryIsNotUsed)
+{
+    const juce::File temp = root().getChildFile ("tmp");
+    ASSERT_TRUE (temp.createDirectory());
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnv homeEnv ("HOME", "");
+    const ScopedEnv tmpEnv ("TMPDIR", temp.getFullPathName());
+
+    // Someone made the usual name first, open to all: a fresh private folder is made instead.
+    const juce::String usual = Platform::findDataFolder().dropLastCharacters (1);
+    ASSERT_TRUE (usual.isNotEmpty());
+    ASSERT_EQ (::chmod (usual.toRawUTF8(), 0777), 0);
+
+    const juce::String folder = findCapturingStderr().dropLastCharacters (1);
+    ASSERT_TRUE (folder.startsWith (temp.getFullPathName() + "/")) << folder;
+    EXPECT_NE (folder, usual);
+    EXPECT_EQ (permissionsOf (folder), (mode_t) 0700);
+}
+
+TEST_F (DataFolderTest, AUsableHomeIsUsedQuietly)
+{
+    const juce::File home = root().getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnv homeEnv ("HOME", home.getFullPathName());
+
+    EXPECT_EQ (findCapturingStderr(), home.getFullPathName() + "/.local/share/Vorn/VornNet Linkora/");
+    EXPECT_EQ (errorText, "");
+}
+} // namespace Linkora::Test

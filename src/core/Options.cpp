@@ -340,7 +340,10 @@ void Options::parseConfigLine (const juce::String& rawLine, OptionSource source)
     const juce::String value = equals >= 0 ? line.substring (equals + 1).trim() : juce::String();
     if (equals < 0 || value.isEmpty())
     {
-        LK_LOG (LogError, "Invalid value in config file <%s>\n", line.toRawUTF8());
+        if (source == OptionSource::CommandLine)
+            LK_LOG (LogError, "Invalid value in command line option <--%s>\n", line.toRawUTF8());
+        else
+            LK_LOG (LogError, "Invalid value in config file <%s>\n", line.toRawUTF8());
         return;
     }
 

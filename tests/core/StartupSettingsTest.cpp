@@ -31,17 +31,18 @@ TEST_F (StartupSettingsTest, TokensSplitAtWhiteSpaceAndKeepQuotedTextTogether)
 
 TEST_F (StartupSettingsTest, CommandLineTokens)
 {
-    applyCommandLine ("-Dxyz --log-level-file=3 plain -x --bogus=1");
+    applyCommandLine ("-Dxyz --log-level-file=3 plain -x --bogus=1 --kiosk");
     auto* options = Options::getInstance();
     EXPECT_TRUE (options->getBoolOption ("expect-device"));
     EXPECT_EQ (options->getOptionSource ("expect-device"), OptionSource::CommandLine);
     EXPECT_EQ (options->getIntOption ("log-level-file"), 3);
 
     const juce::String text = logFile.loadFileAsString();
-    EXPECT_TRUE (text.contains ("args=<-Dxyz --log-level-file=3 plain -x --bogus=1>"));
+    EXPECT_TRUE (text.contains ("args=<-Dxyz --log-level-file=3 plain -x --bogus=1 --kiosk>"));
     EXPECT_TRUE (text.contains ("Unknown command line option <-x>"));
     EXPECT_FALSE (text.contains ("<plain>"));
     EXPECT_TRUE (text.contains ("Unknown command line option <--bogus=1>\n"));
+    EXPECT_TRUE (text.contains ("Invalid value in command line option <--kiosk>\n")) << text;
     EXPECT_FALSE (text.contains ("config file")) << text;
 }
 

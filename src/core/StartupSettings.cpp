@@ -2,6 +2,7 @@
 #include "DataFolder.h"
 #include "Log.h"
 #include "Options.h"
+#include "OutsideText.h"
 
 namespace Linkora
 {
@@ -35,6 +36,14 @@ juce::StringArray tokenizeCommandLine (const juce::String& commandLine)
     if (haveToken)
         tokens.add (current);
     return tokens;
+}
+
+std::vector<std::string> checkedArguments (int argc, const char* const* argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc && argv != nullptr; ++i)
+        arguments.push_back (textFromOutside (argv[i]).toStdString());
+    return arguments;
 }
 
 void applyCommandLine (const juce::String& commandLine)

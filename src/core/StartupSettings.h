@@ -2,11 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <vector>
+
 namespace Linkora
 {
 /** Splits a command line into tokens at blanks, tabs and line ends; a text in double
     quotes stays one token (the quotes themselves are dropped). */
 juce::StringArray tokenizeCommandLine (const juce::String& commandLine);
+
+/** The program's arguments (argv[0] included) as valid UTF-8: JUCE joins argv into the
+    command line as if it were, and reads past the end of an argument cut inside a sequence. */
+std::vector<std::string> checkedArguments (int argc, const char* const* argv);
 
 /** Applies a command line to the options (source "command line"): "--name=value" sets an
     option, "-d"/"-D" sets "expect-device", any other token with a hyphen is logged. */

@@ -2,6 +2,7 @@
 #include "AttributeKeys.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/OutsideText.h"
 #include "core/TimeHelpers.h"
 #include "vorn/VornAttributeSet.h"
 
@@ -452,7 +453,7 @@ juce::String Device::textOfValue (VornAttributeValue_I* value)
     // Texts are stored with their terminating zero, binary values may have none: nothing
     // beyond the value's size is ever read.
     const size_t length = value->isText() ? ::strnlen (data, size) : (size_t) size;
-    return juce::String::fromUTF8 (data, (int) length);
+    return textFromOutside (data, length);
 }
 
 bool Device::getAttributeAsBoolean (const char* key, bool defaultValue) const

@@ -4,6 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/OutsideText.h"
 #include "core/ProcessConstants.h"
 
 #include <exception>
@@ -38,7 +39,7 @@ const char* PluginServices::getClassName() const { return VORN_IID_SERVICES; }
 
 VornResultType PluginServices::getInterface (const char* name, void** out)
 {
-    if (name == nullptr || out == nullptr || juce::String (name).compareIgnoreCase (VORN_IID_SERVICES) != 0)
+    if (name == nullptr || out == nullptr || textFromOutside (name).compareIgnoreCase (VORN_IID_SERVICES) != 0)
         return VornResult_Unsupported;
     *out = static_cast<VornServices_I*> (this);
     return VornResult_Success;

@@ -1,5 +1,22 @@
 // The process entry: JUCE's runner enforces a single instance, calls initialise, runs the
 // message loop and calls shutdown.
 #include "LinkoraApp.h"
+#include "core/StartupSettings.h"
 
-START_JUCE_APPLICATION (Linkora::LinkoraApp)
+#include <string>
+#include <vector>
+
+JUCE_CREATE_APPLICATION_DEFINE (Linkora::LinkoraApp)
+
+// JUCE's own entry would hand argv on unchecked, and its command line reads past the end of
+// an argument cut inside a UTF-8 sequence: the runner gets the checked arguments instead.
+int main (int argc, char* argv[])
+{
+    const auto arguments = Linkora::checkedArguments (argc, argv);
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments)
+        pointers.push_back (argument.c_str());
+    pointers.push_back (nullptr);
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main ((int) arguments.size(), pointers.data());
+}

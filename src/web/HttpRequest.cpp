@@ -4,6 +4,7 @@
 #include "HttpThread.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/OutsideText.h"
 #include "core/ProcessLocks.h"
 #include "core/TimeHelpers.h"
 
@@ -50,7 +51,7 @@ juce::String percentDecode (const std::string& text)
         else
             out += text[i];
     }
-    return juce::String::fromUTF8 (out.c_str(), (int) out.size());
+    return textFromOutside (out);
 }
 
 /** Drops CR, LF and NUL: a header entry is one line. */
@@ -140,7 +141,7 @@ juce::StringArray HttpRequest::listEntries (const curl_slist* list)
 {
     juce::StringArray out;
     for (auto* item = list; item != nullptr; item = item->next)
-        out.add (juce::String::fromUTF8 (item->data));
+        out.add (textFromOutside (item->data));
     return out;
 }
 
@@ -352,7 +353,7 @@ bool HttpRequest::configureHandle (CURL* easy)
     // 6. Proxy: this program's discovery only, never libcurl's own reading of the
     //    environment ("" disables that).
     ProxyChoice proxy;
-    const auto baseUrl = juce::String::fromUTF8 (url.c_str()).upToFirstOccurrenceOf ("?", false, false);
+    const auto baseUrl = textFromOutside (url).upToFirstOccurrenceOf ("?", false, false);
     if (HttpSettings::getProxyForUrl (baseUrl, proxy))
     {
         proxyHost = toStd (proxy.host);
@@ -432,18 +433,18 @@ juce::int64 HttpRequest::getResponseSize() const
 
 juce::String HttpRequest::getResponseText() const
 {
-    return juce::String::fromUTF8 ((const char*) responseBody.getData(), (int) responseBody.getSize());
+    return textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> HttpRequest::getResponseXml() const
 {
-    const auto text = juce::String::createStringFromData (responseBody.getData(), (int) responseBody.getSize());
+    const auto text = textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
     return juce::XmlDocument::parse (text);
 }
 
 juce::String HttpRequest::getRawResponseHeaders() const
 {
-    return juce::String::createStringFromData (responseHeaders.getData(), (int) responseHeaders.getSize());
+    return textFromOutside ((const char*) responseHeaders.getData(), responseHeaders.getSize());
 }
 
 juce::String HttpRequest::collectHeader (const juce::String& name, bool wholeChain) const

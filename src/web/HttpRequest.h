@@ -30,6 +30,7 @@
 //    (getCurlResult, getErrorText), e.g. a refused server certificate.
 
 #include "HttpMethod.h"
+#include "core/OutsideText.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -111,7 +112,7 @@ public:
     /** The parameter entries ("name=value", encoded), in order. */
     juce::StringArray getParamEntries() const;
     bool hasCredentials() const noexcept { return hasUserPassword; }
-    juce::String getCredentialUser() const { return juce::String::fromUTF8 (user.c_str()); }
+    juce::String getCredentialUser() const { return textFromOutside (user); }
 
     //==============================================================================
     /** Percent-encoding of a URL (see the header comment). */

@@ -5,6 +5,7 @@
 #include "core/LinkoraException.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/OutsideText.h"
 #include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/WebException.h"
@@ -39,7 +40,13 @@ const Json::Value& member (const Json::Value& value, const char* key)
 
 bool isString (const Json::Value& value, const char* key) { return member (value, key).isString(); }
 
-juce::String fromJson (const Json::Value& value) { return juce::String::fromUTF8 (value.asCString()); }
+// Answers come from outside: a member's text may hold any bytes, a zero among them.
+juce::String fromJson (const Json::Value& value)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString (&begin, &end) ? textFromOutside (begin, (size_t) (end - begin)) : juce::String();
+}
 
 // A real member read as the number it is, integral or not; 0.0 when it is no number.
 double numberOf (const Json::Value& value, const char* key)
@@ -217,7 +224,7 @@ TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& r
 
 TorvaneWebManager::RequestSpec TorvaneWebManager::withBody (Json::Value variables, const Json::Value& body)
 {
-    return RequestSpec { std::move (variables), RequestSpec::Body::payload, juce::String::fromUTF8 (styled (body).c_str()) };
+    return RequestSpec { std::move (variables), RequestSpec::Body::payload, textFromOutside (styled (body)) };
 }
 
 Json::Value TorvaneWebManager::variablesWith (std::initializer_list<std::pair<const char*, juce::String>> extra) const

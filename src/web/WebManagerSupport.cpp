@@ -1,4 +1,5 @@
 #include "WebManagerSupport.h"
+#include "core/OutsideText.h"
 
 #include <juce_events/juce_events.h>
 #include <chrono>
@@ -21,7 +22,7 @@ constexpr int shortestKnownSecret = 4;
 
 std::string prefixOf (const std::string& secret)
 {
-    return secretPrefix (juce::String::fromUTF8 (secret.c_str())).toStdString();
+    return secretPrefix (textFromOutside (secret)).toStdString();
 }
 
 // The three forms that redactSecrets cuts. Each scanner looks for its form from `at` and
@@ -162,7 +163,7 @@ juce::String redactSecrets (const juce::String& text)
     auto redacted = text.toStdString();
     for (auto* find : { &findJsonMember, &findXmlElement, &findQuotedPin })
         redacted = redactMatches (redacted, find);
-    return juce::String::fromUTF8 (redacted.c_str());
+    return textFromOutside (redacted);
 }
 
 void noteSecret (const juce::String& secret)

@@ -5,6 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/OutsideText.h"
 #include "core/ResourceRegistry.h"
 
 #include <mutex>
@@ -41,7 +42,10 @@ const Json::Value& member (const Json::Value& scope, const juce::String& name)
 
 juce::String toText (const Json::Value& value)
 {
-    return juce::String::fromUTF8 (value.asCString());
+    // The catalogue is a file from outside: its texts may hold any bytes, a zero among them.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString (&begin, &end) ? textFromOutside (begin, (size_t) (end - begin)) : juce::String();
 }
 
 juce::String getOptionText (const char* name, const char* fallback)
@@ -82,7 +86,7 @@ bool WebServices::parse (const std::string& text, juce::String& errors)
     Json::Value root;
     if (! Json::parseFromStream (builder, stream, &root, &messages))
     {
-        errors = juce::String::fromUTF8 (messages.c_str());
+        errors = textFromOutside (messages);
         m_root = Json::Value();
         return false;
     }
@@ -203,7 +207,7 @@ void HttpServers::setHostCredentials (HttpRequest& request, const juce::String& 
             continue;
         for (const auto& name : scope->getMemberNames())
         {
-            const auto key = juce::String::fromUTF8 (name.c_str());
+            const auto key = textFromOutside (name);
             if (! key.contains ("://") || getOrigin (key) != origin)
                 continue;
             const auto& entry = (*scope)[name];
@@ -308,13 +312,13 @@ HttpRequestHandle HttpServers::createRequest (const juce::String& serviceName, c
     if (params.isObject())
         for (const auto& name : params.getMemberNames())
             if (params[name].isString())
-                request->setParam (juce::String::fromUTF8 (name.c_str()), toText (params[name]));
+                request->setParam (textFromOutside (name), toText (params[name]));
 
     const auto& headers = definition["headers"].isNull() ? member (*m_group, "headers") : definition["headers"];
     if (headers.isObject())
         for (const auto& name : headers.getMemberNames())
             if (headers[name].isString())
-                request->setHeader (juce::String::fromUTF8 (name.c_str()), toText (headers[name]));
+                request->setHeader (textFromOutside (name), toText (headers[name]));
 
     if (definition["user"].isString() && definition["pass"].isString())
         request->setCredentials (toText (definition["user"]), toText (definition["pass"]));

@@ -171,4 +171,23 @@ TEST_F (ConfigDownloadTest, DocumentNamedByTheOptionIsNeverReplaced)
     EXPECT_EQ (configRequests(), 0);
     EXPECT_FALSE (configDat().exists());
 }
+TEST_F (ConfigDownloadTest, DocumentWithInvalidBytesEndsTheDownloadThread)
+{
+    EchoServer echo;
+    ASSERT_TRUE (echo.start());
+    // A good document whose version text holds bytes that are no UTF-8, and which ends in a
+    // sequence cut short: it is read byte by byte where it is not UTF-8.
+    std::string bytes = makeDocument (600, makeDefaultRecord ("v-@-")).toStdString();
+    bytes.replace (bytes.find ("@"), 1, "\xff\x80\xc0\xaf");
+    bytes += "\xf0\x9f";
+    const auto hex = juce::String::toHexString (bytes.data(), (int) bytes.size(), 0);
+    Options::getInstance()->setStringOption ("config-file-server-path", echo.httpUrl ("/hex/" + hex), OptionSource::CommandLine);
+
+    auto* config = ConfigFile::getInstance();
+    config->startThread();
+    ASSERT_TRUE (waitUntil ([config] { return ! config->isThreadRunning(); }, 20000)) << logText();
+    EXPECT_TRUE (config->wasDownloadSuccessful());
+    EXPECT_EQ (config->getDisplayedAppVersion(), juce::String::fromUTF8 ("v-\xc3\xbf\xc2\x80\xc3\x80\xc2\xaf-"));
+    EXPECT_TRUE (logText().contains ("Downloaded a good config file"));
+}
 } // namespace Linkora::Test

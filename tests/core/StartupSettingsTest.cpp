@@ -2,6 +2,9 @@
 #include "core/DataFolder.h"
 #include "core/StartupSettings.h"
 
+#include <string>
+#include <vector>
+
 namespace Linkora::Test
 {
 class StartupSettingsTest : public LogTest
@@ -44,6 +47,26 @@ TEST_F (StartupSettingsTest, CommandLineTokens)
     EXPECT_TRUE (text.contains ("Unknown command line option <--bogus=1>\n"));
     EXPECT_TRUE (text.contains ("Invalid value in command line option <--kiosk>\n")) << text;
     EXPECT_FALSE (text.contains ("config file")) << text;
+}
+
+TEST_F (StartupSettingsTest, ArgumentCutInsideASequenceIsReadWithinItsBytes)
+{
+    // The argument's own bytes and its zero, nothing after them: a read beyond is a fault.
+    const std::string cut = "--server=lo\xe2\x82";
+    std::vector<char> argument (cut.begin(), cut.end());
+    argument.push_back (0);
+    const char* argv[] = { "linkora", argument.data(), "-d", nullptr };
+
+    const auto arguments = checkedArguments (3, argv);
+    ASSERT_EQ (arguments.size(), 3u);
+    EXPECT_EQ (arguments[0], "linkora");
+    EXPECT_EQ (arguments[2], "-d");
+    const auto server = juce::String::fromUTF8 ("--server=lo\xc3\xa2\xc2\x82");   // each byte one character
+    EXPECT_EQ (juce::String::fromUTF8 (arguments[1].c_str()), server);
+
+    applyCommandLine (juce::String::fromUTF8 (arguments[1].c_str()) + " " + arguments[2]);
+    EXPECT_EQ (Options::getInstance()->getStringOption ("server"), server.substring (9));
+    EXPECT_TRUE (Options::getInstance()->getBoolOption ("expect-device"));
 }
 
 TEST_F (StartupSettingsTest, UnreadableValuesKeepTheOptionAndAreLoggedWithTheirSource)

@@ -200,6 +200,30 @@ TEST_F (CatalogueTest, GroupDefaultsAndCredentialsOnlyForTheirOrigin)
     EXPECT_EQ (other->getHeaderEntries().joinIntoString ("|"), "Accept: application/json|Expect: ");
 }
 
+TEST_F (CatalogueTest, InvalidBytesInNamesAndValuesMakeARequestWithinTheirBuffers)
+{
+    // A host entry, a parameter name, a header name and a value, each ending inside a
+    // sequence or holding bytes that are no UTF-8; long enough to live on the heap, where a
+    // read past the end is seen.
+    const std::string origin = "http://127.0.0.1:" + std::to_string (server->httpPort);
+    const std::string catalogue = "{ \"" + origin + "/host-entry-cut-\xe2\x82\": { \"username\": \"u\", \"password\": \"p\" },\n"
+        "  \"tv\": { \"get\": { \"url\": \"" + origin + "/cut\", \"method\": \"GET\",\n"
+        "    \"params\": { \"parameter-name-cut-\xc3\": \"value-cut-\xf0\x9f\x98\" },\n"
+        "    \"headers\": { \"X-Header-Name-With-\xff\": \"lone-\x80-continuation\" } } } }";
+    ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("production.json").replaceWithData (catalogue.data(), catalogue.size()));
+
+    HttpServers tv ("tv");
+    auto* request = track (tv.createRequest ("get"));
+    ASSERT_NE (request, nullptr);
+    EXPECT_TRUE (request->hasCredentials());   // only the host entry's origin counts, not its cut path
+    ASSERT_EQ (request->getParamEntries().size(), 1);
+    EXPECT_TRUE (request->getParamEntries()[0].startsWith ("parameter-name-cut-"));
+    ASSERT_EQ (request->getHeaderEntries().size(), 2);
+    EXPECT_TRUE (request->getHeaderEntries()[0].startsWith ("X-Header-Name-With-"));
+    const auto echo = sendAndEcho (*request);
+    EXPECT_EQ (echo["path"].asString(), "/cut");
+}
+
 TEST_F (CatalogueTest, UnknownServiceAndMethod)
 {
     writeStandardCatalogue();

@@ -147,6 +147,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(302, b"", [("Location", target)], "text/plain")
         elif path.startswith("/bytes/"):
             self.send_body(200, b"x" * int(path.split("/")[2]), content_type="application/octet-stream")
+        elif path.startswith("/hex/"):
+            # The answer is exactly the given bytes, well-formed text or not.
+            self.send_body(200, bytes.fromhex(path.split("/")[2]), content_type="text/xml")
         elif path == "/lastmodified":
             self.echo(body, extra_headers=[("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT")])
         else:

@@ -25,6 +25,8 @@ constexpr int noSerialNumberSubCode = 1;
 /** Code 52: passed on unchanged by the new-device routine. */
 constexpr int passedOn = 52;
 
+constexpr int bootBlockUnavailable = 70;  // the firmware update cannot use the boot block here
+
 /** Code 80: a hardware fault; the sub-code is the fault number. */
 constexpr int hardwareFault = 80;
 

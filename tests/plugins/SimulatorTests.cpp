@@ -1353,3 +1353,25 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "S3.04");
     EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
 }
+
+TEST_F (SimulatorTest, ScheduledDropRemovesTheDeviceForGood)
+{
+    // Unlike a plain "removed" event, the device is gone: no later event of its own arrives.
+    std::ofstream (simulator / "drops.json")
+        << R"({ "product": "torvane", "serialNumber": "TVDROP",
+                "events": [ { "afterMs": 0, "event": "dropped" }, { "afterMs": 60, "event": "error" } ] })";
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[1].event, 0);
+    EXPECT_EQ (events[1].device, events[0].device);
+    // The plug-in let go of it: only the two events' references are left.
+    EXPECT_EQ (events[0].device->retain(), 3);
+    events[0].device->release();
+}

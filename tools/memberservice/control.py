@@ -66,9 +66,9 @@ class FaultTable:
         "missing", "short") or None. Not counted down: the program reads the document once."""
         with self.lock:
             for key in (path, "firmware", "*"):
-                spec = self.faults.get(key)
-                if spec and spec.get("digest") and (key == path or path.startswith(FIRMWARE_PREFIX)):
-                    return spec["digest"]
+                fault = self.faults.get(key)
+                if fault and fault.get("digest") and (key == path or path.startswith(FIRMWARE_PREFIX)):
+                    return fault["digest"]
             return None
 
     def list(self):

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,10 @@ void makeLink (const juce::File& link, const std::string& targetBytes)
     ASSERT_TRUE (link.getParentDirectory().createDirectory());
     ASSERT_EQ (::symlink (targetBytes.c_str(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
 }
+
+/** Removes a folder of fakes without reading its links' targets (JUCE's own removal reads
+    them as if they were UTF-8). */
+void removeFakes (const juce::File& folder) { std::filesystem::remove_all (folder.getFullPathName().toStdString()); }
 
 juce::String proxyList()
 {
@@ -123,7 +128,7 @@ TEST (SystemText, ProcessNamesAreReadWithinTheirBytes)
     {
         SCOPED_TRACE (c.what);
         // One fake process at a time, so that no other case's process answers.
-        proc.deleteRecursively();
+        removeFakes (proc);
         const juce::File process = proc.getChildFile (juce::String (++pid));
         if (juce::String (c.file) == "exe")
             makeLink (process.getChildFile ("exe"), c.bytes);
@@ -133,6 +138,7 @@ TEST (SystemText, ProcessNamesAreReadWithinTheirBytes)
         EXPECT_TRUE (Platform::isProcessRunning (c.name, proc));
         EXPECT_FALSE (Platform::isProcessRunning (c.notThisName, proc));
     }
+    removeFakes (proc);
 }
 
 TEST (SystemText, TimeZoneLinksAreReadWithinTheirBytes)
@@ -158,12 +164,13 @@ TEST (SystemText, TimeZoneLinksAreReadWithinTheirBytes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        etc.deleteRecursively();
+        removeFakes (etc);
         if (juce::String (c.file) == "localtime")
             makeLink (etc.getChildFile ("localtime"), c.bytes);
         else
             writeBytes (etc.getChildFile ("timezone"), c.bytes);
         EXPECT_EQ (Platform::findTimeZoneName (etc), c.expected);
     }
+    removeFakes (etc);
 }
 } // namespace Linkora::Test

@@ -50,15 +50,17 @@ class DisplayLossTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("the program hangs after its X server went away:\n" + self.home.log_text()[-2000:])
 
-        # A negative code is a signal (before: SIGSEGV in the static destructors that Xlib's
-        # exit() ran under the program's live threads).
-        self.assertEqual(code, 1, self.home.log_text()[-2000:])
+        # Before, Xlib's exit() ended the process from inside the call that noticed the loss:
+        # no shutdown ran, and with the program's threads still running the static
+        # destructors could crash it.
         log = self.home.log_text()
         self.assertEqual(len(log_lines(self.home, "display connection lost: shutting down")), 1, log[-2000:])
         after_loss = log[log.index("display connection lost"):]
         for step in ("] shutdown\n", "releasing plugin: TorvanePlugin.so", "~DeviceManager: releasing 1 device(s)"):
             self.assertIn(step, after_loss)
         self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-2000:])
+        # Shut down in order, but not because anyone asked: not a success.
+        self.assertEqual(code, 1)
 
 
 if __name__ == "__main__":

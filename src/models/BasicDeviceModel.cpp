@@ -3,70 +3,78 @@
 
 namespace Linkora
 {
-BasicDeviceModel::BasicDeviceModel (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
-    : Device (pluginDevice), m_className (className), m_nameImage (nameImage)
+template <class DeviceBase>
+ModelDefaults<DeviceBase>::ModelDefaults (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
+    : DeviceBase (pluginDevice), m_className (className), m_nameImage (nameImage)
 {
 }
 
-juce::String BasicDeviceModel::getFirmwareVersion (const juce::String&, int index)
+template <class DeviceBase>
+juce::String ModelDefaults<DeviceBase>::getFirmwareVersion (const juce::String&, int index)
 {
-    return index < 0 ? getAttributeAsString (Keys::firmwareVersion, "-1") : juce::String ("-1");
+    return index < 0 ? this->getAttributeAsString (Keys::firmwareVersion, "-1") : juce::String ("-1");
 }
 
-int BasicDeviceModel::compareFirmwareVersions (const juce::String& a, const juce::String& b)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::compareFirmwareVersions (const juce::String& a, const juce::String& b)
 {
     // Versions are a letter followed by a decimal number ("V1.170").
     const double left = a.substring (1).getDoubleValue(), right = b.substring (1).getDoubleValue();
     return left < right ? -1 : (left > right ? 1 : 0);
 }
 
-int BasicDeviceModel::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
 {
     dataUploaded = false;
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::syncProfileProtoThread (bool& webFailure)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::syncProfileProtoThread (bool& webFailure)
 {
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::accessTokenProtoThread (bool& webFailure)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::accessTokenProtoThread (bool& webFailure)
 {
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::restoreDefaults (bool& success)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::restoreDefaults (bool& success)
 {
     success = false;
     return 0;
 }
 
-int BasicDeviceModel::firmwareUpdateProtoThread (bool& abandoned, bool)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::firmwareUpdateProtoThread (bool& abandoned, bool)
 {
     abandoned = false;
     return 0;
 }
 
-int BasicDeviceModel::checkWebForChangesProtoThread (const juce::String&, bool& changed)
-{
-    changed = false;
-    return 0;
-}
-
-int BasicDeviceModel::escapeHatchProtoThread (bool& restored, bool& followUp)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::escapeHatchProtoThread (bool& restored, bool& followUp)
 {
     restored = false;
     followUp = false;
     return 0;
 }
 
-int BasicDeviceModel::getPinProtoThread (int, bool& success, juce::String&)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::getPinProtoThread (int, bool& success, juce::String&)
 {
     success = false;
     return 0;
 }
+
+// The two flavours the models are built on.
+template class ModelDefaults<DeviceWithoutWebChecks>;
+template class ModelDefaults<SportDevice>;
 } // namespace Linkora

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SteadyProgressBar.h"
 #include "VornAlertBox.h"
 #include "core/Language.h"
 #include "core/Log.h"
@@ -39,8 +40,7 @@ public:
     }
 
     juce::Label stateLabel, statusLabel;
-    double progress = 0.0;
-    juce::ProgressBar progressBar { progress };
+    SteadyProgressBar progressBar;
 };
 
 MainWindow* MainWindow::getInstance()
@@ -97,7 +97,7 @@ void MainWindow::setState (MainWindowState state)
 void MainWindow::setProgress (double fraction)
 {
     m_progress = juce::jlimit (0.0, 1.0, fraction);
-    m_content->progress = m_progress;
+    m_content->progressBar.setProgress (m_progress);
 }
 
 void MainWindow::setStatusText (const juce::String& text)

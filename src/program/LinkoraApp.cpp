@@ -22,6 +22,7 @@
 #include "platform/DisplayConnection.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
+#include "platform/SystemTray.h"
 #include "platform/TerminationSignals.h"
 #include "ui/screens/ErrorAlerts.h"
 #include "ui/screens/MainWindow.h"
@@ -294,7 +295,13 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     auto* window = MainWindow::getInstance();
     setUserInterface (&m_userInterface);
     auto* tray = TrayMenuController::getInstance();
-    tray->createTrayIcon();
+    // Without a system tray the icon's window would show nowhere and still cost a window with
+    // its own repaint timer, waking the program a hundred times a second. A tray that appears
+    // later (a panel started after the program) gets no icon until the next start.
+    if (Platform::isSystemTrayPresent())
+        tray->createTrayIcon();
+    else
+        LK_LOG (LogInfo, "no system tray: the tray icon is not shown\n");
     tray->setItemEnabled (TrayMenuController::settingsItem, false);
     window->setDrawerButtonEnabled (false);
     window->updateCurrentBody();

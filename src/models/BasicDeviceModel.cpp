@@ -1,8 +1,12 @@
 #include "BasicDeviceModel.h"
+#include "core/Log.h"
+#include "core/ResumableRoutine.h"
 #include "devices/AttributeKeys.h"
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "DeviceModel";
+
 BasicDeviceModel::BasicDeviceModel (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
     : Device (pluginDevice), m_className (className), m_nameImage (nameImage)
 {
@@ -41,14 +45,37 @@ int BasicDeviceModel::accessTokenProtoThread (bool& webFailure)
 
 int BasicDeviceModel::restoreDefaults (bool& success)
 {
+    // The device's own "restoreDefaults" command, waited for to its end.
+    enum { waitForRestore = 1 };
+    LK_ROUTINE_BEGIN (m_restoreState);
     success = false;
-    return 0;
+    startRestoreDefaults();
+    LK_ROUTINE_WAIT_UNTIL (m_restoreState, waitForRestore, ! isBusy());
+    success = getCommandState() == stateDone && ! isDetached();
+    LK_ROUTINE_END (m_restoreState);
 }
 
-int BasicDeviceModel::firmwareUpdateProtoThread (bool& abandoned, bool)
+int BasicDeviceModel::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
 {
-    abandoned = false;
-    return 0;
+    enum { waitForUpdate = 1, waitForCommandBeforeClock, waitForClock };
+
+    LK_ROUTINE_BEGIN (m_firmwareState);
+    LK_LOG (LogInfo, "Checking For Firmware Updates\n");
+    m_firmwareUpdater.reset (this, recovery);
+    LK_ROUTINE_CALL (m_firmwareState, waitForUpdate, m_firmwareUpdater.firmwareUpdateRoutine());
+    abandoned = m_firmwareUpdater.isAbandoned();
+    LK_LOG (LogDebug, "m_firmwareUpdater.aborted() = %d\n", abandoned ? 1 : 0);
+    if (abandoned)
+        LK_ROUTINE_EXIT (m_firmwareState);
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForCommandBeforeClock, ! isBusy(), routineCalleeRunning);
+    setTimeFromHost (false);
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForClock, ! isBusy(), routineCalleeRunning);
+    LK_ROUTINE_END (m_firmwareState);
+}
+
+bool BasicDeviceModel::isFirmwareRoutineFinished()
+{
+    return m_firmwareUpdater.getUpdateStatus() != FirmwareUpdateRoutine::requiredUpdate;
 }
 
 int BasicDeviceModel::checkWebForChangesProtoThread (const juce::String&, bool& changed)

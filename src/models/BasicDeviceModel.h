@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirmwareUpdateRoutine.h"
 #include "devices/Device.h"
 
 namespace Linkora
@@ -26,7 +27,8 @@ public:
     int accessTokenProtoThread (bool& webFailure) override;
     int restoreDefaults (bool& success) override;
     int firmwareUpdateProtoThread (bool& abandoned, bool) override;
-    bool isFirmwareRoutineFinished() override { return true; }
+    /** False while the last firmware check asked for a required update. */
+    bool isFirmwareRoutineFinished() override;
     int checkWebForChangesProtoThread (const juce::String&, bool& changed) override;
     int rebuildDesktopDataProtoThread() override { return 0; }
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
@@ -38,7 +40,13 @@ public:
     bool isWebCheckDue() override { return false; }
     void configureNextWebCheck() override {}
 
+    /** The model's firmware-update routine (tests drive it directly). */
+    FirmwareUpdateRoutine& getFirmwareUpdater() noexcept { return m_firmwareUpdater; }
+
 private:
+    FirmwareUpdateRoutine m_firmwareUpdater;
+    int m_firmwareState = 0;
+    int m_restoreState = 0;
     const char* m_className;
     const char* m_nameImage;
     bool m_clockSetAutomatically = true;

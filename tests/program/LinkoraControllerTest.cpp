@@ -110,6 +110,8 @@ public:
     int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
     void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
+    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&) override { return -1; }
+    int runFirmwareAlert (int, const LinkoraError&) override { return -1; }
 
     MainWindowState state = MainWindowState::Starting;
     std::vector<SitRep> reports;

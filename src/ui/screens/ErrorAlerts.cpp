@@ -1,6 +1,7 @@
 #include "ErrorAlerts.h"
 #include "MainWindow.h"
 #include "VornAlertBox.h"
+#include "core/ResultCodes.h"
 
 namespace Linkora
 {
@@ -8,6 +9,8 @@ VornAlertBox* showErrorAlert (const LinkoraError& error, const char*)
 {
     if (error.code == errorNoConfiguration)
         return new VornAlertBox (MainWindow::getInstance(), "AlertBox::no-config-file", { "ButtonText::QUIT" });
+    if (error.code == ErrorPair::bootBlockUnavailable)
+        return new VornAlertBox (MainWindow::getInstance(), "AlertBox::usb3-firmware-upgrade-denied", { "ButtonText::OK" }, true);
     return new VornAlertBox (MainWindow::getInstance(), "AlertBox::unexpected-error", { "ButtonText::QUIT" });
 }
 } // namespace Linkora

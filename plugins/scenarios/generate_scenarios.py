@@ -56,12 +56,13 @@ def common_commands(extra=None):
 def torvane_attributes(imprint=100):
     return {
         "device.firmware.version": "F1.52",
-        "device.np.firmware.version": "2.18",
+        "device.vn.firmware.version": "2.18",
         "device.bootloader.version": "B1.02",
         "device.bootloader.version-is-unknown": False,
         "device.hardwareRevision": {"uint": 3},
         "device.mfgDate": "2013/05/14",
         "device.flag.inbootblock": False,
+        "device.attributes.valid": True,
         "device.status": {"uint": 0},
         "device.status.accel-present": True,
         "device.status.flash-present": True,
@@ -98,19 +99,93 @@ def torvane_attributes(imprint=100):
     }
 
 
-def wristband_commands():
+WRISTBAND_FIRMWARE_KEYS = {"main": "device.firmware.version", "net": "device.vn.firmware.version"}
+
+
+def wristband_upgrade(**knobs):
+    """The wristband's install: the image header's version goes to the type's key; the band's
+    attributes read valid again half a second after the install."""
+    upgrade = {"action": "upgrade", "async": True, "progressSteps": 10, "progressStepMs": 150,
+               "firmwareKeys": WRISTBAND_FIRMWARE_KEYS, "validAfterMs": 500}
+    upgrade.update(knobs)
+    return upgrade
+
+
+def wristband_commands(upgrade=None):
     return common_commands({
-        "upgrade": {
-            "action": "upgrade", "async": True, "progressSteps": 10, "progressStepMs": 150,
-            "versionByType": {
-                "main": {"device.firmware.version": "F1.60"},
-                "net": {"device.np.firmware.version": "2.20"},
-            },
-        },
+        # The older scenarios also take images without a header (any bytes), as before.
+        "upgrade": upgrade or wristband_upgrade(versionByType={
+            "main": {"device.firmware.version": "F1.60"},
+            "net": {"device.vn.firmware.version": "2.20"},
+        }),
         "sample-query": {"action": "sampleQuery"},
         "readWorkouts": {"action": "readWorkouts", "delayMs": 200},
         "convertWorkouts": {"action": "convertWorkouts", "delayMs": 100},
         "eeprom-erase": {"action": "eepromErase", "eraseStepMs": 60},
+    })
+
+
+def charger_upgrade(**knobs):
+    """The charger's install: main firmware, or both pucks at once; the pucks report their new
+    version two seconds after the install."""
+    upgrade = {"action": "upgrade", "async": True, "progressSteps": 8, "progressStepMs": 150,
+               "firmwareKeys": {"main": "device.firmware.version",
+                                "sensor": ["device.sensor.1.version", "device.sensor.2.version"]},
+               "versionsEmptyMs": {"sensor": 2000}, "validAfterMs": 500}
+    upgrade.update(knobs)
+    return upgrade
+
+
+def firmware_scenarios(second_generation):
+    """Devices on the firmware versions that the member service's configuration document offers
+    updates for. They take only images with a header (the service's), as a real device would."""
+    first = torvane_attributes()
+    first["device.firmware.version"] = "V1.158"
+    write("torvane-fw-optional.json", {
+        "description": "First-generation wristband on main firmware V1.158: the optional update to V1.170 is offered.",
+        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00413001",
+        "readyAfterMs": 300, "attributes": first, "commands": wristband_commands(wristband_upgrade()),
+    })
+
+    second = dict(second_generation, **{"device.firmware.version": "V2.41"})
+    cases = [
+        ("torvanese-fw-mandatory.json", "TS2B00981301", "the mandatory update to V2.52 installs", {}),
+        ("torvanese-fw-fails.json", "TS2B00981302", "every install fails after six of ten steps",
+         {"fail": {"result": 9, "error.code": 9, "error.reason": "flash write verify failed", "afterSteps": 6}}),
+        ("torvanese-fw-fails-once.json", "TS2B00981303", "the first install fails, the next one works",
+         {"fail": {"result": 9, "error.code": 9, "error.reason": "flash write verify failed", "afterSteps": 6,
+                   "attempts": 1}}),
+        ("torvanese-fw-dropoff.json", "TS2B00981304", "the band drops off after four of ten install steps",
+         {"dropAfterSteps": 4}),
+        ("torvanese-fw-stall.json", "TS2B00981305", "the install stalls after three steps and never ends by itself",
+         {"stall": 3}),
+    ]
+    for name, serial, what, knobs in cases:
+        write(name, {
+            "description": "Second-generation wristband on main firmware V2.41: " + what + ".",
+            "product": "torvanese", "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": second, "commands": wristband_commands(wristband_upgrade(**knobs)),
+        })
+
+    write("zylbase-fw-sensor.json", {
+        "description": "Sensor-puck charger whose two pucks run S3.01: the mandatory puck update to S3.04 installs; "
+                       "the pucks' versions read empty for two seconds after it.",
+        "product": "zylbase", "family": "zyl", "serialNumber": "ZB3D00017801",
+        "readyAfterMs": 200,
+        "attributes": {
+            "device.firmware.version": "Z1.12", "device.bootloader.version": "B1.00",
+            "device.hardwareRevision": {"uint": 2},
+            "device.sensor-status": {"uint": 0x0303},
+            "device.sensor.1.version": "S3.01", "device.sensor.2.version": "S3.01",
+            "device.sensor.1.serialNumber": "ZP0001B1", "device.sensor.2.serialNumber": "ZP0001B2",
+            "device.sensor-userid": "upm-5521-0081",
+            "device.sensors-paired": {"uint": 2},
+            "device.battery.chargeState": True,
+            "device.attributes.valid": True,
+            "device.clock.time": {"uint": DAY0 + 3 * 86400}, "device.clock.gmtOffset": {"sint": 0},
+            "device.clock.dstOffset": {"sint": 0},
+        },
+        "commands": common_commands({"upgrade": charger_upgrade()}),
     })
 
 
@@ -132,7 +207,7 @@ def main():
     })
 
     boot = torvane_attributes()
-    boot.update({"device.flag.inbootblock": True, "device.np.firmware.version": "0.0"})
+    boot.update({"device.flag.inbootblock": True, "device.vn.firmware.version": "0.0"})
     write("torvane-bootblock.json", {
         "description": "First-generation wristband stuck in its boot block: the upgrade brings it back.",
         "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412874",
@@ -142,8 +217,9 @@ def main():
     fault = torvane_attributes()
     fault.update({"device.status.accel-present": False, "device.status.battery-temperature": True})
     cmds = wristband_commands()
-    cmds["upgrade"] = {"action": "upgrade", "async": True, "progressSteps": 3, "progressStepMs": 100,
-                       "result": 9, "error.code": 9, "error.reason": "flash write verify failed"}
+    cmds["upgrade"] = wristband_upgrade(progressSteps=3, progressStepMs=100,
+                                        versionByType={"main": {"device.firmware.version": "F1.60"}},
+                                        fail={"result": 9, "error.code": 9, "error.reason": "flash write verify failed"})
     write("torvane-faulty.json", {
         "description": "First-generation wristband with hardware faults, a failing upgrade and an injected device error.",
         "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412875",
@@ -167,7 +243,7 @@ def main():
     steps2, kinex2 = minute_samples(2, seed=11)
     se = torvane_attributes()
     se.update({
-        "device.firmware.version": "F2.31", "device.np.firmware.version": "3.07",
+        "device.firmware.version": "F2.31", "device.vn.firmware.version": "3.07",
         "device.bootloader.version": "B2.04", "device.band-name": "Sam's Torvane SE",
         "device.goal-celebration": {"uint": 1}, "athlete.1.pin": "4711",
         "device.move-reminders.hours": {"uint": 0}, "device.ble.discovery-token": "a1b2c3d4",
@@ -195,14 +271,16 @@ def main():
             "device.sensor-userid": "upm-5521-0081",
             "device.sensors-paired": {"uint": 2},
             "device.battery.chargeState": True,
+            "device.attributes.valid": True,
         },
         "commands": common_commands({
-            "upgrade": {"action": "upgrade", "async": True, "progressSteps": 8, "progressStepMs": 150,
-                        "versionByType": {"main": {"device.firmware.version": "F1.14"},
-                                          "sensor": {"device.sensor.1.version": "S2.12",
-                                                     "device.sensor.2.version": "S2.12"}}},
+            "upgrade": charger_upgrade(versionByType={"main": {"device.firmware.version": "F1.14"},
+                                                      "sensor": {"device.sensor.1.version": "S2.12",
+                                                                 "device.sensor.2.version": "S2.12"}}),
         }),
     })
+
+    firmware_scenarios(se)
 
     def run(start, km, minutes, walk_cal=1.0, run_cal=1.02, gps=False):
         w = {"startTime": start, "durationSeconds": minutes * 60, "distanceMeters": int(km * 1000),

@@ -1,5 +1,6 @@
 #include "SimDevice.h"
 
+#include "SimFirmware.h"
 #include "SimValues.h"
 
 #include <cmath>
@@ -51,6 +52,39 @@ void setError (VornAttributeSet& result, int code, const std::string& reason)
     VornAttributeSet_I& set = result;
     set.setAttributeFromSInteger ("error.code", code, VornAccess_All);
     set.setAttributeFromText ("error.reason", reason.c_str(), VornAccess_All);
+}
+
+/** The result of an upgrade whose image the device will not take (a real device checks the
+    header before it erases anything). */
+constexpr VornResultType kImageRefused = 4;
+/** The result of a command that was cut off: the device went away or was shut down. */
+constexpr VornResultType kCancelled = 6;
+/** The result of a failing install when the scenario names none. */
+constexpr VornResultType kInstallFailed = 9;
+
+/** The attributes that hold the version of each image type, unless the scenario gives its own
+    table ("firmwareKeys"): the keys the program reads. */
+std::vector<std::string> versionKeysOf (const Json::Value& answer, const std::string& type)
+{
+    const Json::Value& table = answer["firmwareKeys"];
+    if (table.isObject())
+    {
+        const Json::Value& keys = table[type];
+        std::vector<std::string> out;
+        if (keys.isString())
+            out.push_back (keys.asString());
+        else
+            for (const auto& key : keys)
+                out.push_back (key.asString());
+        return out;
+    }
+    if (type == "main")
+        return { "device.firmware.version" };
+    if (type == "net")
+        return { "device.vn.firmware.version" };
+    if (type == "sensor")
+        return { "device.sensor.1.version", "device.sensor.2.version" };
+    return {};
 }
 } // namespace
 
@@ -137,6 +171,8 @@ void SimDevice::scheduleEvents (const Json::Value& events)
         const Json::Value& kind = e["event"];
         if (kind.isString() && kind.asString() == "ready")
             t.ready = true;
+        else if (kind.isString() && kind.asString() == "dropped")
+            t.event.detach = true;
         else
         {
             t.event.event = kind.isString() ? (kind.asString() == "removed" ? 0 : kind.asString() == "attached" ? 1 : 3)
@@ -147,9 +183,41 @@ void SimDevice::scheduleEvents (const Json::Value& events)
     }
 }
 
+void SimDevice::setAttributesAfter (const Json::Value& attributes, int afterMs)
+{
+    if (afterMs <= 0)
+    {
+        for (const auto& key : attributes.getMemberNames())
+            setTypedValue (*this, key, attributes[key]);
+        return;
+    }
+    Timed t;
+    t.due = Clock::now() + std::chrono::milliseconds (afterMs);
+    t.attributes = attributes;
+    std::lock_guard<std::mutex> lock (m_lock);
+    m_timed.push_back (t);
+}
+
+void SimDevice::requestDetach()
+{
+    Timed t;
+    t.due = Clock::now();
+    t.event.event = VornDeviceEvent_Removed;
+    t.event.detach = true;
+    std::lock_guard<std::mutex> lock (m_lock);
+    m_timed.push_back (t);
+}
+
+void SimDevice::waitForShutdown()
+{
+    std::unique_lock<std::mutex> lock (m_lock);
+    m_wake.wait (lock, [this] { return m_cancelled; });
+}
+
 std::vector<DueEvent> SimDevice::takeDueEvents()
 {
     std::vector<DueEvent> events;
+    std::vector<Json::Value> changes;
     bool ready = false;
     {
         std::lock_guard<std::mutex> lock (m_lock);
@@ -163,6 +231,8 @@ std::vector<DueEvent> SimDevice::takeDueEvents()
             }
             if (it->ready)
                 ready = true;
+            else if (it->attributes.isObject())
+                changes.push_back (it->attributes);
             else
                 events.push_back (it->event);
             it = m_timed.erase (it);
@@ -170,6 +240,8 @@ std::vector<DueEvent> SimDevice::takeDueEvents()
     }
     if (ready)
         static_cast<VornAttributeSet_I&> (*this).setAttributeFromText ("device.state", "ready", VornAccess_All);
+    for (const auto& attributes : changes)
+        setAttributesAfter (attributes, 0);
     return events;
 }
 
@@ -323,13 +395,16 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
 
     bool async = false;
     int delayMs = 0, stepMs = 50;
-    unsigned steps = 0;
+    unsigned steps = 0, genericSteps = 0;
     try
     {
         async = answer.get ("async", false).asBool();
         delayMs = answer.get ("delayMs", 0).asInt();
         steps = answer.get ("progressSteps", async ? 4 : 0).asUInt();
         stepMs = answer.get ("progressStepMs", 50).asInt();
+        // An install reports its own steps: it can fail, stall or drop off between them.
+        const bool actionReportsSteps = answer["action"].isString() && answer["action"].asString() == "upgrade";
+        genericSteps = actionReportsSteps ? 0 : steps;
     }
     catch (const std::exception& e)
     {
@@ -348,7 +423,7 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         VornResultType code = VornResult_Success;
         if (! sleepFor (delayMs))
             code = 6, setError (*resultSet, 6, "command '" + name + "' cancelled");
-        for (unsigned i = 1; code == VornResult_Success && i <= steps; ++i)
+        for (unsigned i = 1; code == VornResult_Success && i <= genericSteps; ++i)
         {
             if (! sleepFor (stepMs))
                 code = 6, setError (*resultSet, 6, "command '" + name + "' cancelled");
@@ -377,15 +452,17 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
     if (previous.joinable())
         previous.join();  // the previous asynchronous command has made its last report
     retain();              // the worker's reference to this device
-    std::thread worker ([this, name, answer, input, listener, delayMs, steps, stepMs] {
+    std::thread worker ([this, name, answer, input, listener, delayMs, steps, genericSteps, stepMs] {
         auto* endSet = new VornAttributeSet();
-        auto progress = [listener] (unsigned current, unsigned total) {
+        unsigned done = 0;  // the last step reported, for the end report of a command cut short
+        auto progress = [listener, &done] (unsigned current, unsigned total) {
+            done = current;
             if (listener != nullptr)
                 listener->progress (VornResult_Async, current, total, nullptr);
         };
         VornResultType code = VornResult_Success;
         bool cancelled = ! sleepFor (delayMs);
-        for (unsigned i = 1; ! cancelled && i <= steps; ++i)
+        for (unsigned i = 1; ! cancelled && i <= genericSteps; ++i)
         {
             cancelled = ! sleepFor (stepMs);
             if (! cancelled)
@@ -404,7 +481,7 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         // device stays busy until that last report is over.
         m_asyncRunning = false;
         if (listener != nullptr)
-            listener->progress (code, steps, steps, endSet);  // the listener takes the set
+            listener->progress (code, code == VornResult_Success ? steps : done, steps, endSet);  // the listener takes the set
         else
             endSet->release();
         --m_commandsRunning;
@@ -525,24 +602,7 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
         return VornResult_Success;
     }
     if (action == "upgrade")
-    {
-        const std::string image = input != nullptr ? getBytes (*input, "device.firmware.image") : std::string();
-        if (image.empty())
-        {
-            setError (result, 2, "upgrade: the input \"device.firmware.image\" is missing");
-            return 2;
-        }
-        std::string type = getText (*input, "device.firmware.type");
-        if (type.empty())
-            type = "main";
-        const Json::Value& byType = answer["versionByType"];
-        if (byType.isObject() && byType[type].isObject())
-            for (const auto& key : byType[type].getMemberNames())
-                setTypedValue (self, key, byType[type][key]);
-        self.setAttributeFromBoolean ("device.flag.inbootblock", false, VornAccess_All);
-        copyAttribute (*input, "device.upgrade.attempt-count", self, "device.upgrade.attempt-count");
-        return VornResult_Success;
-    }
+        return actionUpgrade (answer, input, result, progress);
     if (action == "sampleQuery")
     {
         actionSampleQuery();
@@ -588,6 +648,134 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
         return VornResult_Success;
     setError (result, 2, "scenario error: unknown action '" + action + "'");
     return 2;
+}
+
+VornResultType SimDevice::actionUpgrade (const Json::Value& answer, VornAttributeSet_I* input, VornAttributeSet& result,
+                                         const std::function<void (unsigned, unsigned)>& progress)
+{
+    VornAttributeSet_I& self = *this;
+    const std::string image = input != nullptr ? getBytes (*input, "device.firmware.image") : std::string();
+    if (image.empty())
+    {
+        setError (result, 2, "upgrade: the input \"device.firmware.image\" is missing");
+        return 2;
+    }
+    std::string type = getText (*input, "device.firmware.type");
+    if (type.empty())
+        type = "main";
+
+    // What the install writes: the header's version into the type's version keys; for an image
+    // without a header, the scenario's "versionByType" (a device that takes any bytes).
+    Json::Value installs (Json::objectValue);
+    FirmwareHeader header;
+    std::string why;
+    const Json::Value& byType = answer["versionByType"];
+    switch (readFirmwareImage (image, header, why))
+    {
+        case FirmwareImageKind::damaged:
+            setError (result, kImageRefused, "upgrade: image refused: " + why);
+            return kImageRefused;
+        case FirmwareImageKind::valid:
+        {
+            if (header.type != type)
+            {
+                setError (result, kImageRefused, "upgrade: image refused: it is a '" + header.type + "' image, not '" + type + "'");
+                return kImageRefused;
+            }
+            const auto keys = versionKeysOf (answer, type);
+            if (keys.empty())
+            {
+                setError (result, kImageRefused, "upgrade: image refused: this device takes no '" + type + "' images");
+                return kImageRefused;
+            }
+            for (const auto& key : keys)
+                installs[key]["text"] = header.version;
+            break;
+        }
+        case FirmwareImageKind::foreign:
+            if (! byType.isObject() || ! byType[type].isObject())
+            {
+                setError (result, kImageRefused, "upgrade: image refused: not a '" + type + "' firmware image for this device");
+                return kImageRefused;
+            }
+            installs = byType[type];
+            break;
+    }
+
+    unsigned attempt;
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        attempt = ++m_upgradeAttempts;
+    }
+    copyAttribute (*input, "device.upgrade.attempt-count", self, "device.upgrade.attempt-count");
+
+    const Json::Value& fail = answer["fail"];
+    const bool failing = fail.isBool() ? fail.asBool()
+                                       : fail.isObject() && (! fail.isMember ("attempts") || attempt <= fail["attempts"].asUInt());
+    const Json::Value& stall = answer["stall"];
+    const bool stalls = stall.isBool() ? stall.asBool() : ! stall.isNull();
+    const bool drops = answer.isMember ("dropAfterSteps");
+    const unsigned steps = answer.get ("progressSteps", answer.get ("async", false).asBool() ? 4 : 0).asUInt();
+    const unsigned stallAfter = stall.isNumeric() ? stall.asUInt() : 0;
+    const unsigned dropAfter = drops ? answer["dropAfterSteps"].asUInt() : 0;
+    const unsigned failAfter = failing && fail.isObject() ? fail.get ("afterSteps", steps).asUInt() : steps;
+    const int stepMs = answer.get ("progressStepMs", 50).asInt();
+    const int validAfterMs = answer.get ("validAfterMs", 0).asInt();
+    Json::Value valid (Json::objectValue);
+    valid["device.attributes.valid"] = true;
+
+    // The device's attributes are not to be trusted while it installs.
+    self.setAttributeFromBoolean ("device.attributes.valid", false, VornAccess_All);
+    for (unsigned done = 0;;)
+    {
+        if (drops && done == dropAfter)
+        {
+            // Pulled out mid-install: the plug-in reports the removal and shuts the device down.
+            requestDetach();
+            waitForShutdown();
+            setError (result, kCancelled, "upgrade: the device went away during the install");
+            return kCancelled;
+        }
+        if (stalls && done == stallAfter)
+        {
+            // No more progress and no end of its own; only the device's removal or the plug-in's
+            // close ends it, so neither a test nor the program's shutdown waits for ever.
+            waitForShutdown();
+            setError (result, kCancelled, "upgrade: the stalled install ended with the device");
+            return kCancelled;
+        }
+        if ((failing && done >= failAfter) || done >= steps)
+            break;
+        if (! sleepFor (stepMs))
+        {
+            setError (result, kCancelled, "upgrade: cancelled");
+            return kCancelled;
+        }
+        progress (++done, steps);
+    }
+
+    if (failing)
+    {
+        const VornResultType code = fail.isObject() ? fail.get ("result", kInstallFailed).asInt() : kInstallFailed;
+        setError (result, fail.isObject() ? fail.get ("error.code", code).asInt() : code,
+                  fail.isObject() ? fail.get ("error.reason", "firmware install failed").asString() : "firmware install failed");
+        if (fail.isObject() && fail.get ("inBootBlock", false).asBool())
+            self.setAttributeFromBoolean ("device.flag.inbootblock", true, VornAccess_All);
+        setAttributesAfter (valid, validAfterMs);
+        return code;
+    }
+
+    // A charger reports its pucks' versions only a while after their update: the version keys
+    // read empty until then ("versionsEmptyMs": {"sensor": ms}).
+    const Json::Value& emptyFor = answer["versionsEmptyMs"];
+    const int emptyMs = emptyFor.isObject() ? emptyFor.get (type, 0).asInt() : 0;
+    if (emptyMs > 0)
+        for (const auto& key : installs.getMemberNames())
+            self.setAttributeFromText (key.c_str(), "", VornAccess_All);
+    setAttributesAfter (installs, emptyMs);
+    self.setAttributeFromBoolean ("device.flag.inbootblock", false, VornAccess_All);
+    setAttributesAfter (valid, validAfterMs);
+    return VornResult_Success;
 }
 
 void SimDevice::actionSampleQuery()

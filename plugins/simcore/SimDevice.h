@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 struct DueEvent
 {
     int event = VornDeviceEvent_Error;
-    Json::Value info;  // attributes of the info set (typed values)
+    Json::Value info;     // attributes of the info set (typed values)
+    bool detach = false;  // the device went away by itself: the plug-in removes it (event 0)
 };
 
 class SimDevice : public virtual VornPluginCommon::VornAttributeSet, public virtual VornDevice_I
@@ -75,14 +76,21 @@ private:
     struct Timed
     {
         Clock::time_point due;
-        bool ready = false;  // flip "device.state" to "ready"
-        DueEvent event;
+        bool ready = false;      // flip "device.state" to "ready"
+        Json::Value attributes;  // or set these (typed values)
+        DueEvent event;          // or deliver this
     };
 
     void noteWrite (const char* name);
     /** The scenario's starting attributes; a factory restore skips the athlete's. */
     void applyInitialAttributes (bool factory = false);
     void scheduleEvents (const Json::Value& events);
+    /** Sets typed attributes now (`afterMs` <= 0) or from the plug-in's service later. */
+    void setAttributesAfter (const Json::Value& attributes, int afterMs);
+    /** Asks the plug-in to remove this device as if it had been pulled out. */
+    void requestDetach();
+    /** Blocks until the device is shut down (its removal or the plug-in's close). */
+    void waitForShutdown();
     /** Runs the answer's action and effects; fills the result set; answers the result. A
         scenario value of the wrong type fails the command with 2. */
     VornResultType perform (const std::string& command, const Json::Value& answer, VornAttributeSet_I* input,
@@ -92,6 +100,9 @@ private:
     VornResultType runAction (const std::string& action, const Json::Value& answer, VornAttributeSet_I* input,
                               VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress);
     bool sleepFor (int ms);  // false when cancelled
+
+    VornResultType actionUpgrade (const Json::Value& answer, VornAttributeSet_I* input, VornAttributeSet& result,
+                                  const std::function<void (unsigned, unsigned)>& progress);
 
     // Wristband sample store.
     void actionSampleQuery();
@@ -112,6 +123,7 @@ private:
     int64_t m_sampleStart = 0;
     int m_sampleInterval = 60;
     bool m_cancelled = false;
+    unsigned m_upgradeAttempts = 0;  // installs started, for a scenario that fails the first ones
     std::thread m_worker;
 
     std::mutex m_workerLock;  // one asynchronous command start at a time (takes, joins, stores m_worker)

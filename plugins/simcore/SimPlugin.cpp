@@ -192,14 +192,7 @@ void SimPlugin::scan()
             ++it;
             continue;
         }
-        if (SimDevice* device = it->second.device)
-        {
-            device->shutdown();
-            VornObject_I* object = static_cast<VornDevice_I*> (device);
-            object->retain();  // the reference the event hands to the receiver
-            notify (object, VornDeviceEvent_Removed, nullptr);
-            object->release();  // the plug-in's own
-        }
+        removeDevice (it->second);
         it = m_slots.erase (it);
     }
 
@@ -231,6 +224,15 @@ void SimPlugin::scan()
             continue;
         for (const auto& due : slot.device->takeDueEvents())
         {
+            if (due.detach)
+            {
+                // The device went away by itself: removed until its file changes (the slot
+                // keeps the file's stamp, so the same file is not read again).
+                if (trace())
+                    std::fprintf (stderr, "[%s] %s dropped off\n", m_family.libraryName, name.c_str());
+                removeDevice (slot);
+                break;
+            }
             VornObject_I* object = static_cast<VornDevice_I*> (slot.device);
             // The receiver of an attach or removal event takes no info set: only the error
             // event hands one over, and for the other events it stays the plug-in's.
@@ -252,6 +254,19 @@ void SimPlugin::scan()
                 info->release();
         }
     }
+}
+
+void SimPlugin::removeDevice (Slot& slot)
+{
+    SimDevice* device = slot.device;
+    if (device == nullptr)
+        return;
+    slot.device = nullptr;
+    device->shutdown();
+    VornObject_I* object = static_cast<VornDevice_I*> (device);
+    object->retain();  // the reference the event hands to the receiver
+    notify (object, VornDeviceEvent_Removed, nullptr);
+    object->release();  // the plug-in's own
 }
 
 void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)

@@ -83,6 +83,9 @@ private:
 
     bool ownsProduct (const std::string& product) const;
     void notify (VornObject_I* device, int event, VornAttributeSet_I* info);
+    /** Shuts the slot's device down, reports its removal (event 0) and drops the plug-in's
+        reference; the slot stays, empty. */
+    void removeDevice (Slot& slot);
     /** Reads a settled file and attaches its device when it is one of this family's. */
     void takeUp (const std::string& name, const Stamp& stamp);
 

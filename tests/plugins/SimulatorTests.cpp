@@ -4,6 +4,7 @@
 
 #include "vorn/VornAttributeSet.h"
 #include "SimDevice.h"
+#include "SimFirmware.h"
 #include "SimValues.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +122,13 @@ public:
         return ! results.empty() && results.back() != 11;
     }
 
+    /** The results so far, while the command may still report. */
+    std::vector<int> reported()
+    {
+        std::lock_guard<std::mutex> lock (m_lock);
+        return results;
+    }
+
     std::atomic<int> count { 1 };
     std::mutex m_lock;
     std::vector<int> results;
@@ -190,6 +199,17 @@ protected:
     void plugIn (const std::string& scenario, const std::string& as = {})
     {
         fs::copy_file (fs::path (LINKORA_SCENARIO_DIR) / scenario, simulator / (as.empty() ? scenario : as));
+    }
+
+    /** Plugs in a shipped scenario changed by `edit` (or plugs it in again: the file changes). */
+    void plugInEdited (const std::string& scenario, const std::function<void (Json::Value&)>& edit,
+                       const std::string& as = {})
+    {
+        Json::Value document;
+        std::string error;
+        ASSERT_TRUE (VornSim::readJsonFile ((fs::path (LINKORA_SCENARIO_DIR) / scenario).string(), document, error)) << error;
+        edit (document);
+        std::ofstream (simulator / (as.empty() ? scenario : as), std::ios::trunc) << VornSim::writeJson (document);
     }
 
     /** Services the plug-in until `count` events arrived (at most ~5 s). */
@@ -1020,4 +1040,338 @@ TEST (SimDeviceTest, AsynchronousCommandsStartedTogetherEachEndOnce)
     simDevice->shutdown();
     EXPECT_FALSE (device->isBusy());
     static_cast<VornObject_I*> (device)->release();
+}
+
+// ---- firmware installs ------------------------------------------------------------------
+
+namespace
+{
+/** The input of an "upgrade" as the program sends it. */
+VornAttributeSet* upgradeInput (const std::string& image, const std::string& type, unsigned attempt = 1)
+{
+    auto* input = new VornAttributeSet();
+    VornAttributeSet_I& set = *input;
+    set.setAttributeFromBinary ("device.firmware.image", image.data(), (unsigned) image.size(), 65535);
+    set.setAttributeFromText ("device.firmware.type", type.c_str(), 65535);
+    set.setAttributeFromUInteger ("device.upgrade.attempt-count", attempt, 65535);
+    return input;
+}
+
+/** The image that the member service serves for a firmware path, made by its own code. */
+std::string servedImage (const std::string& path)
+{
+    const std::string command = std::string (LINKORA_PYTHON) + " -c \"import sys; sys.path.insert(0, '" LINKORA_MEMBERSERVICE_DIR
+                                "'); import downloads; sys.stdout.buffer.write(downloads.firmware_image('" + path + "'))\"";
+    std::string image;
+    if (FILE* pipe = ::popen (command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), pipe)) > 0;)
+            image.append (buffer, n);
+        ::pclose (pipe);
+    }
+    return image;
+}
+
+bool boolean (VornAttributeSet_I& set, const char* name)
+{
+    bool value = false;
+    return set.getAttributeAsBoolean (name, &value) == 0 && value;
+}
+
+/** Also notes, at each step report, whether the device said its attributes were valid. */
+class InstallListener : public Listener
+{
+public:
+    explicit InstallListener (VornAttributeSet_I* device) : m_device (device) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result == 11)
+            validDuringSteps = validDuringSteps || boolean (*m_device, "device.attributes.valid");
+        Listener::progress (result, current, total, set);
+    }
+
+    std::atomic<bool> validDuringSteps { false };
+
+private:
+    VornAttributeSet_I* m_device;
+};
+
+/** Quick installs for the tests: the shipped timings are for watching by eye. */
+void quickInstall (Json::Value& scenario)
+{
+    scenario["commands"]["upgrade"]["progressStepMs"] = 5;
+    scenario["commands"]["upgrade"]["validAfterMs"] = 30;
+}
+} // namespace
+
+TEST (SimDeviceTest, UpgradeInstallsTheVersionItsImageNamesForItsTypeAndRefusesOtherImages)
+{
+    const std::string main = VornSim::makeFirmwareImage ("main", "V1.170", std::string (1000, 'm'));
+    std::string flipped = main;
+    flipped[500] ^= 0x40;
+    const std::string stock = R"({"device.firmware.version": "V1.158", "device.vn.firmware.version": "2.18",
+                                  "device.sensor.1.version": "S3.01", "device.sensor.2.version": "S3.01",
+                                  "device.custom.version": "C1"})";
+    struct Case
+    {
+        const char* what;
+        const char* firmwareKeys;  // the scenario's own table; "" for the built-in one
+        const char* type;
+        std::string image;
+        int result;
+        std::string changes;  // the version attributes after the command, as JSON
+    };
+    const Case cases[] = {
+        { "main", "", "main", main, 0, R"({"device.firmware.version": "V1.170"})" },
+        { "net", "", "net", VornSim::makeFirmwareImage ("net", "2.30", "n"), 0, R"({"device.vn.firmware.version": "2.30"})" },
+        { "both pucks", "", "sensor", VornSim::makeFirmwareImage ("sensor", "S3.04", "s"), 0,
+          R"({"device.sensor.1.version": "S3.04", "device.sensor.2.version": "S3.04"})" },
+        { "the scenario's own key", R"({"main": "device.custom.version"})", "main", main, 0, R"({"device.custom.version": "V1.170"})" },
+        { "a type the scenario's table lacks", R"({"main": "device.custom.version"})", "net",
+          VornSim::makeFirmwareImage ("net", "2.30", "n"), 4, "{}" },
+        { "an image of another type", "", "main", VornSim::makeFirmwareImage ("net", "2.30", "n"), 4, "{}" },
+        { "a type no device takes", "", "gps", VornSim::makeFirmwareImage ("gps", "5.1", "g"), 4, "{}" },
+        { "bytes without a header", "", "main", std::string ("\x01\x02\x03\x04", 4), 4, "{}" },
+        { "cut short", "", "main", main.substr (0, main.size() - 100), 4, "{}" },
+        { "longer than it says", "", "main", main + "xx", 4, "{}" },
+        { "a byte changed", "", "main", flipped, 4, "{}" },
+        { "cut inside its header", "", "main", main.substr (0, 40), 4, "{}" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Json::Value scenario, expected, keys;
+        std::string error;
+        ASSERT_TRUE (VornSim::parseJson (R"({ "product": "zylbase", "serialNumber": "ZBTYPES",
+                                              "commands": { "upgrade": { "action": "upgrade", "progressSteps": 2, "progressStepMs": 0 } } })",
+                                         scenario, error));
+        ASSERT_TRUE (VornSim::parseJson (stock, scenario["attributes"], error));
+        scenario["attributes"]["device.flag.inbootblock"] = true;
+        scenario["attributes"]["device.attributes.valid"] = true;
+        if (*c.firmwareKeys != '\0')
+        {
+            ASSERT_TRUE (VornSim::parseJson (c.firmwareKeys, scenario["commands"]["upgrade"]["firmwareKeys"], error));
+        }
+        ASSERT_TRUE (VornSim::parseJson (c.changes, expected, error));
+        auto* simDevice = new VornSim::SimDevice (scenario, "types.json");
+        ASSERT_TRUE (simDevice->isValid());
+        VornDevice_I* device = simDevice;
+
+        Listener listener;
+        listener.retain();
+        VornAttributeSet_I* result = nullptr;
+        EXPECT_EQ (device->doCommand ("upgrade", upgradeInput (c.image, c.type), &result, &listener), c.result);
+        ASSERT_NE (result, nullptr);
+        if (c.result != 0)
+        {
+            EXPECT_EQ (VornSim::getSInt (*result, "error.code"), c.result);
+            EXPECT_NE (VornSim::getText (*result, "error.reason").find ("image refused"), std::string::npos)
+                << VornSim::getText (*result, "error.reason");
+            EXPECT_TRUE (listener.results.empty());  // refused before the install begins
+        }
+        else
+        {
+            EXPECT_EQ (listener.results, (std::vector<int> { 11, 11 }));
+        }
+        result->release();
+
+        Json::Value versions;
+        ASSERT_TRUE (VornSim::parseJson (stock, versions, error));
+        for (const auto& key : expected.getMemberNames())
+            versions[key] = expected[key];
+        for (const auto& key : versions.getMemberNames())
+            EXPECT_EQ (VornSim::getText (*simDevice, key.c_str()), versions[key].asString()) << key;
+        // Out of its boot block only by an install; its attributes valid again either way.
+        EXPECT_EQ (boolean (*simDevice, "device.flag.inbootblock"), c.result != 0);
+        EXPECT_TRUE (boolean (*simDevice, "device.attributes.valid"));
+        static_cast<VornObject_I*> (device)->release();
+    }
+}
+
+TEST_F (SimulatorTest, ServedImageInstallsWithProgressWhileTheAttributesReadInvalid)
+{
+    const std::string image = servedImage ("/vornnet/firmware/torvanese/torvanese-main-V2.52.bin");
+    ASSERT_EQ (image.size(), 32768u) << "the member service's image maker did not run";
+    auto* plugin = openPlugin ("TorvaneSEPlugin.so");
+    plugInEdited ("torvanese-fw-mandatory.json", quickInstall);
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    VornDevice_I* device = deviceOf (services->events()[0]);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "V2.41");
+
+    InstallListener install (device);
+    EXPECT_EQ (command (device, "upgrade", upgradeInput (image, "main"), nullptr, &install), 11);
+    ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
+    std::vector<int> expected (10, 11);
+    expected.push_back (0);
+    EXPECT_EQ (install.results, expected);
+    EXPECT_EQ (install.lastCurrent, 10u);
+    EXPECT_FALSE (install.validDuringSteps.load());
+    EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "V2.52");
+    EXPECT_FALSE (boolean (*device, "device.flag.inbootblock"));
+    // Valid again after the scenario's delay, from the plug-in's own timed work.
+    EXPECT_TRUE (waitUntil ([&] { return boolean (*device, "device.attributes.valid"); }));
+    EXPECT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+}
+
+TEST_F (SimulatorTest, FailingInstallsFailAsOftenAsTheScenarioSays)
+{
+    const std::string image = VornSim::makeFirmwareImage ("main", "V2.52", std::string (2000, 'x'));
+    struct Case
+    {
+        const char* scenario;
+        std::vector<int> ends;  // of three installs in a row
+    };
+    const Case cases[] = { { "torvanese-fw-fails.json", { 9, 9, 9 } }, { "torvanese-fw-fails-once.json", { 9, 0, 0 } } };
+    auto* plugin = openPlugin ("TorvaneSEPlugin.so");
+    size_t events = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scenario);
+        plugInEdited (c.scenario, quickInstall);
+        ASSERT_TRUE (waitForEvents (plugin, ++events));
+        VornDevice_I* device = deviceOf (services->events()[events - 1]);
+        ASSERT_NE (device, nullptr);
+        std::vector<int> ends;
+        std::string version = "V2.41";
+        for (unsigned attempt = 1; attempt <= 3; ++attempt)
+        {
+            Listener install;
+            ASSERT_EQ (command (device, "upgrade", upgradeInput (image, "main", attempt), nullptr, &install), 11);
+            ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
+            ASSERT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+            ends.push_back (install.results.back());
+            EXPECT_EQ (VornSim::getUInt (*device, "device.upgrade.attempt-count"), attempt);
+            if (install.results.back() != 0)
+            {
+                EXPECT_EQ (install.lastReason, "flash write verify failed");
+                EXPECT_EQ (install.lastCurrent, 6u);  // it failed after six of ten steps
+                EXPECT_EQ (install.results.size(), 7u);
+            }
+            else
+            {
+                version = "V2.52";
+            }
+            EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), version);
+            EXPECT_TRUE (waitUntil ([&] { return boolean (*device, "device.attributes.valid"); }));
+        }
+        EXPECT_EQ (ends, c.ends);
+    }
+}
+
+TEST_F (SimulatorTest, DeviceThatDropsOffMidInstallIsRemovedUntilPluggedInAgain)
+{
+    const std::string image = VornSim::makeFirmwareImage ("main", "V2.52", "x");
+    auto* plugin = openPlugin ("TorvaneSEPlugin.so");
+    plugInEdited ("torvanese-fw-dropoff.json", quickInstall);
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    VornDevice_I* device = deviceOf (services->events()[0]);
+    ASSERT_NE (device, nullptr);
+
+    Listener install;
+    ASSERT_EQ (command (device, "upgrade", upgradeInput (image, "main"), nullptr, &install), 11);
+    ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
+    EXPECT_EQ (install.results, (std::vector<int> { 11, 11, 11, 11, 6 }));
+    EXPECT_EQ (install.lastCurrent, 4u);
+    EXPECT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    EXPECT_EQ (services->events()[1].event, 0);
+    EXPECT_EQ (services->events()[1].device, services->events()[0].device);
+    EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "V2.41");
+
+    // Gone while its file stays as it is ...
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_EQ (services->events().size(), 2u);
+    // ... and back, as a new device, once the file changes.
+    plugInEdited ("torvanese-fw-dropoff.json", [] (Json::Value& scenario) { scenario["description"] = "again"; });
+    ASSERT_TRUE (waitForEvents (plugin, 3));
+    EXPECT_EQ (services->events()[2].event, 1);
+    EXPECT_NE (services->events()[2].device, services->events()[0].device);
+}
+
+TEST_F (SimulatorTest, StalledInstallEndsOnlyWithItsDeviceOrThePlugin)
+{
+    // Two bands stall; the first is unplugged, the second goes with the plug-in's close.
+    const std::string image = VornSim::makeFirmwareImage ("main", "V2.52", "x");
+    auto* plugin = openPlugin ("TorvaneSEPlugin.so");
+    plugInEdited ("torvanese-fw-stall.json", quickInstall, "first.json");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    plugInEdited ("torvanese-fw-stall.json", quickInstall, "second.json");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    const auto attached = services->events();
+
+    Listener installs[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ (command (deviceOf (attached[(size_t) i]), "upgrade", upgradeInput (image, "main"), nullptr, &installs[i]), 11);
+    ASSERT_TRUE (waitUntil ([&] { return installs[0].reported().size() == 3 && installs[1].reported().size() == 3; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (150));  // thirty steps' time: nothing more
+    for (auto& install : installs)
+    {
+        EXPECT_EQ (install.reported(), (std::vector<int> { 11, 11, 11 }));
+        EXPECT_FALSE (install.finished());
+    }
+    EXPECT_TRUE (deviceOf (attached[0])->isBusy());
+
+    fs::remove (simulator / "first.json");
+    ASSERT_TRUE (waitUntil ([&] { return installs[0].finished(); }));
+    EXPECT_EQ (installs[0].results.back(), 6);
+    EXPECT_FALSE (installs[1].finished());
+
+    libraries.back()->close();
+    ASSERT_TRUE (installs[1].finished());  // the close waited for it
+    EXPECT_EQ (installs[1].results.back(), 6);
+    EXPECT_TRUE (waitUntil ([&] { return installs[0].count.load() == 1 && installs[1].count.load() == 1; }));
+}
+
+TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInstall)
+{
+    const std::string image = servedImage ("/vornnet/firmware/zyl/zyl-sensor-S3.04.bin");
+    ASSERT_EQ (image.size(), 32768u) << "the member service's image maker did not run";
+    auto* plugin = openPlugin ("ZylPlugin.so");
+    plugInEdited ("zylbase-fw-sensor.json", [] (Json::Value& scenario) {
+        quickInstall (scenario);
+        scenario["commands"]["upgrade"]["versionsEmptyMs"]["sensor"] = 300;
+    });
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    VornDevice_I* charger = deviceOf (services->events()[0]);
+    ASSERT_NE (charger, nullptr);
+
+    Listener install;
+    ASSERT_EQ (command (charger, "upgrade", upgradeInput (image, "sensor"), nullptr, &install), 11);
+    ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
+    EXPECT_EQ (install.results.back(), 0);
+    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.1.version"), "");
+    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "");
+    EXPECT_EQ (VornSim::getText (*charger, "device.firmware.version"), "Z1.12");
+    ASSERT_TRUE (waitUntil ([&] { return VornSim::getText (*charger, "device.sensor.1.version") == "S3.04"; }));
+    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "S3.04");
+    EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
+}
+
+TEST_F (SimulatorTest, ScheduledDropRemovesTheDeviceForGood)
+{
+    // Unlike a plain "removed" event, the device is gone: no later event of its own arrives.
+    std::ofstream (simulator / "drops.json")
+        << R"({ "product": "torvane", "serialNumber": "TVDROP",
+                "events": [ { "afterMs": 0, "event": "dropped" }, { "afterMs": 60, "event": "error" } ] })";
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    ASSERT_TRUE (waitForEvents (plugin, 2));
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[1].event, 0);
+    EXPECT_EQ (events[1].device, events[0].device);
+    // The plug-in let go of it: only the two events' references are left.
+    EXPECT_EQ (events[0].device->retain(), 3);
+    events[0].device->release();
 }

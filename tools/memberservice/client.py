@@ -95,8 +95,10 @@ class Control:
 
     # faults
     def set_fault(self, service, **spec):
-        """status=, body= ("invalid_token", "invalid_grant", "malformed", "empty", "failure"),
-        text=, contentType=, errorCode=, errorMessage=, delay= (s), drop=True, count= (calls)."""
+        """`service` is a service or download name, a path or "*"; status=, body= ("invalid_token",
+        "invalid_grant", "malformed", "truncated", "empty", "failure"), text=, contentType=,
+        errorCode=, errorMessage=, delay= (s), drop=True, count= (calls), digest= ("wrong",
+        "missing", "short": the served configuration document's digest of the firmware image)."""
         return self._do("POST", "faults", dict(spec, service=service))
 
     def clear_faults(self, service=None):
@@ -106,8 +108,8 @@ class Control:
         return self._do("GET", "faults")
 
     # recorded traffic
-    def requests(self, service=None, since=0):
-        query = urlencode({k: v for k, v in (("service", service), ("since", since)) if v})
+    def requests(self, service=None, since=0, path=None):
+        query = urlencode({k: v for k, v in (("service", service), ("since", since), ("path", path)) if v})
         return self._do("GET", "requests" + ("?" + query if query else ""))
 
     def uploads(self, service=None, since=0):

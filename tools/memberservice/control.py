@@ -1,10 +1,13 @@
 """Faults and the control interface of the member service.
 
 Faults: a test names a service (a catalogue service name such as "get-profile" or "generate_pin",
-a download such as "config", "firmware", "software-update", "ephemeris", "attaboy", "ping", or "*"
-for every service) and how its next answers go wrong: an HTTP status, a body kind
-("invalid_token", "invalid_grant", "malformed", "empty", "failure"), a raw body, a delay, or a
-dropped connection, for a number of calls or until cleared.
+a download such as "config", "firmware", "software-update", "ephemeris", "attaboy", "ping", a path
+such as "/vornnet/firmware/torvane/torvane-main-V1.170.bin", or "*" for every service) and how its
+next answers go wrong: an HTTP status, a body kind ("invalid_token", "invalid_grant", "malformed",
+"truncated", "empty", "failure"), a raw body, a delay, or a dropped connection, for a number of calls
+or until cleared. A firmware fault can also damage the digest that the served configuration
+document gives for the image ("digest"); the document is damaged while the fault stands, the image
+requests themselves are answered normally unless the fault says more.
 
 Control: JSON endpoints under /_control/ that set the service's state up, inject faults and read back
 what the program sent. README.md lists them.
@@ -16,8 +19,13 @@ from urllib.parse import unquote
 
 from answers import BadRequest, Response, json_response, xml_element, xml_response
 
-FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count"}
-BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "empty", "failure"}
+FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count",
+              "digest"}
+BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "empty", "failure"}
+DIGEST_KINDS = {"wrong", "missing", "short"}
+# Keys that change the served configuration document, not the answer to a request.
+DOCUMENT_KEYS = {"digest"}
+FIRMWARE_PREFIX = "/vornnet/firmware/"
 
 
 class FaultTable:
@@ -31,15 +39,18 @@ class FaultTable:
             raise BadRequest(400, "unknown fault keys: " + ", ".join(sorted(unknown)))
         if spec.get("body") is not None and spec["body"] not in BODY_KINDS:
             raise BadRequest(400, "body must be one of " + ", ".join(sorted(BODY_KINDS)))
+        if spec.get("digest") is not None and spec["digest"] not in DIGEST_KINDS:
+            raise BadRequest(400, "digest must be one of " + ", ".join(sorted(DIGEST_KINDS)))
         with self.lock:
             self.faults[service] = dict(spec)
 
-    def take(self, service):
-        """The fault for this call of the service (counting it down), or None."""
+    def take(self, service, path=None):
+        """The fault for this call (counting it down), or None. A fault set for the request's path
+        comes before one for its service, which comes before "*"."""
         with self.lock:
-            for key in (service, "*"):
-                spec = self.faults.get(key)
-                if spec is None:
+            for key in (path, service, "*"):
+                spec = self.faults.get(key) if key else None
+                if spec is None or not set(spec) - DOCUMENT_KEYS - {"count"}:
                     continue
                 if spec.get("count") is not None:
                     spec["count"] -= 1
@@ -48,6 +59,16 @@ class FaultTable:
                 fault = dict(spec, service=key)
                 fault.pop("count", None)
                 return fault
+            return None
+
+    def digest(self, path):
+        """How the served configuration document damages the digest of a firmware path ("wrong",
+        "missing", "short") or None. Not counted down: the program reads the document once."""
+        with self.lock:
+            for key in (path, "firmware", "*"):
+                fault = self.faults.get(key)
+                if fault and fault.get("digest") and (key == path or path.startswith(FIRMWARE_PREFIX)):
+                    return fault["digest"]
             return None
 
     def list(self):
@@ -77,6 +98,11 @@ def fault_response(call, fault, normal):
         return Response(fault.get("status", 200), fault["text"],
                         fault.get("contentType", "text/plain; charset=utf-8"))
     xml = call.group == "sd" and call.service != "error-report-service"
+    if kind == "truncated":                     # the real answer cut short; its length says so
+        answer = normal(call)
+        answer.body = answer.body[:len(answer.body) // 2]
+        answer.status = fault.get("status", answer.status)
+        return answer
     if kind == "malformed":
         status = fault.get("status", 200)
         if call.group is None:                  # a download: the real file, damaged
@@ -190,7 +216,8 @@ def handle(app, call):
     if head in ("requests", "uploads") and method == "GET":
         return json_response(200, store.requests(
             service=call.query.get("service"), uploads_only=(head == "uploads"),
-            since=int(call.query.get("since", 0)), limit=int(call.query.get("limit", 1000))))
+            since=int(call.query.get("since", 0)), limit=int(call.query.get("limit", 1000)),
+            path=call.query.get("path")))
 
     if head == "members":
         if method == "GET":

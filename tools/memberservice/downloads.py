@@ -13,11 +13,13 @@ import hashlib
 import html
 import io
 import os
+import posixpath
 import re
 import struct
+import sys
 import zipfile
 import zlib
-from urllib.parse import parse_qsl
+from urllib.parse import parse_qsl, urlsplit
 
 import catalogue
 import control
@@ -29,6 +31,10 @@ CONFIG_PATH = "/vornnet/vornlinkora/config/config.xml"
 SOFTWARE_UPDATE_MARK = "<!-- software-update -->"
 SOFTWARE_UPDATE = '<updateToVersion targetVersion="6.6.22.4" type="optional"/>'
 FIRMWARE_SIZE = 32768
+FIRMWARE_PREFIX = "/vornnet/firmware/"
+FIRMWARE_MAGIC = b"VORNFW2\0"
+# magic, image type, version (texts padded with zeros), whole size, CRC-32 of what follows: 64 bytes
+FIRMWARE_HEADER = struct.Struct("<8s16s32sII")
 
 ATTABOYS = """\
 1 Great run!
@@ -41,19 +47,88 @@ ATTABOYS = """\
 
 
 # ------------------------------------------------------------------------------- generated data
+def firmware_identity(path):
+    """(image type, version) that a firmware path names. The served paths end in
+    "<product>-<type>-<version>.bin" ("torvane-main-V1.170.bin"), so the version is the record's
+    internalVersion; a name of two parts is "<type>-<version>" ("gpspatch-5.1.bin")."""
+    stem = posixpath.basename(path)
+    if stem.endswith(".bin"):
+        stem = stem[:-len(".bin")]
+    parts = stem.split("-")
+    if len(parts) >= 3:
+        return parts[-2], parts[-1]
+    if len(parts) == 2:
+        return parts[0], parts[1]
+    return "main", stem
+
+
 def firmware_image(path):
     """A deterministic image for a firmware path: the same path always gives the same bytes, so the
-    configuration document can carry its SHA-1."""
-    out = bytearray(b"VORNFW1\0" + path.encode("utf-8") + b"\0")
+    configuration document can carry its SHA-1. Its header tells the simulated devices what it is
+    (plugins/README.md, "Firmware images"): the magic, the image type and the version text, the
+    image's whole size and the CRC-32 of everything after the header, so a device refuses an image
+    cut short or damaged on the way."""
+    kind, version = firmware_identity(path)
+    payload = bytearray(path.encode("utf-8") + b"\0")
     block = hashlib.sha256(path.encode("utf-8")).digest()
-    while len(out) < FIRMWARE_SIZE:
+    while len(payload) < FIRMWARE_SIZE - FIRMWARE_HEADER.size:
         block = hashlib.sha256(block).digest()
-        out += block
-    return bytes(out[:FIRMWARE_SIZE])
+        payload += block
+    payload = bytes(payload[:FIRMWARE_SIZE - FIRMWARE_HEADER.size])
+    header = FIRMWARE_HEADER.pack(FIRMWARE_MAGIC, kind.encode("utf-8"), version.encode("utf-8"),
+                                  FIRMWARE_SIZE, zlib.crc32(payload) & 0xFFFFFFFF)
+    return header + payload
 
 
 def firmware_sha1(path):
     return hashlib.sha1(firmware_image(path)).hexdigest()
+
+
+def refresh_digests(text):
+    """The configuration document with every firmware digest set to the SHA-1 of the image this
+    service generates for its URL (for keeping config.xml right after the image format changes)."""
+    return _rewrite_digests(text, lambda path, digest: firmware_sha1(path))
+
+
+def with_digest_faults(text, fault_of):
+    """The document with the digest faults applied: `fault_of(path)` names the fault of a firmware
+    path ("wrong", "missing", "short") or None."""
+    def damaged(path, digest):
+        kind = fault_of(path)
+        if kind == "wrong":
+            return hashlib.sha1(b"not the image: " + (digest or "").encode()).hexdigest()
+        if kind == "missing":
+            return None
+        if kind == "short":
+            return (digest or "0" * 40)[:20]
+        return digest
+    return _rewrite_digests(text, damaged)
+
+
+def _rewrite_digests(text, new_digest):
+    """Calls new_digest(path, current digest or None) for every firmware <url sha1="..">URL</url>
+    and <fwBinaryUrl url=".." sha1=".."/>; its answer replaces the digest (None: no attribute). The
+    rest of the text stays as it is."""
+    sha1 = re.compile(r'\ssha1="([^"]*)"')
+
+    def attributes(attrs, url):
+        path = urlsplit(url.strip()).path
+        if not path.startswith(FIRMWARE_PREFIX):
+            return attrs
+        found = sha1.search(attrs)
+        digest = new_digest(path, found.group(1) if found else None)
+        attrs = sha1.sub("", attrs)
+        return attrs if digest is None else f'{attrs} sha1="{digest}"'
+
+    text = re.sub(r"<url\b([^>]*)>([^<]*)</url>",
+                  lambda m: f"<url{attributes(m.group(1), m.group(2))}>{m.group(2)}</url>", text)
+
+    def binary_url(m):
+        url = re.search(r'\surl="([^"]*)"', m.group(1))
+        if not url:
+            return m.group(0)
+        return f"<fwBinaryUrl{attributes(m.group(1), url.group(1))}{m.group(2)}>"
+    return re.sub(r"<fwBinaryUrl\b([^>]*?)(\s*/?)>", binary_url, text)
 
 
 def png_image(width=64, height=64, rgb=(0x1E, 0x90, 0xC8)):
@@ -86,7 +161,7 @@ def config_document(app):
         text = re.sub(r'(<\w+[^>]*?\srevision=")[^"]*(")', rf"\g<1>{app.config_revision}\g<2>", text, count=1)
     if app.offer_software_update:
         text = text.replace(SOFTWARE_UPDATE_MARK, SOFTWARE_UPDATE)
-    return text
+    return with_digest_faults(text, app.faults.digest)
 
 
 # -------------------------------------------------------------------------------------- handlers
@@ -196,7 +271,7 @@ def members_site(call):
 # --------------------------------------------------------------------------------------- routing
 PREFIXES = [
     ("/vornnet/vornlinkora/config/", "config", config),
-    ("/vornnet/firmware/", "firmware", firmware),
+    (FIRMWARE_PREFIX, "firmware", firmware),
     ("/vornnet/vornlinkora/installer/", "software-update", installer),
     ("/vornnet/vornlinkora/releasenotes/", "release-notes", release_notes),
     ("/vornnet/vornlinkora/firstuse/", "first-use", first_use),
@@ -222,3 +297,14 @@ def find(call):
     if call.method != "POST" and call.store.file(call.path) is not None:
         return "files", stored_file
     return None
+
+
+if __name__ == "__main__":
+    # python3 downloads.py --refresh-digests config.xml: rewrites the firmware digests in place.
+    if len(sys.argv) == 3 and sys.argv[1] == "--refresh-digests":
+        with open(sys.argv[2], encoding="utf-8") as f:
+            document = f.read()
+        with open(sys.argv[2], "w", encoding="utf-8") as f:
+            f.write(refresh_digests(document))
+    else:
+        sys.exit("usage: downloads.py --refresh-digests CONFIG.xml")

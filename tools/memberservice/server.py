@@ -150,7 +150,7 @@ class App:
             except BadRequest as e:
                 return failure_response(c, e.status, str(e), e.error_code)
 
-        fault = self.faults.take(service) if service else None
+        fault = self.faults.take(service, call.path) if service else None
         response = control.fault_response(call, fault, normal) if fault else normal(call)
         self.store.finish_request(call.request_id, 0 if response.drop else response.status,
                                   json.dumps(fault) if fault else None, call.member_id, call.din, call.pin)

@@ -481,15 +481,18 @@ class Store:
             self.db.execute("INSERT INTO parts VALUES (?,?,?,?,?)",
                             (request_id, name, filename, content_type, sqlite3.Binary(data)))
 
-    def requests(self, service=None, uploads_only=False, since=0, limit=1000):
+    def requests(self, service=None, uploads_only=False, since=0, limit=1000, path=None):
         """Recorded requests as JSON, oldest first; with uploads_only, only those that carried a
-        body or multipart parts."""
+        body or multipart parts; with a path, only the requests for it."""
         with self.lock:
             sql = "SELECT * FROM requests WHERE id>?"
             args = [since]
             if service:
                 sql += " AND service=?"
                 args.append(service)
+            if path:
+                sql += " AND path=?"
+                args.append(path)
             if uploads_only:
                 sql += " AND (length(body)>0 OR id IN (SELECT request_id FROM parts))"
             sql += " ORDER BY id LIMIT ?"

@@ -8,8 +8,10 @@ import hashlib
 import io
 import json
 import os
+import re
 import socket
 import ssl
+import struct
 import sys
 import tempfile
 import time
@@ -18,6 +20,7 @@ import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ET
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -356,6 +359,100 @@ class FaultTest(ServiceTestCase):
         path = "/vornnet/firmware/torvane/torvane-main-V1.170.bin"
         self.assertNotEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
         self.assertEqual(hashlib.sha1(self.ms.get(path).body).hexdigest(), config_digest(self.ms, path))
+
+
+CONFIG_PATH = "/vornnet/vornlinkora/config/config.xml"
+V1_170 = "/vornnet/firmware/torvane/torvane-main-V1.170.bin"
+V2_52 = "/vornnet/firmware/torvanese/torvanese-main-V2.52.bin"
+
+
+def firmware_records(ms):
+    """{path: (image type, internalVersion, sha1 or None)} of the served configuration document."""
+    document = ET.fromstring(ms.get(CONFIG_PATH).body)
+    records = {}
+    for firmware in document.iter("firmware"):
+        for binary in firmware.iter("binary"):
+            url = binary.find("url")
+            if url is not None:
+                path = url.text.strip()[len(ms.base):]
+                records[path] = (firmware.get("type"), binary.get("internalVersion"), url.get("sha1"))
+    return records
+
+
+def read_header(image):
+    """The image's header as the simulated devices read it (plugins/README.md)."""
+    magic, kind, version, size, crc = struct.unpack_from("<8s16s32sII", image)
+    return {"magic": magic, "type": kind.rstrip(b"\0").decode(), "version": version.rstrip(b"\0").decode(),
+            "size": size, "crc": crc}
+
+
+class FirmwareTest(ServiceTestCase):
+    def test_every_image_says_which_record_it_is(self):
+        records = firmware_records(self.ms)
+        self.assertGreater(len(records), 5)
+        for path, (kind, version, sha1) in records.items():
+            image = self.ms.get(path, https=True).body
+            header = read_header(image)
+            self.assertEqual((header["magic"], header["type"], header["version"]), (b"VORNFW2\0", kind, version), path)
+            self.assertEqual(header["size"], len(image), path)
+            self.assertEqual(header["crc"], zlib.crc32(image[64:]), path)
+            self.assertEqual(hashlib.sha1(image).hexdigest(), sha1, path)
+
+    def test_digest_faults_damage_only_the_document(self):
+        real = firmware_records(self.ms)
+        cases = [("wrong", lambda d: re.fullmatch("[0-9a-f]{40}", d) and d != real[V1_170][2]),
+                 ("missing", lambda d: d is None),
+                 ("short", lambda d: d is not None and not re.fullmatch("[0-9a-fA-F]{40}", d))]
+        for kind, damaged in cases:
+            with self.subTest(kind):
+                self.control.reset()
+                self.control.set_fault(V1_170, digest=kind, count=1)
+                for _ in range(2):   # not counted down by the documents: the fault holds
+                    served = firmware_records(self.ms)
+                    self.assertTrue(damaged(served[V1_170][2]), served[V1_170])
+                    self.assertEqual({p: r for p, r in served.items() if p != V1_170},
+                                     {p: r for p, r in real.items() if p != V1_170})
+                # The image itself is served as it is, and no fault is recorded for it.
+                self.assertEqual(hashlib.sha1(self.ms.get(V1_170).body).hexdigest(), real[V1_170][2])
+                (recorded,) = self.control.requests(path=V1_170)
+                self.assertEqual((recorded["status"], recorded["fault"]), (200, None))
+        # For all firmware at once; clearing the fault gives the true digests back.
+        self.control.clear_faults()
+        self.control.set_fault("firmware", digest="missing")
+        self.assertEqual({r[2] for r in firmware_records(self.ms).values()}, {None})
+        self.control.clear_faults("firmware")
+        self.assertEqual(firmware_records(self.ms), real)
+
+    def test_truncated_and_missing_images_fail_once_then_work(self):
+        real = firmware_records(self.ms)
+        cases = [({"body": "truncated"}, 200), ({"status": 404}, 404)]
+        for fault, status in cases:
+            with self.subTest(fault):
+                self.control.reset()
+                self.control.set_fault(V1_170, count=1, **fault)
+                first, second = self.ms.get(V1_170, https=True), self.ms.get(V1_170, https=True)
+                self.assertEqual(first.status, status)
+                self.assertNotEqual(hashlib.sha1(first.body).hexdigest(), real[V1_170][2])
+                self.assertEqual(int(first.headers["Content-Length"]), len(first.body))
+                self.assertEqual((second.status, hashlib.sha1(second.body).hexdigest()), (200, real[V1_170][2]))
+                # Another image is not touched by a fault set for this one.
+                self.assertEqual(hashlib.sha1(self.ms.get(V2_52).body).hexdigest(), real[V2_52][2])
+                recorded = self.control.requests(path=V1_170)
+                self.assertEqual([r["status"] for r in recorded], [status, 200])
+                self.assertEqual(json.loads(recorded[0]["fault"])["service"], V1_170)
+                self.assertIsNone(recorded[1]["fault"])
+                self.assertEqual(len(self.control.requests("firmware")), 3)
+
+    def test_truncated_image_is_a_prefix_of_the_real_one(self):
+        self.control.set_fault("firmware", body="truncated")
+        cut = self.ms.get(V2_52).body
+        self.control.clear_faults()
+        whole = self.ms.get(V2_52).body
+        self.assertTrue(0 < len(cut) < len(whole) and whole.startswith(cut), (len(cut), len(whole)))
+
+    def test_bad_digest_kind_is_refused(self):
+        with self.assertRaises(RuntimeError):
+            self.control.set_fault(V1_170, digest="sideways")
 
 
 class ListenerErrorTest(unittest.TestCase):

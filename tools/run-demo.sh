@@ -2,36 +2,114 @@
 # Installs what is needed, builds the program and starts it on its default demo: the local
 # member web service on 127.0.0.1 and a simulated first-generation wristband plugged in.
 # The demo keeps its data in build/demo-home (delete it for a fresh start).
+#
+# Ctrl-C (or SIGTERM/SIGHUP to this script) ends the demo in order: the program first, which
+# then still has its display and shuts down normally, then the X server (when the demo
+# started one) and the service; the wristband is unplugged again, so the next run starts
+# the same way. Arguments are passed on to the program.
+#
+# For tests: LINKORA_DEMO_BIN names a folder with the built program and plug-ins (no install
+# and no build then), LINKORA_DEMO_HOME the folder for the demo's data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-./tools/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target linkora linkora-simdevice \
-  ZylPlugin DalritPlugin KestrowPlugin TorvanePlugin TorvaneSEPlugin
+bin="${LINKORA_DEMO_BIN:-}"
+if [ -z "$bin" ]; then
+  ./tools/install-deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target linkora linkora-simdevice \
+    ZylPlugin DalritPlugin KestrowPlugin TorvanePlugin TorvaneSEPlugin
+  bin="$root/build/bin"
+fi
+demo="${LINKORA_DEMO_HOME:-$root/build/demo-home}"
 
-export XDG_DATA_HOME="$root/build/demo-home/data"
-export XDG_CONFIG_HOME="$root/build/demo-home/config"
+export XDG_DATA_HOME="$demo/data"
+export XDG_CONFIG_HOME="$demo/config"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
-python3 tools/memberservice/memberservice.py --print-ports \
-  --state-dir "$root/build/demo-home/memberservice" --data-home "$XDG_DATA_HOME" \
-  > "$root/build/demo-home/memberservice.out" 2>&1 &
+# What the demo started, ended in the reverse order by stop_demo.
+program="" xserver="" service="" attached=0
+# How long the program gets for its shutdown before it is killed.
+program_stop_seconds=20
+
+stop_process() {  # pid seconds: SIGTERM, then SIGKILL when it has not ended in time
+  local pid=$1 tenths=$(( $2 * 10 ))
+  kill -TERM "$pid" 2>/dev/null || return 0
+  while kill -0 "$pid" 2>/dev/null && [ "$tenths" -gt 0 ]; do
+    sleep 0.1
+    tenths=$(( tenths - 1 ))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "run-demo: pid $pid did not end in $2 s: killing it" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+
+stop_demo() {
+  trap - INT TERM HUP EXIT
+  [ -z "$program" ] || stop_process "$program" "$program_stop_seconds"
+  [ -z "$xserver" ] || stop_process "$xserver" 5
+  [ -z "$service" ] || stop_process "$service" 5
+  [ "$attached" -eq 0 ] || "$bin/linkora-simdevice" detach torvane-healthy >/dev/null 2>&1 || true
+}
+trap 'stop_demo; exit 130' INT
+trap 'stop_demo; exit 143' TERM
+trap 'stop_demo; exit 129' HUP
+trap stop_demo EXIT
+
+# The service and the X server run in sessions of their own: the Ctrl-C of the terminal
+# reaches only this script and the program, and stop_demo ends the others after it.
+setsid python3 tools/memberservice/memberservice.py --print-ports \
+  --state-dir "$demo/memberservice" --data-home "$XDG_DATA_HOME" \
+  > "$demo/memberservice.out" 2>&1 &
 service=$!
-trap 'kill "$service" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
-  grep -q '"https"' "$root/build/demo-home/memberservice.out" 2>/dev/null && break
+  grep -q '"https"' "$demo/memberservice.out" 2>/dev/null && break
   sleep 0.1
 done
-echo "local member web service: $(head -1 "$root/build/demo-home/memberservice.out")"
+echo "local member web service: $(head -1 "$demo/memberservice.out")"
 
-build/bin/linkora-simdevice attach torvane-healthy
-echo "simulated wristband attached (build/bin/linkora-simdevice list | detach torvane-healthy)"
+# A wristband left plugged in by a demo that could not clean up (killed outright) is
+# unplugged first: every run starts from the same plug-in.
+"$bin/linkora-simdevice" detach torvane-healthy >/dev/null 2>&1 || true
+"$bin/linkora-simdevice" attach torvane-healthy
+attached=1
+echo "simulated wristband attached ($bin/linkora-simdevice list | detach torvane-healthy)"
 
-display_cmd=()
 if [ -z "${DISPLAY:-}" ]; then
-  echo "no DISPLAY: running under xvfb-run"
-  display_cmd=(xvfb-run -a)
+  # A private X server on a display number it picks itself, with its own access cookie.
+  auth="$demo/Xauthority" numberfile="$demo/xvfb.display"
+  : > "$auth"
+  rm -f "$numberfile"
+  cookie=$(mcookie)
+  xauth -q -f "$auth" add :0 . "$cookie"
+  exec 3> "$numberfile"
+  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 -auth "$auth" \
+    > "$demo/xvfb.out" 2>&1 &
+  xserver=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [ -s "$numberfile" ] && break
+    kill -0 "$xserver" 2>/dev/null || break
+    sleep 0.1
+  done
+  number=$(head -1 "$numberfile" 2>/dev/null || true)
+  if [ -z "$number" ]; then
+    echo "run-demo: Xvfb did not start (see $demo/xvfb.out)" >&2
+    exit 1
+  fi
+  xauth -q -f "$auth" add ":$number" . "$cookie"
+  export DISPLAY=":$number" XAUTHORITY="$auth"
+  echo "no DISPLAY: running on a private Xvfb at $DISPLAY"
 fi
-"${display_cmd[@]}" build/bin/linkora --server=local "$@"
+
+# In the background, so that a signal to this script runs its trap at once instead of
+# after the program has ended.
+"$bin/linkora" --server=local "$@" &
+program=$!
+status=0
+wait "$program" || status=$?
+program=""
+exit "$status"

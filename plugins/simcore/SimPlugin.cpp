@@ -49,6 +49,7 @@ SimPlugin::SimPlugin (const Family& family, VornServices_I* services)
         if (! dataPath.empty())
             m_folder = dataPath + (dataPath.back() == '/' ? "" : "/") + "simulator/";
     }
+    m_watch = std::make_unique<FolderWatch> (m_folder);
     VornAttributeSet_I& attributes = *m_attributes;
     attributes.setAttributeFromBoolean ("plugin.escape-hatch", false, VornAccess_All);
     attributes.setAttributeFromText ("plugin.name", family.libraryName, VornAccess_All);
@@ -99,13 +100,19 @@ VornResultType SimPlugin::start()
         return VornResult_Success;
     m_stopThread = false;
     m_thread = std::thread ([this] {
-        std::unique_lock<std::mutex> threadLock (m_threadLock);
+        // An idle plug-in sleeps until its folder changes; the poll interval counts only
+        // while something waits for time.
         while (! m_stopThread)
         {
-            threadLock.unlock();
             scan();
-            threadLock.lock();
-            m_wake.wait_for (threadLock, std::chrono::milliseconds (pollMs()), [this] { return m_stopThread; });
+            if (m_stopThread)
+                break;
+            // Set before the check: a service call's look after it wakes the wait.
+            m_threadWaitsForChange = true;
+            const bool timed = needsTimedLook();
+            m_threadWaitsForChange = ! timed;
+            m_watch->wait (timed ? pollMs() : -1);
+            m_threadWaitsForChange = false;
         }
     });
     return VornResult_Success;
@@ -119,7 +126,7 @@ VornResultType SimPlugin::stop()
         m_stopThread = true;
         thread = std::move (m_thread);
     }
-    m_wake.notify_all();
+    m_watch->wake();
     if (thread.joinable())
         thread.join();
     return VornResult_Success;
@@ -162,10 +169,24 @@ void SimPlugin::notify (VornObject_I* device, int event, VornAttributeSet_I* inf
         info->release();
 }
 
+bool SimPlugin::needsTimedLook()
+{
+    std::lock_guard<std::recursive_mutex> lock (m_scanLock);
+    if (! m_watch->isWatching() || ! m_unsettled.empty())
+        return true;
+    for (const auto& [name, slot] : m_slots)
+        if (slot.device != nullptr)
+            return true;
+    return false;
+}
+
 void SimPlugin::scan()
 {
     std::lock_guard<std::recursive_mutex> lock (m_scanLock);
     if (m_closed || m_folder.empty())
+        return;
+    // Taken first: a change that comes during this look is seen by the next one.
+    if (! m_watch->takeChange() && ! needsTimedLook())
         return;
 
     // What is in the folder now.
@@ -216,6 +237,11 @@ void SimPlugin::scan()
         m_unsettled.erase (seen);
         takeUp (name, stamp);
     }
+
+    // A look from the service call may leave work that waits for time (a file settling, a
+    // device attached): the thread must not sleep through it.
+    if (m_threadWaitsForChange && needsTimedLook())
+        m_watch->wake();
 
     // Timed work of the attached devices.
     for (auto& [name, slot] : m_slots)

@@ -4,6 +4,7 @@
 // (data.path + "simulator/") for scenario files, attaches a SimDevice for each file whose
 // product belongs to the family and removes it when the file goes.
 
+#include "FolderWatch.h"
 #include "SimDevice.h"
 
 #include "vorn/VornAttributeSet.h"
@@ -11,8 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +38,8 @@ public:
     /** The plug-in's own attribute set (retained for the caller). */
     VornAttributeSet_I* getAttributesRetained();
 
-    /** One look at the folder and the timed work of every device. */
+    /** One look at the folder and the timed work of every device; nothing while the folder
+        has not changed and no file or device has work that waits for time. */
     void scan();
 
     /** Stops the watcher thread and every device; drops the plug-in's device references. */
@@ -81,6 +83,9 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
+    /** Whether the watcher thread must look again after a poll interval even when the folder
+        does not change: a file settling, a device with timed work, or no folder watch. */
+    bool needsTimedLook();
     bool ownsProduct (const std::string& product) const;
     void notify (VornObject_I* device, int event, VornAttributeSet_I* info);
     /** Shuts the slot's device down, reports its removal (event 0) and drops the plug-in's
@@ -99,9 +104,11 @@ private:
     std::map<std::string, Slot> m_slots;
     std::map<std::string, Sighting> m_unsettled;
 
+    std::unique_ptr<FolderWatch> m_watch;  // the thread waits on it instead of waking every poll interval
+
     std::mutex m_threadLock;
-    std::condition_variable m_wake;
-    bool m_stopThread = false;
+    std::atomic<bool> m_stopThread { false };
+    std::atomic<bool> m_threadWaitsForChange { false };  // ... with no time-out
     std::thread m_thread;
     std::atomic<bool> m_closed { false };  // set under m_threadLock, so no thread starts after close
 };

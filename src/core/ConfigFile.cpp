@@ -75,9 +75,11 @@ const char* applyProperty (const juce::XmlElement& property)
 
     switch ((OptionType) type)
     {
-        case OptionType::Int:    options->setIntOption (key, value.getIntValue(), OptionSource::ConfigFile); return nullptr;
-        case OptionType::Bool:   options->setBoolOption (key, parseBoolSetting (value), OptionSource::ConfigFile); return nullptr;
-        case OptionType::Double: options->setDoubleOption (key, parseDoubleC (value), OptionSource::ConfigFile); return nullptr;
+        // Read as the settings files and the command line read them: a value that cannot be
+        // read is logged and leaves the option as it was, instead of setting it to 0.
+        case OptionType::Int:
+        case OptionType::Bool:
+        case OptionType::Double: options->setOptionFromText (key, value, OptionSource::ConfigFile); return nullptr;
         case OptionType::String: return nullptr;  // string options are not set from the document
         default:                 return "Impossible Option Type";
     }

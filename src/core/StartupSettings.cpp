@@ -2,7 +2,7 @@
 #include "DataFolder.h"
 #include "Log.h"
 #include "Options.h"
-#include "OutsideText.h"
+#include "platform/OutsideText.h"
 
 namespace Linkora
 {

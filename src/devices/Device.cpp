@@ -2,7 +2,7 @@
 #include "AttributeKeys.h"
 #include "core/Language.h"
 #include "core/Log.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 #include "core/TimeHelpers.h"
 #include "vorn/VornAttributeSet.h"
 

@@ -208,12 +208,17 @@ public:
     virtual int syncProfileProtoThread (bool& webFailure) = 0;
     virtual int eraseWorkoutsProtoThread (bool&) { return 0; }
     virtual int accessTokenProtoThread (bool& webFailure) = 0;
-    virtual int userRecordsProtoThread (bool&, bool&) { return 0; }
+    /** Fetches the member's records onto the device, given the PIN; `failed` is set when the
+        request itself failed. Only the GPS watch has records: the others are done at once. */
+    virtual int userRecordsProtoThread (const juce::String& /*pin*/, bool& /*failed*/) { return 0; }
     virtual int setUserInfoProtoThread (juce::NamedValueSet& pendingChanges);
     virtual int restoreDefaults (bool& success) = 0;
     virtual int firmwareUpdateProtoThread (bool& abandoned, bool recovery) = 0;
     virtual bool isFirmwareRoutineFinished() = 0;
-    virtual int checkWebForChangesProtoThread (const juce::String& pin, bool& changed) = 0;
+    /** Looks on the web side for what changed for this device. `pin` is the caller's PIN,
+        which the check may fill in when it fetches one; `changed` tells the caller to show the
+        device afresh. */
+    virtual int checkWebForChangesProtoThread (juce::String& pin, bool& changed) = 0;
     virtual int rebuildDesktopDataProtoThread() = 0;
     virtual int escapeHatchProtoThread (bool& restored, bool& followUp) = 0;
     virtual int updateDownloadableContentProtoThread (bool&) { return 0; }

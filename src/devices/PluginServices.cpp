@@ -4,7 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 #include "core/ProcessConstants.h"
 
 #include <exception>

@@ -7,55 +7,63 @@ namespace Linkora
 {
 static constexpr const char* kLogSource = "DeviceModel";
 
-BasicDeviceModel::BasicDeviceModel (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
-    : Device (pluginDevice), m_className (className), m_nameImage (nameImage)
+template <class DeviceBase>
+ModelDefaults<DeviceBase>::ModelDefaults (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
+    : DeviceBase (pluginDevice), m_className (className), m_nameImage (nameImage)
 {
 }
 
-juce::String BasicDeviceModel::getFirmwareVersion (const juce::String&, int index)
+template <class DeviceBase>
+juce::String ModelDefaults<DeviceBase>::getFirmwareVersion (const juce::String&, int index)
 {
-    return index < 0 ? getAttributeAsString (Keys::firmwareVersion, "-1") : juce::String ("-1");
+    return index < 0 ? this->getAttributeAsString (Keys::firmwareVersion, "-1") : juce::String ("-1");
 }
 
-int BasicDeviceModel::compareFirmwareVersions (const juce::String& a, const juce::String& b)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::compareFirmwareVersions (const juce::String& a, const juce::String& b)
 {
     // Versions are a letter followed by a decimal number ("V1.170").
     const double left = a.substring (1).getDoubleValue(), right = b.substring (1).getDoubleValue();
     return left < right ? -1 : (left > right ? 1 : 0);
 }
 
-int BasicDeviceModel::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
 {
     dataUploaded = false;
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::syncProfileProtoThread (bool& webFailure)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::syncProfileProtoThread (bool& webFailure)
 {
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::accessTokenProtoThread (bool& webFailure)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::accessTokenProtoThread (bool& webFailure)
 {
     webFailure = false;
     return 0;
 }
 
-int BasicDeviceModel::restoreDefaults (bool& success)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::restoreDefaults (bool& success)
 {
     // The device's own "restoreDefaults" command, waited for to its end.
     enum { waitForRestore = 1 };
     LK_ROUTINE_BEGIN (m_restoreState);
     success = false;
-    startRestoreDefaults();
-    LK_ROUTINE_WAIT_UNTIL (m_restoreState, waitForRestore, ! isBusy());
-    success = getCommandState() == stateDone && ! isDetached();
+    this->startRestoreDefaults();
+    LK_ROUTINE_WAIT_UNTIL (m_restoreState, waitForRestore, ! this->isBusy());
+    success = this->getCommandState() == Device::stateDone && ! this->isDetached();
     LK_ROUTINE_END (m_restoreState);
 }
 
-int BasicDeviceModel::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
 {
     enum { waitForUpdate = 1, waitForCommandBeforeClock, waitForClock };
 
@@ -67,33 +75,35 @@ int BasicDeviceModel::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
     LK_LOG (LogDebug, "m_firmwareUpdater.aborted() = %d\n", abandoned ? 1 : 0);
     if (abandoned)
         LK_ROUTINE_EXIT (m_firmwareState);
-    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForCommandBeforeClock, ! isBusy(), routineCalleeRunning);
-    setTimeFromHost (false);
-    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForClock, ! isBusy(), routineCalleeRunning);
+    // The clock is set from the host once the device has finished what it was doing.
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForCommandBeforeClock, ! this->isBusy(), routineCalleeRunning);
+    this->setTimeFromHost (false);
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForClock, ! this->isBusy(), routineCalleeRunning);
     LK_ROUTINE_END (m_firmwareState);
 }
 
-bool BasicDeviceModel::isFirmwareRoutineFinished()
+template <class DeviceBase>
+bool ModelDefaults<DeviceBase>::isFirmwareRoutineFinished()
 {
     return m_firmwareUpdater.getUpdateStatus() != FirmwareUpdateRoutine::requiredUpdate;
 }
 
-int BasicDeviceModel::checkWebForChangesProtoThread (const juce::String&, bool& changed)
-{
-    changed = false;
-    return 0;
-}
-
-int BasicDeviceModel::escapeHatchProtoThread (bool& restored, bool& followUp)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::escapeHatchProtoThread (bool& restored, bool& followUp)
 {
     restored = false;
     followUp = false;
     return 0;
 }
 
-int BasicDeviceModel::getPinProtoThread (int, bool& success, juce::String&)
+template <class DeviceBase>
+int ModelDefaults<DeviceBase>::getPinProtoThread (int, bool& success, juce::String&)
 {
     success = false;
     return 0;
 }
+
+// The two flavours the models are built on.
+template class ModelDefaults<DeviceWithoutWebChecks>;
+template class ModelDefaults<SportDevice>;
 } // namespace Linkora

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DeviceWithoutWebChecks.h"
 #include "FirmwareUpdateRoutine.h"
-#include "devices/Device.h"
+#include "devices/SportDevice.h"
 
 namespace Linkora
 {
@@ -9,11 +10,16 @@ namespace Linkora
     The answers of a device model whose own routines are not in place: every routine ends
     at once, queries answer "nothing to do", and the model has no firmware to offer. The
     model classes derive from it and replace what they implement.
+
+    It sits over either device base: BasicDeviceModel for the models without web checks of
+    their own, BasicSportDeviceModel for the sport models, whose web checks come from
+    SportDevice. Both flavours are built once, in BasicDeviceModel.cpp.
 */
-class BasicDeviceModel : public Device
+template <class DeviceBase>
+class ModelDefaults : public DeviceBase
 {
 public:
-    BasicDeviceModel (VornDevice_I* pluginDevice, const char* className, const char* nameImage);
+    ModelDefaults (VornDevice_I* pluginDevice, const char* className, const char* nameImage);
 
     const char* getClassName() const override { return m_className; }
 
@@ -26,19 +32,12 @@ public:
     int syncProfileProtoThread (bool& webFailure) override;
     int accessTokenProtoThread (bool& webFailure) override;
     int restoreDefaults (bool& success) override;
-    int firmwareUpdateProtoThread (bool& abandoned, bool) override;
+    int firmwareUpdateProtoThread (bool& abandoned, bool recovery) override;
     /** False while the last firmware check asked for a required update. */
     bool isFirmwareRoutineFinished() override;
-    int checkWebForChangesProtoThread (const juce::String&, bool& changed) override;
-    int rebuildDesktopDataProtoThread() override { return 0; }
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
     int getPinProtoThread (int, bool& success, juce::String&) override;
     unsigned int getImprintState() override { return 100; }
-    void scheduleWebCheck() override {}
-    void startWebChecks() override {}
-    void stopWebChecks() override {}
-    bool isWebCheckDue() override { return false; }
-    void configureNextWebCheck() override {}
 
     /** The model's firmware-update routine (tests drive it directly). */
     FirmwareUpdateRoutine& getFirmwareUpdater() noexcept { return m_firmwareUpdater; }
@@ -51,4 +50,12 @@ private:
     const char* m_nameImage;
     bool m_clockSetAutomatically = true;
 };
+
+extern template class ModelDefaults<DeviceWithoutWebChecks>;
+extern template class ModelDefaults<SportDevice>;
+
+/** The defaults over the device base without web checks (wristbands, charger). */
+using BasicDeviceModel = ModelDefaults<DeviceWithoutWebChecks>;
+/** The defaults over the sport-device base (shoe-sensor band, GPS watch). */
+using BasicSportDeviceModel = ModelDefaults<SportDevice>;
 } // namespace Linkora

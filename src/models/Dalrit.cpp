@@ -2,7 +2,7 @@
 
 namespace Linkora
 {
-Dalrit::Dalrit (VornDevice_I* pluginDevice) : BasicDeviceModel (pluginDevice, "Dalrit", "device_name_dalrit_png")
+Dalrit::Dalrit (VornDevice_I* pluginDevice) : BasicSportDeviceModel (pluginDevice, "Dalrit", "device_name_dalrit_png")
 {
 }
 } // namespace Linkora

@@ -5,7 +5,7 @@
 namespace Linkora
 {
 /** The device model of the "dalrit" device type. */
-class Dalrit : public BasicDeviceModel
+class Dalrit : public BasicSportDeviceModel
 {
 public:
     explicit Dalrit (VornDevice_I* pluginDevice);

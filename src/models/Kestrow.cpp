@@ -2,7 +2,7 @@
 
 namespace Linkora
 {
-Kestrow::Kestrow (VornDevice_I* pluginDevice) : BasicDeviceModel (pluginDevice, "Kestrow", "device_name_kestrow_png")
+Kestrow::Kestrow (VornDevice_I* pluginDevice) : BasicSportDeviceModel (pluginDevice, "Kestrow", "device_name_kestrow_png")
 {
 }
 } // namespace Linkora

@@ -5,7 +5,7 @@
 namespace Linkora
 {
 /** The device model of the "kestrow" device type. */
-class Kestrow : public BasicDeviceModel
+class Kestrow : public BasicSportDeviceModel
 {
 public:
     explicit Kestrow (VornDevice_I* pluginDevice);

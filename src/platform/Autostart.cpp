@@ -1,6 +1,6 @@
 #include "Autostart.h"
-
-#include <cstdlib>
+#include "OutsideText.h"
+#include "UserFolders.h"
 
 namespace Linkora::Platform
 {
@@ -8,19 +8,21 @@ namespace
 {
 constexpr const char* entryName = "VornNet Linkora.desktop";
 
+/** The user's autostart folder; none (the default File) without a usable config or home folder. */
 juce::File userAutostartFolder()
 {
-    const char* xdg = std::getenv ("XDG_CONFIG_HOME");
-    if (xdg != nullptr && *xdg == '/')
+    if (const juce::String xdg = absolutePathFromEnvironment ("XDG_CONFIG_HOME"); xdg.isNotEmpty())
         return juce::File (xdg).getChildFile ("autostart");
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/autostart");
+    if (const juce::String home = findHomeFolder(); home.isNotEmpty())
+        return juce::File (home).getChildFile (".config/autostart");
+    return {};
 }
 
 // A key's value in a desktop entry's [Desktop Entry] group; empty when it has none.
 juce::String readMainGroupValue (const juce::File& entry, const juce::String& key)
 {
     juce::StringArray lines;
-    entry.readLines (lines);
+    lines.addLines (textFromFile (entry));
     bool inMainGroup = false;
     for (auto& raw : lines)
     {
@@ -39,7 +41,7 @@ juce::File findDaemonAutostartEntry()
     for (auto folder : { userAutostartFolder(), juce::File ("/etc/xdg/autostart") })
     {
         const juce::File entry = folder.getChildFile (entryName);
-        if (entry.existsAsFile())
+        if (folder != juce::File() && entry.existsAsFile())
             return entry;
     }
     return {};

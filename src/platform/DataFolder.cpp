@@ -1,4 +1,6 @@
 #include "DataFolder.h"
+#include "OutsideText.h"
+#include "UserFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,20 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace Linkora::Platform
 {
 namespace
 {
-/** The value of an environment variable when it is an absolute path (relative values are
-    invalid by the XDG convention), else empty. */
-juce::String absoluteEnv (const char* name)
-{
-    const char* value = std::getenv (name);
-    return value != nullptr && *value == '/' ? juce::String::fromUTF8 (value) : juce::String();
-}
-
 /** True when the path is a real folder (no link) of ours that nobody else may enter: the
     temporary directory is shared, so a folder someone else made there must not be used. */
 bool isPrivateFolder (const juce::String& path)
@@ -37,17 +31,17 @@ juce::String makePrivateFolder (const juce::String& path)
     return isPrivateFolder (path) ? path : juce::String();
 }
 
-/** A private folder for a user without a usable home: in the runtime directory (already the
+/** A private folder for a user without a usable data home: in the runtime directory (already the
     user's own), else in the temporary directory, under a fresh unique name when the usual one
     is taken by someone else. Empty when none could be made. */
 juce::String findPrivateFallback()
 {
-    const juce::String runtime = absoluteEnv ("XDG_RUNTIME_DIR");
+    const juce::String runtime = absolutePathFromEnvironment ("XDG_RUNTIME_DIR");
     if (runtime.isNotEmpty())
         if (auto folder = makePrivateFolder (runtime + "/VornNet Linkora"); folder.isNotEmpty())
             return folder;
 
-    juce::String temp = absoluteEnv ("TMPDIR");
+    juce::String temp = absolutePathFromEnvironment ("TMPDIR");
     if (temp.isEmpty())
         temp = "/tmp";
     const juce::String base = temp + "/VornNet Linkora-" + juce::String ((int) ::geteuid());
@@ -57,13 +51,16 @@ juce::String findPrivateFallback()
     std::string pattern = (base + "-XXXXXX").toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)
         return {};
-    return juce::String::fromUTF8 (pattern.c_str());
+    return textFromOutside (pattern);
 }
 
-/** The folder under `base`, created when missing, when we can write in it; else empty. */
-juce::String usableFolderIn (const juce::File& base)
+/** The folder under `base`, created when missing, when we can write in it; else empty (and
+    always for an empty base, which would otherwise name a folder below "/"). */
+juce::String usableFolderIn (const juce::String& base)
 {
-    const juce::File folder = base.getChildFile ("Vorn").getChildFile ("VornNet Linkora");
+    if (base.isEmpty())
+        return {};
+    const juce::File folder = juce::File (base).getChildFile ("Vorn").getChildFile ("VornNet Linkora");
     if (! folder.isDirectory())
         folder.createDirectory();
     if (! folder.isDirectory() || ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
@@ -74,33 +71,34 @@ juce::String usableFolderIn (const juce::File& base)
 
 juce::String findDataFolder()
 {
-    // XDG base directories: $XDG_DATA_HOME, or ~/.local/share when it is unset or empty
-    // (a relative value is invalid by that convention and is ignored too).
-    const juce::String xdg = absoluteEnv ("XDG_DATA_HOME");
-    if (xdg.isNotEmpty())
+    // XDG base directories: $XDG_DATA_HOME, or ~/.local/share when it is unset or empty (a
+    // relative value is invalid by that convention and is ignored too).
+    juce::String problem;
+    if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
     {
-        const juce::String folder = usableFolderIn (juce::File (xdg));
-        return folder.isEmpty() ? folder : folder + "/";
+        if (const juce::String folder = usableFolderIn (absolutePathFromEnvironment ("XDG_DATA_HOME")); folder.isNotEmpty())
+            return folder + "/";
+        // The user moved the data out of the home folder on purpose: it does not go back
+        // there behind their back, but to a private folder named on standard error.
+        problem = "XDG_DATA_HOME <" + textFromOutside (xdg) + "> cannot be used";
+    }
+    else
+    {
+        if (const juce::String home = findHomeFolder(); home.isNotEmpty())
+            if (const juce::String folder = usableFolderIn (home + "/.local/share"); folder.isNotEmpty())
+                return folder + "/";
+        problem = "no usable home folder";
     }
 
-    // An unset or relative HOME must not leave us with a relative folder (the current one).
-    juce::String home = absoluteEnv ("HOME");
-    if (home.isEmpty() && std::getenv ("HOME") == nullptr)
-        home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    if (home.startsWithChar ('/'))
-        if (const juce::String folder = usableFolderIn (juce::File (home).getChildFile (".local/share"));
-            folder.isNotEmpty())
-            return folder + "/";
-
-    // No usable home: the log, the store and the lock go to a folder of our own, and the
-    // user is told where, since they will not find them in the usual place.
+    // The log, the store and the lock go to a folder of our own, and the user is told
+    // where, since they will not find them in the usual place.
     const juce::String fallback = findPrivateFallback();
     if (fallback.isEmpty())
     {
-        std::fprintf (stderr, "no usable home folder and no private folder could be made for the data\n");
+        std::fprintf (stderr, "%s and no private folder could be made for the data\n", problem.toRawUTF8());
         return {};
     }
-    std::fprintf (stderr, "no usable home folder: data, log and lock go to %s\n", fallback.toRawUTF8());
+    std::fprintf (stderr, "%s: data, log and lock go to %s\n", problem.toRawUTF8(), fallback.toRawUTF8());
     return fallback + "/";
 }
 } // namespace Linkora::Platform

@@ -1,4 +1,5 @@
 #include "InstanceLock.h"
+#include "OutsideText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +14,7 @@ InstanceLock::InstanceLock (const juce::File& file)
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
     {
-        m_failure = std::strerror (errno);
+        m_failure = textFromOutside (std::strerror (errno));  // in the user's locale and character set
         return;
     }
     if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
@@ -24,7 +25,7 @@ InstanceLock::InstanceLock (const juce::File& file)
         if (error == EWOULDBLOCK)
             m_state = State::heldElsewhere;
         else
-            m_failure = std::strerror (error);
+            m_failure = textFromOutside (std::strerror (error));
         return;
     }
     m_fd = fd;

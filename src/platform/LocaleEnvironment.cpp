@@ -1,4 +1,5 @@
 #include "LocaleEnvironment.h"
+#include "OutsideText.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -16,8 +17,8 @@ namespace
 juce::String firstSetVariable (std::initializer_list<const char*> names)
 {
     for (const char* name : names)
-        if (const char* value = std::getenv (name); value != nullptr && *value != 0)
-            return juce::String::fromUTF8 (value);
+        if (juce::String value = textFromEnvironment (name); value.isNotEmpty())
+            return value;
     return {};
 }
 
@@ -69,7 +70,7 @@ juce::String getInstalledDateFormat (const juce::String& localeName)
     TimeLocale locale (localeName);
     if (locale.handle == (locale_t) 0)
         return {};
-    return juce::String::fromUTF8 (::nl_langinfo_l (D_FMT, locale.handle));
+    return textFromOutside (::nl_langinfo_l (D_FMT, locale.handle));
 }
 
 juce::String formatDate (const juce::String& localeName, const juce::String& pattern, int year, int month, int day)
@@ -93,9 +94,9 @@ juce::String formatDate (const juce::String& localeName, const juce::String& pat
     if (rules == (locale_t) 0 || pattern.isEmpty())
         return {};
 
+    // A locale whose character set is not UTF-8 writes its month names in that set.
     char text[256] = {};
-    if (::strftime_l (text, sizeof (text), pattern.toRawUTF8(), &date, rules) == 0)
-        return {};
-    return juce::String::fromUTF8 (text);
+    const size_t length = ::strftime_l (text, sizeof (text), pattern.toRawUTF8(), &date, rules);
+    return textFromOutside (text, length);
 }
 } // namespace Linkora::Platform

@@ -1,4 +1,5 @@
 #include "Processes.h"
+#include "OutsideText.h"
 
 #include <fstream>
 #include <spawn.h>
@@ -16,14 +17,14 @@ namespace
 juce::String baseName (const juce::String& path) { return path.fromLastOccurrenceOf ("/", false, false); }
 
 // The name a process runs under: the file name of its executable, or its command name
-// when the executable link cannot be read (another user's process).
+// when the executable link cannot be read (another user's process). Any process may name
+// itself with any bytes, so every name goes through the checked conversion.
 juce::String readProcessName (const juce::File& processFolder)
 {
-    const juce::File exe = processFolder.getChildFile ("exe");
-    const juce::String target = exe.getLinkedTarget().getFullPathName();
-    if (target.isNotEmpty() && target != exe.getFullPathName())
+    const juce::String target = linkTargetText (processFolder.getChildFile ("exe"));
+    if (target.isNotEmpty())
         return baseName (target.upToLastOccurrenceOf (" (deleted)", false, false));
-    return processFolder.getChildFile ("comm").loadFileAsString().trim();
+    return textFromFile (processFolder.getChildFile ("comm")).trim();
 }
 
 // The base names of a process's first two arguments. A program that is a script runs as
@@ -34,7 +35,7 @@ juce::StringArray readArgumentNames (const juce::File& processFolder)
     juce::StringArray names;
     std::string argument;
     while (names.size() < 2 && std::getline (stream, argument, '\0'))
-        names.add (baseName (juce::String::fromUTF8 (argument.data(), (int) argument.size())));
+        names.add (baseName (textFromOutside (argument)));
     return names;
 }
 
@@ -49,10 +50,9 @@ bool runsUnderName (const juce::File& processFolder, const juce::String& name)
 }
 } // namespace
 
-bool isProcessRunning (const juce::String& executableName)
+bool isProcessRunning (const juce::String& executableName, const juce::File& procFolder)
 {
-    const juce::File proc ("/proc");
-    for (const auto& entry : juce::RangedDirectoryIterator (proc, false, "*", juce::File::findDirectories))
+    for (const auto& entry : juce::RangedDirectoryIterator (procFolder, false, "*", juce::File::findDirectories))
     {
         const juce::File folder = entry.getFile();
         if (! folder.getFileName().containsOnly ("0123456789"))

@@ -5,8 +5,9 @@
 namespace Linkora::Platform
 {
 /** True when a running process's executable name, or the base name of its first or second
-    argument (a script run by its interpreter), equals the given name, ignoring case. */
-bool isProcessRunning (const juce::String& executableName);
+    argument (a script run by its interpreter), equals the given name, ignoring case.
+    procFolder replaces "/proc" (for tests). */
+bool isProcessRunning (const juce::String& executableName, const juce::File& procFolder = juce::File ("/proc"));
 
 /** Starts an executable with no parameters and does not wait for it. */
 bool startProcess (const juce::File& executable);

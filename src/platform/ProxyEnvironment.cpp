@@ -1,4 +1,5 @@
 #include "ProxyEnvironment.h"
+#include "OutsideText.h"
 
 #include <cstdlib>
 
@@ -14,7 +15,8 @@ juce::String readVariable (const char* lowerName, const char* upperName, bool& a
         if (const char* value = std::getenv (name))
         {
             anySet = true;
-            juce::String text = juce::String (value).trim();
+            // A user name or password in the URL may hold any bytes.
+            juce::String text = textFromOutside (value).trim();
             if (text.isNotEmpty())
                 return text;
         }

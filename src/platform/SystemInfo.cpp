@@ -1,4 +1,5 @@
 #include "SystemInfo.h"
+#include "OutsideText.h"
 
 #include <sys/utsname.h>
 
@@ -12,12 +13,12 @@ bool readUname (utsname& info) { return ::uname (&info) == 0; }
 juce::String getOperatingSystemName()
 {
     utsname info {};
-    return readUname (info) ? juce::String (info.sysname) : juce::String ("Linux");
+    return readUname (info) ? textFromOutside (info.sysname) : juce::String ("Linux");
 }
 
 juce::String getOperatingSystemRelease()
 {
     utsname info {};
-    return readUname (info) ? juce::String (info.release) : juce::String();
+    return readUname (info) ? textFromOutside (info.release) : juce::String();
 }
 } // namespace Linkora::Platform

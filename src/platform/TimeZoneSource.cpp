@@ -1,9 +1,9 @@
 #include "TimeZoneSource.h"
+#include "OutsideText.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 namespace Linkora::Platform
 {
@@ -16,15 +16,6 @@ bool looksLikeZoneId (const juce::String& name)
     // "Area/Location" with the database's characters; POSIX rules carry ',', '<' or ':'.
     return name.contains ("/") && ! name.startsWith ("/") && ! name.contains ("..")
            && name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/_-+");
-}
-
-juce::String readLinkTarget (const juce::File& link)
-{
-    char target[4096] = {};
-    const ssize_t length = ::readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
-    if (length <= 0)
-        return {};
-    return juce::String::fromUTF8 (target, (int) length);
 }
 } // namespace
 
@@ -58,15 +49,15 @@ juce::String timeZoneNameFromTzValue (const juce::String& tzValue)
 
 juce::String findTimeZoneName (const juce::File& etcFolder)
 {
-    if (const char* tz = std::getenv ("TZ"); tz != nullptr)
-        return timeZoneNameFromTzValue (juce::String::fromUTF8 (tz));
+    if (std::getenv ("TZ") != nullptr)
+        return timeZoneNameFromTzValue (textFromEnvironment ("TZ"));
 
-    const juce::String target = readLinkTarget (etcFolder.getChildFile ("localtime"));
+    const juce::String target = linkTargetText (etcFolder.getChildFile ("localtime"));
     if (const juce::String name = timeZoneNameFromZoneInfoPath (target); name.isNotEmpty())
         return name;
 
     juce::StringArray lines;
-    etcFolder.getChildFile ("timezone").readLines (lines);
+    lines.addLines (textFromFile (etcFolder.getChildFile ("timezone")));
     const juce::String first = lines.isEmpty() ? juce::String() : lines[0].trim();
     return first.contains ("..") || first.startsWithChar ('/') ? juce::String() : first;
 }

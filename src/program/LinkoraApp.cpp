@@ -19,6 +19,7 @@
 #include "models/DeviceModels.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
+#include "platform/DisplayConnection.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 #include "platform/TerminationSignals.h"
@@ -106,13 +107,39 @@ void LinkoraApp::doSoftwareInstall()
         log (LogError, kUpdateLogSource, __LINE__, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
 }
 
-void LinkoraApp::TerminationWatcher::timerCallback()
+void LinkoraApp::watchTerminationSignals()
 {
-    if (! Platform::isTerminationRequested())
+    Platform::installTerminationHandler();
+    const int fd = Platform::getTerminationEventFd();
+    if (fd < 0)
+    {
+        LK_LOG (LogError, "no descriptor for termination signals: a signal ends the program without its shutdown\n");
         return;
-    stopTimer();
-    LK_LOG (LogInfo, "termination signal received\n");
-    juce::JUCEApplicationBase::quit();
+    }
+    m_watchedTerminationFd = fd;
+    // The descriptor stays readable once a signal came: one quit is all it takes, so the
+    // callback stops watching it.
+    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) {
+        unwatchTerminationSignals();
+        LK_LOG (LogInfo, "termination signal received\n");
+        juce::JUCEApplicationBase::quit();
+    });
+}
+
+void LinkoraApp::unwatchTerminationSignals()
+{
+    if (m_watchedTerminationFd < 0)
+        return;
+    juce::LinuxEventLoop::unregisterFdCallback (m_watchedTerminationFd);
+    m_watchedTerminationFd = -1;
+}
+
+void LinkoraApp::watchDisplayConnection()
+{
+    Platform::watchDisplayConnection ([] {
+        LK_LOG (LogError, "display connection lost: shutting down\n");
+        juce::JUCEApplicationBase::quit();
+    });
 }
 
 void LinkoraApp::unhandledException (const std::exception* exception, const juce::String&, int)
@@ -212,14 +239,14 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     m_initialiseStarted = true;
 
     Platform::attachParentConsole();
-    Platform::installTerminationHandler();
-    m_terminationWatcher.startTimer (100);
 
     setLogFileLevel (4);
     setLogConsoleLevel (0);
     setLogEncryptionDisabled (false);
     initLog ((getAppDataDirectory() + "linkora.log").toStdString(), makeLogBanner().toStdString());
     openLog();
+    watchTerminationSignals();
+    watchDisplayConnection();
 
     try
     {
@@ -287,8 +314,11 @@ void LinkoraApp::shutdown()
     if (! m_initialiseStarted)
         return;
 
-    m_terminationWatcher.stopTimer();
+    unwatchTerminationSignals();
     LK_LOG (LogInfo, "shutdown\n");
+    // The session ended under the program: it shut down in order, but not because it was asked to.
+    if (Platform::isDisplayConnectionLost())
+        setApplicationReturnValue (1);
     PowerApiManager::getInstance()->setRunning (false);
     destroyThemeRegistry();
 

@@ -46,15 +46,16 @@ private:
     bool loadDevicePlugins();
     bool waitForExpectedDevice();
 
-    /** Turns a termination signal into an orderly quit on the message thread. */
-    struct TerminationWatcher : juce::Timer
-    {
-        void timerCallback() override;
-    };
+    /** Turns a termination signal into an orderly quit: the message loop wakes on the
+        signal's descriptor, so nothing polls for it. */
+    void watchTerminationSignals();
+    void unwatchTerminationSignals();
+    /** A lost X display connection quits through the normal shutdown, not through Xlib's exit(). */
+    void watchDisplayConnection();
 
     VornLookAndFeel m_lookAndFeel;
     ScreensUserInterface m_userInterface;
-    TerminationWatcher m_terminationWatcher;
+    int m_watchedTerminationFd = -1;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
     bool m_initialiseStarted = false;
 

@@ -4,7 +4,7 @@
 #include "HttpThread.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 #include "core/ProcessLocks.h"
 #include "core/TimeHelpers.h"
 

@@ -30,7 +30,7 @@
 //    (getCurlResult, getErrorText), e.g. a refused server certificate.
 
 #include "HttpMethod.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>

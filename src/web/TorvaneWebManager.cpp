@@ -5,7 +5,7 @@
 #include "core/LinkoraException.h"
 #include "core/Log.h"
 #include "core/Options.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 #include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/WebException.h"

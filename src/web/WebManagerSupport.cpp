@@ -1,5 +1,5 @@
 #include "WebManagerSupport.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 
 #include <juce_events/juce_events.h>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 #include "core/ResourceRegistry.h"
 
 #include <mutex>

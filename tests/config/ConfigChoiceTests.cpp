@@ -258,18 +258,58 @@ TEST_F (ConfigPropertiesTest, PropertiesSetOptionsByType)
 
 TEST_F (ConfigPropertiesTest, BooleanWords)
 {
-    const std::pair<const char*, bool> cases[] = {
-        { "true", true }, { "yes", true }, { "1", true }, { "2", true },
-        { "false", false }, { "No", false }, { "0", false }, { "maybe", false },
+    // A word that is no bool ("maybe") changes nothing: each option keeps its default
+    // (erase-workouts 1, kiosk 0).
+    struct Case
+    {
+        const char* text;
+        bool eraseWorkouts, kiosk;
     };
-    for (const auto& [text, expected] : cases)
+    const Case cases[] = {
+        { "true", true, true },   { "yes", true, true },  { "1", true, true },   { "2", true, true },
+        { "false", false, false }, { "No", false, false }, { "0", false, false }, { "maybe", true, false },
+    };
+    for (const auto& c : cases)
     {
         Options::deleteInstance();
-        load (makeDocument (1, makeDefaultRecord ("d", juce::String ("<properties><property key='erase-workouts'>") + text
-                                                               + "</property><property key='kiosk'>" + text
+        load (makeDocument (1, makeDefaultRecord ("d", juce::String ("<properties><property key='erase-workouts'>") + c.text
+                                                               + "</property><property key='kiosk'>" + c.text
                                                                + "</property></properties>")));
-        EXPECT_EQ (Options::getInstance()->getBoolOption ("erase-workouts"), expected) << text;
-        EXPECT_EQ (Options::getInstance()->getBoolOption ("kiosk"), expected) << text;
+        EXPECT_EQ (Options::getInstance()->getBoolOption ("erase-workouts"), c.eraseWorkouts) << c.text;
+        EXPECT_EQ (Options::getInstance()->getBoolOption ("kiosk"), c.kiosk) << c.text;
+    }
+}
+
+TEST_F (ConfigPropertiesTest, AValueThatCannotBeReadKeepsThePreviousOneAndIsLogged)
+{
+    struct Case
+    {
+        const char* key;
+        const char* previous;  // set by an earlier document
+        const char* unreadable;
+    };
+    const Case cases[] = {
+        { "connect-timeout", "45", "soon" },
+        { "log-level-file", "3", "verbose" },
+        { "kiosk", "1", "maybe" },
+        { "exit-on-detach", "0", "sometimes" },
+        { "calibration-range-percent", "12.5", "a lot" },
+        { "min-calibrated-distance-km", "0.7", "-." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        auto* options = Options::getInstance();
+        ASSERT_TRUE (options->setOptionFromText (c.key, c.previous, OptionSource::ConfigFile));
+        const juce::String kept = options->getStringOption (c.key);
+
+        load (makeDocument (1, makeDefaultRecord ("d", juce::String ("<properties><property key='") + c.key + "'>"
+                                                               + c.unreadable + "</property></properties>")));
+        EXPECT_EQ (options->getStringOption (c.key), kept);
+        EXPECT_EQ (options->getOptionSource (c.key), OptionSource::ConfigFile);
+        EXPECT_TRUE (logText().contains (juce::String ("Cannot read value <") + c.unreadable + "> of option " + c.key
+                                         + " from config file; the option keeps <" + kept + ">\n"))
+            << logText();
     }
 }
 

@@ -200,13 +200,29 @@ TEST (DataFolder, FallsBackToTheHomeFolderWhenXdgDataHomeIsUnset)
     EXPECT_TRUE (juce::File (folder).isDirectory());
 }
 
-TEST (DataFolder, IsEmptyWhenItCannotBeCreated)
+TEST (DataFolder, IsAPrivateFolderWhenItCannotBeCreated)
 {
     ScopedDataHome home;
     const juce::File blocker = home.getRoot().getChildFile ("file");
     blocker.replaceWithText ("not a folder");
+    const juce::File temp = home.getRoot().getChildFile ("tmp");
+    ASSERT_TRUE (temp.createDirectory());
+    const juce::String oldTemp = std::getenv ("TMPDIR"), oldRuntime = std::getenv ("XDG_RUNTIME_DIR");
     ::setenv ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_RUNTIME_DIR");
     resetAppDataDirectory();
-    EXPECT_EQ (getAppDataDirectory(), "");
+
+    const juce::String folder = getAppDataDirectory();
+    for (const auto& [name, old] : { std::pair { "TMPDIR", oldTemp }, std::pair { "XDG_RUNTIME_DIR", oldRuntime } })
+    {
+        if (old.isEmpty())
+            ::unsetenv (name);
+        else
+            ::setenv (name, old.toRawUTF8(), 1);
+    }
+    resetAppDataDirectory();
+    EXPECT_TRUE (folder.startsWith (temp.getFullPathName() + "/")) << folder;
+    EXPECT_TRUE (folder.endsWithChar ('/'));
 }
 } // namespace Linkora::Test

@@ -1,3 +1,4 @@
+#include "ScopedEnv.h"
 #include "TestSupport.h"
 #include "platform/DataFolder.h"
 
@@ -7,42 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace Linkora::Test
 {
 namespace
 {
-/** Sets (or, with nullopt, unsets) an environment variable until the end of the scope. */
-class ScopedEnv
-{
-public:
-    ScopedEnv (const char* name, const std::optional<juce::String>& value) : m_name (name)
-    {
-        if (const char* old = std::getenv (name))
-            m_old = juce::String::fromUTF8 (old);
-        if (value)
-            ::setenv (name, value->toRawUTF8(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv (m_name, m_old->toRawUTF8(), 1);
-        else
-            ::unsetenv (m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<juce::String> m_old;
-
-    ScopedEnv (const ScopedEnv&) = delete;
-    ScopedEnv& operator= (const ScopedEnv&) = delete;
-};
-
 mode_t permissionsOf (const juce::String& path)
 {
     struct stat info {};
@@ -88,8 +58,8 @@ TEST_F (DataFolderTest, WithoutAUsableHomeAPrivateFolderIsUsedAndNamedOnStderr)
     for (const auto& home : homes)
     {
         SCOPED_TRACE (home);
-        const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
-        const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", std::nullopt);
+        const ScopedEnv noDataHome ("XDG_DATA_HOME", nullptr);
+        const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", nullptr);
         const ScopedEnv homeEnv ("HOME", home);
         const ScopedEnv tmpEnv ("TMPDIR", temp.getFullPathName());
 
@@ -107,7 +77,7 @@ TEST_F (DataFolderTest, TheRuntimeDirectoryIsPreferredToTheTemporaryOne)
 {
     const juce::File runtime = root().getChildFile ("run");
     ASSERT_TRUE (runtime.createDirectory());
-    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", nullptr);
     const ScopedEnv runtimeEnv ("XDG_RUNTIME_DIR", runtime.getFullPathName());
     const ScopedEnv homeEnv ("HOME", "");
 
@@ -121,8 +91,8 @@ TEST_F (DataFolderTest, AFolderOthersCanEnterInTheTemporaryDirectoryIsNotUsed)
 {
     const juce::File temp = root().getChildFile ("tmp");
     ASSERT_TRUE (temp.createDirectory());
-    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
-    const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", nullptr);
+    const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", nullptr);
     const ScopedEnv homeEnv ("HOME", "");
     const ScopedEnv tmpEnv ("TMPDIR", temp.getFullPathName());
 
@@ -141,10 +111,70 @@ TEST_F (DataFolderTest, AUsableHomeIsUsedQuietly)
 {
     const juce::File home = root().getChildFile ("home");
     ASSERT_TRUE (home.createDirectory());
-    const ScopedEnv noDataHome ("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnv noDataHome ("XDG_DATA_HOME", nullptr);
     const ScopedEnv homeEnv ("HOME", home.getFullPathName());
 
     EXPECT_EQ (findCapturingStderr(), home.getFullPathName() + "/.local/share/Vorn/VornNet Linkora/");
     EXPECT_EQ (errorText, "");
+}
+TEST_F (DataFolderTest, XdgDataHomeIsIgnoredWhenInvalidAndLeftForAPrivateFolderWhenUnusable)
+{
+    const juce::File home = root().getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const juce::File blocker = root().getChildFile ("a-file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const juce::File temp = root().getChildFile ("tmp");
+    const std::string rootBytes = root().getFullPathName().toStdString();
+    const juce::String inHome = home.getFullPathName() + "/.local/share/Vorn/VornNet Linkora/";
+
+    struct Case
+    {
+        const char* what;
+        const char* dataHome;  // nullptr: unset
+        bool privateFolder;    // else the one in the home folder
+    };
+    const std::string aFile = blocker.getFullPathName().toStdString();
+    const std::string belowAFile = aFile + "/data";
+    const std::string notUtf8 = rootBytes + "/d\xe9j\xe0";
+    const Case cases[] = {
+        // Unset, empty or relative: invalid by the XDG rules, so the home folder's default.
+        { "unset", nullptr, false },
+        { "empty", "", false },
+        { "relative", "data", false },
+        // Set to a folder that cannot be used: not quietly into the home folder the user
+        // moved the data out of, but a private folder that standard error names.
+        { "a file", aFile.c_str(), true },
+        { "below a file", belowAFile.c_str(), true },
+        { "not UTF-8, so no path a juce::File can name", notUtf8.c_str(), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.getChildFile (".local").deleteRecursively();
+        temp.deleteRecursively();
+        ASSERT_TRUE (temp.createDirectory());
+        const ScopedEnv dataHomeEnv ("XDG_DATA_HOME", c.dataHome);
+        const ScopedEnv homeEnv ("HOME", home.getFullPathName());
+        const ScopedEnv noRuntime ("XDG_RUNTIME_DIR", nullptr);
+        const ScopedEnv tmpEnv ("TMPDIR", temp.getFullPathName());
+
+        const juce::String folder = findCapturingStderr();
+        if (c.privateFolder)
+        {
+            ASSERT_TRUE (folder.startsWith (temp.getFullPathName() + "/")) << folder;
+            EXPECT_EQ (permissionsOf (folder.dropLastCharacters (1)), (mode_t) 0700);
+            EXPECT_TRUE (errorText.startsWith ("XDG_DATA_HOME <")) << errorText;
+            EXPECT_TRUE (errorText.contains ("> cannot be used: data, log and lock go to " + folder.dropLastCharacters (1) + "\n"))
+                << errorText;
+            EXPECT_FALSE (home.getChildFile (".local").exists());
+        }
+        else
+        {
+            EXPECT_EQ (folder, inHome);
+            EXPECT_EQ (errorText, "");
+        }
+    }
+    // The bytes that are not UTF-8 never became another folder's name.
+    EXPECT_FALSE (root().getChildFile (juce::String::fromUTF8 ("d\xc3\xa9j\xc3\xa0")).exists());
 }
 } // namespace Linkora::Test

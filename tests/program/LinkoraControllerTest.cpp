@@ -131,6 +131,8 @@ protected:
         auto* options = Options::getInstance();
         options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
         options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        // The device's first pass is the controller's business here, not its firmware.
+        options->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
         // A document named by the option is never downloaded: the download thread ends at once.
         options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
         options->applyLogLevels();

@@ -425,3 +425,68 @@ TEST_F (CatalogueTest, EphemerisRequest)
         EXPECT_EQ (r->getResponseText(), "EE");
     }
 }
+
+TEST_F (CatalogueTest, EphemerisBaseComesFromTheConfigurationUnlessTheOptionReallyDiffers)
+{
+    writeStandardCatalogue();
+    HttpServers root;
+    juce::String builtInDefault;
+    for (const auto& row : getOptionTable())
+        if (juce::String (row.name) == "sgee-url")
+            builtInDefault = row.defaultValue;
+    ASSERT_TRUE (builtInDefault.containsAnyOf ("abcdefghijklmnopqrstuvwxyz"));
+    // The default with every other letter's case flipped: equal to it ignoring case only.
+    juce::String mixedCase;
+    for (int i = 0; i < builtInDefault.length(); ++i)
+    {
+        const juce::String letter = builtInDefault.substring (i, i + 1);
+        mixedCase << (i % 2 == 0 ? letter.toUpperCase() : letter);
+    }
+    ASSERT_NE (mixedCase, builtInDefault);
+
+    struct Case
+    {
+        const char* label;
+        juce::String configured;  // the configuration's ephemeris URL
+        juce::String option;      // empty: the option is left at its default
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "configured, option at its default", "https://config.example/eph", {}, "https://config.example/eph/packed.ee" },
+        { "configured, option differs in case only", "https://config.example/eph/", mixedCase, "https://config.example/eph/packed.ee" },
+        { "configured, option differs", "https://config.example/eph/", "https://other.example/sgee", "https://other.example/sgee/packed.ee" },
+        { "nothing configured, option differs", {}, "https://other.example/sgee/", "https://other.example/sgee/packed.ee" },
+        { "nothing configured, option in another case", {}, mixedCase, HttpServers::joinUrl (mixedCase, "packed.ee") },
+        { "nothing configured, option at its default", {}, {}, HttpServers::joinUrl (builtInDefault, "packed.ee") },
+        { "configured file: base", "file:eph/current.ee", {}, "file:eph/current.ee" },
+        { "file: option in capitals", "https://config.example/eph/", "FILE:eph/current.ee", "FILE:eph/current.ee" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const juce::String configured = c.configured;
+        setEphemerisUrlProvider ([configured] { return configured; });
+        std::unique_ptr<ScopedStringOption> option;
+        if (c.option.isNotEmpty())
+            option = std::make_unique<ScopedStringOption> ("sgee-url", c.option);
+        const auto r = root.createEphemerisRequest ("packed.ee");
+        ASSERT_NE (r.get(), nullptr);
+        EXPECT_EQ (juce::String (r->getUrl()), c.expected);
+    }
+}
+
+TEST_F (CatalogueTest, AConfiguredFileEphemerisIsReadFromTheDataFolder)
+{
+    writeStandardCatalogue();
+    const juce::File file = dataHome.getDataFolder().getChildFile ("eph/current.ee");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("ephemeris bytes"));
+    setEphemerisUrlProvider ([] { return juce::String ("file:eph/current.ee"); });
+
+    HttpServers root;
+    auto* r = track (root.createEphemerisRequest ("packed.ee"));
+    r->send();
+    ASSERT_TRUE (waitUntil ([&] { return r->isDone(); }));
+    EXPECT_FALSE (r->hasFailed());
+    EXPECT_EQ (r->getResponseText(), "ephemeris bytes");
+}

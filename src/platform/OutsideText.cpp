@@ -1,6 +1,9 @@
 #include "OutsideText.h"
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -64,5 +67,25 @@ juce::String textFromOutside (const char* data, size_t size)
 juce::String textFromOutside (const char* zeroTerminated)
 {
     return zeroTerminated != nullptr ? textFromOutside (zeroTerminated, std::strlen (zeroTerminated)) : juce::String();
+}
+
+juce::String textFromEnvironment (const char* name) { return textFromOutside (std::getenv (name)); }
+
+juce::String textFromFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    return textFromOutside (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+juce::String linkTargetText (const juce::File& link)
+{
+    // The length readlink answers is the whole truth: the buffer holds no terminator.
+    std::vector<char> target (4096);
+    const ssize_t length = ::readlink (link.getFullPathName().toRawUTF8(), target.data(), target.size());
+    if (length <= 0)
+        return {};
+    return textFromOutside (target.data(), (size_t) length);
 }
 } // namespace Linkora

@@ -1,6 +1,6 @@
 // Bytes from outside become text without reading past their end, whatever they hold.
 
-#include "core/OutsideText.h"
+#include "platform/OutsideText.h"
 
 #include <gtest/gtest.h>
 

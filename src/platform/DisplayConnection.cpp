@@ -1,0 +1,49 @@
+// The X headers come with JUCE's own view of the connection; they stay inside this file.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "DisplayConnection.h"
+
+#include <atomic>
+
+namespace Linkora::Platform
+{
+namespace
+{
+std::atomic<bool> connectionLost { false };
+std::function<void()> lostAction;  // set on the message thread before any handler can run
+
+int onIOError (::Display*)
+{
+    // Only the first notice counts: Xlib may report the same loss from more than one call.
+    if (! connectionLost.exchange (true) && lostAction)
+        lostAction();
+    return 0;
+}
+
+// Called by Xlib after the I/O error handler instead of exit(): returning lets the call
+// that noticed the loss return, and the connection is marked dead for every later call.
+void onIOErrorExit (::Display*, void*)
+{
+}
+} // namespace
+
+bool watchDisplayConnection (std::function<void()> onLost)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+    lostAction = std::move (onLost);
+    // JUCE installed its own I/O error handler when it opened the connection (it only stops
+    // the message loop and leaves Xlib to exit); ours replaces it and must come after it.
+    ::XSetIOErrorHandler (onIOError);
+    ::XSetIOErrorExitHandler (display, onIOErrorExit, nullptr);
+    return true;
+}
+
+bool isDisplayConnectionLost()
+{
+    return connectionLost.load();
+}
+} // namespace Linkora::Platform

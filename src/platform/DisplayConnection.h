@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace Linkora::Platform
+{
+/**
+    What the program does when its X display goes away (the X server ends, the session is
+    closed). Xlib's own answer is exit() from inside whichever call noticed it, with every
+    thread still running and nothing saved: static destructors then run under live threads
+    and the process usually dies of a segmentation fault.
+
+    watchDisplayConnection() takes the connection JUCE opened and makes a lost connection call
+    `onLost` instead, on the thread that noticed the loss (normally the message thread), and
+    lets that Xlib call return. From then on Xlib does nothing on the connection, so the
+    program can run its normal shutdown. Message thread, once the first window exists or is
+    about to (it opens JUCE's connection when none is open yet); false when there is no X
+    display to watch.
+*/
+bool watchDisplayConnection (std::function<void()> onLost);
+
+/** True once the watched connection was lost. Any thread. */
+bool isDisplayConnectionLost();
+} // namespace Linkora::Platform

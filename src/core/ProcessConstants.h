@@ -32,6 +32,8 @@ inline constexpr const char* firmwareTypeNet = "net";
 
 /** Device type of the sensor-puck charger. */
 inline constexpr const char* zylDeviceType = "zylbase";
+/** Device type of the first-generation wristband. */
+inline constexpr const char* torvaneDeviceType = "torvane";
 
 /** The downloaded software installer, set by the software update and started at shutdown. */
 juce::File& getDownloadedInstaller();

@@ -25,7 +25,17 @@ constexpr int noSerialNumberSubCode = 1;
 /** Code 52: passed on unchanged by the new-device routine. */
 constexpr int passedOn = 52;
 
-constexpr int bootBlockUnavailable = 70;  // the firmware update cannot use the boot block here
+/** Firmware update: a device in a bad state (offered a recovery), a download that failed
+    (sub-code 1), a digest that did not match (1) or was missing or malformed (2), and the
+    device error set after too many failed attempts, {52, 3}. */
+constexpr int firmwareDeviceBadState = 34;
+constexpr int firmwareDownloadFailed = 45;
+constexpr int firmwareDigestFailed = 68;
+constexpr int firmwareDigestMismatch = 1;
+constexpr int firmwareDigestMissing = 2;
+constexpr int firmwareAttemptsExhausted = 3;
+/** Code 70: boot-block operation is unavailable on this computer's USB ports. */
+constexpr int bootBlockUnavailable = 70;
 
 /** Code 80: a hardware fault; the sub-code is the fault number. */
 constexpr int hardwareFault = 80;
@@ -46,4 +56,24 @@ constexpr int reportButton = 3;
 /** The device list no longer holds exactly one device. */
 constexpr int deviceListChanged = 4;
 } // namespace ModalResult
+
+/** The update offers (UserInterface::runUpdateBox). */
+namespace UpdateBoxKind
+{
+constexpr int optionalSoftware = 0;
+constexpr int requiredSoftware = 1;
+constexpr int softwareRequiredForDevice = 2;
+constexpr int optionalFirmware = 3;
+constexpr int requiredFirmware = 4;
+constexpr int deviceInBadState = 5;
+constexpr int optionalSensorFirmware = 8;
+constexpr int requiredSensorFirmware = 9;
+} // namespace UpdateBoxKind
+
+/** The firmware-download alerts (UserInterface::runFirmwareAlert). */
+namespace FirmwareAlertKind
+{
+constexpr int downloadFailed = 2;
+constexpr int digestFailed = 3;
+} // namespace FirmwareAlertKind
 } // namespace Linkora

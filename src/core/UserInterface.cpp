@@ -1,6 +1,8 @@
 #include "UserInterface.h"
 #include "Log.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "UserInterface";
@@ -32,6 +34,16 @@ public:
     int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::noBox; }
     void launchInBrowser (const juce::String&) override {}
+    int runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&) override
+    {
+        LK_LOG (LogInfo, "runUpdateBox %d: no box without a window\n", kind);
+        return ModalResult::noBox;
+    }
+    int runFirmwareAlert (int kind, const LinkoraError& error) override
+    {
+        LK_LOG (LogInfo, "runFirmwareAlert %d for error %d/%d: no box without a window\n", kind, error.code, error.subCode);
+        return ModalResult::noBox;
+    }
 
     MainWindowState state = MainWindowState::Starting;
 };
@@ -39,6 +51,11 @@ public:
 QuietUserInterface quiet;
 UserInterface* registered = nullptr;
 } // namespace
+
+void UserInterface::quitApplication()
+{
+    juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
+}
 
 UserInterface& getUserInterface()
 {

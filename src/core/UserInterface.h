@@ -43,6 +43,16 @@ public:
     virtual int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) = 0;
     /** Opens a web page in the user's browser. */
     virtual void launchInBrowser (const juce::String& url) = 0;
+    /** Runs an update offer for the current device modally (`kind`: UpdateBoxKind), with the
+        more-info link and text (or the release notes) and the error pair a bad-state offer
+        names. ModalResult::rightmostButton means UPDATE; noBox when no box could be made. */
+    virtual int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText,
+                              const LinkoraError& error) = 0;
+    /** Runs a firmware-download alert modally (`kind`: FirmwareAlertKind) for its error pair;
+        ModalResult::rightmostButton means TRY AGAIN; noBox when there is no alert. */
+    virtual int runFirmwareAlert (int kind, const LinkoraError& error) = 0;
+    /** Ends the program in an orderly way (the application quits on the message thread). */
+    virtual void quitApplication();
 };
 
 /** The registered user interface, or the quiet stand-in. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VornObjectPtr.h"
+#include "core/FirmwareImageEntry.h"
 #include "core/SitRep.h"
 #include "core/WebException.h"
 #include "vorn/VornPlugin.h"
@@ -242,7 +243,8 @@ public:
     virtual bool isFaultBlockingUpload() { return false; }
     virtual bool isFlashPresent() { return false; }
     virtual int getHardwareFault() { return 0; }
-    virtual void setModelOption (int) {}
+    /** Removes from a firmware update's upgrade paths the images this device cannot take. */
+    virtual void filterFirmwareImages (juce::Array<FirmwareImageEntry>&) {}
 
     /** The message key of a web failure's report, chosen by HTTP status (and its flags). */
     static const char* getWebFailureMessageKey (const WebException& failure, int& flags);

@@ -1,8 +1,12 @@
 #include "BasicDeviceModel.h"
+#include "core/Log.h"
+#include "core/ResumableRoutine.h"
 #include "devices/AttributeKeys.h"
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "DeviceModel";
+
 template <class DeviceBase>
 ModelDefaults<DeviceBase>::ModelDefaults (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
     : DeviceBase (pluginDevice), m_className (className), m_nameImage (nameImage)
@@ -48,15 +52,40 @@ int ModelDefaults<DeviceBase>::accessTokenProtoThread (bool& webFailure)
 template <class DeviceBase>
 int ModelDefaults<DeviceBase>::restoreDefaults (bool& success)
 {
+    // The device's own "restoreDefaults" command, waited for to its end.
+    enum { waitForRestore = 1 };
+    LK_ROUTINE_BEGIN (m_restoreState);
     success = false;
-    return 0;
+    this->startRestoreDefaults();
+    LK_ROUTINE_WAIT_UNTIL (m_restoreState, waitForRestore, ! this->isBusy());
+    success = this->getCommandState() == Device::stateDone && ! this->isDetached();
+    LK_ROUTINE_END (m_restoreState);
 }
 
 template <class DeviceBase>
-int ModelDefaults<DeviceBase>::firmwareUpdateProtoThread (bool& abandoned, bool)
+int ModelDefaults<DeviceBase>::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
 {
-    abandoned = false;
-    return 0;
+    enum { waitForUpdate = 1, waitForCommandBeforeClock, waitForClock };
+
+    LK_ROUTINE_BEGIN (m_firmwareState);
+    LK_LOG (LogInfo, "Checking For Firmware Updates\n");
+    m_firmwareUpdater.reset (this, recovery);
+    LK_ROUTINE_CALL (m_firmwareState, waitForUpdate, m_firmwareUpdater.firmwareUpdateRoutine());
+    abandoned = m_firmwareUpdater.isAbandoned();
+    LK_LOG (LogDebug, "m_firmwareUpdater.aborted() = %d\n", abandoned ? 1 : 0);
+    if (abandoned)
+        LK_ROUTINE_EXIT (m_firmwareState);
+    // The clock is set from the host once the device has finished what it was doing.
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForCommandBeforeClock, ! this->isBusy(), routineCalleeRunning);
+    this->setTimeFromHost (false);
+    LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_firmwareState, waitForClock, ! this->isBusy(), routineCalleeRunning);
+    LK_ROUTINE_END (m_firmwareState);
+}
+
+template <class DeviceBase>
+bool ModelDefaults<DeviceBase>::isFirmwareRoutineFinished()
+{
+    return m_firmwareUpdater.getUpdateStatus() != FirmwareUpdateRoutine::requiredUpdate;
 }
 
 template <class DeviceBase>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceWithoutWebChecks.h"
+#include "FirmwareUpdateRoutine.h"
 #include "devices/SportDevice.h"
 
 namespace Linkora
@@ -31,13 +32,20 @@ public:
     int syncProfileProtoThread (bool& webFailure) override;
     int accessTokenProtoThread (bool& webFailure) override;
     int restoreDefaults (bool& success) override;
-    int firmwareUpdateProtoThread (bool& abandoned, bool) override;
-    bool isFirmwareRoutineFinished() override { return true; }
+    int firmwareUpdateProtoThread (bool& abandoned, bool recovery) override;
+    /** False while the last firmware check asked for a required update. */
+    bool isFirmwareRoutineFinished() override;
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
     int getPinProtoThread (int, bool& success, juce::String&) override;
     unsigned int getImprintState() override { return 100; }
 
+    /** The model's firmware-update routine (tests drive it directly). */
+    FirmwareUpdateRoutine& getFirmwareUpdater() noexcept { return m_firmwareUpdater; }
+
 private:
+    FirmwareUpdateRoutine m_firmwareUpdater;
+    int m_firmwareState = 0;
+    int m_restoreState = 0;
     const char* m_className;
     const char* m_nameImage;
     bool m_clockSetAutomatically = true;

@@ -447,7 +447,8 @@ int LinkoraController::connectRoutine()
             }
             else if (m_state.webCheckPending && session.device != nullptr)
             {
-                if (session.device->isWebCheckDue() && ! session.webFailure)
+                // Not while a browser launch drives the device's PIN routine: the check drives it too.
+                if (session.device->isWebCheckDue() && ! session.webFailure && ! isPinFetchRunning())
                 {
                     LK_LOG (LogDebug, "Doing Web-check\n");
                     LK_ROUTINE_CALL (m_state.connectState, runWebCheck, webCheckRoutine());
@@ -599,8 +600,10 @@ int LinkoraController::refreshPinPass (Device* device)
 
 bool LinkoraController::isConnectionRoutineFetchingPin() const
 {
+    // A sport device's web check drives the device's PIN routine too.
     return m_state.connectState == refreshPinAfterReset
-           || (m_state.connectState == runEscapeHatch && m_state.escapeHatchRoutineState == hatchRefreshingPin);
+           || (m_state.connectState == runEscapeHatch && m_state.escapeHatchRoutineState == hatchRefreshingPin)
+           || (m_state.connectState == runWebCheck && m_state.webCheckState != 0);
 }
 
 //==============================================================================

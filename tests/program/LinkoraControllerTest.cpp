@@ -33,6 +33,8 @@ public:
     int getPinProtoThread (int, bool& success, juce::String& pin) override
     {
         ++pinCalls;
+        if (webCheckOpen && ! callFromWebCheck)
+            ++pinCallsBesideWebCheck;
         if (pinPassesDone == 0)
             ++pinFetches;
         if (pinPassesDone++ < pinPasses)
@@ -72,6 +74,18 @@ public:
         return routineDone;
     }
 
+    /** With `checksWeb`, a web check that drives the PIN routine, as a sport device's does. */
+    bool isWebCheckDue() override { return checksWeb; }
+    int checkWebForChangesProtoThread (juce::String& pin, bool& changed) override
+    {
+        webCheckOpen = true;
+        callFromWebCheck = true;
+        const int result = getPinProtoThread (1, changed, pin);
+        callFromWebCheck = false;
+        webCheckOpen = result != routineDone;
+        return result;
+    }
+
     /** Leaves every change pending: the web refused them. */
     int setUserInfoProtoThread (juce::NamedValueSet&) override { return routineDone; }
 
@@ -84,6 +98,8 @@ public:
     int escapeHatchProtoThread (bool&, bool&) override { throw std::runtime_error ("restore failed"); }
 
     int pinPasses = 0, pinPassesDone = 0, pinCalls = 0, pinFetches = 0;
+    bool checksWeb = false, webCheckOpen = false, callFromWebCheck = false;
+    int pinCallsBesideWebCheck = 0;
     juce::String pinToGive = "K7QZ";
     std::function<void()> pinFailure;
     int tokenPasses = 0, tokenPassesDone = 0, tokenCalls = 0, tokenFetches = 0;
@@ -110,6 +126,8 @@ public:
     int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
     void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
+    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&) override { return -1; }
+    int runFirmwareAlert (int, const LinkoraError&) override { return -1; }
 
     MainWindowState state = MainWindowState::Starting;
     std::vector<SitRep> reports;
@@ -129,6 +147,8 @@ protected:
         auto* options = Options::getInstance();
         options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
         options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        // The device's first pass is the controller's business here, not its firmware.
+        options->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
         // A document named by the option is never downloaded: the download thread ends at once.
         options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
         options->applyLogLevels();
@@ -321,6 +341,34 @@ TEST_F (LinkoraControllerTest, LaunchWaitsForThePinTheConnectionRoutineIsFetchin
     ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
     EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
     EXPECT_EQ (device->pinFetches, 1) << "one fetch, driven by one caller at a time";
+}
+
+TEST_F (LinkoraControllerTest, ALaunchWaitsForThePinAWebCheckIsFetching)
+{
+    auto* device = deviceInSteadyState();
+    device->pinToGive = "";  // no PIN yet: the launch has to wait for one
+    controller->requestFactoryReset (1);  // afterwards the web checks run
+    // The connection routine's own PIN fetch comes back empty and is not repeated.
+    for (int calls = -1; calls != device->pinCalls || controller->getConnectState() != LinkoraController::steadyState;)
+    {
+        calls = device->pinCalls;
+        for (int i = 0; i < 20; ++i)
+            pass();
+    }
+    device->pinToGive = "W3XY";
+    device->pinPasses = 60;  // the check lasts longer than a few of the launcher's ticks
+    device->checksWeb = true;
+    while (controller->getConnectState() != LinkoraController::runWebCheck)
+        ASSERT_NE (pass(), 0);
+
+    controller->launchUrlWithToken();
+    ASSERT_TRUE (pumpUntil ([&] {
+        if (controller->getConnectState() == LinkoraController::runWebCheck)
+            pass();
+        return ! device->launched.isEmpty();
+    }));
+    EXPECT_EQ (device->launched, juce::StringArray ("token-for-W3XY"));
+    EXPECT_EQ (device->pinCallsBesideWebCheck, 0) << "the PIN routine is driven by one caller at a time";
 }
 
 TEST_F (LinkoraControllerTest, PendingLaunchEndsAtShutdownAndWhenTheDeviceGoes)

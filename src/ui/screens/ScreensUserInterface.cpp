@@ -39,4 +39,47 @@ void ScreensUserInterface::launchInBrowser (const juce::String& url)
 {
     juce::URL (url).launchInDefaultBrowser();
 }
+
+int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&)
+{
+    // The question and the buttons of each offer; the rightmost button answers UPDATE.
+    struct Offer
+    {
+        int kind;
+        const char* question;
+        const char* otherButton;
+    };
+    static const Offer offers[] = {
+        { UpdateBoxKind::optionalFirmware, "AlertBox::install-optional-firmware-upgrade? device: %s", "ButtonText::LATER" },
+        { UpdateBoxKind::requiredFirmware, "AlertBox::firmware-update-required-for-this-software-version? device: %s", "ButtonText::QUIT" },
+        { UpdateBoxKind::deviceInBadState, "AlertBox::device-in-bad-state,firmware-upgrade-necessary?", "ButtonText::QUIT" },
+        { UpdateBoxKind::optionalSensorFirmware, "AlertBox::install-optional-sensor-firmware-upgrade?", "ButtonText::LATER" },
+        { UpdateBoxKind::requiredSensorFirmware, "AlertBox::install-required-sensor-firmware-upgrade?", "ButtonText::QUIT" },
+    };
+    for (const auto& offer : offers)
+    {
+        if (offer.kind == kind)
+        {
+            VornAlertBox box (MainWindow::getInstance(), offer.question, { "ButtonText::UPDATE", offer.otherButton }, true);
+            return MainWindow::getInstance()->runModalBox (&box);
+        }
+    }
+    return ModalResult::noBox;
+}
+
+int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError&)
+{
+    if (kind == FirmwareAlertKind::downloadFailed)
+    {
+        VornAlertBox box (MainWindow::getInstance(), "AlertBox::firmware-update-download-failed,try-again?",
+                          { "ButtonText::TRY AGAIN", "ButtonText::LATER" }, true);
+        return MainWindow::getInstance()->runModalBox (&box);
+    }
+    if (kind == FirmwareAlertKind::digestFailed)
+    {
+        VornAlertBox box (MainWindow::getInstance(), "AlertBox::firmware-update-download-sha1-failed,#68,device %s", { "ButtonText::OK" }, true);
+        return MainWindow::getInstance()->runModalBox (&box);
+    }
+    return ModalResult::noBox;
+}
 } // namespace Linkora

@@ -20,5 +20,7 @@ public:
     int runEscapeHatchBox() override;
     int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) override;
     void launchInBrowser (const juce::String& url) override;
+    int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error) override;
+    int runFirmwareAlert (int kind, const LinkoraError& error) override;
 };
 } // namespace Linkora

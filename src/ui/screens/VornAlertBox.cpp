@@ -21,6 +21,11 @@ VornAlertBox::VornAlertBox (juce::Component* owner, const juce::String& textKey,
     if (buttonKeysRightmostFirst.size() > 0)
         addButton (translate (buttonKeysRightmostFirst[0].toRawUTF8()), rightmostButton,
                    juce::KeyPress (juce::KeyPress::returnKey));
+    // A button holding the keyboard focus would take the return key for itself: the keys
+    // answer as their shortcuts say (return: the rightmost button, escape: the other one).
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
 }
 
 int VornAlertBox::runModal()

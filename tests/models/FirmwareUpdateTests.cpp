@@ -1,0 +1,477 @@
+// The firmware update of a device model, end to end: the configuration document downloaded
+// from the local member web service (tools/memberservice), the images fetched from it over
+// the HTTP worker, and the simulated device installing them. A recording user interface
+// answers the update offers and alerts the way a test scripts.
+
+#include "MemberServiceFixture.h"
+#include "WebTestSupport.h"
+#include "core/ConfigFile.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ResultCodes.h"
+#include "core/ResumableRoutine.h"
+#include "core/UserInterface.h"
+#include "devices/AttributeKeys.h"
+#include "devices/DeviceManager.h"
+#include "models/BasicDeviceModel.h"
+#include "models/DeviceModels.h"
+#include "program/ConfigHttpDownload.h"
+
+#include <json/json.h>
+#include <deque>
+#include <vector>
+
+namespace Linkora::Test
+{
+namespace
+{
+constexpr int waitMs = 30000;
+
+/** Records what the routine shows and answers its boxes from a script. */
+class RecordingUserInterface : public UserInterface
+{
+public:
+    struct Box
+    {
+        int kind;
+        LinkoraError error;
+    };
+
+    void setState (MainWindowState s) override
+    {
+        if (s != state)
+            states.push_back (s);
+        state = s;
+    }
+    MainWindowState getState() const override { return state; }
+    void setStatusText (const juce::String&) override {}
+    void setProgress (double fraction) override { progress.push_back (fraction); }
+    void showSitRep (const SitRep&) override {}
+    void newDevice() override {}
+    void disableRestoreMenuItem() override {}
+    void resetToFactoryDefaults (int, int) override {}
+    void refreshCurrentBody() override {}
+    int runEscapeHatchBox() override { return ModalResult::otherButton; }
+    int runErrorAlert (const LinkoraError& error, const juce::String&) override
+    {
+        errorAlerts.push_back ({ -1, error });
+        return ModalResult::otherButton;
+    }
+    void launchInBrowser (const juce::String&) override {}
+    int runUpdateBox (int kind, const juce::String&, const juce::String& text, const LinkoraError& error) override
+    {
+        updateBoxes.push_back ({ kind, error });
+        moreInfoTexts.add (text);
+        return next (updateAnswers, ModalResult::rightmostButton);
+    }
+    int runFirmwareAlert (int kind, const LinkoraError& error) override
+    {
+        alerts.push_back ({ kind, error });
+        return next (alertAnswers, ModalResult::rightmostButton);
+    }
+    void quitApplication() override { ++quitRequests; }
+
+    static int next (std::deque<int>& answers, int otherwise)
+    {
+        if (answers.empty())
+            return otherwise;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    MainWindowState state = MainWindowState::Starting;
+    std::vector<MainWindowState> states;
+    std::vector<double> progress;
+    std::vector<Box> updateBoxes, alerts, errorAlerts;
+    juce::StringArray moreInfoTexts;
+    std::deque<int> updateAnswers, alertAnswers;
+    int quitRequests = 0;
+};
+
+bool contains (const std::vector<MainWindowState>& states, MainWindowState wanted)
+{
+    return std::find (states.begin(), states.end(), wanted) != states.end();
+}
+
+juce::String readLog()
+{
+    return getTestLogFile().loadFileAsString();
+}
+} // namespace
+
+class FirmwareUpdateTest : public MemberServiceTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        auto* options = Options::getInstance();
+        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        setLogEncryptionDisabled (true);  // the checks read debug lines
+        registerConfigHttpDownload();
+        registerDeviceModels();
+        auto* manager = DeviceManager::getInstance();
+        loaded = manager->loadPlugins (juce::File (LINKORA_BIN_DIR));
+        manager->startThread();
+    }
+
+    static void TearDownTestSuite()
+    {
+        DeviceManager::deleteInstance();
+        ConfigFile::deleteInstance();
+    }
+
+    void SetUp() override
+    {
+        MemberServiceTest::SetUp();
+        ASSERT_TRUE (loaded) << "the simulated plug-ins did not load";
+        setUserInterface (&ui);
+        logMark = readLog().length();
+    }
+
+    void TearDown() override
+    {
+        for (const auto& name : pluggedIn)
+            unplug (name);
+        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        setUserInterface (nullptr);
+        MemberServiceTest::TearDown();
+    }
+
+    /** A fresh configuration document from the service (after the faults that shape it). */
+    void downloadConfiguration()
+    {
+        ConfigFile::deleteInstance();
+        auto* config = ConfigFile::getInstance();
+        config->startThread();
+        ASSERT_TRUE (waitUntil ([config] { return config->wasDownloadSuccessful(); }, waitMs)) << "no configuration";
+        ASSERT_FALSE (config->isUsingBuiltIn());
+    }
+
+    /** Plugs in a simulated device: a scenario of plugins/scenarios with some attributes and
+        command answers changed. Answers the device model once it is ready. */
+    BasicDeviceModel* plugIn (const char* scenario, const Json::Value& attributes, const Json::Value& commands = {})
+    {
+        Json::Value document;
+        {
+            const auto text = juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (scenario) + ".json").loadFileAsString();
+            Json::Reader().parse (text.toStdString(), document);
+        }
+        for (const auto& key : attributes.getMemberNames())
+            document["attributes"][key] = attributes[key];
+        for (const auto& key : commands.getMemberNames())
+            document["commands"][key] = commands[key];
+
+        const auto name = juce::String (scenario) + "-" + juce::String (++plugCount);
+        const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                                .getChildFile ("Vorn/VornNet Linkora/simulator");
+        folder.createDirectory();
+        folder.getChildFile (name + ".json").replaceWithText (juce::String (Json::StyledWriter().write (document)));
+        pluggedIn.add (name);
+
+        auto* manager = DeviceManager::getInstance();
+        if (! waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, 5, true))
+            return nullptr;
+        auto device = manager->getCurrentDevice();
+        if (! waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, 5, true))
+            return nullptr;
+        return dynamic_cast<BasicDeviceModel*> (device.get());
+    }
+
+    void unplug (const juce::String& name)
+    {
+        juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+            .getChildFile ("Vorn/VornNet Linkora/simulator/" + name + ".json")
+            .deleteFile();
+    }
+
+    /** Runs the model's firmware operation to its end; answers what it threw. */
+    Thrown runUpdate (BasicDeviceModel& model, bool& abandoned)
+    {
+        return catchThrown ([&] {
+            if (! waitUntil ([&] { return model.firmwareUpdateProtoThread (abandoned, false) == routineDone; }, waitMs, 5, true))
+                ADD_FAILURE() << "the firmware update did not end";
+        });
+    }
+
+    /** Every firmware download the service answered. */
+    int firmwareDownloads() { return (int) service().requests ("firmware").size(); }
+
+    juce::String logSinceStart() const { return readLog().substring (logMark); }
+
+    RecordingUserInterface ui;
+    juce::StringArray pluggedIn;
+    int logMark = 0;
+    static inline bool loaded = false;
+    static inline int plugCount = 0;
+};
+
+/** A second-generation band on V2.41, which the served document must update to V2.52. */
+const char* const requiredBand = "torvanese-healthy";
+Json::Value requiredBandAttributes()
+{
+    Json::Value a;
+    a["device.firmware.version"] = "V2.41";
+    return a;
+}
+
+TEST_F (FirmwareUpdateTest, RequiredUpdateIsOfferedDownloadedCheckedAndInstalled)
+{
+    downloadConfiguration();
+    auto* model = plugIn (requiredBand, requiredBandAttributes());
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = true;
+    const auto thrown = runUpdate (*model, abandoned);
+    EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    EXPECT_FALSE (abandoned);
+
+    ASSERT_EQ (ui.updateBoxes.size(), 1u);
+    EXPECT_EQ (ui.updateBoxes[0].kind, UpdateBoxKind::requiredFirmware);
+    EXPECT_TRUE (ui.alerts.empty());
+    EXPECT_EQ (firmwareDownloads(), 1);
+    EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V2.52");
+    EXPECT_TRUE (contains (ui.states, MainWindowState::UpdatingFirmware));
+    EXPECT_TRUE (contains (ui.states, MainWindowState::FirmwareUpdated));
+    ASSERT_FALSE (ui.progress.empty());
+    EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+    EXPECT_TRUE (logSinceStart().contains ("doDownloads: firmware downloads succeeded"));
+    EXPECT_EQ (model->getFirmwareUpdater().getDevice(), nullptr) << "the routine must not keep its own model alive";
+}
+
+TEST_F (FirmwareUpdateTest, ClockIsSavedAndRestoredAcrossTheInstallation)
+{
+    downloadConfiguration();
+    auto attributes = requiredBandAttributes();
+    attributes["device.clock.time"]["uint"] = 1000;
+    attributes["device.clock.gmtOffset"]["sint"] = 3600;
+    attributes["device.clock.dstOffset"]["sint"] = 0;
+    auto* model = plugIn (requiredBand, attributes);
+    ASSERT_NE (model, nullptr);
+    model->setClockSetAutomatically (false);
+
+    // The host clock reads 5000 s when the values are saved and 5120 s at the end.
+    int hostReads = 0;
+    model->getFirmwareUpdater().setClock ({ [] { return juce::Time::getMillisecondCounter(); },
+                                            [&hostReads] { return (juce::int64) (hostReads++ == 0 ? 5000 : 5120); } });
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+    ASSERT_TRUE (waitUntil ([&] { return ! model->isBusy(); }, waitMs, 5, true));
+
+    EXPECT_EQ (model->getAttributeAsUInteger (Keys::clockTime, 0), 1120u);
+    EXPECT_EQ (model->getAttributeAsSInteger (Keys::clockGmtOffset, 0), 3600);
+    EXPECT_FALSE (model->isClockSetAutomatically());
+    EXPECT_TRUE (logSinceStart().contains ("UpgradeElapsedTime = 120 seconds"));
+}
+
+TEST_F (FirmwareUpdateTest, WrongOrMissingDigestIsRetriedOnceSilentlyThenReported)
+{
+    struct Case
+    {
+        const char* digestFault;
+        int subCode;
+    };
+    const Case cases[] = { { "wrong", ErrorPair::firmwareDigestMismatch }, { "short", ErrorPair::firmwareDigestMissing } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.digestFault);
+        service().reset();
+        ui = RecordingUserInterface();
+        Json::Value fault;
+        fault["digest"] = c.digestFault;
+        service().setFault ("firmware", fault);
+        downloadConfiguration();
+        auto* model = plugIn (requiredBand, requiredBandAttributes());
+        ASSERT_NE (model, nullptr);
+
+        bool abandoned = false;
+        EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+        EXPECT_EQ (firmwareDownloads(), 2) << "one silent retry";
+        ASSERT_EQ (ui.alerts.size(), 1u);
+        EXPECT_EQ (ui.alerts[0].kind, FirmwareAlertKind::digestFailed);
+        EXPECT_EQ (ui.alerts[0].error.code, ErrorPair::firmwareDigestFailed);
+        EXPECT_EQ (ui.alerts[0].error.subCode, c.subCode);
+        EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V2.41") << "nothing unchecked is installed";
+        EXPECT_EQ (ui.updateBoxes.size(), 1u);
+
+        unplug (pluggedIn.strings.getLast());
+        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
+    }
+}
+
+TEST_F (FirmwareUpdateTest, FailedDownloadAsksToRetryAndTheRetryInstalls)
+{
+    Json::Value fault;
+    fault["status"] = 404;
+    fault["count"] = 1;
+    service().setFault ("firmware", fault);
+    downloadConfiguration();
+    auto* model = plugIn (requiredBand, requiredBandAttributes());
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    ASSERT_EQ (ui.alerts.size(), 1u);
+    EXPECT_EQ (ui.alerts[0].kind, FirmwareAlertKind::downloadFailed);
+    EXPECT_EQ (ui.alerts[0].error.code, ErrorPair::firmwareDownloadFailed);
+    EXPECT_EQ (ui.alerts[0].error.subCode, 1);
+    EXPECT_EQ (firmwareDownloads(), 2);
+    EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V2.52");
+}
+
+TEST_F (FirmwareUpdateTest, DecliningTheRetryOfARequiredUpdateEndsItWithoutAnotherAttempt)
+{
+    Json::Value fault;
+    fault["status"] = 404;
+    service().setFault ("firmware", fault);
+    downloadConfiguration();
+    auto* model = plugIn (requiredBand, requiredBandAttributes());
+    ASSERT_NE (model, nullptr);
+    ui.alertAnswers = { ModalResult::otherButton };
+
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    EXPECT_TRUE (abandoned);
+    EXPECT_EQ (ui.quitRequests, 1);
+    EXPECT_EQ (ui.alerts.size(), 1u);
+    EXPECT_EQ (firmwareDownloads(), 1) << "no attempt after the user declined";
+}
+
+TEST_F (FirmwareUpdateTest, ThreeFailedInstallationsGiveTheDeviceError)
+{
+    downloadConfiguration();
+    Json::Value commands;
+    commands["upgrade"]["action"] = "upgrade";
+    commands["upgrade"]["fail"] = true;
+    auto* model = plugIn (requiredBand, requiredBandAttributes(), commands);
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    EXPECT_EQ (ui.updateBoxes.size(), 1u) << "later attempts start without asking";
+    EXPECT_EQ (firmwareDownloads(), FirmwareUpdateRoutine::maxAttempts);
+    int kind = 0, code = 0;
+    model->getError (kind, code);
+    EXPECT_EQ (kind, ErrorPair::passedOn);
+    EXPECT_EQ (code, ErrorPair::firmwareAttemptsExhausted);
+    EXPECT_EQ (ui.state, MainWindowState::DeviceError);
+    EXPECT_TRUE (logSinceStart().contains ("Error 3: Firmware upgrade failed > 3 times"));
+}
+
+TEST_F (FirmwareUpdateTest, UnpluggingDuringTheDownloadOrTheInstallationEndsWithCode2020)
+{
+    struct Case
+    {
+        const char* name;
+        bool slowDownload;
+        int dropAfterSteps;
+    };
+    const Case cases[] = { { "mid-download", true, 0 }, { "mid-install", false, 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        ui = RecordingUserInterface();
+        if (c.slowDownload)
+        {
+            Json::Value fault;
+            fault["delay"] = 3;
+            service().setFault ("firmware", fault);
+        }
+        downloadConfiguration();
+        Json::Value commands;
+        if (c.dropAfterSteps > 0)
+        {
+            commands["upgrade"]["action"] = "upgrade";
+            commands["upgrade"]["async"] = true;
+            commands["upgrade"]["progressSteps"] = 10;
+            commands["upgrade"]["progressStepMs"] = 50;
+            commands["upgrade"]["dropAfterSteps"] = c.dropAfterSteps;
+        }
+        auto* model = plugIn (requiredBand, requiredBandAttributes(), commands);
+        ASSERT_NE (model, nullptr);
+        VornObjectPtr<Device> keep (model);
+
+        bool abandoned = false;
+        const auto thrown = catchThrown ([&] {
+            waitUntil ([&] {
+                if (c.slowDownload && model->getFirmwareUpdater().getState() == FirmwareUpdateRoutine::waitForDownloads
+                    && ! pluggedIn.isEmpty())
+                {
+                    unplug (pluggedIn.strings.getLast());
+                }
+                return model->firmwareUpdateProtoThread (abandoned, false) == routineDone;
+            }, waitMs, 5, true);
+        });
+        EXPECT_EQ (thrown.kind, Thrown::linkora);
+        EXPECT_EQ (thrown.code, ErrorPair::unpluggedDuringUpdate);
+        EXPECT_EQ (thrown.subCode, ErrorPair::unpluggedDuringUpdateSubCode);
+        EXPECT_EQ (model->getFirmwareUpdater().getDevice(), nullptr);
+
+        unplug (pluggedIn.strings.getLast());
+        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
+        keep = nullptr;
+    }
+}
+
+TEST_F (FirmwareUpdateTest, AFailedFactoryRestoreIsReportedAsAFailure)
+{
+    // A first-generation band below 1.159 needs a factory restore after its main upgrade.
+    downloadConfiguration();
+    Json::Value attributes;
+    attributes["device.firmware.version"] = "V1.158";
+    Json::Value commands;
+    commands["restoreDefaults"]["action"] = "none";
+    commands["restoreDefaults"]["result"] = 9;
+    auto* model = plugIn ("torvane-healthy", attributes, commands);
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    const auto log = logSinceStart();
+    EXPECT_TRUE (log.contains ("Factory Restore will be required to complete main firmware upgrade"));
+    EXPECT_FALSE (log.contains ("Factory Restore completed."));
+    EXPECT_TRUE (log.contains ("doUpdate: factory restore failed"));
+    EXPECT_TRUE (abandoned);
+    EXPECT_EQ (ui.state, MainWindowState::DeviceError);
+}
+
+TEST_F (FirmwareUpdateTest, ARetriedConfigurationDownloadThatNeverStartsDoesNotHoldTheUpdate)
+{
+    // The document's download fails and its thread has stopped: no retry ever begins.
+    Json::Value fault;
+    fault["status"] = 500;
+    service().setFault ("config", fault);
+    ConfigFile::deleteInstance();
+    auto* config = ConfigFile::getInstance();
+    config->startThread();
+    ASSERT_TRUE (waitUntil ([config] { return ! config->isDownloading() && config->getDownloadStartTime() != 0; }, waitMs));
+    config->stopThread (5000);
+    ASSERT_FALSE (config->wasDownloadSuccessful());
+    service().reset();
+
+    auto* model = plugIn (requiredBand, requiredBandAttributes());
+    ASSERT_NE (model, nullptr);
+    juce::uint32 fakeNow = juce::Time::getMillisecondCounter();
+    model->getFirmwareUpdater().setClock ({ [&fakeNow] { return fakeNow; }, [] { return (juce::int64) std::time (nullptr); } });
+
+    ui.updateAnswers = { ModalResult::otherButton };  // declined: nothing is downloaded
+    model->getFirmwareUpdater().reset (model, false);
+    ASSERT_TRUE (waitUntil ([&] {
+        model->getFirmwareUpdater().firmwareUpdateRoutine();
+        return model->getFirmwareUpdater().getState() == FirmwareUpdateRoutine::waitForConfigRetryStart;
+    }, waitMs, 5, true));
+    fakeNow += FirmwareUpdateRoutine::configRetryStartWaitMs;
+    const auto thrown = catchThrown ([&] {
+        waitUntil ([&] { return model->getFirmwareUpdater().firmwareUpdateRoutine() == routineDone; }, waitMs, 5, true);
+    });
+    EXPECT_EQ (thrown.kind, Thrown::nothing);
+    EXPECT_EQ (ui.updateBoxes.size(), 1u) << "the update goes on with the document in use";
+    EXPECT_TRUE (logSinceStart().contains ("going on with the document in use"));
+}
+} // namespace Linkora::Test

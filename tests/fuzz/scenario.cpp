@@ -1,0 +1,136 @@
+// Scenario files of the simulated devices (plugins/README.md): parsed and built into a
+// device as a plug-in takes a new file up (SimPlugin::takeUp: a scenario the device refuses,
+// by its answer or by a value of the wrong type, is refused), then its events taken and
+// every command it defines run once, on an input set that the scenario's "fuzzInput"
+// member (typed values, as "attributes" holds them) fills.
+//
+// Only the waits are changed, so that an input runs in microseconds: every command runs
+// synchronously, and a delay, step time or event time that is a number becomes 0 (one that
+// is not a number stays, and fails as it would).
+
+#include "SimDevice.h"
+#include "SimValues.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace VornSim;
+
+namespace
+{
+void dropWait (Json::Value& object, const char* key)
+{
+    if (object.isObject() && object.isMember (key) && object[key].isNumeric())
+        object[key] = 0;
+}
+
+/** The same scenario without its waits (see the header comment). */
+Json::Value withoutWaits (Json::Value scenario)
+{
+    dropWait (scenario, "readyAfterMs");
+    dropWait (scenario, "commitDelayMs");
+    if (scenario.isMember ("events") && scenario["events"].isArray())
+        for (auto& event : scenario["events"])
+            dropWait (event, "afterMs");
+    if (! scenario.isMember ("commands") || ! scenario["commands"].isObject())
+        return scenario;
+    auto& commands = scenario["commands"];
+    for (const auto& name : commands.getMemberNames())
+    {
+        auto& answer = commands[name];
+        if (! answer.isObject())
+            continue;
+        if (answer.isMember ("async") && answer["async"].isBool())
+            answer["async"] = false;
+        for (const char* key : { "delayMs", "progressStepMs", "eraseStepMs" })
+            dropWait (answer, key);
+        if (answer.isMember ("progressSteps") && answer["progressSteps"].isNumeric() && answer["progressSteps"].asDouble() > 16)
+            answer["progressSteps"] = 16;
+    }
+    return scenario;
+}
+
+class CountingListener : public VornCommandProgressListener_I
+{
+public:
+    const char* getClassName() const override { return "FuzzListener"; }
+    VornResultType getInterface (const char*, void** out) override
+    {
+        if (out != nullptr)
+            *out = nullptr;
+        return VornResult_UnknownInterface;
+    }
+    int retain() override { return ++count; }
+    int release() override { return --count; }
+    void progress (VornResultType, unsigned int, unsigned int, VornAttributeSet_I* resultSet) override
+    {
+        if (resultSet != nullptr)
+            resultSet->release();
+    }
+    int count = 1;
+};
+
+VornAttributeSet_I* makeInput (const Json::Value& scenario)
+{
+    auto* input = new VornPluginCommon::VornAttributeSet();
+    if (scenario.isMember ("fuzzInput") && scenario["fuzzInput"].isObject())
+        for (const auto& name : scenario["fuzzInput"].getMemberNames())
+            setTypedValue (*input, name, scenario["fuzzInput"][name]);
+    return input;
+}
+
+void runDevice (SimDevice& device, const Json::Value& scenario)
+{
+    (void) device.takeDueEvents();
+    VornAttributeSet_I& attributes = device;
+    VornDevice_I& face = device;
+    std::vector<std::string> names;
+    if (scenario.isMember ("commands") && scenario["commands"].isObject())
+        names = scenario["commands"].getMemberNames();
+    names.push_back ("not-in-the-scenario");
+    for (const auto& name : names)
+    {
+        CountingListener listener;
+        listener.retain();   // the reference the command takes over
+        VornAttributeSet_I* result = nullptr;
+        (void) face.doCommand (name.c_str(), makeInput (scenario), &result, &listener);
+        if (result != nullptr)
+            result->release();
+        (void) device.takeDueEvents();
+    }
+    bool committed = false;
+    (void) face.isCommitted ("device.state", &committed);
+    (void) face.isBusy();
+    (void) getText (attributes, "device.state");
+    (void) getBytes (attributes, "workout.raw");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    Json::Value parsed;
+    std::string error;
+    if (! parseJson (std::string (reinterpret_cast<const char*> (data), size), parsed, error))
+        return 0;
+    if (! parsed.isObject() || ! parsed["product"].isString())
+        return 0;
+    const Json::Value scenario = withoutWaits (parsed);
+
+    SimDevice* device = nullptr;
+    try
+    {
+        device = new SimDevice (scenario, "fuzz.json");
+    }
+    catch (const std::exception&)
+    {
+        return 0;   // refused, as the plug-in refuses it
+    }
+    if (device->isValid())
+        runDevice (*device, scenario);
+    device->shutdown();
+    static_cast<VornDevice_I*> (device)->release();
+    return 0;
+}

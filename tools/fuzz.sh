@@ -34,11 +34,7 @@ done
 which="${args[0]:-all}"
 seconds="${args[1]:-60}"
 
-all=()
-for file in tests/fuzz/*.cpp; do
-  name=$(basename "$file" .cpp)
-  grep -q LLVMFuzzerTestOneInput "$file" && all+=("$name")
-done
+mapfile -t all < <(sed -n 's/^linkora_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
 if [ $list -eq 1 ]; then
   printf '%s\n' "${all[@]}"
   exit 0

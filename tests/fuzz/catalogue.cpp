@@ -78,13 +78,13 @@ void makeEveryRequest (const HttpServers& servers, const Json::Value& variables)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     Fuzz::useScratchDataFolder();
+    // The catalogue reads no option an input could change.
+    Options::getInstance()->setStringOption ("server", serverName, OptionSource::CommandLine);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    Options::deleteInstance();
-    Options::getInstance()->setStringOption ("server", serverName, OptionSource::CommandLine);
     if (! Fuzz::writeDataFile (juce::String (serverName) + ".json", data, size))
         return 0;
     WebServices::reset();

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    if (size == 0)
+        return Linkora::textFromOutside (nullptr, 0).isEmpty() ? 0 : (std::abort(), 0);
+
     // The bytes alone, no terminating zero: a read past them is a fault the sanitizer sees.
     std::vector<char> bytes (data, data + size);
     const char* text = bytes.data();

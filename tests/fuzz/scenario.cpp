@@ -25,6 +25,13 @@ void dropWait (Json::Value& object, const char* key)
         object[key] = 0;
 }
 
+/** The same for a wait that has a default when the key is missing. */
+void dropWaitOrDefault (Json::Value& object, const char* key)
+{
+    if (! object.isMember (key) || object[key].isNumeric())
+        object[key] = 0;
+}
+
 /** The same scenario without its waits (see the header comment). */
 Json::Value withoutWaits (Json::Value scenario)
 {
@@ -43,8 +50,9 @@ Json::Value withoutWaits (Json::Value scenario)
             continue;
         if (answer.isMember ("async") && answer["async"].isBool())
             answer["async"] = false;
-        for (const char* key : { "delayMs", "progressStepMs", "eraseStepMs" })
-            dropWait (answer, key);
+        dropWait (answer, "delayMs");
+        for (const char* key : { "progressStepMs", "eraseStepMs" })
+            dropWaitOrDefault (answer, key);
         if (answer.isMember ("progressSteps") && answer["progressSteps"].isNumeric() && answer["progressSteps"].asDouble() > 16)
             answer["progressSteps"] = 16;
     }
@@ -54,6 +62,7 @@ Json::Value withoutWaits (Json::Value scenario)
 class CountingListener : public VornCommandProgressListener_I
 {
 public:
+    virtual ~CountingListener() = default;
     const char* getClassName() const override { return "FuzzListener"; }
     VornResultType getInterface (const char*, void** out) override
     {

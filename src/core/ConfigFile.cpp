@@ -4,6 +4,8 @@
 #include "LinkoraError.h"
 #include "Log.h"
 #include "Options.h"
+#include "OutsideText.h"
+#include "OutsideXml.h"
 #include "ProcessConstants.h"
 #include "ResourceRegistry.h"
 
@@ -57,6 +59,20 @@ bool versionMatches (const juce::StringArray& recordParts, const juce::StringArr
             return false;
     }
     return true;
+}
+
+/** A document file, written by the user or left by an earlier download: its bytes are
+    outside text, read as any other (a UTF-8 byte-order mark is passed over). */
+std::unique_ptr<juce::XmlElement> readDocumentFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return nullptr;
+    auto* data = static_cast<const char*> (bytes.getData());
+    size_t size = bytes.getSize();
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        data += 3, size -= 3;
+    return parseOutsideXml (textFromOutside (data, size));
 }
 
 /** Applies one property; answers the failure text, or null when it was applied or passed over. */
@@ -139,7 +155,7 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
     else
     {
         LK_LOG (LogDebug, "Loading config file '%s'\n", candidatePath.toRawUTF8());
-        fileRoot = juce::parseXML (candidate);
+        fileRoot = readDocumentFile (candidate);
         if (optionNamesFile)
         {
             LK_LOG (LogDebug, "Using config file specified in linnnkora.ini '%s'\n", candidatePath.toRawUTF8());
@@ -376,7 +392,7 @@ void ConfigFile::run()
         else
         {
             const juce::String text = download->getResponseText();
-            auto root = juce::parseXML (text);
+            auto root = parseOutsideXml (text);
             if (root == nullptr
                 || (findApplicationRecord (root.get(), applicationVersion) == nullptr
                     && findApplicationRecord (root.get(), "*") == nullptr))

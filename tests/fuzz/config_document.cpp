@@ -10,6 +10,7 @@
 #include "core/LinkoraError.h"
 #include "core/Options.h"
 #include "core/OutsideText.h"
+#include "core/OutsideXml.h"
 #include "core/ProcessConstants.h"
 #include "core/TimeZone.h"
 
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     Options::deleteInstance();
 
     // The download's checks.
-    const auto root = juce::parseXML (textFromOutside (reinterpret_cast<const char*> (data), size));
+    const auto root = parseOutsideXml (textFromOutside (reinterpret_cast<const char*> (data), size));
     if (root == nullptr)
         return 0;
     (void) ConfigFile::getRevision (root.get());

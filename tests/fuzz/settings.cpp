@@ -1,7 +1,7 @@
 // Settings lines and files: "linkora.ini" as the program reads it (core/StartupSettings.h,
-// readIniFile), and each of its lines again as a command-line option and as a property of
-// the configuration document would set it. Every option read back must be its type's
-// value; the options start fresh for every input.
+// readIniFile), and each of its lines again with the precedence of the command line and of
+// the configuration document, then every option read back by its type. The options start
+// fresh for every input.
 
 #include "FuzzSupport.h"
 #include "core/Options.h"

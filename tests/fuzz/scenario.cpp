@@ -4,13 +4,16 @@
 // every command it defines run once, on an input set that the scenario's "fuzzInput"
 // member (typed values, as "attributes" holds them) fills.
 //
-// Only the waits are changed, so that an input runs in microseconds: every command runs
-// synchronously, and a delay, step time or event time that is a number becomes 0 (one that
-// is not a number stays, and fails as it would).
+// Only the waits are changed, so that an input runs in microseconds: a command marked
+// "async": true runs synchronously, and a delay, step time or event time that is a number
+// becomes 0 (one that is not a number stays, and fails as it would). A command that is
+// asynchronous still (an "async" given as a number) runs on its own thread, which the
+// device's shutdown waits for.
 
 #include "SimDevice.h"
 #include "SimValues.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +62,8 @@ Json::Value withoutWaits (Json::Value scenario)
     return scenario;
 }
 
+/** A listener as the program's: counted, gone with its last reference, which an
+    asynchronous command holds until its last report (from its own thread). */
 class CountingListener : public VornCommandProgressListener_I
 {
 public:
@@ -71,13 +76,21 @@ public:
         return VornResult_UnknownInterface;
     }
     int retain() override { return ++count; }
-    int release() override { return --count; }
+    int release() override
+    {
+        const int left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
     void progress (VornResultType, unsigned int, unsigned int, VornAttributeSet_I* resultSet) override
     {
         if (resultSet != nullptr)
             resultSet->release();
     }
-    int count = 1;
+
+private:
+    std::atomic<int> count { 1 };
 };
 
 VornAttributeSet_I* makeInput (const Json::Value& scenario)
@@ -100,10 +113,9 @@ void runDevice (SimDevice& device, const Json::Value& scenario)
     names.push_back ("not-in-the-scenario");
     for (const auto& name : names)
     {
-        CountingListener listener;
-        listener.retain();   // the reference the command takes over
+        auto* listener = new CountingListener();   // its one reference passes to the command
         VornAttributeSet_I* result = nullptr;
-        (void) face.doCommand (name.c_str(), makeInput (scenario), &result, &listener);
+        (void) face.doCommand (name.c_str(), makeInput (scenario), &result, listener);
         if (result != nullptr)
             result->release();
         (void) device.takeDueEvents();

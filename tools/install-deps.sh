@@ -12,6 +12,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth x11-utils xdotool
   python3 tinyproxy-bin ca-certificates unzip
+  clang libclang-rt-14-dev
 )
 
 SUDO=""

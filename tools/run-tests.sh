@@ -3,8 +3,9 @@
 # presets (CMakePresets.json): the normal build first, then the suites whose code runs
 # threads (label "threaded") again under AddressSanitizer with UndefinedBehaviorSanitizer
 # (and leak checks) and under ThreadSanitizer, each in its own build tree that builds only
-# those suites. Stops at the first preset whose tests fail; the output ends with ctest's
-# summary of the last run.
+# those suites (the asan tree also replays the fuzz targets' corpora, label "fuzz"). Last,
+# where clang is installed, each fuzz target runs for a few seconds (tools/fuzz.sh, preset
+# "fuzz"); a finding fails the run. Stops at the first preset whose tests fail.
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
 # A single preset by hand, as this script runs it:
@@ -32,3 +33,9 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$cpus}"
   ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$cpus}"
 done
+
+# The fuzz targets, briefly: new inputs go to build-fuzz/corpus/, never into the repository.
+if [ $quick -eq 0 ] && command -v clang++ >/dev/null; then
+  echo "== fuzz"
+  ./tools/fuzz.sh -j "${CTEST_PARALLEL_LEVEL:-$cpus}" all "${LINKORA_FUZZ_SECONDS:-5}"
+fi

@@ -4,6 +4,8 @@
 #include "LinkoraError.h"
 #include "Log.h"
 #include "Options.h"
+#include "platform/OutsideText.h"
+#include "OutsideXml.h"
 #include "ProcessConstants.h"
 #include "ResourceRegistry.h"
 
@@ -141,7 +143,7 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
     else
     {
         LK_LOG (LogDebug, "Loading config file '%s'\n", candidatePath.toRawUTF8());
-        fileRoot = juce::parseXML (candidate);
+        fileRoot = parseOutsideXmlFile (candidate);
         if (optionNamesFile)
         {
             LK_LOG (LogDebug, "Using config file specified in linnnkora.ini '%s'\n", candidatePath.toRawUTF8());
@@ -378,7 +380,7 @@ void ConfigFile::run()
         else
         {
             const juce::String text = download->getResponseText();
-            auto root = juce::parseXML (text);
+            auto root = parseOutsideXml (text);
             if (root == nullptr
                 || (findApplicationRecord (root.get(), applicationVersion) == nullptr
                     && findApplicationRecord (root.get(), "*") == nullptr))

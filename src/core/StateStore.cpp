@@ -1,6 +1,7 @@
 #include "StateStore.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
+#include "OutsideXml.h"
 
 namespace Linkora
 {
@@ -28,7 +29,7 @@ StateStore::StateStore()
     // A run killed while saving leaves its temporary beside the file; nothing else would remove it.
     removeStaleTemporaries (m_file);
     if (m_file.existsAsFile())
-        m_root = juce::XmlDocument::parse (m_file);
+        m_root = parseOutsideXmlFile (m_file);
     // A missing or broken file starts a new, empty document.
     if (m_root == nullptr)
         m_root = std::make_unique<juce::XmlElement> (rootName);

@@ -4,6 +4,7 @@
 #include "HttpThread.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/OutsideXml.h"
 #include "platform/OutsideText.h"
 #include "core/ProcessLocks.h"
 #include "core/TimeHelpers.h"
@@ -439,7 +440,7 @@ juce::String HttpRequest::getResponseText() const
 std::unique_ptr<juce::XmlElement> HttpRequest::getResponseXml() const
 {
     const auto text = textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
-    return juce::XmlDocument::parse (text);
+    return parseOutsideXml (text);
 }
 
 juce::String HttpRequest::getRawResponseHeaders() const

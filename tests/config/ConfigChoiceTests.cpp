@@ -75,6 +75,8 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         { "same revision", "", "config.dat", "rev:120", "file", false, "Using downloaded config file" },
         { "newer config.dat", "", "config.dat", "rev:9000", "file", false, "Configuration file revision=9000, built-in revision=120" },
         { "broken config.dat", "", "config.dat", "<linkoraConfig revision=\"9000\"", "builtin", false, "Using built-in configuration\n" },
+        { "config.dat the parser never gets through", "", "config.dat", "<linkoraConfig revision=\"9000\"><?pi?>x</linkoraConfig>",
+          "builtin", false, "Using built-in configuration\n" },
         { "config.dat of another version", "", "config.dat",
           "<c revision=\"9000\"><applications><application id=\"net.vornnet.linkora\"><appVersion internalVersion=\"7.*\"/>"
           "</application></applications></c>",
@@ -151,6 +153,11 @@ TEST_F (ConfigChoiceTest, UnusableDocumentsStopStartUp)
         { "built-in without records", "<c revision=\"1\"><applications/></c>", nullptr,
           "Failed to generate configuration from built-in data" },
         { "named file does not parse", nullptr, "<c", "Failed to generate configuration from file" },
+        // JUCE's parser never returns from an instruction followed by text: refused before it.
+        { "named file the parser never gets through", nullptr,
+          "<c revision=\"1\"><applications><?pi?>text<application id=\"net.vornnet.linkora\">"
+          "<appVersion internalVersion=\"*\"/></application></applications></c>",
+          "Failed to generate configuration from file" },
     };
     for (const auto& c : cases)
     {

@@ -59,11 +59,19 @@ TEST_F (StateStoreTest, StartUpRemovesTemporariesAKilledSaveLeft)
 
 TEST_F (StateStoreTest, ABrokenFileIsIgnoredAndReplacedOnSave)
 {
-    dataHome.getDataFolder().createDirectory();
-    storeFile().replaceWithText ("this is not XML <<<");
-    auto* store = StateStore::getInstance();
-    EXPECT_EQ (store->getRoot().getNumChildElements(), 0);
-    ASSERT_TRUE (store->save());
-    EXPECT_NE (juce::XmlDocument::parse (storeFile()), nullptr);
+    // Not XML; invalid UTF-8; a text the XML parser would never get through.
+    const char* const broken[] = { "this is not XML <<<", "<linkora><kept a=\"\xC3\"/></linkora>\xE2\x82",
+                                   "<linkora><?pi?>text</linkora>" };
+    for (const char* text : broken)
+    {
+        SCOPED_TRACE (text);
+        dataHome.getDataFolder().createDirectory();
+        storeFile().replaceWithData (text, strlen (text));
+        StateStore::deleteInstance();
+        auto* store = StateStore::getInstance();
+        EXPECT_EQ (store->getRoot().getNumChildElements(), 0);
+        ASSERT_TRUE (store->save());
+        EXPECT_NE (juce::XmlDocument::parse (storeFile()), nullptr);
+    }
 }
 } // namespace Linkora::Test

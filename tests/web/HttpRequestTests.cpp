@@ -98,6 +98,27 @@ TEST_F (FileUrlTest, ServedSynchronouslyFromTheDataFolder)
     request.reset();   // a "file:" request never reached the worker: released at once
 }
 
+TEST_F (FileUrlTest, AnswerTheXmlParserNeverGetsThroughIsNoDocument)
+{
+    ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
+    const struct
+    {
+        const char* body;
+        bool parses;
+    } cases[] = {
+        { "<response><?pi?><status>success</status></response>", true },
+        { "<response><status>success</status><?pi?>text</response>", false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("answer.xml").replaceWithText (c.body));
+        auto request = HttpRequestHandle::make ("file:answer.xml", HttpMethod::GET, false);
+        request->send();
+        ASSERT_TRUE (request->isDone());
+        EXPECT_EQ (request->getResponseXml() != nullptr, c.parses) << c.body;
+    }
+}
+
 TEST_F (FileUrlTest, MissingFileIs404)
 {
     auto request = HttpRequestHandle::make ("file:missing.bin", HttpMethod::GET, false);

@@ -1,0 +1,25 @@
+#pragma once
+
+// XML documents that come from outside the program (the configuration document, the member
+// web service's answers) are parsed here. JUCE's parser never returns from an element whose
+// content holds a processing instruction ("<?...?>") followed by character data, as in
+// "<a><?pi?>text</a>": it skips the instruction, sees the text, steps back to read it as
+// text, stops at the instruction and starts again. Our documents hold no instructions but the
+// declaration, so a text that would send the parser round is refused instead.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace Linkora
+{
+/** False when the parser would never get through the text (see the header comment). */
+bool isParsableOutsideXml (const juce::String& text);
+
+/** The top element of the document, or none when it does not parse or is refused. */
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
+
+/** A file's bytes as outside text (a UTF-8 byte-order mark passed over), parsed as above;
+    none when the file cannot be read or its text is refused. */
+std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
+} // namespace Linkora

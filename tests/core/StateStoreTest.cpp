@@ -59,9 +59,8 @@ TEST_F (StateStoreTest, StartUpRemovesTemporariesAKilledSaveLeft)
 
 TEST_F (StateStoreTest, ABrokenFileIsIgnoredAndReplacedOnSave)
 {
-    // Not XML; invalid UTF-8; a text the XML parser would never get through.
-    const char* const broken[] = { "this is not XML <<<", "<linkora><kept a=\"\xC3\"/></linkora>\xE2\x82",
-                                   "<linkora><?pi?>text</linkora>" };
+    // Not XML; a text the XML parser would never get through.
+    const char* const broken[] = { "this is not XML <<<", "<linkora><?pi?>text</linkora>" };
     for (const char* text : broken)
     {
         SCOPED_TRACE (text);

@@ -381,20 +381,7 @@ bool FirmwareUpdateRoutine::askToUpdate (const juce::String& moreInfoUrl, const 
         ui.quitApplication();
         return false;
     }
-    if (result == ModalResult::rightmostButton)
-        return true;
-    if (result == ModalResult::deviceListChanged)
-    {
-        m_abandoned = true;
-        return false;
-    }
-    if (m_updateStatus != optionalUpdate)
-    {
-        // A required update refused: the program cannot go on with this device.
-        m_abandoned = true;
-        ui.quitApplication();
-    }
-    return false;
+    return takeAnswer (result, true);
 }
 
 bool FirmwareUpdateRoutine::askToRetry()
@@ -406,8 +393,14 @@ bool FirmwareUpdateRoutine::askToRetry()
     const bool digestFailed = m_digestError.subCode != -1;
     const int result = digestFailed ? ui.runFirmwareAlert (FirmwareAlertKind::digestFailed, m_digestError)
                                     : ui.runFirmwareAlert (FirmwareAlertKind::downloadFailed, m_downloadError);
+    // A digest failure is only reported: its box has no retry.
+    return takeAnswer (result, ! digestFailed);
+}
+
+bool FirmwareUpdateRoutine::takeAnswer (int result, bool goOnWhenAccepted)
+{
     if (result == ModalResult::rightmostButton)
-        return ! digestFailed;
+        return goOnWhenAccepted;
     if (result == ModalResult::deviceListChanged)
     {
         m_abandoned = true;
@@ -415,8 +408,9 @@ bool FirmwareUpdateRoutine::askToRetry()
     }
     if (m_updateStatus != optionalUpdate)
     {
+        // A required update refused: the program cannot go on with this device.
         m_abandoned = true;
-        ui.quitApplication();
+        getUserInterface().quitApplication();
     }
     return false;
 }

@@ -130,6 +130,10 @@ public:
     void setClock (Clock clock);
 
 private:
+    /** What a box's answer means: the rightmost button goes on (when `goOnWhenAccepted`), a
+        changed device list abandons the update, any other answer declines it, and declining
+        a required update abandons it and quits the program. */
+    bool takeAnswer (int result, bool goOnWhenAccepted);
     bool startDownloads();
     int doDownloads();
     int doUpdate (int attemptNumber);

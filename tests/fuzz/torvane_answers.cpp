@@ -4,6 +4,7 @@
 // the program's failures; nothing else may happen.
 
 #include "AnswerCatalogue.h"
+#include "TorvaneRecords.h"
 #include "core/LinkoraException.h"
 #include "platform/OutsideText.h"
 #include "core/WebException.h"
@@ -18,22 +19,7 @@ using namespace Linkora;
 
 namespace
 {
-/** Every record a routine fills. */
-struct Records
-{
-    ImprintAnswer imprint;
-    TokenAnswer token;
-    WebProfile profile;
-    CpcProfile cpc;
-    DevicePreferences preferences;
-    SyncParams syncParams;
-    SyncAnswer sync;
-    DailySummary summary;
-    WebCallOutcome outcome;
-    DailyGoals goals;
-    WebDeviceInfo info;
-    juce::String text;
-};
+using Records = Linkora::Test::Records;
 
 using Routine = std::function<int (TorvaneWebManager&, Records&, bool&)>;
 

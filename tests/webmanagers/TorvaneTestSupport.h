@@ -4,6 +4,7 @@
 // and a token pair, and a table that calls every request routine of the manager.
 
 #include "MemberServiceFixture.h"
+#include "TorvaneRecords.h"
 #include "web/TorvaneWebManager.h"
 
 #include <functional>
@@ -11,23 +12,6 @@
 
 namespace Linkora::Test
 {
-/** Every answer record a routine may fill. */
-struct Records
-{
-    ImprintAnswer imprint;
-    TokenAnswer token;
-    WebProfile profile;
-    CpcProfile cpc;
-    DevicePreferences preferences;
-    SyncParams syncParams;
-    SyncAnswer sync;
-    DailySummary summary;
-    WebCallOutcome outcome;
-    DailyGoals goals;
-    WebDeviceInfo info;
-    juce::String text;
-};
-
 /** One request routine, called with fixed inputs. `outcome` names its record's head. */
 struct RoutineCall
 {

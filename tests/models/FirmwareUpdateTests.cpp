@@ -11,7 +11,9 @@
 #include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
+#include "FakeSysfs.h"
 #include "devices/AttributeKeys.h"
+#include "devices/BootBlockAvailability.h"
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
@@ -473,5 +475,30 @@ TEST_F (FirmwareUpdateTest, ARetriedConfigurationDownloadThatNeverStartsDoesNotH
     EXPECT_EQ (thrown.kind, Thrown::nothing);
     EXPECT_EQ (ui.updateBoxes.size(), 1u) << "the update goes on with the document in use";
     EXPECT_TRUE (logSinceStart().contains ("going on with the document in use"));
+}
+
+TEST_F (FirmwareUpdateTest, AnUpdateBehindAControllerWithoutBootBlockSupportGivesError70)
+{
+    // The band's boot-block device below the one controller that cannot serve it.
+    FakeSysfs sysfs;
+    sysfs.pciController ("0000:03:00.0", { 0x104c, 0x8241, 0x1b5b, 0x8040, 0x02 })
+        .rootHub (1, "0000:03:00.0", 2)
+        .device ("1-1", 0x5c7e, 0x3a91);
+    downloadConfiguration();
+    auto attributes = requiredBandAttributes();
+    attributes["device.bootloader.version-is-unknown"] = true;
+    auto* model = plugIn (requiredBand, attributes);
+    ASSERT_NE (model, nullptr);
+    isBootBlockAvailable (*model, sysfs.root().string());
+    ASSERT_FALSE (model->m_isBootBlockAvailable);
+
+    bool abandoned = false;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    ASSERT_EQ (ui.errorAlerts.size(), 1u);
+    EXPECT_EQ (ui.errorAlerts[0].error.code, ErrorPair::bootBlockUnavailable);
+    EXPECT_TRUE (ui.updateBoxes.empty());
+    EXPECT_EQ (firmwareDownloads(), 0);
+    EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V2.41");
 }
 } // namespace Linkora::Test

@@ -6,12 +6,15 @@
 // leaves the process and no worker thread starts.
 
 #include "FuzzSupport.h"
+#include "core/LinkoraException.h"
 #include "core/Options.h"
+#include "core/WebException.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
 
 #include <juce_events/juce_events.h>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace Linkora::Fuzz
@@ -48,5 +51,24 @@ void runToEnd (Routine&& routine)
         if (routine() == 0)
             return;
     std::abort();   // a routine whose request is done must not keep waiting
+}
+
+/** Runs `call`; the program's own failures (a refused answer) are expected and dropped,
+    anything else escapes and is a finding. */
+template <typename Call>
+void runRefusingFailures (Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (WebException* thrown)
+    {
+        const std::unique_ptr<WebException> failure (thrown);
+    }
+    catch (LinkoraException* thrown)
+    {
+        const std::unique_ptr<LinkoraException> failure (thrown);
+    }
 }
 } // namespace Linkora::Fuzz

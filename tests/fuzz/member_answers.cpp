@@ -26,18 +26,7 @@ public:
 template <typename Routine>
 void runGuarded (Routine&& routine)
 {
-    try
-    {
-        Fuzz::runToEnd (routine);
-    }
-    catch (WebException* thrown)
-    {
-        const std::unique_ptr<WebException> failure (thrown);
-    }
-    catch (LinkoraException* thrown)
-    {
-        const std::unique_ptr<LinkoraException> failure (thrown);
-    }
+    Fuzz::runRefusingFailures ([&] { Fuzz::runToEnd (routine); });
 }
 } // namespace
 

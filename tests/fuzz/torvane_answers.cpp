@@ -54,22 +54,6 @@ const std::vector<Routine>& everyRoutine()
     return routines;
 }
 
-template <typename Call>
-void runGuarded (Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (WebException* thrown)
-    {
-        const std::unique_ptr<WebException> failure (thrown);
-    }
-    catch (LinkoraException* thrown)
-    {
-        const std::unique_ptr<LinkoraException> failure (thrown);
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -94,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& routine : everyRoutine())
     {
         bool ok = false;
-        runGuarded ([&] { Fuzz::runToEnd ([&] { return routine (manager, records, ok); }); });
+        Fuzz::runRefusingFailures ([&] { Fuzz::runToEnd ([&] { return routine (manager, records, ok); }); });
     }
 
     // A service answers these bodies with other statuses than a file can give.
@@ -106,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (const int status : { 400, 401, 500 })
         {
             HttpRequestHandle none;
-            runGuarded ([&] { TorvaneWebManager::handleServiceError (answer, none, status, (int) TorvaneServiceId::sync); });
+            Fuzz::runRefusingFailures ([&] { TorvaneWebManager::handleServiceError (answer, none, status, (int) TorvaneServiceId::sync); });
         }
     return 0;
 }

@@ -37,7 +37,10 @@ ProgramRun runProgram (const juce::File& folder, const std::vector<std::string>&
     for (auto& argument : arguments)
         argv.push_back (argument.data());
     argv.push_back (nullptr);
+    // No display: without DISPLAY the toolkit would try ":0", where another test's X server
+    // may run for a moment and then go, which the program rightly takes as a lost display.
     auto environmentCopy = environment;
+    environmentCopy.push_back ("DISPLAY=:65000");
     for (auto& entry : environmentCopy)
         envp.push_back (entry.data());
     envp.push_back (nullptr);

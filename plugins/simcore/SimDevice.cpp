@@ -149,8 +149,14 @@ void SimDevice::applyInitialAttributes (bool factory)
         m_error = "\"attributes\" must be an object";
         return;
     }
+    // A factory restore clears the member's data; the firmware it runs (its versions and
+    // whether it sits in its boot block) stays as the last install left it.
+    const auto keptByRestore = [] (const std::string& name) {
+        return name.rfind ("athlete.", 0) == 0 || name.rfind ("staged.", 0) == 0 || name == "device.band-name"
+               || name.find ("version") != std::string::npos || name == "device.flag.inbootblock";
+    };
     for (const auto& name : attributes.getMemberNames())
-        if (factory && (name.rfind ("athlete.", 0) == 0 || name.rfind ("staged.", 0) == 0 || name == "device.band-name"))
+        if (factory && keptByRestore (name))
             continue;
         else if (! setTypedValue (self, name, attributes[name]))
         {

@@ -420,6 +420,27 @@ TEST_F (FirmwareUpdateTest, UnpluggingDuringTheDownloadOrTheInstallationEndsWith
     }
 }
 
+TEST_F (FirmwareUpdateTest, AnOptionalMainUpgradeFrom1158IsCompletedByAFactoryRestore)
+{
+    downloadConfiguration();
+    Json::Value attributes;
+    attributes["device.firmware.version"] = "V1.158";
+    auto* model = plugIn ("torvane-healthy", attributes);
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = true;
+    EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+
+    EXPECT_FALSE (abandoned);
+    ASSERT_EQ (ui.updateBoxes.size(), 1u);
+    EXPECT_EQ (ui.updateBoxes[0].kind, UpdateBoxKind::optionalFirmware);
+    EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V1.170");
+    const auto log = logSinceStart();
+    EXPECT_TRUE (log.contains ("From Version = 1.158"));
+    EXPECT_TRUE (log.contains ("Factory Restore completed."));
+    EXPECT_EQ (model->getAttributeAsUInteger (Keys::imprintState, 100), 0u) << "the band was restored";
+}
+
 TEST_F (FirmwareUpdateTest, AFailedFactoryRestoreIsReportedAsAFailure)
 {
     // A first-generation band below 1.159 needs a factory restore after its main upgrade.

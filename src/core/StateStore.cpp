@@ -1,7 +1,14 @@
 #include "StateStore.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
+#include "Log.h"
 #include "OutsideXml.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+static constexpr const char* kLogSource = "StateStore";
 
 namespace Linkora
 {
@@ -9,6 +16,36 @@ namespace
 {
 std::unique_ptr<StateStore> instance;
 constexpr const char* rootName = "linkora";
+constexpr const char* brokenMark = ".broken-";
+
+/** Gives `from` the name `to` unless `to` exists: a kept-aside file must never replace
+    another. A hard link fails on an existing name by itself; where links are not
+    supported, a rename after a look is the best there is. */
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to, bool& nameTaken)
+{
+    nameTaken = false;
+    const char* source = from.getFullPathName().toRawUTF8();
+    const char* destination = to.getFullPathName().toRawUTF8();
+    if (::link (source, destination) == 0)
+    {
+        if (::unlink (source) == 0)
+            return true;
+        // Still in place under its own name: drop the second name rather than keep two.
+        ::unlink (destination);
+        return false;
+    }
+    if (errno == EEXIST)
+    {
+        nameTaken = true;
+        return false;
+    }
+    if (to.exists())
+    {
+        nameTaken = true;
+        return false;
+    }
+    return std::rename (source, destination) == 0;
+}
 } // namespace
 
 StateStore* StateStore::getInstance()
@@ -29,20 +66,63 @@ StateStore::StateStore()
     // A run killed while saving leaves its temporary beside the file; nothing else would remove it.
     removeStaleTemporaries (m_file);
     if (m_file.existsAsFile())
+    {
         m_root = parseOutsideXmlFile (m_file);
+        // The records in a file we cannot read may still be rescued by hand; saving over it
+        // would lose them for good.
+        if (m_root == nullptr)
+            m_brokenFileInPlace = ! keepBrokenFileAside();
+    }
     // A missing or broken file starts a new, empty document.
     if (m_root == nullptr)
         m_root = std::make_unique<juce::XmlElement> (rootName);
 }
 
+bool StateStore::keepBrokenFileAside()
+{
+    const juce::String stem = m_file.getFileName() + brokenMark + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    // Two broken files within one second (or a clock set back) must not share a name.
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const juce::File aside = m_file.getSiblingFile (attempt == 1 ? stem : stem + "-" + juce::String (attempt));
+        bool nameTaken = false;
+        if (moveWithoutReplacing (m_file, aside, nameTaken))
+        {
+            m_keptAside = aside;
+            LK_LOG (LogWarning, "%s could not be read as an XML document; kept it as %s and started an empty one\n",
+                    m_file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8());
+            return true;
+        }
+        if (! nameTaken)
+            break;
+    }
+    LK_LOG (LogError, "%s could not be read as an XML document and could not be moved aside; it will not be saved over\n",
+            m_file.getFullPathName().toRawUTF8());
+    return false;
+}
+
 bool StateStore::save()
 {
     const juce::ScopedLock lock (m_lock);
+    // Moving aside may have failed at start-up for a passing reason (a full folder, say).
+    if (m_brokenFileInPlace)
+    {
+        m_brokenFileInPlace = m_file.existsAsFile() && ! keepBrokenFileAside();
+        if (m_brokenFileInPlace)
+        {
+            LK_LOG (LogError, "%s not saved: the unreadable file is still in its place\n", m_file.getFullPathName().toRawUTF8());
+            return false;
+        }
+    }
+
     auto format = juce::XmlElement::TextFormat().withoutHeader();
     format.lineWrapLength = 60;
     format.newLineChars = "\n";
     const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n" + m_root->toString (format);
 
-    return replaceFileContents (m_file, text);
+    if (replaceFileContents (m_file, text))
+        return true;
+    LK_LOG (LogError, "%s could not be written; it keeps its earlier contents\n", m_file.getFullPathName().toRawUTF8());
+    return false;
 }
 } // namespace Linkora

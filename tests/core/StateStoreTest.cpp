@@ -1,13 +1,49 @@
-#include "TestSupport.h"
+#include "LogTestSupport.h"
 #include "core/FileReplacement.h"
 #include "core/StateStore.h"
 
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace Linkora::Test
 {
-class StateStoreTest : public DataHomeTest
+class StateStoreTest : public LogTest
 {
 protected:
-    void TearDown() override { StateStore::deleteInstance(); }
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        open();
+    }
+
+    void TearDown() override
+    {
+        StateStore::deleteInstance();
+        LogTest::TearDown();
+    }
+
+    /** Unlike replaceWithData, keeps an empty file rather than deleting it. */
+    static bool writeExactly (const juce::File& file, const std::string& bytes)
+    {
+        if (! file.deleteFile())
+            return false;
+        juce::FileOutputStream out (file);
+        if (out.failedToOpen())
+            return false;
+        out.write (bytes.data(), bytes.size());
+        out.flush();
+        return out.getStatus().wasOk() && file.getSize() == static_cast<juce::int64> (bytes.size());
+    }
+
+    bool isLogged (const juce::String& text) const
+    {
+        const auto lines = messageLines();
+        return std::any_of (lines.begin(), lines.end(), [&] (const std::string& line) { return juce::String (line).contains (text); });
+    }
 
     juce::File storeFile() const { return dataHome.getDataFolder().getChildFile ("linkora.dat"); }
 };
@@ -57,20 +93,155 @@ TEST_F (StateStoreTest, StartUpRemovesTemporariesAKilledSaveLeft)
     EXPECT_FALSE (earlierLeftover.exists());
 }
 
-TEST_F (StateStoreTest, ABrokenFileIsIgnoredAndReplacedOnSave)
+/** A document that tells its generation at the root and in every record; the records carry
+    enough text that a save is long enough to be caught half-way. */
+void fillDocument (juce::XmlElement& root, int generation)
 {
-    // Not XML; a text the XML parser would never get through.
-    const char* const broken[] = { "this is not XML <<<", "<linkora><?pi?>text</linkora>" };
-    for (const char* text : broken)
+    root.deleteAllChildElements();
+    root.setAttribute ("generation", generation);
+    const juce::String filler = juce::String::repeatedString ("calibration ", 40);
+    for (int i = 0; i < 400; ++i)
+    {
+        auto* record = root.createNewChildElement ("record");
+        record->setAttribute ("index", i);
+        record->setAttribute ("generation", generation);
+        record->addTextElement (filler + juce::String (generation));
+    }
+}
+
+std::unique_ptr<juce::XmlElement> expectedDocument (int generation)
+{
+    auto root = std::make_unique<juce::XmlElement> ("linkora");
+    fillDocument (*root, generation);
+    return root;
+}
+
+TEST_F (StateStoreTest, ABrokenFileIsKeptAsideLoggedAndNotSavedOver)
+{
+    // Not XML; cut short as by a crash of a version that wrote in place; empty; a text the
+    // XML parser would never get through.
+    const std::string broken[] = { "this is not XML <<<", "<linkora><dalrit serial=\"DR-1\"><ha", "",
+                                   "<linkora><?pi?>text</linkora>" };
+    std::vector<juce::File> kept;
+    for (const auto& text : broken)
     {
         SCOPED_TRACE (text);
-        dataHome.getDataFolder().createDirectory();
-        storeFile().replaceWithData (text, strlen (text));
         StateStore::deleteInstance();
+        ASSERT_TRUE (writeExactly (storeFile(), text));
         auto* store = StateStore::getInstance();
+        EXPECT_EQ (store->getRoot().getTagName(), "linkora");
         EXPECT_EQ (store->getRoot().getNumChildElements(), 0);
+
+        const juce::File aside = store->getKeptAsideFile();
+        ASSERT_TRUE (aside.existsAsFile());
+        EXPECT_EQ (aside.getParentDirectory(), storeFile().getParentDirectory());
+        EXPECT_TRUE (aside.getFileName().startsWith ("linkora.dat.broken-")) << aside.getFileName();
+        EXPECT_EQ (std::find (kept.begin(), kept.end(), aside), kept.end()) << "an earlier broken file's name was reused";
+        kept.push_back (aside);
+        EXPECT_TRUE (isLogged (aside.getFullPathName())) << "the log does not say where the broken file went";
+
         ASSERT_TRUE (store->save());
         EXPECT_NE (juce::XmlDocument::parse (storeFile()), nullptr);
+    }
+    // Every broken file is still there, byte for byte, after the saves that followed it.
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (kept[i].loadFileAsData (bytes)) << kept[i].getFullPathName();
+        EXPECT_EQ (bytes.toString().toStdString(), broken[i]) << kept[i].getFullPathName();
+    }
+}
+
+TEST_F (StateStoreTest, AFileKeptAsideEarlierIsNeverReplacedByAnotherBrokenFile)
+{
+    // Files that already carry the names this start-up would choose (this second and the next).
+    const juce::Time now = juce::Time::getCurrentTime();
+    std::vector<juce::File> earlier;
+    for (int seconds = 0; seconds <= 2; ++seconds)
+    {
+        const juce::Time when = now + juce::RelativeTime::seconds (seconds);
+        earlier.push_back (storeFile().getSiblingFile ("linkora.dat.broken-" + when.formatted ("%Y%m%d-%H%M%S")));
+        ASSERT_TRUE (earlier.back().replaceWithText ("kept earlier"));
+    }
+    ASSERT_TRUE (storeFile().replaceWithText ("broken now <"));
+
+    auto* store = StateStore::getInstance();
+    ASSERT_TRUE (store->getKeptAsideFile().existsAsFile());
+    EXPECT_EQ (store->getKeptAsideFile().loadFileAsString(), "broken now <");
+    for (const auto& file : earlier)
+        EXPECT_EQ (file.loadFileAsString(), "kept earlier") << file.getFileName();
+}
+
+TEST_F (StateStoreTest, AGoodFileIsNeitherMovedNorLogged)
+{
+    ASSERT_TRUE (storeFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<linkora><dalrit/></linkora>"));
+    auto* store = StateStore::getInstance();
+    EXPECT_NE (store->getRoot().getChildByName ("dalrit"), nullptr);
+    EXPECT_EQ (store->getKeptAsideFile(), juce::File());
+    EXPECT_EQ (storeFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "linkora.dat.broken-*").size(), 0);
+}
+
+TEST_F (StateStoreTest, AProgramKilledWhileSavingLeavesTheOldOrTheNewDocument)
+{
+    auto* store = StateStore::getInstance();
+    fillDocument (store->getRoot(), 0);
+    ASSERT_TRUE (store->save());
+    StateStore::deleteInstance();
+
+    juce::Random random (0x5ca1ab1e);
+    for (int round = 1; round <= 8; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto before = juce::XmlDocument::parse (storeFile());
+        ASSERT_NE (before, nullptr);
+        const int oldGeneration = before->getIntAttribute ("generation");
+
+        int ready[2];
+        ASSERT_EQ (::pipe (ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            // The child only loads, edits and saves, over and over, until it is killed.
+            ::close (ready[0]);
+            auto* own = StateStore::getInstance();
+            fillDocument (own->getRoot(), round);
+            const char started = 1;
+            bool told = false;
+            for (;;)
+            {
+                own->save();
+                if (! told)
+                    told = ::write (ready[1], &started, 1) == 1;
+            }
+        }
+        ::close (ready[1]);
+        // Kill it at an unforeseeable point of some later save, or of the first one.
+        char started = 0;
+        if (random.nextBool())
+        {
+            EXPECT_EQ (::read (ready[0], &started, 1), 1);
+        }
+        ::usleep (static_cast<useconds_t> (random.nextInt (20000)));
+        ASSERT_EQ (::kill (child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        // Only now: a child still writing to a closed pipe would die of SIGPIPE instead.
+        ::close (ready[0]);
+        ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "the saving child ended by itself";
+
+        auto after = juce::XmlDocument::parse (storeFile());
+        ASSERT_NE (after, nullptr) << "a kill left a broken file";
+        const int generation = after->getIntAttribute ("generation", -1);
+        EXPECT_TRUE (generation == oldGeneration || generation == round) << "generation " << generation;
+        EXPECT_TRUE (after->isEquivalentTo (expectedDocument (generation).get(), false)) << "a mixed or partial document";
+
+        // The next start-up reads it and clears what the kill left behind.
+        auto* reloaded = StateStore::getInstance();
+        EXPECT_EQ (reloaded->getRoot().getIntAttribute ("generation", -1), generation);
+        EXPECT_EQ (reloaded->getKeptAsideFile(), juce::File());
+        EXPECT_EQ (storeFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*linkora.dat*").size(), 1);
+        StateStore::deleteInstance();
     }
 }
 } // namespace Linkora::Test

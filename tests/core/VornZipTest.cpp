@@ -62,6 +62,12 @@ ProcessResult run (const juce::StringArray& command)
 
 juce::MemoryBlock bytesOf (const std::string& text) { return { text.data(), text.size() }; }
 
+/** A block's bytes as a string: comparing two empty juce::MemoryBlocks hands memcmp null. */
+std::string bytesIn (const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
 /** An entry with a chosen time, so that the stored date can be predicted exactly. */
 class TimedItem : public VornZipItem
 {
@@ -267,7 +273,7 @@ TEST_F (VornZipTest, ArchivesReadBackWithTheirExactBytesInUnzipAndPython)
         EXPECT_EQ (entry.size, entry.bytes.getSize());
         if (i < std::size (cases))
         {
-            EXPECT_EQ (entry.bytes, bytesOf (cases[i].bytes));
+            EXPECT_EQ (bytesIn (entry.bytes), cases[i].bytes);
             if (cases[i].knownCrc != 0)
             {
                 EXPECT_EQ (entry.crc, cases[i].knownCrc);

@@ -9,6 +9,11 @@ juce::File downloadedInstaller;
 
 juce::File& getDownloadedInstaller() { return downloadedInstaller; }
 
+bool isInstallerPending()
+{
+    return downloadedInstaller.getFileName().isNotEmpty() && downloadedInstaller.existsAsFile();
+}
+
 juce::String makeSensorKeyPrefix (int index)
 {
     return "device.sensor." + juce::String (index + 1) + ".";

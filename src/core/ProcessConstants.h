@@ -38,6 +38,9 @@ inline constexpr const char* torvaneDeviceType = "torvane";
 /** The downloaded software installer, set by the software update and started at shutdown. */
 juce::File& getDownloadedInstaller();
 
+/** Whether a downloaded installer waits to be started at shutdown. */
+bool isInstallerPending();
+
 /** "device.sensor." + (index + 1) + ".": the attribute-key prefix of one sensor puck. */
 juce::String makeSensorKeyPrefix (int index);
 } // namespace Linkora

@@ -83,12 +83,6 @@ void LinkoraApp::launchDaemon()
     Platform::startProcess (daemon);
 }
 
-bool LinkoraApp::isInstallerPending()
-{
-    const juce::File& installer = getDownloadedInstaller();
-    return installer.getFileName().isNotEmpty() && installer.existsAsFile();
-}
-
 void LinkoraApp::doSoftwareInstall()
 {
     // The installer's lines belong to the software-update routine in the log.

@@ -34,9 +34,6 @@ public:
     /** True when an autostart entry names the daemon and no such process runs. */
     static bool isDaemonToBeLaunched();
 
-    /** The installer file downloaded by the software update, if it is still there. */
-    static bool isInstallerPending();
-
     /** Starts the pending installer (shutdown). */
     static void doSoftwareInstall();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoftwareUpdateRoutine.h"
 #include "core/SitRep.h"
 #include "devices/Device.h"
 #include "devices/VornObjectPtr.h"
@@ -101,6 +102,9 @@ public:
     bool isPinFetchRunning() const { return m_state.pinState != 0; }
     bool isQuittingOnDetach() const { return m_state.quittingOnDetach; }
 
+    /** The program's own software update, run by the new-device routine. */
+    SoftwareUpdateRoutine& getSoftwareUpdateRoutine() { return m_softwareUpdate; }
+
     /** Forgets every device and returns to the start (tests drive a fresh controller). */
     void resetForTests();
 
@@ -190,6 +194,7 @@ private:
     mutable juce::CriticalSection m_sitRepLock;
 
     std::unique_ptr<UrlLauncher> m_urlLauncher;
+    SoftwareUpdateRoutine m_softwareUpdate;
 
     JUCE_DECLARE_NON_COPYABLE (LinkoraController)
 };

@@ -103,6 +103,16 @@ bool NewDeviceRoutine::isCurrentDevice() const
     return m_device != nullptr && DeviceManager::getInstance()->getCurrentDevice().get() == m_device.get();
 }
 
+// Runs a device routine to its end. A device that went meanwhile ends the pass: the routine
+// noticed it and ended early, and nothing more may be asked of the device.
+#define LK_DEVICE_STEP(point, call)              \
+    do                                           \
+    {                                            \
+        LK_ROUTINE_CALL (m_state, point, call);  \
+        if (isDetached())                        \
+            LK_ROUTINE_EXIT (m_state);           \
+    } while (0)
+
 int NewDeviceRoutine::steps()
 {
     auto& session = m_owner.m_state.session;
@@ -180,16 +190,12 @@ int NewDeviceRoutine::steps()
     if (! m_device->getAttributeAsBoolean (Keys::desktopDataValid, true) || ! m_device->isDesktopDataCurrent())
     {
         LK_LOG (LogWarning, "Desktop Data Is Invalid, Attempting To Regenerate\n");
-        LK_ROUTINE_CALL (m_state, rebuildDesktopData, m_device->rebuildDesktopDataProtoThread());
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (rebuildDesktopData, m_device->rebuildDesktopDataProtoThread());
     }
 
     if (session.profileSyncPending)
     {
-        LK_ROUTINE_CALL (m_state, syncProfile, m_device->syncProfileProtoThread (session.webFailure));
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (syncProfile, m_device->syncProfileProtoThread (session.webFailure));
         if (! session.webFailure)
             session.profileSyncPending = false;
     }
@@ -200,10 +206,8 @@ int NewDeviceRoutine::steps()
 
     if (session.uploadPending && ! option ("disable-workouts-sync"))
     {
-        LK_ROUTINE_CALL (m_state, uploadWorkouts,
-                         m_device->uploadWorkoutsProtoThread (session.dataUploaded, session.webFailure, session.pin, session.token));
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (uploadWorkouts,
+                        m_device->uploadWorkoutsProtoThread (session.dataUploaded, session.webFailure, session.pin, session.token));
         if (! session.webFailure)
             session.uploadPending = false;
     }
@@ -211,17 +215,15 @@ int NewDeviceRoutine::steps()
     if (session.firmwarePending && ! session.webFailure && ! option ("disable-firmware-update"))
     {
         m_firmwareAborted = false;
-        LK_ROUTINE_CALL (m_state, firmwareUpdate, m_device->firmwareUpdateProtoThread (m_firmwareAborted, false));
-        if (m_firmwareAborted || isDetached())
+        LK_DEVICE_STEP (firmwareUpdate, m_device->firmwareUpdateProtoThread (m_firmwareAborted, false));
+        if (m_firmwareAborted)
             LK_ROUTINE_EXIT (m_state);
         session.firmwarePending = false;
     }
 
     if (session.accessTokenPending)
     {
-        LK_ROUTINE_CALL (m_state, checkAccessToken, m_device->accessTokenProtoThread (session.webFailure));
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (checkAccessToken, m_device->accessTokenProtoThread (session.webFailure));
         if (! session.webFailure)
             session.accessTokenPending = false;
     }
@@ -230,9 +232,7 @@ int NewDeviceRoutine::steps()
     // failed or was switched off.
     if (! session.uploadPending)
     {
-        LK_ROUTINE_CALL (m_state, eraseWorkouts, m_device->eraseWorkoutsProtoThread (session.webFailure));
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (eraseWorkouts, m_device->eraseWorkoutsProtoThread (session.webFailure));
     }
 
     if (DeviceManager::getInstance()->getNumDevices() > 1)
@@ -245,9 +245,7 @@ int NewDeviceRoutine::steps()
 
     if (session.pin.isEmpty())
     {
-        LK_ROUTINE_CALL (m_state, fetchPin, m_owner.refreshPinPass (m_device.get()));
-        if (isDetached())
-            LK_ROUTINE_EXIT (m_state);
+        LK_DEVICE_STEP (fetchPin, m_owner.refreshPinPass (m_device.get()));
     }
 
     if (m_device->getUserDisplayName().isEmpty())
@@ -266,6 +264,8 @@ int NewDeviceRoutine::steps()
     ui().updateCurrentBody();
     LK_ROUTINE_END (m_state);
 }
+
+#undef LK_DEVICE_STEP
 
 void NewDeviceRoutine::logIdentity()
 {

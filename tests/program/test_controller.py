@@ -65,12 +65,17 @@ class ConnectionTest(unittest.TestCase):
         self.assertGreaterEqual(shown - detected, 2.0)
 
 
-class ConfigurationDownloadTest(unittest.TestCase):
+class MemberServiceTest(unittest.TestCase):
+    """An isolated home with the local member web service running."""
+
     def setUp(self):
         self.home = IsolatedHome()
         self.addCleanup(self.home.cleanup)
         self.service = start_member_service(self.home)
         self.addCleanup(self.service.stop)
+
+
+class ConfigurationDownloadTest(MemberServiceTest):
 
     def test_the_newer_document_is_downloaded_over_https_and_chosen_next_time(self):
         process = self.home.start("--disable-log-file-encryption=1", "--server=local")
@@ -93,13 +98,7 @@ class ConfigurationDownloadTest(unittest.TestCase):
         self.assertIn("Using downloaded config file", second_run)
 
 
-class NewDeviceTest(unittest.TestCase):
-    def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.service = start_member_service(self.home)
-        self.addCleanup(self.service.stop)
-
+class NewDeviceTest(MemberServiceTest):
     def test_a_healthy_band_walks_the_first_pass_in_order(self):
         process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
         self.addCleanup(stop, process)

@@ -9,6 +9,7 @@
 #include "core/ProcessConstants.h"
 #include "devices/AttributeKeys.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -160,6 +161,23 @@ TEST_F (NewDeviceRoutineTest, AnUploadForANamedUserOpensTheMemberSite)
     // The launch fetches the one-time token on the timer and opens the page with it.
     EXPECT_TRUE (pumpUntil ([&] { return controller->hasPendingSitRep() || ! ui.reports.empty(); }))
         << "the band has no token: the failed launch is reported";
+}
+
+TEST_F (NewDeviceRoutineTest, ALaunchWaitsForThePinThePassIsFetching)
+{
+    auto* band = plugInBand (nullptr, [] (TestBand& b) {
+        b.slowStep = "pin";
+        b.passes = 20;
+    });
+    ASSERT_TRUE (runUntilWaitingAt (NewDeviceRoutine::fetchPin));
+
+    controller->launchUrlWithToken();
+    // The controller's timer finishes the pass meanwhile; the launch then goes on to the token,
+    // which this band does not have.
+    ASSERT_TRUE (pumpUntil ([&] {
+        return (controller->hasPendingSitRep() || ! ui.reports.empty()) && controller->getNewDeviceRoutine().getState() == 0;
+    }));
+    EXPECT_EQ (std::count (band->steps.begin(), band->steps.end(), "pin"), 1) << "one caller of the PIN routine at a time";
 }
 
 TEST_F (NewDeviceRoutineTest, APendingInstallerEndsThePassBeforeTheDesktopData)

@@ -160,8 +160,6 @@ LinkoraController* LinkoraController::getInstance()
     return instance;
 }
 
-LinkoraController::LinkoraController() = default;
-
 LinkoraController::~LinkoraController()
 {
     LK_LOG (LogDebug, "~LinkoraController\n");
@@ -637,23 +635,24 @@ void LinkoraController::setSitRep (std::unique_ptr<WebException> failure)
     // The report takes the exception over.
     std::unique_ptr<SitRep> report (m_state.session.device != nullptr ? m_state.session.device->makeSitRep (failure.release())
                                                                       : new SitRep (failure.release()));
-    const juce::ScopedLock lock (m_sitRepLock);
-    m_pendingSitRep = std::move (report);
+    replacePendingSitRep (std::move (report));
 }
 
 void LinkoraController::postSitRep (const juce::String& deviceName, int realm, int errorNumber, int errorSubCode,
                                     const juce::String& text, bool flag1, bool flag2, const juce::String& text1,
                                     const juce::String& text2, const juce::String& text3)
 {
-    auto report = std::make_unique<SitRep> (realm, deviceName, errorNumber, errorSubCode, text, flag1, flag2, text1, text2, text3);
-    const juce::ScopedLock lock (m_sitRepLock);
-    m_pendingSitRep = std::move (report);
+    replacePendingSitRep (std::make_unique<SitRep> (realm, deviceName, errorNumber, errorSubCode, text, flag1, flag2, text1, text2, text3));
 }
 
 void LinkoraController::postSitRep (const juce::String& deviceName, int realm, const juce::String& text, bool flag1, bool flag2,
                                     const juce::String& text1, const juce::String& text2, const juce::String& text3)
 {
-    auto report = std::make_unique<SitRep> (realm, deviceName, text, flag1, flag2, text1, text2, text3);
+    replacePendingSitRep (std::make_unique<SitRep> (realm, deviceName, text, flag1, flag2, text1, text2, text3));
+}
+
+void LinkoraController::replacePendingSitRep (std::unique_ptr<SitRep> report)
+{
     const juce::ScopedLock lock (m_sitRepLock);
     m_pendingSitRep = std::move (report);
 }

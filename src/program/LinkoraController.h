@@ -120,7 +120,7 @@ public:
 private:
     friend class NewDeviceRoutine;  // works on the session of the device it takes up
 
-    LinkoraController();
+    LinkoraController() = default;
 
     /** Wait points of the escape-hatch routine. */
     enum EscapeHatchWaitPoint
@@ -199,6 +199,7 @@ private:
     void handleWebException (std::unique_ptr<WebException> failure);
     bool handleLinkoraException (std::unique_ptr<LinkoraException> failure);
     void handleOtherException();
+    void replacePendingSitRep (std::unique_ptr<SitRep> report);
 
     class UrlLauncher;
 

@@ -23,8 +23,11 @@ namespace
 UserInterface& ui() { return getUserInterface(); }
 bool option (const char* name) { return Options::getInstance()->getBoolOption (name); }
 
-/** The hardware fault that the background reporter sends a report for. */
+/** The sub-code of a background fault's report: such a fault has no number of its own. */
 constexpr int backgroundFaultReportCode = -1;
+
+/** The class of the first-generation band, which cannot be served without a serial number. */
+constexpr const char* firstGenerationBandClass = "Torvane";
 } // namespace
 
 NewDeviceRoutine::NewDeviceRoutine (LinkoraController& owner) : m_owner (owner) {}
@@ -137,7 +140,7 @@ int NewDeviceRoutine::steps()
     if (isDetached())
         LK_ROUTINE_EXIT (m_state);
     ui().newDevice();
-    // The firmware update reads the answer.
+    // Whether the boot block may be used on this computer: the firmware update reads the answer.
     isBootBlockAvailable (*m_device);
 
     if (m_device->isInBootBlock())
@@ -164,7 +167,7 @@ int NewDeviceRoutine::steps()
 
     {
         const juce::String className (m_device->getClassName());
-        if (className.equalsIgnoreCase ("Torvane") && m_device->getSerialNumber().isEmpty())
+        if (className.equalsIgnoreCase (firstGenerationBandClass) && m_device->getSerialNumber().isEmpty())
         {
             LK_LOG (LogError, "%s device did not have a serial number\n", className.toRawUTF8());
             throw new LinkoraException (ErrorPair::noSerialNumber, ErrorPair::noSerialNumberSubCode, "no serial number");

@@ -28,7 +28,11 @@ inline constexpr int hardwareFaultErrorNumber = 80;
     the handle release it), or none when the option "error-report-save-local" saved the report
     into a new "Report_" folder of the data folder instead, or when the catalogue has no such
     service. Takes no lock; runs on the caller's thread (it blocks while the device gathers
-    its diagnostics), never on a thread the device's commands depend on.
+    its diagnostics), never on a thread the device's commands depend on. Throws what
+    HttpServers::createRequest throws for a catalogue entry with an unknown method.
+
+    A saved report never replaces an earlier one: when no fresh folder can be made it is not
+    saved at all, and the log says so.
 */
 HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record);
 

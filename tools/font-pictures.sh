@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 out="${1:-build/pictures}"
 cmake --build build -j3 --target linkora-font-pictures
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a build/tools/font-pictures/linkora-font-pictures "$out"
+  exec xvfb-run -a build/bin/linkora-font-pictures "$out"
 fi
-exec build/tools/font-pictures/linkora-font-pictures "$out"
+exec build/bin/linkora-font-pictures "$out"

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "core/VornLocale.h"
 #include "ui/toolkit/VornFaces.h"
 #include "ui/toolkit/VornFonts.h"
 
@@ -295,16 +296,28 @@ TEST (VornFonts, FitFontLimitedMeetsBothLimitsOrGivesTheFontBack)
     EXPECT_EQ (VornFonts::fitFont (font, text), font);
 }
 
-TEST (VornFonts, JapaneseTextNarrowInTheBuiltInFaceSwitchesToTheSystemFace)
+// Japanese letters that a built-in face lacks are drawn in the system face, whether the
+// built-in face gives them no width or draws them as wide "missing" boxes.
+TEST (VornFonts, JapaneseTextTheBuiltInFaceLacksSwitchesToTheSystemFace)
 {
     ScopedLanguage language ("ja");
-    const auto font = VornFonts::getFont (VornFonts::gothamBook, false, 14.0f);
+    for (const int id : { (int) VornFonts::gothamBook, (int) VornFonts::codent, (int) VornFonts::tradeGothic })
+    {
+        SCOPED_TRACE (id);
+        const auto font = VornFonts::getFont (id, false, 14.0f);
 
-    const auto japanese = VornFonts::fitFont (font, juce::String::fromUTF8 ("同期が完了しました"));
-    EXPECT_EQ (japanese.getTypefaceName(), "Noto Sans CJK JP");
+        const auto japanese = VornFonts::fitFont (font, juce::String::fromUTF8 ("同期が完了しました"));
+        EXPECT_EQ (japanese.getTypefaceName(), "Noto Sans CJK JP");
+        EXPECT_FLOAT_EQ (japanese.getHeight(), 14.0f);
 
-    const auto latin = VornFonts::fitFont (font, "Sync complete");
-    EXPECT_EQ (latin.getTypefaceName(), "URW Gothic");
+        const auto latin = VornFonts::fitFont (font, "Sync complete 12:30");
+        EXPECT_EQ (latin.getTypefaceName(), font.getTypefaceName());
+    }
+
+    // Elsewhere the same text stays in the font it was given.
+    VornLocale::initGettext (0);
+    const auto font = VornFonts::getFont (VornFonts::codent, true, 14.0f);
+    EXPECT_EQ (VornFonts::fitFont (font, juce::String::fromUTF8 ("同期")).getTypefaceName(), font.getTypefaceName());
 }
 
 TEST (VornFonts, MeasuresTextAndDigits)

@@ -65,7 +65,8 @@ bool drawLanguage (int index, const juce::File& folder)
     for (int id = 0; id < ids; ++id)
     {
         const int y = 40 + id * lineHeight;
-        const auto font = VornFonts::getFont (id, false, 18.0f);
+        // As the screens draw it: the id's font fitted to the text (which may change the face).
+        const auto font = VornFonts::fitFont (VornFonts::getFont (id, false, 18.0f), text);
         g.setColour (VornLookAndFeel::colourGrey153);
         g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 11.0f, juce::Font::plain));
         g.drawText (juce::String (id) + "  " + font.getTypefaceName() + " " + font.getTypefaceStyle(), 10, y, 250,
@@ -102,7 +103,7 @@ bool drawWidgets (const juce::File& folder)
         plain.addItem ("Kilometres", 1);
         plain.setSelectedId (1, juce::dontSendNotification);
         columns.addItem ("Monday, 12 March\nMon\t5.2 km\t31:07", 1);
-        VornLookAndFeel::setTabStops (columns, { 0, 70, -220, -1 });
+        VornLookAndFeel::setTabStops (columns, { 0, 60, -165, -1 });
         columns.setSelectedId (1, juce::dontSendNotification);
         disabled.addItem ("Miles", 1);
         disabled.setSelectedId (1, juce::dontSendNotification);

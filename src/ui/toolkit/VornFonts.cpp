@@ -135,6 +135,23 @@ bool glyphOutline (const juce::Font& font, juce::juce_wchar c, juce::Path& outli
     return glyphs.size() == 1 && typeface->getOutlineForGlyph (glyphs[0], outline) && ! outline.isEmpty();
 }
 
+/** False when the font draws some character of the text as its "missing" glyph (a font
+    file answers a letter it lacks with that glyph, not with nothing). Blanks are skipped. */
+bool hasEveryGlyph (const juce::Font& font, const juce::String& text)
+{
+    juce::Path missing;
+    glyphOutline (font, 0x10fffd, missing);  // a code point no face maps
+    for (auto c : text)
+    {
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+        juce::Path outline;
+        if (glyphOutline (font, c, outline) && outline == missing)
+            return false;
+    }
+    return true;
+}
+
 /** Ink height of a character's outline as a fraction of the font height (0 without one). */
 float inkHeight (const juce::Font& font, juce::juce_wchar c)
 {
@@ -333,12 +350,15 @@ juce::Font VornFonts::fitFontLimited (const juce::Font& font, const juce::String
     float h = f.getHeight();
 
     // A Japanese text that runs much narrower in the built-in face than in the system one
-    // has letters the built-in face lacks: the system face draws it.
+    // has letters the built-in face lacks: the system face draws it. Faces that draw a
+    // lacking letter as a wide "missing" box are caught by that box instead.
     if (isJapanese())
     {
+        const auto system = getFont (japaneseSystem, false, h);
         const int ownWidth = f.getStringWidth (text);
-        const int systemWidth = getFont (japaneseSystem, false, h).getStringWidth (text);
-        if (systemWidth > 0 && (float) ownWidth / (float) systemWidth <= 0.7f)
+        const int systemWidth = system.getStringWidth (text);
+        const bool narrow = systemWidth > 0 && (float) ownWidth / (float) systemWidth <= 0.7f;
+        if (system.getTypefaceName() != f.getTypefaceName() && (narrow || ! hasEveryGlyph (f, text)))
             return fitFontLimited (getFont (japaneseSystem, false, h - heightOffset()), text, maxWidth, maxHeight, mode);
     }
 

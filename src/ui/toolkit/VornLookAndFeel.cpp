@@ -370,9 +370,9 @@ void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area
         {
             juce::Path tick;
             const float cy = (float) height / 2.0f;
-            tick.startNewSubPath (14.0f, cy);
-            tick.lineTo (17.0f, cy + 3.0f);
-            tick.lineTo (22.0f, cy - 4.0f);
+            tick.startNewSubPath (13.5f, cy);
+            tick.lineTo (16.0f, cy + 3.0f);
+            tick.lineTo (20.5f, cy - 3.5f);
             g.strokePath (tick, juce::PathStrokeType (1.5f));
         }
         g.setColour ((isHighlighted ? juce::Colours::white : colourGrey119).withMultipliedAlpha (opacity));
@@ -382,10 +382,10 @@ void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area
     if (hasSubMenu)
     {
         const float side = font.getAscent() * 0.6f;
-        const float x = (float) width - 4.0f - side * 0.6f;
+        const float x = (float) width - 6.0f - side * 0.8f;
         juce::Path arrow;
         arrow.addTriangle (x, ((float) height - side) / 2.0f, x, ((float) height + side) / 2.0f,
-                           x + side * 0.6f, (float) height / 2.0f);
+                           x + side * 0.8f, (float) height / 2.0f);
         g.fillPath (arrow);
         textBox.setRight ((int) x - 2);
     }

@@ -103,7 +103,7 @@ bool drawWidgets (const juce::File& folder)
         plain.addItem ("Kilometres", 1);
         plain.setSelectedId (1, juce::dontSendNotification);
         columns.addItem ("Monday, 12 March\nMon\t5.2 km\t31:07", 1);
-        VornLookAndFeel::setTabStops (columns, { 0, 60, -165, -1 });
+        VornLookAndFeel::setTabStops (columns, { 0, 60, -150, -1 });
         columns.setSelectedId (1, juce::dontSendNotification);
         disabled.addItem ("Miles", 1);
         disabled.setSelectedId (1, juce::dontSendNotification);

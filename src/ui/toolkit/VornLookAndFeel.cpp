@@ -506,12 +506,10 @@ bool VornLookAndFeel::drawComboBoxText (juce::Graphics& g, const juce::String& t
     return true;
 }
 
-std::unique_ptr<juce::DropShadower> VornLookAndFeel::createDropShadowerForComponent (juce::Component& component)
+std::unique_ptr<juce::DropShadower> VornLookAndFeel::createDropShadowerForComponent (juce::Component&)
 {
-    // The program's rounded shadower is built with (0, 0, 10.0, radius, 1.0); until it is
-    // linked in here, a stock shadower of the same size and offset stands in.
-    const auto radius = (int) component.getProperties().getWithDefault ("radius", 0);
-    juce::ignoreUnused (radius);
+    // Seam: the program's rounded shadower takes (0, 0, 10.0, the component's "radius"
+    // property, 1.0); until it is linked in here, a stock shadower of that size and offset.
     return std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 10, {}));
 }
 } // namespace Linkora

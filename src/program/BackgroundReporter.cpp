@@ -14,7 +14,9 @@ BackgroundReporter::BackgroundReporter (Packager packager)
 {
 }
 
-BackgroundReporter::~BackgroundReporter()
+BackgroundReporter::~BackgroundReporter() { stop(); }
+
+void BackgroundReporter::stop()
 {
     signalThreadShouldExit();
     notify();  // ends the wait between two looks at the upload at once

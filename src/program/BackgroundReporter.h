@@ -28,9 +28,14 @@ public:
     static constexpr int stopPollMs = 20;
 
     explicit BackgroundReporter (Packager packager = LinkoraStatePackager);
-    /** Asks a running report to stop and waits until it has (never kills the thread: it may
-        be packing the report); an upload still pending is cancelled. */
+    /** Stops a running report (see stop). */
     ~BackgroundReporter() override;
+
+    /** Message thread: asks a running report to stop and waits until it has (never kills the
+        thread: it may be packing the report); an upload still pending is cancelled. Shutdown
+        calls it before the device manager, the configuration and the HTTP worker go, which a
+        report still packing would otherwise reach after their deletion. */
+    void stop();
 
     /** Message thread: starts a report of the given error unless one is pending or still
         running (a running report is not repeated). Answers whether it started one. */

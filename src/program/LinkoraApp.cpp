@@ -1,4 +1,6 @@
 #include "LinkoraApp.h"
+#include "BackgroundReporter.h"
+#include "NewDeviceRoutine.h"
 
 #include "core/ConfigFile.h"
 #include "ConfigHttpDownload.h"
@@ -324,6 +326,7 @@ void LinkoraApp::shutdown()
     destroyThemeRegistry();
 
     LinkoraController::getInstance()->stopTimer();
+    NewDeviceRoutine::getBackgroundReporter().stop();
     DeviceManager::getInstance()->removeChangeListener (LinkoraController::getInstance());
     DeviceManager::getInstance()->unloadPlugins();
 

@@ -283,15 +283,20 @@ void NewDeviceRoutine::logIdentity()
             device.isInBootBlock() ? " in bootblock mode" : "", bootloader.toRawUTF8());
 }
 
+BackgroundReporter& NewDeviceRoutine::getBackgroundReporter()
+{
+    // One reporter for the whole run: a report still being sent is not repeated.
+    static BackgroundReporter reporter;
+    return reporter;
+}
+
 void NewDeviceRoutine::reportHardwareFaults()
 {
     auto& device = *m_device;
     if (device.hasBackgroundHardwareFault())
     {
         LK_LOG (LogInfo, "reporting bg hw fault\n");
-        // One reporter for the whole run: a report still being sent is not repeated.
-        static BackgroundReporter reporter;
-        reporter.startReport (ErrorPair::hardwareFault, backgroundFaultReportCode, true);
+        getBackgroundReporter().startReport (ErrorPair::hardwareFault, backgroundFaultReportCode, true);
     }
 
     const int fault = device.getHardwareFault();

@@ -7,6 +7,7 @@
 
 namespace Linkora
 {
+class BackgroundReporter;
 class LinkoraController;
 
 /**
@@ -62,6 +63,9 @@ public:
     int getState() const noexcept { return m_state; }
 
     WebPing& getWebPing() noexcept { return m_webPing; }
+
+    /** The reporter of background hardware faults, one per process, created on first use. */
+    static BackgroundReporter& getBackgroundReporter();
 
 private:
     int steps();

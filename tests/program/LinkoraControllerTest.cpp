@@ -2,6 +2,7 @@
 // pass with scripted devices in the device list and a user interface that records.
 
 #include "../devices/FakePluginDevice.h"
+#include "ProgramLog.h"
 #include "TestSupport.h"
 #include "core/ConfigFile.h"
 #include "program/LinkoraController.h"
@@ -143,19 +144,10 @@ class LinkoraControllerTest : public DataHomeTest
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        auto* options = Options::getInstance();
-        options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        ASSERT_TRUE (openProgramLog (dataHome));
         // The device's first pass is the controller's business here, not its firmware.
-        options->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
-        // A document named by the option is never downloaded: the download thread ends at once.
-        options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
-        options->applyLogLevels();
+        Options::getInstance()->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
         setLogFileLevel (LogDebug);
-        dataHome.getDataFolder().createDirectory();
-        initLog (logFile().getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
 
         DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) { return lastCreated = new ScriptedDevice (d); });
         manager = DeviceManager::getInstance();

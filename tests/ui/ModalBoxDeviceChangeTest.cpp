@@ -4,6 +4,7 @@
 
 #include "BoxTestSupport.h"
 #include "FakePluginDevice.h"
+#include "ProgramLog.h"
 #include "TestSupport.h"
 #include "core/ConfigFile.h"
 #include "core/Log.h"
@@ -27,15 +28,7 @@ class ModalBoxDeviceChangeTest : public DataHomeTest
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        auto* options = Options::getInstance();
-        options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
-        options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
-        options->applyLogLevels();
-        dataHome.getDataFolder().createDirectory();
-        initLog (dataHome.getDataFolder().getChildFile ("linkora.log").getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
+        ASSERT_TRUE (openProgramLog (dataHome));
 
         DeviceManager::registerDeviceClass (
             "torvane", [] (VornDevice_I* d) { return new BasicDeviceModel (d, "Torvane", "device_name_torvane_png"); });

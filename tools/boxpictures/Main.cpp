@@ -87,11 +87,20 @@ bool saveWrapped (const juce::File& folder, const char* language, const juce::St
     return ok;
 }
 
+/** A face with Chinese glyphs, found through fontconfig and loaded from its file (JUCE does
+    not list the collection files CJK faces come in); the default face when there is none. */
 juce::Font cjkFont()
 {
-    for (const auto& name : juce::Font::findAllTypefaceNames())
-        if (name.startsWith ("Noto Sans CJK"))
-            return juce::Font (name, 15.0f, juce::Font::plain);
+    juce::ChildProcess match;
+    if (match.start (juce::StringArray { "fc-match", "-f", "%{file}", "sans:lang=zh-cn" }))
+    {
+        const juce::File file (match.readAllProcessOutput().trim());
+        juce::MemoryBlock data;
+        if (file.existsAsFile() && file.loadFileAsData (data))
+            if (auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()))
+                return juce::Font (typeface).withHeight (15.0f);
+    }
+    std::fprintf (stderr, "no face with Chinese glyphs found: the default face is used\n");
     return juce::Font (15.0f);
 }
 } // namespace
@@ -106,6 +115,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
+    VornLocale::initGettext (0);  // the button texts from the catalogues beside the tool
     bool ok = true;
 
     {

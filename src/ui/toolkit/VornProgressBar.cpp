@@ -5,29 +5,39 @@ namespace Linkora
 {
 namespace
 {
-/** A cap or tile drawn in code, for a resource the build did not embed. */
-juce::Image drawnSlice (juce::Colour colour, int width, int height)
+enum class Part { leftCap, tile, rightCap };
+
+/** A cap or tile drawn in code, for a resource the build did not embed: a flat bar with
+    rounded ends. */
+juce::Image drawnSlice (juce::Colour colour, Part part)
 {
+    constexpr int height = 14, capWidth = 6;
+    const int width = part == Part::tile ? 1 : capWidth;
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
     g.setColour (colour);
-    g.fillRect (0, 1, width, height - 2);
+    if (part == Part::tile)
+        g.fillAll();
+    else
+        g.fillRoundedRectangle (part == Part::leftCap ? 0.0f : (float) -width, 0.0f, 2.0f * (float) width, (float) height, 4.0f);
     return image;
 }
 
-juce::Image artImage (const char* name, juce::Colour colour, int width)
+juce::Image artImage (const char* name, juce::Colour colour, Part part)
 {
-    constexpr int height = 14;
-    return hasResource (name) ? getResourceImage (name) : drawnSlice (colour, width, height);
+    return hasResource (name) ? getResourceImage (name) : drawnSlice (colour, part);
 }
 } // namespace
 
 VornProgressBar::Art VornProgressBar::loadArt()
 {
     const juce::Colour grey (0xffc8c8c8), green (0xff6cb33f);
-    return { artImage ("status_bar_left_grey_png", grey, 6),   artImage ("status_bar_center_grey_png", grey, 1),
-             artImage ("status_bar_right_grey_png", grey, 6),  artImage ("status_bar_left_green_png", green, 6),
-             artImage ("status_bar_center_green_png", green, 1), artImage ("status_bar_right_green_png", green, 6) };
+    return { artImage ("status_bar_left_grey_png", grey, Part::leftCap),
+             artImage ("status_bar_center_grey_png", grey, Part::tile),
+             artImage ("status_bar_right_grey_png", grey, Part::rightCap),
+             artImage ("status_bar_left_green_png", green, Part::leftCap),
+             artImage ("status_bar_center_green_png", green, Part::tile),
+             artImage ("status_bar_right_green_png", green, Part::rightCap) };
 }
 
 VornProgressBar::VornProgressBar() : VornProgressBar (loadArt()) {}

@@ -86,6 +86,35 @@ TEST (Autowrap, BreaksLinesTheLanguagesWay)
     }
 }
 
+// Long lines of many narrow pieces: every label ends inside the owner.
+TEST (Autowrap, NoLineReachesPastTheOwner)
+{
+    const juce::String mixed = juce::String::fromUTF8 ("\xe8\xaf\xb7\xe5\xb0\x86\xe6\x89\x8b\xe7\x8e\xaf\xe6\x8f\x92\xe5\x85\xa5"
+                                                       "\xe8\xae\xa1\xe7\xae\x97\xe6\x9c\xba\xe7\x9a\x84 USB \xe7\xab\xaf"
+                                                       "\xe5\x8f\xa3\xef\xbc\x8c\xe4\xbb\xa5\xe5\x90\x8c\xe6\xad\xa5");
+    struct Case
+    {
+        juce::String separator, text;
+    };
+    const Case cases[] = {
+        { "", mixed + mixed },
+        { "", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii" },
+        { " ", "i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i i" },
+    };
+    for (const auto& c : cases)
+    {
+        for (int width = 60; width <= 220; width += 7)
+        {
+            SCOPED_TRACE (c.text + " in " + juce::String (width));
+            juce::Component owner;
+            owner.setSize (width, 400);
+            EXPECT_GT (wrap (owner, c.separator, c.text).size(), 1);
+            for (auto* child : owner.getChildren())
+                EXPECT_LE (child->getRight(), width);
+        }
+    }
+}
+
 TEST (Autowrap, ASecondLayoutReplacesTheLabelsAndMovesTheComponents)
 {
     juce::Component owner, link;

@@ -5,6 +5,16 @@
 
 namespace Linkora
 {
+namespace
+{
+/** The width of a label showing `text`: rounded up, since a label a fraction narrower than
+    its text would squeeze it. */
+int labelWidth (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text));
+}
+} // namespace
+
 Autowrap::Autowrap (juce::Component& owner, const juce::String& separator, const juce::Font& font, juce::Colour colour,
                     int justification)
     : m_font (font), m_colour (colour), m_owner (owner), m_separator (separator), m_justification (justification)
@@ -19,8 +29,7 @@ juce::Label* Autowrap::createLabel (const juce::String& name, const juce::String
     label->setFont (font);
     label->setColour (juce::Label::textColourId, colour);
     label->setJustificationType (juce::Justification::centredLeft);
-    // Rounded up: a label a fraction narrower than its text would squeeze it.
-    const int width = (int) std::ceil (font.getStringWidthFloat (text));
+    const int width = labelWidth (font, text);
     const int height = 2 * juce::jmax ((int) font.getAscent() + 1, (int) font.getDescent() + 1);
     label->setSize (width, height);
     return label;
@@ -124,7 +133,7 @@ int Autowrap::measure (AutowrapRecord& record) const
     {
         switch (record.kind)
         {
-            case AutowrapRecord::text: record.width = (int) std::ceil (m_font.getStringWidthFloat (record.content)); break;
+            case AutowrapRecord::text: record.width = labelWidth (m_font, record.content); break;
             case AutowrapRecord::character: record.width = characterWidth (record.ch); break;
             case AutowrapRecord::component: record.width = record.item->getWidth(); break;
         }
@@ -164,7 +173,6 @@ void Autowrap::layout()
     std::vector<LineItem> line;
     int lineWidth = 0, y = 0, labelNumber = 0;
     juce::String run;
-    int runWidth = 0;
 
     const auto placeOnLine = [&] (juce::Component* component, bool isLabel) {
         if (! line.empty() && line.back().isLabel != isLabel)
@@ -177,7 +185,6 @@ void Autowrap::layout()
     const auto flushRun = [&] {
         const auto text = run.trim();
         run.clear();
-        runWidth = 0;
         if (text.isEmpty())
             return;
         auto* label = createLabel (labelPrefix + juce::String (labelNumber++), text, m_font, m_colour);
@@ -218,9 +225,9 @@ void Autowrap::layout()
 
     for (auto& record : m_records)
     {
-        const int width = measure (record);
         if (record.kind == AutowrapRecord::component)
         {
+            const int width = measure (record);
             flushRun();
             const int gap = ! line.empty() && line.back().isLabel ? space : 0;
             if (! line.empty() && lineWidth + gap + width > ownerWidth)
@@ -237,15 +244,19 @@ void Autowrap::layout()
         const bool lineIsEmpty = line.empty() && run.isEmpty();
         if (lineIsEmpty && isBlank (record))
             continue;  // a line never starts with a blank
-        if (! lineIsEmpty && lineWidth + runWidth + width > ownerWidth)
+        // The run is measured as the label it becomes: summing the rounded widths of its
+        // pieces drifts by up to a pixel per piece, enough to push a line of many
+        // characters past the owner's edge.
+        const auto piece = record.kind == AutowrapRecord::text ? record.content : juce::String::charToString (record.ch);
+        const int gap = ! line.empty() && ! line.back().isLabel ? space : 0;
+        if (! lineIsEmpty && lineWidth + gap + labelWidth (m_font, (run + piece).trim()) > ownerWidth)
         {
             flushRun();
             layOutLine (false);
             if (isBlank (record))
                 continue;
         }
-        run += record.kind == AutowrapRecord::text ? record.content : juce::String::charToString (record.ch);
-        runWidth += width;
+        run += piece;
     }
     flushRun();
     layOutLine (false);

@@ -25,6 +25,9 @@ public:
     void paint (juce::Graphics& g) override
     {
         g.setOpacity (1.0f);
+        // Smoothing a tiled slice on a scaled display blends its first row or column with
+        // its last, which draws a dark line along the shadow's outer border.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         const int w = getWidth(), h = getHeight();
         if (m_side == top || m_side == bottom)
         {

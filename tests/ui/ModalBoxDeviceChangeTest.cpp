@@ -14,11 +14,13 @@
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
 #include "program/LinkoraController.h"
+#include "ui/screens/FirmwareUpdateInterruptedBox.h"
 #include "ui/screens/MainWindow.h"
 #include "ui/screens/ScreensUserInterface.h"
 #include "web/HttpThread.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace Linkora::Test
@@ -74,22 +76,31 @@ public:
 
 // The list must hold exactly one device for a watching box to stay open: a device that goes,
 // or a second one that comes, ends it with deviceListChanged. A box that does not watch is
-// left to its user.
+// left to its user; the box about an interrupted update waits for a device to come back.
 TEST_F (ModalBoxDeviceChangeTest, AWatchingBoxClosesWhenTheListStopsHoldingOneDevice)
 {
     struct Case
     {
+        enum Box { watching, notWatching, updateInterrupted };
         const char* what;
         int devicesBefore;
-        bool watch;
+        Box box;
         std::function<void (ModalBoxDeviceChangeTest&)> change;
         int result;
     };
     const Case cases[] = {
-        { "the device is unplugged", 1, true, [] (ModalBoxDeviceChangeTest& t) { t.unplug(); }, ModalResult::deviceListChanged },
-        { "a second device arrives", 1, true, [] (ModalBoxDeviceChangeTest& t) { t.plugIn(); }, ModalResult::deviceListChanged },
-        { "the first device arrives", 0, true, [] (ModalBoxDeviceChangeTest& t) { t.plugIn(); }, ModalResult::rightmostButton },
-        { "not watching, unplugged", 1, false, [] (ModalBoxDeviceChangeTest& t) { t.unplug(); }, ModalResult::rightmostButton },
+        { "the device is unplugged", 1, Case::watching, [] (ModalBoxDeviceChangeTest& t) { t.unplug(); },
+          ModalResult::deviceListChanged },
+        { "a second device arrives", 1, Case::watching, [] (ModalBoxDeviceChangeTest& t) { t.plugIn(); },
+          ModalResult::deviceListChanged },
+        { "the first device arrives", 0, Case::watching, [] (ModalBoxDeviceChangeTest& t) { t.plugIn(); },
+          ModalResult::rightmostButton },
+        { "not watching, unplugged", 1, Case::notWatching, [] (ModalBoxDeviceChangeTest& t) { t.unplug(); },
+          ModalResult::rightmostButton },
+        { "update interrupted, a device comes back", 0, Case::updateInterrupted, [] (ModalBoxDeviceChangeTest& t) { t.plugIn(); },
+          ModalResult::deviceListChanged },
+        { "update interrupted, two devices, one goes", 2, Case::updateInterrupted, [] (ModalBoxDeviceChangeTest& t) { t.unplug(); },
+          ModalResult::deviceListChanged },
     };
     for (const auto& c : cases)
     {
@@ -98,7 +109,12 @@ TEST_F (ModalBoxDeviceChangeTest, AWatchingBoxClosesWhenTheListStopsHoldingOneDe
             plugIn();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);  // the arrivals' messages, before the box
 
-        PlainBox box ({}, {}, "OK", nullptr, c.watch);
+        std::unique_ptr<ModalBox> made;
+        if (c.box == Case::updateInterrupted)
+            made = std::make_unique<FirmwareUpdateInterruptedBox> (nullptr, "AlertBox::firmware-update-interrupted, device %s, device %s");
+        else
+            made = std::make_unique<PlainBox> (juce::String(), juce::String(), "OK", nullptr, c.box == Case::watching);
+        auto& box = *made;
         const int result = runAnswered (box, [&] {
             c.change (*this);
             // The user answers only after the list's change message had its chance.

@@ -5,6 +5,7 @@
 // that records what the controller and its routines show.
 
 #include "../devices/FakePluginDevice.h"
+#include "ProgramLog.h"
 #include "TestSupport.h"
 #include "core/ConfigFile.h"
 #include "core/Log.h"
@@ -79,19 +80,10 @@ class ControllerTest : public DataHomeTest
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        auto* options = Options::getInstance();
-        options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        ASSERT_TRUE (openProgramLog (dataHome));
         // The program's own update is not what these tests are about.
-        options->setBoolOption ("disable-software-update", true, OptionSource::CommandLine);
-        // A document named by the option is never downloaded: the download thread ends at once.
-        options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
-        options->applyLogLevels();
+        Options::getInstance()->setBoolOption ("disable-software-update", true, OptionSource::CommandLine);
         setLogFileLevel (LogDebug);
-        dataHome.getDataFolder().createDirectory();
-        initLog (logFile().getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
 
         DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) { return lastCreated = new Model (d); });
         manager = DeviceManager::getInstance();

@@ -91,6 +91,20 @@ def start_member_service(home, *options):
                                args=options)
 
 
+def start_with_member_service(test):
+    """Starts the program in a home of its own against the local member web service (it stays
+    running when a device goes) and waits until it waits for a device; everything is stopped
+    and removed after the test. Returns the home and the process."""
+    home = IsolatedHome()
+    test.addCleanup(home.cleanup)
+    service = start_member_service(home)
+    test.addCleanup(service.stop)
+    process = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
+    test.addCleanup(stop, process)
+    test.assertTrue(home.wait_for_log("waiting for device"), home.log_text()[-2000:])
+    return home, process
+
+
 WINDOW_TITLE = "^VornNet Linkora$"
 
 

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from programrun import IsolatedHome, log_lines, plug_in, start_member_service, stop
+from programrun import log_lines, plug_in, start_with_member_service
 
 REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
 
@@ -24,13 +24,7 @@ def answer_box(test, home, text_key):
 
 class FirmwareUpdateTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.service = start_member_service(self.home)
-        self.addCleanup(self.service.stop)
-        self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
-        self.addCleanup(stop, self.process)
-        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        self.home, self.process = start_with_member_service(self)
 
     def test_a_required_update_is_downloaded_checked_and_installed(self):
         plug_in(self.home, "torvanese-fw-mandatory")

@@ -9,18 +9,16 @@ namespace Linkora
     only QUIT, and closes by itself with ModalResult::deviceListChanged once a device is
     attached again, so the update can start over. Message thread only.
 */
-class FirmwareUpdateInterruptedBox : public VornAlertBox, private juce::Timer
+class FirmwareUpdateInterruptedBox : public VornAlertBox
 {
 public:
     FirmwareUpdateInterruptedBox (juce::Component* owner, const juce::String& textKey);
-    ~FirmwareUpdateInterruptedBox() override;
+
+protected:
+    /** Opened with no device attached, the box waits for one to come back. */
+    bool isEndedByDeviceCount (int count) const override { return count > 0; }
 
 private:
-    void timerCallback() override;
-
-    /** How often the box looks for a device. */
-    static constexpr int devicePollMs = 1000;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareUpdateInterruptedBox)
 };
 } // namespace Linkora

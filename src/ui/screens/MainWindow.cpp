@@ -1,11 +1,12 @@
 #include "MainWindow.h"
-#include "SteadyProgressBar.h"
-#include "VornAlertBox.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ProcessLocks.h"
 #include "core/ResourceRegistry.h"
+#include "VornAlertBox.h"
+#include "ui/toolkit/ModalBox.h"
+#include "ui/toolkit/VornProgressBar.h"
 
 namespace Linkora
 {
@@ -36,11 +37,11 @@ public:
         auto area = getLocalBounds().reduced (24);
         stateLabel.setBounds (area.removeFromTop (area.getHeight() / 2));
         statusLabel.setBounds (area.removeFromTop (40));
-        progressBar.setBounds (area.removeFromTop (24));
+        progressBar.setBounds (area.removeFromTop (progressBar.getHeight()));
     }
 
     juce::Label stateLabel, statusLabel;
-    SteadyProgressBar progressBar;
+    VornProgressBar progressBar;
 };
 
 MainWindow* MainWindow::getInstance()
@@ -100,7 +101,7 @@ void MainWindow::setState (MainWindowState state)
 void MainWindow::setProgress (double fraction)
 {
     m_progress = juce::jlimit (0.0, 1.0, fraction);
-    m_content->progressBar.setProgress (m_progress);
+    m_content->progressBar.setProgress ((float) m_progress);
 }
 
 void MainWindow::setStatusText (const juce::String& text)
@@ -108,10 +109,14 @@ void MainWindow::setStatusText (const juce::String& text)
     m_content->statusLabel.setText (translate (text.toRawUTF8()), juce::dontSendNotification);
 }
 
-int MainWindow::runModalBox (VornAlertBox* box)
+int MainWindow::runModalBox (Modal* box)
 {
+    // Every box runs here, in its own modal loop over this window. The loop keeps timers
+    // running: the controller's update() returns at once while it is inside a box, and a
+    // box that watches the device list ends with ModalResult::deviceListChanged when the
+    // device goes, so the routine that asked resumes with that answer instead of waiting on.
     if (box == nullptr)
-        return 0;
+        return ModalResult::noBox;
     const juce::ScopedValueSetter<int> open (m_openBoxes, m_openBoxes + 1);
     return box->runModal();
 }

@@ -7,6 +7,7 @@
 
 namespace Linkora
 {
+class Modal;
 class VornAlertBox;
 
 /**
@@ -31,8 +32,9 @@ public:
     /** Shows a status text. */
     void setStatusText (const juce::String& text);
 
-    /** Runs a modal box inside the window and returns its result; the caller deletes the box. */
-    int runModalBox (VornAlertBox* box);
+    /** Runs a modal box over the window and returns its result (ModalResult::noBox for
+        none); the caller deletes the box. Every box of the screens runs through here. */
+    int runModalBox (Modal* box);
 
     /** Shows a situation report taken over from the controller. */
     void showSitRep (const SitRep& report);

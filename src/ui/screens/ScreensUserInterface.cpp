@@ -25,7 +25,9 @@ void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->upd
 
 int ScreensUserInterface::runEscapeHatchBox()
 {
-    VornAlertBox box (MainWindow::getInstance(), "EscapeHatchBox::restore-device", { "ButtonText::RESTORE", "ButtonText::CANCEL" });
+    // Watching: a device that comes and goes again, or a second one, cancels the restore.
+    VornAlertBox box (MainWindow::getInstance(), "EscapeHatchBox::restore-device", { "ButtonText::RESTORE", "ButtonText::CANCEL" },
+                      true);
     return MainWindow::getInstance()->runModalBox (&box);
 }
 

@@ -7,25 +7,25 @@ namespace Linkora
 {
 static constexpr const char* kLogSource = "VornAlertBox";
 
+namespace
+{
+juce::String translatedKey (const juce::StringArray& keys, int index)
+{
+    return index < keys.size() ? translate (keys[index].toRawUTF8()) : juce::String();
+}
+} // namespace
+
 VornAlertBox::VornAlertBox (juce::Component* owner, const juce::String& textKey,
-                            const juce::StringArray& buttonKeysRightmostFirst, bool)
-    : juce::AlertWindow (applicationName, translate (textKey.toRawUTF8()), juce::MessageBoxIconType::NoIcon, owner),
+                            const juce::StringArray& buttonKeysRightmostFirst, bool watchDevices)
+    : SimpleMessageBox ({}, translatedKey (buttonKeysRightmostFirst, 1), translatedKey (buttonKeysRightmostFirst, 0), owner,
+                        watchDevices, translate (textKey.toRawUTF8())),
       m_textKey (textKey),
       m_buttonKeys (buttonKeysRightmostFirst)
 {
-    // Buttons are laid out left to right: the other button first, then the rightmost,
-    // which also answers the return key.
-    if (buttonKeysRightmostFirst.size() > 1)
-        addButton (translate (buttonKeysRightmostFirst[1].toRawUTF8()), otherButton,
-                   juce::KeyPress (juce::KeyPress::escapeKey));
-    if (buttonKeysRightmostFirst.size() > 0)
-        addButton (translate (buttonKeysRightmostFirst[0].toRawUTF8()), rightmostButton,
-                   juce::KeyPress (juce::KeyPress::returnKey));
-    // A button holding the keyboard focus would take the return key for itself: the keys
-    // answer as their shortcuts say (return: the rightmost button, escape: the other one).
-    for (auto* child : getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-            button->setWantsKeyboardFocus (false);
+    // The box's window carries the program's name, as every window of it does.
+    setName (applicationName);
+    // The box takes the keys itself; its buttons never hold the focus.
+    setWantsKeyboardFocus (true);
 }
 
 int VornAlertBox::runModal()
@@ -33,10 +33,23 @@ int VornAlertBox::runModal()
     // Which box the user was shown, by its keys: readable in any language.
     LK_LOG (LogInfo, "alert shown: %s buttons %s\n", m_textKey.toRawUTF8(),
             m_buttonKeys.joinIntoString (",").toRawUTF8());
-    setAlwaysOnTop (true);
-    toFront (true);
-    const int result = runModalLoop();
+    const int result = SimpleMessageBox::runModal();
     LK_LOG (LogInfo, "alert closed: %s result %d\n", m_textKey.toRawUTF8(), result);
     return result;
+}
+
+bool VornAlertBox::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::returnKey && getRightButton() != nullptr)
+    {
+        getRightButton()->triggerClick();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey && getMiddleButton() != nullptr)
+    {
+        getMiddleButton()->triggerClick();
+        return true;
+    }
+    return false;
 }
 } // namespace Linkora

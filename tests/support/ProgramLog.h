@@ -1,0 +1,12 @@
+#pragma once
+
+#include "TestSupport.h"
+
+namespace Linkora::Test
+{
+/** Options for a test that runs the controller's routines: a fresh set with the log in
+    plain text, no quit when a device goes, and a configuration document named by the option
+    (so none is ever downloaded); then the log "linkora.log" opened in the home's data folder.
+    Answers whether the log opened. Shut down with closeLog and Options::deleteInstance. */
+bool openProgramLog (const ScopedDataHome& home);
+} // namespace Linkora::Test

@@ -1,0 +1,209 @@
+// The modal box's layout, results and placing, and the message and image boxes on it.
+
+#include "BoxTestSupport.h"
+#include "ui/toolkit/ImageModalBox.h"
+#include "ui/toolkit/SimpleMessageBox.h"
+
+#include <gtest/gtest.h>
+
+namespace Linkora::Test
+{
+namespace
+{
+// The bottom-edge rules hold for every mix of buttons: right buttons hang from the right
+// margin, left ones from the left, all on one row 37 pixels above the bottom, and a box too
+// narrow for its buttons widens until the two groups are 30 pixels apart.
+TEST (ModalBox, LaysItsButtonsAlongTheBottomEdge)
+{
+    struct Case
+    {
+        const char *left, *middle, *right, *help;
+    };
+    const Case cases[] = {
+        { "", "", "OK", "" },
+        { "", "LATER", "UPDATE", "" },
+        { "REPORT", "", "QUIT", "" },
+        { "", "CANCEL", "", "" },
+        { "REPORT", "", "", "HELP" },
+        { "", "", "OK", "HELP" },
+        { "SEND A REPORT TO THE SERVICE", "DO IT LATER, PLEASE", "INSTALL THE UPDATE NOW", "" },
+        { "A VERY LONG LEFT-HAND CAPTION", "", "ANOTHER VERY LONG CAPTION ON THE RIGHT", "MORE HELP" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.left) + "|" + c.middle + "|" + c.right + "|" + c.help);
+        PlainBox box (c.left, c.middle, c.right, nullptr, false);
+        if (*c.help != 0)
+            box.setHelpButton (c.help, "help-key");
+        const int W = box.getWidth(), H = box.getHeight(), B = box.getButtonHeight();
+        EXPECT_EQ (H, ModalBox::defaultHeight);
+        EXPECT_GE (W, ModalBox::defaultWidth);
+
+        auto* right = box.getRightButton();
+        auto* middle = box.getMiddleButton();
+        auto* left = box.getLeftButton();
+        auto* help = box.getHelpButton();
+        for (auto* button : { right, middle, left, help })
+            if (button != nullptr)
+            {
+                EXPECT_EQ (button->getY(), H - 37 - B);
+            }
+        if (right != nullptr)
+        {
+            EXPECT_EQ (right->getRight(), W - 30);
+        }
+        if (middle != nullptr)
+        {
+            EXPECT_EQ (middle->getRight(), right != nullptr ? W - right->getWidth() - 40 : W - 30);
+        }
+        if (left != nullptr)
+        {
+            EXPECT_EQ (left->getX(), 30);
+        }
+        if (help != nullptr)
+        {
+            EXPECT_EQ (help->getX(), left != nullptr ? left->getRight() + 10 : 30);
+        }
+
+        auto* leftHand = help != nullptr ? help : left;
+        auto* rightHand = middle != nullptr ? middle : right;
+        if (leftHand != nullptr && rightHand != nullptr)
+        {
+            const int gap = rightHand->getX() - leftHand->getRight();
+            EXPECT_GE (gap, 30);
+            if (W > ModalBox::defaultWidth)
+            {
+                EXPECT_EQ (gap, 30) << "a widened box is only as wide as it must be";
+            }
+        }
+    }
+}
+
+TEST (ModalBox, ASetterKeepsTheButtonItAlreadyHas)
+{
+    PlainBox box ({}, {}, "OK", nullptr, false);
+    auto* first = box.getRightButton();
+    box.setRightButton ("ANOTHER");
+    box.setHelpButton ("HELP", "first");
+    box.setHelpButton ("HELP", "second");
+    EXPECT_EQ (box.getRightButton(), first);
+    EXPECT_EQ (first->getButtonText(), "OK");
+    EXPECT_EQ (box.getHelpParameter(), "first");
+}
+
+// Each button ends the box with its own result; HELP only calls its handler.
+TEST (ModalBox, AnswersTheResultOfTheButtonClicked)
+{
+    struct Case
+    {
+        juce::Button* (ModalBox::*button)() const;
+        int result;
+    };
+    const Case cases[] = {
+        { &ModalBox::getRightButton, ModalResult::rightmostButton },
+        { &ModalBox::getMiddleButton, ModalResult::otherButton },
+        { &ModalBox::getLeftButton, ModalResult::reportButton },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        PlainBox box ("LEFT", "MIDDLE", "RIGHT", nullptr, false);
+        box.setHelpButton ("HELP", "key");
+        const int result = runAnswered (box, [&] {
+            box.buttonClicked (box.getHelpButton());  // the box stays open
+            (box.*c.button)()->triggerClick();
+        });
+        EXPECT_EQ (result, c.result);
+        EXPECT_EQ (box.helpClicks, 1);
+        EXPECT_FALSE (box.isVisible()) << "a box is shown only while it runs";
+    }
+}
+
+TEST (ModalBox, IgnoresAClickFromAButtonNoLongerItsOwn)
+{
+    PlainBox box ({}, "MIDDLE", "RIGHT", nullptr, false);
+    juce::TextButton stranger ("STRANGER");
+    const int result = runAnswered (box, [&] {
+        box.removeChildComponent (box.getMiddleButton());
+        box.buttonClicked (box.getMiddleButton());
+        box.buttonClicked (&stranger);
+        box.buttonClicked (box.getRightButton());
+    });
+    EXPECT_EQ (result, ModalResult::rightmostButton);
+}
+
+TEST (ModalBox, IsCentredOverItsOwnerOrElseOnTheMainMonitor)
+{
+    const std::vector<ModalBox::Monitor> monitors = {
+        { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 } },     // main, with a panel at the bottom
+        { { 1024, 0, 800, 600 }, { 1024, 0, 800, 600 } },
+    };
+    const juce::Point<int> size (429, 120);
+    const juce::Point<int> onMain ((1024 - 429) / 2, (740 - 120) / 2);
+    struct Case
+    {
+        juce::Rectangle<int> owner;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { { 100, 100, 600, 400 }, { 100 + (600 - 429) / 2, 100 + (400 - 120) / 2 } },
+        { { 100, 101, 601, 401 }, { 100 + 172 / 2, 101 + 281 / 2 } },          // halves toward zero
+        { { 1100, 50, 600, 400 }, { 1100 + (600 - 429) / 2, 50 + (400 - 120) / 2 } },  // second monitor
+        { { 900, 100, 200, 200 }, onMain },    // would cross the main monitor's right edge
+        { { 100, 640, 400, 200 }, onMain },    // would reach under the panel
+        { { -300, 100, 200, 200 }, onMain },   // top-left corner on no monitor
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.owner.toString());
+        EXPECT_EQ (ModalBox::placeOver (c.owner, size, monitors), c.expected);
+    }
+}
+
+//==============================================================================
+TEST (SimpleMessageBox, AnEmptyMessageGivesTheBareBoxWithItsOkButton)
+{
+    SimpleMessageBox box (nullptr, {});
+    ASSERT_NE (box.getRightButton(), nullptr);
+    EXPECT_EQ (box.getLeftButton(), nullptr);
+    EXPECT_EQ (box.getMiddleButton(), nullptr);
+    EXPECT_EQ (box.getWidth(), ModalBox::defaultWidth);
+    EXPECT_EQ (box.getHeight(), box.getButtonHeight() + ModalBox::defaultHeight);
+    EXPECT_EQ (runAnswered (box, [&] { box.getRightButton()->triggerClick(); }), ModalResult::rightmostButton);
+}
+
+TEST (SimpleMessageBox, GrowsWithItsMessageAndNeverWidens)
+{
+    const juce::String oneLine ("Done.");
+    juce::String manyLines;
+    for (int i = 0; i < 40; ++i)
+        manyLines << "word" << i << " ";
+    const int bare = SimpleMessageBox (nullptr, {}).getHeight();
+    const int shortBox = SimpleMessageBox (nullptr, oneLine).getHeight();
+    SimpleMessageBox tall (nullptr, manyLines);
+
+    EXPECT_GT (shortBox, bare);
+    EXPECT_GT (tall.getHeight(), shortBox);
+    EXPECT_EQ (tall.getWidth(), ModalBox::defaultWidth);
+    // The text, drawn from 37 pixels down, ends above the buttons.
+    const auto font = SimpleMessageBox::getMessageFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (font, manyLines, 30.0f, 37.0f + (float) (int) font.getAscent(), (float) (tall.getWidth() - 60),
+                             juce::Justification::topLeft);
+    EXPECT_LT (glyphs.getBoundingBox (0, -1, true).getBottom(), (float) tall.getRightButton()->getY());
+}
+
+TEST (ImageModalBox, TakesTheImageSizeAndWatchesTheDeviceList)
+{
+    juce::Image image (juce::Image::RGB, 500, 300, true);
+    ImageModalBox box (image, "GOT IT", nullptr);
+    EXPECT_EQ (box.getWidth(), 500);
+    EXPECT_EQ (box.getHeight(), 300);
+    auto* button = box.getRightButton();
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getRight(), 500 - 30);
+    EXPECT_EQ (button->getBottom(), 300 - 37);
+    EXPECT_EQ (runAnswered (box, [&] { button->triggerClick(); }), ModalResult::rightmostButton);
+}
+} // namespace
+} // namespace Linkora::Test

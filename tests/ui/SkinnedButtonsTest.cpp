@@ -5,22 +5,15 @@
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornTheme.h"
 
+#include "ImageCompare.h"
+
 #include <gtest/gtest.h>
 
 namespace Linkora
 {
 namespace
 {
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
+using Test::samePixels;
 
 TEST (SkinnedButtons, StateOrderIsDisabledDownOverUp)
 {

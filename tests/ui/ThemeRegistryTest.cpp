@@ -112,7 +112,7 @@ TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
         }
         EXPECT_TRUE (t.getBodyImage().isValid());
         EXPECT_TRUE (t.getHeaderImage().isValid());
-        EXPECT_EQ (t.getBodyImage().getHeight(), t.getBodyBounds().getHeight());
+        EXPECT_EQ (t.getBodyImage().getBounds(), t.getBodyBounds().withZeroOrigin());
         for (const char* kind : { "kinex", "date-time-field", "text" })
             EXPECT_TRUE (t.getFieldImages (kind).isComplete()) << kind;
         for (const auto& image : t.getArtProvider().getRadioImages())

@@ -2,6 +2,7 @@
 // and body, the side navigation, the footer, push buttons in each state, fields, toggles.
 //
 //   linkora_skin_gallery <folder>     writes widgets-<theme>.png
+#include "core/Language.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -54,12 +55,14 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     if (auto* caption = theme->getCaptionComponent())
         place (g, *caption, caption->getX(), top + 250);
 
-    int y = top + theme->getSideNavInset();
+    // The navigation stands centred in the room left of the body.
+    const int navX = (body.getX() - theme->getSideNavBounds().getWidth()) / 2;
+    int y = top + navX;
     for (size_t i = 0; i < sideKeys.size(); ++i)
     {
         ThemedSideNavButton nav (sideKeys[i], theme);
         nav.setToggleState (i == 0, juce::dontSendNotification);
-        place (g, nav, theme->getSideNavInset(), y);
+        place (g, nav, navX, y);
         y += nav.getHeight();
     }
 
@@ -127,7 +130,7 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     LinkoraArrowLabelButton back2 ("Back", *theme->themeFont13(), juce::Colours::black);
     place (g, back2, 500, y);
     VornLoginButton login;
-    login.setSize (260, 34);
+    login.setSize (320, 34);
     place (g, login, 20, y + 30);
     return image;
 }
@@ -143,6 +146,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
+    initialiseLanguage();  // captions in the user's language, as the program shows them
     buildThemeRegistry();
     const std::pair<const char*, std::vector<const char*>> themes[] = {
         { "torvane", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::daily-goal" } },

@@ -233,11 +233,12 @@ std::vector<Row> buildTable()
                                 { white, white, grey119, charge }, Glyph::none, level));
     }
 
-    // Window bodies and headers. The main window is 721 wide; the body sits right of the side navigation.
+    // Window bodies and headers. The main window is 721 wide; each body fills its theme's body
+    // rectangle right of the side navigation.
     rows.push_back (single ("window_body_png", Family::original, 483, 329, Drawing::body, { white, white, grey233, grey233 }));
     rows.push_back (single ("tv_window_body_png", Family::wristband, 573, 329, Drawing::body, { white, juce::Colour (246, 248, 250), grey218, grey218 }));
-    rows.push_back (single ("window_body_nontab_png", Family::charger, 721, 329, Drawing::body, { white, paper, grey233, grey233 }));
-    rows.push_back (single ("bands_body_png", Family::shared, 721, 329, Drawing::body, { white, paper, grey233, grey197 }, Glyph::none, 1));
+    rows.push_back (single ("window_body_nontab_png", Family::charger, 483, 329, Drawing::body, { white, paper, grey233, grey233 }));
+    rows.push_back (single ("bands_body_png", Family::shared, 483, 329, Drawing::body, { white, paper, grey233, grey197 }, Glyph::none, 1));
     rows.push_back (single ("window_header_png", Family::original, 721, 64, Drawing::header, { grey73, grey46, orange, white }));
     rows.push_back (single ("tv_window_header_png", Family::wristband, 721, 64, Drawing::header, { white, grey218, blue, grey102 }));
     rows.push_back (single ("zyl_window_header_png", Family::charger, 721, 64, Drawing::header, { grey73, grey46, green, white }));
@@ -290,6 +291,22 @@ juce::Path triangle (juce::Rectangle<float> box, Glyph glyph)
         default:           t.addTriangle (l, tp, l, b, r, box.getCentreY()); break;
     }
     return t;
+}
+
+/** The whole area shaded from top to bottom, square-cornered (bodies, headers, highlights). */
+void fillShaded (juce::Graphics& g, juce::Rectangle<float> area, const Paint& p)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (p.top, 0.0f, p.bottom, area.getHeight()));
+    g.fillRect (area);
+}
+
+/** A filled disc with an outline: radio buttons, the round arrow, the "i". */
+void drawDisc (juce::Graphics& g, juce::Rectangle<float> area, const Paint& p, float outlineWidth)
+{
+    g.setColour (p.top);
+    g.fillEllipse (area.reduced (1.0f));
+    g.setColour (p.outline);
+    g.drawEllipse (area.reduced (0.5f + outlineWidth * 0.5f), outlineWidth);
 }
 
 void drawTick (juce::Graphics& g, juce::Rectangle<float> box, float thickness)
@@ -407,10 +424,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             g.fillPath (triangle (area.reduced (0.5f), row.glyph));
             break;
         case Drawing::radio:
-            g.setColour (p.top);
-            g.fillEllipse (area.reduced (1.0f));
-            g.setColour (p.outline);
-            g.drawEllipse (area.reduced (1.5f), 1.0f);
+            drawDisc (g, area, p, 1.0f);
             if (row.level != 0)
             {
                 g.setColour (p.mark);
@@ -434,10 +448,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             break;
         case Drawing::circleArrow:
         {
-            g.setColour (p.top);
-            g.fillEllipse (area.reduced (1.0f));
-            g.setColour (p.outline);
-            g.drawEllipse (area.reduced (1.5f), 2.0f);
+            drawDisc (g, area, p, 2.0f);
             juce::Path chevron;
             chevron.startNewSubPath (13.0f, 9.0f);
             chevron.lineTo (20.0f, 16.0f);
@@ -447,10 +458,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             break;
         }
         case Drawing::info:
-            g.setColour (p.top);
-            g.fillEllipse (area.reduced (1.0f));
-            g.setColour (p.outline);
-            g.drawEllipse (area.reduced (1.5f), 1.0f);
+            drawDisc (g, area, p, 1.0f);
             g.setColour (p.mark);
             g.fillEllipse (area.getCentreX() - 1.25f, 4.0f, 2.5f, 2.5f);
             g.fillRect (area.getCentreX() - 1.0f, 8.0f, 2.0f, 6.0f);
@@ -459,8 +467,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             drawGlyph (g, row.glyph, area, p.mark);
             break;
         case Drawing::highlight:
-            g.setGradientFill (juce::ColourGradient::vertical (p.top, 0.0f, p.bottom, area.getHeight()));
-            g.fillRect (area);
+            fillShaded (g, area, p);
             g.setColour (p.mark);
             g.fillRect (0.0f, 0.0f, 4.0f, area.getHeight());
             break;
@@ -479,8 +486,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             break;
         }
         case Drawing::body:
-            g.setGradientFill (juce::ColourGradient::vertical (p.top, 0.0f, p.bottom, area.getHeight()));
-            g.fillRect (area);
+            fillShaded (g, area, p);
             g.setColour (p.outline);
             g.fillRect (0.0f, 0.0f, 1.0f, area.getHeight());
             if (row.level != 0)
@@ -492,8 +498,7 @@ void drawRow (juce::Graphics& g, const Row& row)
             }
             break;
         case Drawing::header:
-            g.setGradientFill (juce::ColourGradient::vertical (p.top, 0.0f, p.bottom, area.getHeight()));
-            g.fillRect (area);
+            fillShaded (g, area, p);
             g.setColour (p.outline);
             g.fillRect (0.0f, area.getHeight() - 3.0f, area.getWidth(), 3.0f);
             break;

@@ -59,8 +59,7 @@ std::vector<juce::Image> TorvaneTheme::ArtProvider::getFooterButtonImages (const
     static const char* const names[] = { "tv_footer_button_left_up_png",    "tv_footer_button_body_up_png",
                                          "tv_footer_button_right_up_png",   "tv_footer_button_left_click_png",
                                          "tv_footer_button_body_click_png", "tv_footer_button_right_click_png" };
-    const auto images = imagesOf (names);
-    return { images.begin(), images.end() };
+    return imageListOf (names);
 }
 
 ThreeSlice TorvaneTheme::ArtProvider::getFieldImages (const juce::String& kind) const
@@ -87,14 +86,13 @@ std::array<juce::Image, 4> TorvaneTheme::ArtProvider::getCheckBoxImages() const
 
 std::pair<juce::Image, juce::Image> TorvaneTheme::ArtProvider::getSideMenuIcons (const juce::String& key) const
 {
-    static const std::map<juce::String, std::pair<const char*, const char*>> icons {
+    static const IconNames icons {
         { "MainWindow::profile", { "tv_side_menu_icon_profile_png", "tv_side_menu_icon_profile_off_png" } },
         { "MainWindow::customize", { "tv_side_menu_icon_customize_png", "tv_side_menu_icon_customize_off_png" } },
         { "MainWindow::time-date", { "tv_side_menu_icon_timedate_png", "tv_side_menu_icon_timedate_off_png" } },
         { "MainWindow::daily-goal", { "tv_side_menu_icon_dailygoal_png", "tv_side_menu_icon_dailygoal_off_png" } },
     };
-    const auto& names = icons.at (key);
-    return { skinImage (names.first), skinImage (names.second) };
+    return iconsFor (icons, key);
 }
 
 std::pair<juce::Image, juce::Image> TorvaneTheme::ArtProvider::getSpinUpImages() const

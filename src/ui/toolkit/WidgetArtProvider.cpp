@@ -5,13 +5,18 @@
 
 namespace Linkora
 {
+std::pair<juce::Image, juce::Image> DefaultArtProvider::iconsFor (const IconNames& icons, const juce::String& key)
+{
+    const auto& names = icons.at (key);
+    return { skinImage (names.first), skinImage (names.second) };
+}
+
 std::vector<juce::Image> DefaultArtProvider::getFooterButtonImages (const juce::String&) const
 {
     static const char* const names[] = { "footer_button_left_up_png",    "footer_button_body_up_png",    "footer_button_right_up_png",
                                          "footer_button_left_click_png", "footer_button_body_click_png", "footer_button_right_click_png",
                                          "footer_button_left_over_png",  "footer_button_body_over_png",  "footer_button_right_over_png" };
-    const auto images = imagesOf (names);
-    return { images.begin(), images.end() };
+    return imageListOf (names);
 }
 
 ThreeSlice DefaultArtProvider::getFieldImages (const juce::String&) const
@@ -34,22 +39,20 @@ std::array<juce::Image, 4> DefaultArtProvider::getCheckBoxImages() const
 
 std::pair<juce::Image, juce::Image> DefaultArtProvider::getSideMenuIcons (const juce::String& key) const
 {
-    static const std::map<juce::String, std::pair<const char*, const char*>> icons {
+    static const IconNames icons {
         { "MainWindow::profile", { "side_menu_icon_profile_png", "gray_side_menu_icon_profile_png" } },
         { "MainWindow::customize", { "side_menu_icon_customize_png", "gray_side_menu_icon_customize_png" } },
         { "MainWindow::time-date", { "side_menu_icon_timedate_png", "gray_side_menu_icon_timedate_png" } },
         { "MainWindow::laps", { "side_menu_icon_lapsinterval_png", "gray_side_menu_icon_lapsinterval_png" } },
         { "MainWindow::calibrate", { "side_menu_icon_calibrate_png", "gray_side_menu_icon_calibrate_png" } },
     };
-    const auto& names = icons.at (key);
-    return { skinImage (names.first), skinImage (names.second) };
+    return iconsFor (icons, key);
 }
 
 std::vector<juce::Image> DefaultArtProvider::getBatteryImages() const
 {
     static const char* const names[] = { "battery1_png", "battery2_png", "battery3_png", "battery4_png", "battery5_png" };
-    const auto images = imagesOf (names);
-    return { images.begin(), images.end() };
+    return imageListOf (names);
 }
 
 std::pair<juce::Image, juce::Image> DefaultArtProvider::getSpinUpImages() const

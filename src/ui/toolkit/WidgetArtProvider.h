@@ -2,6 +2,7 @@
 
 #include "SkinPainting.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,12 @@ public:
     std::pair<juce::Image, juce::Image> getSpinUpImages() const override;
     std::pair<juce::Image, juce::Image> getSpinDownImages() const override;
 
+    /** Side-menu icon names by key: (selected, unselected). */
+    using IconNames = std::map<juce::String, std::pair<const char*, const char*>>;
+
+    /** The icon pair of a key; std::out_of_range for a key the map does not hold. */
+    static std::pair<juce::Image, juce::Image> iconsFor (const IconNames& icons, const juce::String& key);
+
     /** The images of a list of names, in order. */
     template <size_t n>
     static std::array<juce::Image, n> imagesOf (const char* const (&names)[n])
@@ -64,6 +71,14 @@ public:
         for (size_t i = 0; i < n; ++i)
             images[i] = skinImage (names[i]);
         return images;
+    }
+
+    /** The same, as a list. */
+    template <size_t n>
+    static std::vector<juce::Image> imageListOf (const char* const (&names)[n])
+    {
+        const auto images = imagesOf (names);
+        return { images.begin(), images.end() };
     }
 
 private:

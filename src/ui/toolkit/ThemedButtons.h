@@ -43,9 +43,13 @@ class VornFooterButton : public VornThemedButton
 public:
     using VornThemedButton::VornThemedButton;
 
-    juce::Font m_font;
+    /** A font the screen may give the caption; the theme decides whether it is used. */
+    const juce::Font& getFont() const { return m_font; }
+    void setFont (const juce::Font& font) { m_font = font; repaint(); }
 
 private:
+    juce::Font m_font;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornFooterButton)
 };
 

@@ -17,8 +17,10 @@ add_executable(linkora_art_tool ${CMAKE_SOURCE_DIR}/tools/art/ArtTool.cpp)
 target_link_libraries(linkora_art_tool PRIVATE linkora_art)
 
 set(LINKORA_ART_LIST ${CMAKE_BINARY_DIR}/art/images.list)
+# In a sanitizer tree the tool runs sanitized too; what JUCE keeps until exit is not a leak of ours.
 add_custom_command(OUTPUT ${LINKORA_ART_LIST}
-  COMMAND linkora_art_tool ${CMAKE_BINARY_DIR}/art/images ${LINKORA_ART_LIST}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:linkora_art_tool> ${CMAKE_BINARY_DIR}/art/images ${LINKORA_ART_LIST}
   DEPENDS linkora_art_tool
   COMMENT "Drawing the art"
   VERBATIM)

@@ -10,7 +10,8 @@ namespace Linkora
 {
 namespace
 {
-// Every image of the table is embedded under its name, at the size the table gives.
+// Every image of the table is embedded under its name, at the size the table gives, and at
+// twice that size for dense displays.
 TEST (ArtNames, EveryTableImageIsEmbeddedAtItsSize)
 {
     std::set<std::string> seen;
@@ -23,6 +24,9 @@ TEST (ArtNames, EveryTableImageIsEmbeddedAtItsSize)
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), row.width);
         EXPECT_EQ (image.getHeight(), row.height);
+        const auto twin = getResourceImage (Art::hiResName (row.name).c_str());
+        EXPECT_EQ (twin.getWidth(), 2 * row.width);
+        EXPECT_EQ (twin.getHeight(), 2 * row.height);
     }
 }
 

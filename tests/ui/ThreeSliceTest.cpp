@@ -60,6 +60,33 @@ TEST (ThreeSlice, PaintingPutsEverySliceOnItsColumns)
     }
 }
 
+// On a display of twice the density the ends and the centre come from the twice-size art,
+// pixel for pixel, instead of being blown up from the small images.
+TEST (ThreeSlice, DenseDisplaysGetTheTwiceSizeArt)
+{
+    const ThreeSlice slices { skinImage ("dialog_button_left_up_png"), skinImage ("dialog_button_center_up_png"),
+                              skinImage ("dialog_button_right_up_png") };
+    ASSERT_TRUE (slices.isComplete());
+    const int width = 60, height = slices.centre.getHeight();
+    juce::Image dense (juce::Image::ARGB, 2 * width, 2 * height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (dense);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        paintThreeSlice (g, slices, width, height);
+    }
+    const auto left = hiResOf (slices.left), centre = hiResOf (slices.centre), right = hiResOf (slices.right);
+    ASSERT_TRUE (left.isValid() && centre.isValid() && right.isValid());
+    const int rightX = 2 * (width - slices.right.getWidth());
+    for (int y = 0; y < dense.getHeight(); ++y)
+    {
+        for (int x = 0; x < left.getWidth(); ++x)
+            ASSERT_EQ (dense.getPixelAt (x, y), left.getPixelAt (x, y)) << "left end at " << x << "," << y;
+        for (int x = 0; x < right.getWidth(); ++x)
+            ASSERT_EQ (dense.getPixelAt (rightX + x, y), right.getPixelAt (x, y)) << "right end at " << x << "," << y;
+        EXPECT_EQ (dense.getPixelAt (width, y), centre.getPixelAt (0, y)) << y;
+    }
+}
+
 // The centre of every drawn set repeats without a visible step: each of its lines across the
 // tiling direction is one colour, and both ends meet it with that same colour.
 TEST (ThreeSlice, DrawnSetsJoinWithoutSeams)

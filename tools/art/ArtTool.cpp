@@ -1,8 +1,9 @@
 // Build-time tool: draws every image of the art table into PNG files, with JUCE's software
 // renderer (no display is needed).
 //
-//   linkora_art <folder> <list file>   one PNG per image ("icon_32x32_png" -> icon_32x32.png)
-//                                      and the list of the files written, for linkora_embed
+//   linkora_art <folder> <list file>   one PNG per image ("icon_32x32_png" -> icon_32x32.png),
+//                                      one at twice the size (icon_32x32_2x.png), and the list
+//                                      of the files written, for linkora_embed
 //   linkora_art --sheet <folder>       one contact sheet per family: every image with its name
 #include "ui/art/ArtTable.h"
 
@@ -46,13 +47,17 @@ int drawAll (const juce::File& folder, const std::string& listPath)
             std::fprintf (stderr, "linkora_art: %s does not end in _png\n", row.name.c_str());
             return 1;
         }
-        const auto file = folder.getChildFile (fileNameOf (row.name));
-        if (! writePng (Linkora::Art::draw (row), file))
+        // Each image at its size and at twice its size, for displays of twice the density.
+        for (const int scale : { 1, 2 })
         {
-            std::fprintf (stderr, "linkora_art: cannot write %s\n", file.getFullPathName().toRawUTF8());
-            return 1;
+            const auto file = folder.getChildFile (fileNameOf (scale == 1 ? row.name : Linkora::Art::hiResName (row.name)));
+            if (! writePng (Linkora::Art::draw (row, scale), file))
+            {
+                std::fprintf (stderr, "linkora_art: cannot write %s\n", file.getFullPathName().toRawUTF8());
+                return 1;
+            }
+            list += file.getFullPathName().toStdString() + "\n";
         }
-        list += file.getFullPathName().toStdString() + "\n";
     }
     std::ofstream out (listPath, std::ios::trunc);
     out << list;

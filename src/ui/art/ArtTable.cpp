@@ -318,14 +318,15 @@ void drawTick (juce::Graphics& g, juce::Rectangle<float> box, float thickness)
     g.strokePath (tick, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-/** A whole slice set, drawn once, before it is cut. */
-juce::Image drawSet (const Row& row, bool vertical)
+/** A whole slice set, drawn once at that scale, before it is cut. */
+juce::Image drawSet (const Row& row, bool vertical, int scale)
 {
     const int w = vertical ? row.width : row.setWidth;
     const int h = vertical ? row.setWidth : row.height;
-    juce::Image set (juce::Image::ARGB, w, h, true);
+    juce::Image set (juce::Image::ARGB, w * scale, h * scale, true, juce::SoftwareImageType());
     juce::Graphics g (set);
-    fillFace (g, set.getBounds().toFloat(), (float) row.level, row.paint, vertical);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    fillFace (g, { 0.0f, 0.0f, (float) w, (float) h }, (float) row.level, row.paint, vertical);
     if (row.glyph == Glyph::down)
     {
         // The combo box: a divider and the drop arrow in the right end.
@@ -398,10 +399,8 @@ void drawRow (juce::Graphics& g, const Row& row)
     switch (row.drawing)
     {
         case Drawing::sliceLeft: case Drawing::sliceCentre: case Drawing::sliceRight:
-            g.drawImageAt (drawSet (row, false), -row.sliceStart, 0);
-            break;
         case Drawing::sliceTop: case Drawing::sliceMiddle: case Drawing::sliceBottom:
-            g.drawImageAt (drawSet (row, true), 0, -row.sliceStart);
+            jassertfalse;  // cut from their set by draw()
             break;
         case Drawing::track:
             g.setColour (p.top);
@@ -565,12 +564,29 @@ const Row* find (const std::string& name)
     return it == index.end() ? nullptr : it->second;
 }
 
-juce::Image draw (const Row& row)
+juce::Image draw (const Row& row, int scale)
 {
-    juce::Image image (juce::Image::ARGB, row.width, row.height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, row.width * scale, row.height * scale, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    drawRow (g, row);
+    switch (row.drawing)
+    {
+        case Drawing::sliceLeft: case Drawing::sliceCentre: case Drawing::sliceRight:
+            g.drawImageAt (drawSet (row, false, scale), -row.sliceStart * scale, 0);
+            break;
+        case Drawing::sliceTop: case Drawing::sliceMiddle: case Drawing::sliceBottom:
+            g.drawImageAt (drawSet (row, true, scale), 0, -row.sliceStart * scale);
+            break;
+        default:
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            drawRow (g, row);
+            break;
+    }
     return image;
+}
+
+std::string hiResName (const std::string& name)
+{
+    return name.substr (0, name.size() - 4) + "_2x_png";
 }
 
 const char* familyName (Family family)

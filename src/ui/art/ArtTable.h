@@ -71,8 +71,12 @@ const std::vector<Row>& table();
 /** The row of that resource name, or null. */
 const Row* find (const std::string& name);
 
-/** Draws a row into a new ARGB image of the row's size. No display is needed. */
-juce::Image draw (const Row& row);
+/** Draws a row into a new ARGB image of the row's size times `scale` (1, or 2 for the set that
+    displays of twice the density show). No display is needed. */
+juce::Image draw (const Row& row, int scale = 1);
+
+/** The resource name of a row's image drawn at twice the size: "x_png" -> "x_2x_png". */
+std::string hiResName (const std::string& name);
 
 /** The name of a family as the contact sheet prints it. */
 const char* familyName (Family family);

@@ -83,7 +83,7 @@ void VornArrowLabelButton::paintButton (juce::Graphics& g, bool, bool)
     g.setFont (*m_font);
     g.setColour (juce::Colour (119, 119, 119));
     g.drawText (m_caption, m_gap, 0, getWidth() - m_gap, getHeight() + 3, juce::Justification (33), false);
-    g.drawImageAt (m_arrow, 0, (getHeight() - m_arrow.getHeight()) / 2 - 1);
+    drawSkinImage (g, m_arrow, 0, (getHeight() - m_arrow.getHeight()) / 2 - 1);
 }
 
 //==============================================================================
@@ -101,13 +101,13 @@ void LinkoraArrowLabelButton::paintButton (juce::Graphics& g, bool, bool)
     if (m_rightSide)
     {
         g.drawText (m_caption, 0, 0, getWidth() - m_gap - m_arrow.getWidth(), getHeight(), juce::Justification (34), false);
-        g.drawImageAt (m_arrow, getWidth() - m_arrow.getWidth(), arrowY);
+        drawSkinImage (g, m_arrow, getWidth() - m_arrow.getWidth(), arrowY);
     }
     else
     {
         const int x = m_gap + m_arrow.getWidth();
         g.drawText (m_caption, x, 0, getWidth() - x, getHeight(), juce::Justification (33), false);
-        g.drawImageAt (m_arrow, 0, arrowY);
+        drawSkinImage (g, m_arrow, 0, arrowY);
     }
 }
 } // namespace Linkora

@@ -3,10 +3,25 @@
 #include "core/Log.h"
 #include "core/ResourceRegistry.h"
 
+#include <map>
+
 static constexpr const char* kLogSource = "SkinPainting";
 
 namespace Linkora
 {
+namespace
+{
+/** Twice-size twins by the pixel data of their image (the image cache shares one per name).
+    The image itself is kept too, so that its pixel data, the key, is never freed and reused. */
+std::map<const juce::ImagePixelData*, std::pair<juce::Image, juce::Image>>& hiResTwins()
+{
+    static std::map<const juce::ImagePixelData*, std::pair<juce::Image, juce::Image>> twins;
+    return twins;
+}
+
+bool isDense (juce::Graphics& g) { return g.getInternalContext().getPhysicalPixelScaleFactor() > 1.5f; }
+} // namespace
+
 ThreeSliceLayout layoutThreeSlice (int leftWidth, int rightWidth, int width)
 {
     ThreeSliceLayout layout;
@@ -22,14 +37,18 @@ void paintThreeSlice (juce::Graphics& g, const ThreeSlice& slices, int width, in
         return;
     const auto layout = layoutThreeSlice (slices.left.getWidth(), slices.right.getWidth(), width);
     g.setOpacity (1.0f);
-    g.drawImageAt (slices.left, layout.leftX, 0);
+    drawSkinImage (g, slices.left, layout.leftX, 0);
     if (layout.centreWidth > 0)
     {
-        g.setTiledImageFill (slices.centre, 0, 0, 1.0f);
+        const auto dense = isDense (g) ? hiResOf (slices.centre) : juce::Image();
+        if (dense.isValid())
+            g.setFillType (juce::FillType (dense, juce::AffineTransform::scale (0.5f)));
+        else
+            g.setTiledImageFill (slices.centre, 0, 0, 1.0f);
         g.fillRect (layout.centreX, 0, layout.centreWidth, height);
     }
     g.setOpacity (1.0f);
-    g.drawImageAt (slices.right, layout.rightX, 0);
+    drawSkinImage (g, slices.right, layout.rightX, 0);
 }
 
 PaintState paintStateOf (bool enabled, bool over, bool down)
@@ -57,6 +76,27 @@ juce::Image skinImage (const char* name)
         LK_LOG (LogError, "skin image '%s' is not embedded\n", name);
         return {};
     }
-    return getResourceImage (name);
+    auto image = getResourceImage (name);
+    const juce::String name2x = juce::String (name).dropLastCharacters (4) + "_2x_png";
+    if (image.isValid() && hasResource (name2x.toRawUTF8()))
+        hiResTwins()[image.getPixelData()] = { image, getResourceImage (name2x.toRawUTF8()) };
+    return image;
+}
+
+juce::Image hiResOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return {};
+    const auto it = hiResTwins().find (image.getPixelData());
+    return it == hiResTwins().end() ? juce::Image() : it->second.second;
+}
+
+void drawSkinImage (juce::Graphics& g, const juce::Image& image, int x, int y)
+{
+    const auto dense = isDense (g) ? hiResOf (image) : juce::Image();
+    if (dense.isValid())
+        g.drawImage (dense, juce::Rectangle<float> ((float) x, (float) y, (float) image.getWidth(), (float) image.getHeight()));
+    else
+        g.drawImageAt (image, x, y);
 }
 } // namespace Linkora

@@ -65,7 +65,7 @@ SingleImageButton::SingleImageButton (const juce::String& name, const char* down
 
 void SingleImageButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
-    g.drawImageAt (m_images.forState (paintStateOf (isEnabled(), over, down)), 0, 0);
+    drawSkinImage (g, m_images.forState (paintStateOf (isEnabled(), over, down)), 0, 0);
     if (m_captionFont != nullptr)
         drawButtonCaption (g, getButtonText(), *m_captionFont, m_captionColour, getWidth(), getHeight());
 }
@@ -94,7 +94,7 @@ VornInfoButton::VornInfoButton (const juce::String& name)
 
 void VornInfoButton::paintButton (juce::Graphics& g, bool over, bool)
 {
-    g.drawImageAt (imageFor (over), 0, 0);
+    drawSkinImage (g, imageFor (over), 0, 0);
 }
 
 //==============================================================================
@@ -112,7 +112,7 @@ void VornLoginButton::paintButton (juce::Graphics& g, bool over, bool down)
     g.drawText (caption, 0, 0, getWidth(), getHeight(), juce::Justification (33), false);
     // Down, over and up only: the log-in button has no disabled face.
     const auto& image = m_images.forState (down ? PaintState::down : over ? PaintState::over : PaintState::up);
-    g.drawImageAt (image, font.getStringWidth (caption) + 8, (getHeight() - image.getHeight()) / 2);
+    drawSkinImage (g, image, font.getStringWidth (caption) + 8, (getHeight() - image.getHeight()) / 2);
 }
 
 InvisibleButton::InvisibleButton() : juce::Button ("invisible") { setSize (30, 30); }
@@ -138,7 +138,7 @@ void VornSimplePushButton::paintButton (juce::Graphics& g, bool over, bool down)
     if (m_normal.isValid())
     {
         const auto& image = down ? (m_down.isValid() ? m_down : m_normal) : over ? (m_over.isValid() ? m_over : m_normal) : m_normal;
-        g.drawImageAt (image, 0, 0);
+        drawSkinImage (g, image, 0, 0);
     }
     else if (m_up.isComplete())
     {

@@ -156,7 +156,7 @@ void TorvaneTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics
     {
         const auto icons = getArtProvider().getSideMenuIcons (button.getName());
         const auto& icon = button.isEnabled() && toggled ? icons.first : icons.second;
-        g.drawImageAt (icon, 12, (button.getHeight() - icon.getHeight()) / 2);
+        drawSkinImage (g, icon, 12, (button.getHeight() - icon.getHeight()) / 2);
         x = 12 + icon.getWidth() + 8;
     }
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
@@ -192,7 +192,7 @@ void TorvaneTheme::paintTooltip (juce::Component& tooltip, juce::Graphics& g, co
         g.drawImageTransformed (arrow, juce::AffineTransform::verticalFlip ((float) arrow.getHeight())
                                            .translated ((float) arrowX, (float) (h - arrow.getHeight())));
     else
-        g.drawImageAt (arrow, arrowX, 0);
+        drawSkinImage (g, arrow, arrowX, 0);
 }
 
 void TorvaneTheme::sizeTooltip (juce::Component& tooltip, const juce::String& text) const

@@ -29,7 +29,7 @@ SkinnedToggleButton::SkinnedToggleButton (const VornTheme* theme, const juce::St
 void SkinnedToggleButton::paintImageAndPrepareCaption (juce::Graphics& g, bool down, juce::Colour on, juce::Colour off)
 {
     const auto& image = m_images[(size_t) toggleImageIndex (getToggleState(), down)];
-    g.drawImageAt (image, 0, 0);
+    drawSkinImage (g, image, 0, 0);
     if (! isEnabled())
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 153));

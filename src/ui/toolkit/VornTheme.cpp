@@ -102,7 +102,7 @@ bool VornTheme::applyButtonTexts (VornThemedButton& button) const
 void VornTheme::paintSideNavHighlight (juce::Button& button, juce::Graphics& g) const
 {
     if (button.getToggleState())
-        g.drawImageAt (skinImage ("side_nav_highlight_png"), 0, 0);
+        drawSkinImage (g, skinImage ("side_nav_highlight_png"), 0, 0);
 }
 
 void VornTheme::paintFooterButton (juce::Button& button, juce::Graphics& g, bool over, bool down) const
@@ -131,7 +131,7 @@ void VornTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics& g
     }
     const int iconWidth = icon.isValid() ? icon.getWidth() : 0;
     if (icon.isValid())
-        g.drawImageAt (icon, 7, 7);
+        drawSkinImage (g, icon, 7, 7);
     const int x = icon.isValid() ? iconWidth + 16 : 16;
     const int width = icon.isValid() ? button.getWidth() - iconWidth - 41 : button.getWidth() - 32;
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
@@ -208,7 +208,7 @@ void VornTheme::paintDrawerButton (VornThemedButton& button, juce::Graphics& g) 
     // The arrow stands in the left margin; the caption runs from behind it to the right margin.
     const int arrowX = m_footerLeftMargin - 6;
     if (arrow.isValid())
-        g.drawImageAt (arrow, arrowX, (button.getHeight() - arrow.getHeight()) / 2);
+        drawSkinImage (g, arrow, arrowX, (button.getHeight() - arrow.getHeight()) / 2);
     const int captionX = juce::jmax (0, 15 - arrowX) + arrowX + (arrow.isValid() ? arrow.getWidth() : 0);
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
     const auto& font = footerFontFor (button);

@@ -3,6 +3,27 @@
 # resource registry. An item's name is its file name with every non-alphanumeric character
 # turned into "_" (icon_32x32.png -> icon_32x32_png). Texts under resources/text/ are stored
 # scrambled: production.json becomes the item "production_json_obtxt".
+#
+# The images are not kept in the repository: the art table (src/ui/art) says how each one is
+# drawn, and the build-time tool linkora_art_tool draws them into build/art/images, whose files
+# are embedded the same way (tab_png from tab.png). `linkora_art_tool --sheet <folder>` draws the
+# contact sheets (tools/skin-pictures.sh).
+
+add_library(linkora_art STATIC ${CMAKE_SOURCE_DIR}/src/ui/art/ArtTable.cpp)
+linkora_layer(linkora_art ui/art)
+target_link_libraries(linkora_art PUBLIC linkora_juce)
+
+add_executable(linkora_art_tool ${CMAKE_SOURCE_DIR}/tools/art/ArtTool.cpp)
+target_link_libraries(linkora_art_tool PRIVATE linkora_art)
+
+set(LINKORA_ART_LIST ${CMAKE_BINARY_DIR}/art/images.list)
+# In a sanitizer tree the tool runs sanitized too; what JUCE keeps until exit is not a leak of ours.
+add_custom_command(OUTPUT ${LINKORA_ART_LIST}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:linkora_art_tool> ${CMAKE_BINARY_DIR}/art/images ${LINKORA_ART_LIST}
+  DEPENDS linkora_art_tool
+  COMMENT "Drawing the art"
+  VERBATIM)
 
 add_executable(linkora_embed ${CMAKE_SOURCE_DIR}/tools/embed/Embed.cpp)
 linkora_layer_root(linkora_core coreRoot)
@@ -20,13 +41,13 @@ set(embedArgs)
 foreach(text ${LINKORA_RESOURCE_TEXTS})
   list(APPEND embedArgs --text ${text})
 endforeach()
-list(APPEND embedArgs ${LINKORA_RESOURCE_FILES})
+list(APPEND embedArgs ${LINKORA_RESOURCE_FILES} --list ${LINKORA_ART_LIST})
 
 set(LINKORA_EMBEDDED_SOURCE ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.cpp)
 add_custom_command(OUTPUT ${LINKORA_EMBEDDED_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
   COMMAND linkora_embed ${LINKORA_EMBEDDED_SOURCE} ${embedArgs}
-  DEPENDS linkora_embed ${LINKORA_RESOURCE_TEXTS} ${LINKORA_RESOURCE_FILES}
+  DEPENDS linkora_embed ${LINKORA_RESOURCE_TEXTS} ${LINKORA_RESOURCE_FILES} ${LINKORA_ART_LIST}
   COMMENT "Embedding resources"
   VERBATIM)
 

@@ -86,6 +86,6 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
-    return a.getBounds() == b.getBounds() && countDifferentPixels (a, b, a.getBounds()) == 0;
+    return a.isValid() && b.isValid() && a.getBounds() == b.getBounds() && countDifferentPixels (a, b, a.getBounds()) == 0;
 }
 } // namespace Linkora::Test

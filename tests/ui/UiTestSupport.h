@@ -37,6 +37,6 @@ int countInkedPixels (const juce::Image& image, juce::Rectangle<int> area = {});
 /** Number of pixels inside the area that differ between two images of the same size. */
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 
-/** True when both images have the same size and pixels. */
+/** True when both images are valid, of one size and equal in every pixel. */
 bool samePixels (const juce::Image& a, const juce::Image& b);
 } // namespace Linkora::Test

@@ -1,8 +1,10 @@
 // Build-time tool: compiles resource files into one C++ source that registers each of
 // them with the program's resource registry.
 //
-//   linkora_embed <output.cpp> [--text] <file> [--text] <file> ...
+//   linkora_embed <output.cpp> [--text] <file> [--text] <file> ... [--list <file>]
 //
+// --list names a file that lists further files, one path a line: the images the art tool
+// draws at build time, whose names are known only once it has run.
 // An item's name is its file name with every character that is not a letter or a digit
 // turned into "_" (icon_32x32.png -> icon_32x32_png). A file preceded by --text is stored
 // scrambled and its name gets "_obtxt" (production.json -> production_json_obtxt).
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +47,8 @@ int main (int argc, char** argv)
     }
 
     std::vector<Item> items;
+    std::vector<std::pair<std::string, bool>> paths;  // file, stored scrambled
+    std::vector<std::string> listed;
     bool nextIsText = false;
     for (int i = 2; i < argc; ++i)
     {
@@ -53,18 +58,38 @@ int main (int argc, char** argv)
             nextIsText = true;
             continue;
         }
+        if (arg == "--list" && i + 1 < argc)
+        {
+            std::ifstream list (argv[++i]);
+            if (! list)
+            {
+                std::fprintf (stderr, "cannot read %s\n", argv[i]);
+                return 1;
+            }
+            for (std::string path; std::getline (list, path);)
+                if (! path.empty())
+                    listed.push_back (path);
+            continue;
+        }
+        paths.push_back ({ arg, nextIsText });
+        nextIsText = false;
+    }
+    for (const auto& path : listed)
+        paths.push_back ({ path, false });
+
+    for (const auto& [arg, isText] : paths)
+    {
         std::ifstream in (arg, std::ios::binary);
         if (! in)
         {
             std::fprintf (stderr, "cannot read %s\n", arg.c_str());
             return 1;
         }
-        Item item { itemName (arg, nextIsText),
+        Item item { itemName (arg, isText),
                     std::vector<std::uint8_t> ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>()) };
-        if (nextIsText)
+        if (isText)
             Linkora::scrambleBytes (item.bytes.data(), item.bytes.data(), item.bytes.size());
         items.push_back (std::move (item));
-        nextIsText = false;
     }
 
     std::ostringstream out;

@@ -1,0 +1,41 @@
+#include "BodyComponent.h"
+
+#include "VornTheme.h"
+
+namespace Linkora
+{
+std::string BodyComponent::getBodyName() const { return getName().toStdString(); }
+
+BodyComponent* BodyComponent::findBody (const juce::String& name) { return getName() == name ? this : nullptr; }
+
+void BodyComponent::grabFocus() { grabKeyboardFocus(); }
+
+bool BodyComponent::offerSituationReport (const SitRep&) { return false; }
+
+void BodyComponent::showPopup (juce::Component* popup, juce::Component* anchor)
+{
+    if (popup == nullptr)
+        return;
+    juce::Point<int> position;
+    if (m_theme != nullptr)
+    {
+        // The anchor's position in the popup's parent, where the theme measures from.
+        juce::Point<int> anchorPoint;
+        if (anchor != nullptr)
+            anchorPoint = popup->getParentComponent() != nullptr
+                              ? popup->getParentComponent()->getLocalPoint (anchor, juce::Point<int>())
+                              : anchor->getPosition();
+        const auto placement = m_theme->positionTooltip (*popup, anchorPoint);
+        position = { placement.x, placement.y };
+    }
+    popup->setTopLeftPosition (position);
+    popup->setVisible (true);
+    popup->toFront (false);
+}
+
+void BodyComponent::hidePopup (juce::Component* popup)
+{
+    if (popup != nullptr)
+        popup->setVisible (false);
+}
+} // namespace Linkora

@@ -1,0 +1,106 @@
+#include "ToggleButtons.h"
+
+#include "VornTheme.h"
+#include "core/Language.h"
+
+namespace Linkora
+{
+namespace
+{
+bool isJapanese() { return VornLocale::getLocaleName().equalsIgnoreCase ("ja"); }
+
+const juce::Colour themelessGrey (119, 119, 119);
+constexpr int radioTextGap = 9, checkTextGap = 8;
+} // namespace
+
+int toggleImageIndex (bool on, bool down) { return (on ? 2 : 0) + (down ? 1 : 0); }
+
+SkinnedToggleButton::SkinnedToggleButton (const VornTheme* theme, const juce::String& caption, bool radio)
+    : juce::ToggleButton (caption), m_theme (theme)
+{
+    const DefaultArtProvider themeless;
+    const IWidgetArtProvider& art = theme != nullptr ? theme->getArtProvider() : themeless;
+    m_images = radio ? art.getRadioImages() : art.getCheckBoxImages();
+    const auto* font = theme != nullptr ? (radio ? theme->themeFont15() : theme->themeFont16())
+                                        : ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
+    m_font = *font;
+}
+
+void SkinnedToggleButton::paintImageAndPrepareCaption (juce::Graphics& g, bool down, juce::Colour on, juce::Colour off)
+{
+    const auto& image = m_images[(size_t) toggleImageIndex (getToggleState(), down)];
+    drawSkinImage (g, image, 0, 0);
+    if (! isEnabled())
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 153));
+        g.fillRect (0, 0, image.getWidth(), image.getHeight());
+    }
+    g.setFont (m_font);
+    g.setColour (m_theme != nullptr ? (getToggleState() ? on : off) : themelessGrey);
+    if (! isEnabled())
+        g.setOpacity (0.5f);
+}
+
+//==============================================================================
+VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& caption, int groupId, bool on, int wrapWidth)
+    : SkinnedToggleButton (theme, caption, true)
+{
+    setButtonText (caption);
+    setRadioGroupId (groupId);
+    setToggleState (on, juce::dontSendNotification);
+    const auto& image = m_images[0];
+    setBounds (0, 0, image.getWidth(), image.getHeight());
+    const int natural = image.getWidth() + radioTextGap + m_font.getStringWidth (caption);
+    if (wrapWidth > 0)
+    {
+        m_textWrap = wrapWidth - image.getWidth() - radioTextGap;
+        juce::AttributedString wrapped (caption);
+        wrapped.setFont (m_font);
+        juce::TextLayout layout;
+        layout.createLayout (wrapped, (float) juce::jmax (1, m_textWrap));
+        setSize (juce::jmin (natural, wrapWidth), juce::jmax (image.getHeight(), (int) layout.getHeight() + 2));
+    }
+    else
+    {
+        setSize (natural, image.getHeight());
+    }
+}
+
+void VornRadioButton::paintButton (juce::Graphics& g, bool, bool down)
+{
+    if (isJapanese())
+        m_font.setHeight (12.0f);
+    const juce::Colour on = m_theme != nullptr ? m_theme->themeColour57() : themelessGrey;
+    const juce::Colour off = m_theme != nullptr ? m_theme->themeColour56() : themelessGrey;
+    paintImageAndPrepareCaption (g, down, on, off);
+    const int x = m_images[0].getWidth() + radioTextGap;
+    if (m_textWrap > 0)
+        g.drawMultiLineText (getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
+    else
+        g.drawText (getButtonText(), x, 2, getWidth() - x, getHeight(), juce::Justification (1), false);
+}
+
+//==============================================================================
+VornCheckBoxButton::VornCheckBoxButton (const VornTheme* theme, const juce::String& caption, bool on, const juce::String& tag)
+    : SkinnedToggleButton (theme, caption, false), m_tag (tag)
+{
+    setButtonText (caption);
+    setToggleState (on, juce::dontSendNotification);
+    if (isJapanese())
+    {
+        m_font = ThemeFonts::fitFont (ThemeFonts::getFont (5, false, 18.0f), caption);
+        m_font.setHeight (12.0f);
+    }
+    const auto& off = m_images[0];
+    setSize (off.getWidth() + checkTextGap + m_font.getStringWidth (caption), off.getHeight() + 4);
+}
+
+void VornCheckBoxButton::paintButton (juce::Graphics& g, bool, bool down)
+{
+    const juce::Colour on = m_theme != nullptr ? m_theme->themeColour59() : themelessGrey;
+    const juce::Colour off = m_theme != nullptr ? m_theme->themeColour58() : themelessGrey;
+    paintImageAndPrepareCaption (g, down, on, off);
+    const int x = m_images[0].getWidth() + checkTextGap;
+    g.drawText (getButtonText(), x, 0, getWidth() - x, getHeight(), juce::Justification (33), false);
+}
+} // namespace Linkora

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ThemeFonts.h"
+#include "WidgetArtProvider.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Linkora
+{
+class VornThemedButton;
+
+/** Where a tooltip bubble goes next to its anchor, and how its arrow points. */
+struct TooltipPlacement
+{
+    int x = 0, y = 0;
+    int arrowOffset = 22;    // x of the arrow within the bubble
+    bool arrowBelow = false; // the bubble stands above the anchor, its arrow at the bottom
+};
+
+/**
+    The appearance of a device family: fonts, colours, the body and header images, the
+    widget art (through its art provider), the side-navigation layout and the painting of
+    themed buttons. Themes are built once at start-up (after the fonts), shared by every
+    screen and deleted at shutdown. Message thread.
+*/
+class VornTheme
+{
+public:
+    /** The message key of the main window's web-site link button. */
+    static constexpr const char* webSiteButtonKey = "MainWindow::web-site";
+
+    /** A theme without an art provider gets a DefaultArtProvider. */
+    VornTheme (std::string name, std::unique_ptr<IWidgetArtProvider> artProvider);
+    virtual ~VornTheme();
+
+    //==============================================================================
+    /** Fonts 1 to 27; the theme or the font registry owns them. 15 and 16 are font 2 unless
+        the theme has its own. */
+    virtual const juce::Font* themeFont (int number) const;
+    const juce::Font* themeFont1() const { return themeFont (1); }
+    const juce::Font* themeFont2() const { return themeFont (2); }
+    const juce::Font* themeFont3() const { return themeFont (3); }
+    const juce::Font* themeFont4() const { return themeFont (4); }
+    const juce::Font* themeFont5() const { return themeFont (5); }
+    const juce::Font* themeFont6() const { return themeFont (6); }
+    const juce::Font* themeFont7() const { return themeFont (7); }
+    const juce::Font* themeFont8() const { return themeFont (8); }
+    const juce::Font* themeFont9() const { return themeFont (9); }
+    const juce::Font* themeFont10() const { return themeFont (10); }
+    const juce::Font* themeFont11() const { return themeFont (11); }
+    const juce::Font* themeFont12() const { return themeFont (12); }
+    const juce::Font* themeFont13() const { return themeFont (13); }
+    const juce::Font* themeFont14() const { return themeFont (14); }
+    const juce::Font* themeFont15() const { return themeFont (15); }
+    const juce::Font* themeFont16() const { return themeFont (16); }
+    const juce::Font* themeFont17() const { return themeFont (17); }
+    const juce::Font* themeFont18() const { return themeFont (18); }
+    const juce::Font* themeFont19() const { return themeFont (19); }
+    const juce::Font* themeFont20() const { return themeFont (20); }
+    const juce::Font* themeFont21() const { return themeFont (21); }
+    const juce::Font* themeFont22() const { return themeFont (22); }
+    const juce::Font* themeFont23() const { return themeFont (23); }
+    const juce::Font* themeFont24() const { return themeFont (24); }
+    const juce::Font* themeFont25() const { return themeFont (25); }
+    const juce::Font* themeFont26() const { return themeFont (26); }
+    const juce::Font* themeFont27() const { return themeFont (27); }
+
+    /** Colours 28 to 59 (54 takes a field kind). 56 and 58 default to 29, 57 to 56, 59 to 58. */
+    virtual juce::Colour themeColour (int number) const;
+    virtual juce::Colour themeColour54 (const juce::String& fieldKind) const;
+    juce::Colour themeColour28() const { return themeColour (28); }
+    juce::Colour themeColour29() const { return themeColour (29); }
+    juce::Colour themeColour30() const { return themeColour (30); }
+    juce::Colour themeColour31() const { return themeColour (31); }
+    juce::Colour themeColour32() const { return themeColour (32); }
+    juce::Colour themeColour33() const { return themeColour (33); }
+    juce::Colour themeColour34() const { return themeColour (34); }
+    juce::Colour themeColour35() const { return themeColour (35); }
+    juce::Colour themeColour36() const { return themeColour (36); }
+    juce::Colour themeColour37() const { return themeColour (37); }
+    juce::Colour themeColour38() const { return themeColour (38); }
+    juce::Colour themeColour39() const { return themeColour (39); }
+    juce::Colour themeColour40() const { return themeColour (40); }
+    juce::Colour themeColour41() const { return themeColour (41); }
+    juce::Colour themeColour42() const { return themeColour (42); }
+    juce::Colour themeColour43() const { return themeColour (43); }
+    juce::Colour themeColour44() const { return themeColour (44); }
+    juce::Colour themeColour45() const { return themeColour (45); }
+    juce::Colour themeColour46() const { return themeColour (46); }
+    juce::Colour themeColour47() const { return themeColour (47); }
+    juce::Colour themeColour48() const { return themeColour (48); }
+    juce::Colour themeColour49() const { return themeColour (49); }
+    juce::Colour themeColour50() const { return themeColour (50); }
+    juce::Colour themeColour51() const { return themeColour (51); }
+    juce::Colour themeColour52() const { return themeColour (52); }
+    juce::Colour themeColour53() const { return themeColour (53); }
+    juce::Colour themeColour55() const { return themeColour (55); }
+    juce::Colour themeColour56() const { return themeColour (56); }
+    juce::Colour themeColour57() const { return themeColour (57); }
+    juce::Colour themeColour58() const { return themeColour (58); }
+    juce::Colour themeColour59() const { return themeColour (59); }
+
+    //==============================================================================
+    virtual ThreeSlice getFieldImages (const juce::String& kind) const;
+    virtual std::vector<juce::Image> getBatteryImages() const;
+    virtual std::pair<juce::Image, juce::Image> getSpinUpImages() const;
+    virtual std::pair<juce::Image, juce::Image> getSpinDownImages() const;
+    virtual juce::Image getBodyImage() const = 0;
+    virtual juce::Image getHeaderImage() const = 0;
+    /** Null (invalid) for themes without a shadow under the header. */
+    virtual juce::Image getHeaderShadowImage() const = 0;
+    virtual bool hasDevice() const { return true; }
+
+    //==============================================================================
+    virtual juce::Rectangle<int> getBodyBounds() const { return { 238, 0, 483, 329 }; }
+    virtual juce::Rectangle<int> getSideNavBounds() const { return { 0, 0, 230, 329 }; }
+    virtual juce::Point<int> getSideNavButtonSize() const;
+    int getSideNavInset() const { return (238 - getSideNavBounds().getWidth()) / 2; }
+    virtual bool sizeSideNavButton (juce::Button& button) const;
+
+    /** Gives a themed button its texts (by its name) and its footer size; false when the
+        theme has no footer images. */
+    virtual bool applyButtonTexts (VornThemedButton& button) const;
+    virtual void paintSideNavHighlight (juce::Button& button, juce::Graphics& g) const;
+    virtual void paintFooterButton (juce::Button& button, juce::Graphics& g, bool over, bool down) const;
+    virtual void paintSideNavContent (VornThemedButton& button, juce::Graphics& g, bool over, bool down) const;
+    virtual void paintButtonText (juce::Button& button, juce::Graphics& g) const;
+    virtual void paintSideNavButton (VornThemedButton& button, juce::Graphics& g) const;
+    virtual void paintButton (VornThemedButton& button, juce::Graphics& g, bool over, bool down) const;
+    virtual bool hasSideMenuIcons (const juce::String& key) const;
+    virtual void paintTooltip (juce::Component& tooltip, juce::Graphics& g, const TooltipPlacement& placement) const;
+    /** Sizes a tooltip bubble to its text; themes without bubbles leave it alone. */
+    virtual void sizeTooltip (juce::Component& tooltip, const juce::String& text) const;
+    virtual TooltipPlacement positionTooltip (juce::Component& tooltip, juce::Point<int> anchor) const;
+    virtual int getFooterButtonWidth (VornThemedButton& button) const;
+    virtual void paintFooterButtonText (VornThemedButton& button, juce::Graphics& g) const;
+    virtual void paintDrawerButton (VornThemedButton& button, juce::Graphics& g) const;
+
+    //==============================================================================
+    const std::string& getName() const { return m_name; }
+    const IWidgetArtProvider& getArtProvider() const { return *m_artProvider; }
+    /** The caption the no-device screen shows over its body; null for other themes. */
+    juce::Component* getCaptionComponent() const { return m_caption.get(); }
+
+protected:
+    /** Colours 28 to 59 as ARGB; 0 leaves a colour to the defaults above. */
+    void setColours (const std::array<juce::uint32, 32>& argb);
+    /** Font `number` of this theme (one the theme or the registry owns). */
+    void setFont (int number, const juce::Font* font);
+    /** Keeps a font of the theme's own and returns it. */
+    const juce::Font* ownFont (juce::Font font);
+    void setCaptionComponent (std::unique_ptr<juce::Component> caption) { m_caption = std::move (caption); }
+
+    std::map<juce::String, juce::String> m_buttonTexts;         // button name -> text
+    std::map<juce::String, juce::String> m_toggledButtonTexts;  // button name -> text when toggled
+    int m_footerLeftMargin = 13, m_footerRightMargin = 13;
+
+private:
+    const juce::Font& footerFontFor (const juce::Button& button) const;
+
+    std::string m_name;
+    std::unique_ptr<juce::Component> m_caption;
+    std::unique_ptr<IWidgetArtProvider> m_artProvider;
+    std::array<const juce::Font*, 28> m_fonts {};
+    std::vector<std::unique_ptr<juce::Font>> m_ownFonts;
+    std::array<std::optional<juce::Colour>, 32> m_colours;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTheme)
+};
+} // namespace Linkora

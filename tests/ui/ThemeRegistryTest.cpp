@@ -1,0 +1,184 @@
+#include "devices/DeviceManager.h"
+#include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/Themes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace Linkora
+{
+namespace
+{
+class ThemeRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { buildThemeRegistry(); }
+    void TearDown() override { destroyThemeRegistry(); }
+
+    static VornTheme& theme (const char* name)
+    {
+        auto* found = findTheme (name);
+        EXPECT_NE (found, nullptr) << name;
+        return *found;
+    }
+};
+
+// The main window asks with the product name the device manager read from the plug-in, or
+// with the model's family name; both, in any letter case, must reach the family's theme.
+TEST_F (ThemeRegistryTest, EveryReportedProductFindsItsFamilysTheme)
+{
+    const std::map<juce::String, std::string> expected {
+        { "torvane", "torvane" }, { "torvanese", "torvane" }, { "sarkel", "torvane" }, { "zylbase", "zyl" },
+        { "kestrow", "original" }, { "dalrit", "original" },
+    };
+    for (const auto& product : DeviceManager::getDeviceTypes())
+    {
+        SCOPED_TRACE (product);
+        ASSERT_EQ (expected.count (product), 1u) << "a product the device manager knows has no expected theme here";
+        const auto* found = findTheme (product);
+        ASSERT_NE (found, nullptr);
+        EXPECT_EQ (found->getName(), expected.at (product));
+    }
+
+    const struct { const char* name; const char* theme; } familyNames[] = {
+        { "Torvane", "torvane" }, { "Torvane SE", "torvane" }, { "TORVANE SE", "torvane" }, { "Sarkel", "torvane" },
+        { "Kestrow", "original" }, { "Dalrit", "original" }, { "Zylbase", "zyl" }, { "default", "nodevice" },
+    };
+    for (const auto& row : familyNames)
+    {
+        SCOPED_TRACE (row.name);
+        const auto* found = findTheme (row.name);
+        ASSERT_NE (found, nullptr);
+        EXPECT_EQ (found->getName(), row.theme);
+    }
+
+    for (const char* unknown : { "", "torvane2", "zyl base", "unknown" })
+        EXPECT_EQ (findTheme (unknown), nullptr) << unknown;
+}
+
+TEST_F (ThemeRegistryTest, FamiliesShareOneThemeAndRebuildingReplacesThemOnce)
+{
+    EXPECT_EQ (findTheme ("Torvane"), findTheme ("Torvane SE"));
+    EXPECT_EQ (findTheme ("Kestrow"), findTheme ("Dalrit"));
+    std::set<VornTheme*> distinct;
+    for (const auto& entry : themeRegistry())
+        distinct.insert (entry.second);
+    EXPECT_EQ (distinct.size(), 4u);
+
+    // Building again deletes the first set (each shared theme once) and starts afresh.
+    buildThemeRegistry();
+    destroyThemeRegistry();
+    EXPECT_EQ (findTheme ("torvane"), nullptr);
+    EXPECT_TRUE (themeRegistry().empty());
+}
+
+TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
+{
+    auto& torvane = theme ("torvane");
+    auto& original = theme ("kestrow");
+    auto& zyl = theme ("zylbase");
+    auto& none = theme ("default");
+
+    EXPECT_EQ (torvane.themeColour54 ("kinex"), juce::Colour (169, 169, 169));
+    EXPECT_EQ (torvane.themeColour54 ("date-time-field"), juce::Colour (89, 89, 89));
+    EXPECT_EQ (original.themeColour54 ("kinex"), juce::Colour (89, 89, 89));
+    EXPECT_EQ (torvane.themeColour57(), torvane.themeColour56());
+    for (const int n : { 49, 50, 51 })
+        EXPECT_EQ (torvane.themeColour (n), torvane.themeColour53()) << n;
+
+    // Without colours of their own, 56 to 59 fall back to 29.
+    for (auto* t : { &original, &none })
+        for (const int n : { 56, 57, 58, 59 })
+            EXPECT_EQ (t->themeColour (n), juce::Colour (119, 119, 119)) << t->getName() << " " << n;
+    for (const int n : { 56, 57, 58, 59 })
+        EXPECT_EQ (zyl.themeColour (n), juce::Colour (0x99000000)) << n;
+    EXPECT_EQ (zyl.themeColour49(), juce::Colour (0xb2000000));
+    EXPECT_EQ (original.themeColour52(), juce::Colour (244, 41, 0));
+    EXPECT_EQ (torvane.themeColour52(), juce::Colour (0, 118, 220));
+}
+
+TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
+{
+    for (const char* name : { "torvane", "kestrow", "zylbase", "default" })
+    {
+        SCOPED_TRACE (name);
+        auto& t = theme (name);
+        for (int n = 1; n <= 27; ++n)
+        {
+            const auto* font = t.themeFont (n);
+            ASSERT_NE (font, nullptr) << n;
+            EXPECT_GT (font->getHeight(), 0.0f) << n;
+        }
+        EXPECT_TRUE (t.getBodyImage().isValid());
+        EXPECT_TRUE (t.getHeaderImage().isValid());
+        EXPECT_EQ (t.getBodyImage().getBounds(), t.getBodyBounds().withZeroOrigin());
+        for (const char* kind : { "kinex", "date-time-field", "text" })
+            EXPECT_TRUE (t.getFieldImages (kind).isComplete()) << kind;
+        for (const auto& image : t.getArtProvider().getRadioImages())
+            EXPECT_TRUE (image.isValid());
+        for (const auto& image : t.getArtProvider().getCheckBoxImages())
+            EXPECT_TRUE (image.isValid());
+        for (const auto& pair : { t.getSpinUpImages(), t.getSpinDownImages() })
+            EXPECT_TRUE (pair.first.isValid() && pair.second.isValid());
+        for (const auto& image : t.getArtProvider().getFooterButtonImages ("MainWindow::help"))
+            EXPECT_TRUE (image.isValid());
+    }
+    EXPECT_FALSE (theme ("torvane").getHeaderShadowImage().isValid());
+    EXPECT_FALSE (theme ("default").getHeaderShadowImage().isValid());
+    EXPECT_TRUE (theme ("kestrow").getHeaderShadowImage().isValid());
+    EXPECT_FALSE (theme ("default").hasDevice());
+    ASSERT_NE (theme ("default").getCaptionComponent(), nullptr);
+    EXPECT_EQ (theme ("default").getCaptionComponent()->getY(), 357);
+}
+
+TEST_F (ThemeRegistryTest, BatteriesOnlyWhereTheFamilyShowsOne)
+{
+    EXPECT_TRUE (theme ("zylbase").getBatteryImages().empty());
+    EXPECT_TRUE (theme ("default").getBatteryImages().empty());
+    for (const char* name : { "torvane", "dalrit" })
+    {
+        const auto batteries = theme (name).getBatteryImages();
+        ASSERT_EQ (batteries.size(), 5u) << name;
+        for (const auto& image : batteries)
+            EXPECT_TRUE (image.isValid()) << name;
+    }
+}
+
+TEST_F (ThemeRegistryTest, SideMenuIconsCoverTheFamilysKeysAndRefuseOthers)
+{
+    const struct { const char* theme; std::vector<const char*> keys; const char* foreign; } rows[] = {
+        { "kestrow", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::laps", "MainWindow::calibrate" },
+          "MainWindow::daily-goal" },
+        { "torvane", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::daily-goal" },
+          "MainWindow::laps" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.theme);
+        auto& t = theme (row.theme);
+        for (const char* key : row.keys)
+        {
+            const auto icons = t.getArtProvider().getSideMenuIcons (key);
+            EXPECT_TRUE (icons.first.isValid() && icons.second.isValid()) << key;
+            EXPECT_TRUE (t.hasSideMenuIcons (key)) << key;
+        }
+        EXPECT_THROW (t.getArtProvider().getSideMenuIcons (row.foreign), std::out_of_range);
+        EXPECT_FALSE (t.hasSideMenuIcons (row.foreign));
+    }
+}
+
+TEST_F (ThemeRegistryTest, LayoutOfTheBodyAndTheSideNavigation)
+{
+    auto& torvane = theme ("torvane");
+    auto& original = theme ("kestrow");
+    EXPECT_EQ (torvane.getBodyBounds(), juce::Rectangle<int> (148, 0, 573, 329));
+    EXPECT_EQ (original.getBodyBounds(), juce::Rectangle<int> (238, 0, 483, 329));
+    EXPECT_EQ (torvane.getBodyImage().getWidth(), 573);
+    EXPECT_EQ (original.getBodyImage().getWidth(), 483);
+    EXPECT_EQ (torvane.getSideNavButtonSize(), juce::Point<int> (145, 60));
+    EXPECT_EQ (original.getSideNavInset(), 4);
+    EXPECT_EQ (torvane.getSideNavInset(), 46);
+}
+} // namespace
+} // namespace Linkora

@@ -3,6 +3,8 @@
 #include "FakePluginDevice.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceManager.h"
+#include "devices/Emped.h"
+#include "core/StateStore.h"
 #include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
 
@@ -556,5 +558,52 @@ TEST_F (DeviceManagerTest, APlugInWhoseServiceThrowsIsLoggedAndTheOthersAreServe
     EXPECT_EQ (thrown, passes);
     // The plug-in after the throwing one was still served: its device attached.
     EXPECT_EQ (manager->getNumDevices(), 1);
+}
+
+TEST_F (DeviceManagerTest, ShoeSensorBandRecordsAreCollectedCalibratedAndSavedOnRemoval)
+{
+    constexpr juce::uint32 first = 0x0001A2B3, second = 0x00C0FFEE, unlinked = 0x00BADBAD;
+    ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
+    manager->startThread();
+    plugIn ("dalrit-shoe-calibration");
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
+    auto device = manager->getCurrentDevice();
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages));
+
+    device->collectWorkouts();
+    ASSERT_EQ (device->getNumEmpeds(), 2);
+    EXPECT_EQ (device->findEmpedByRadioId (unlinked), nullptr);
+    auto* shoe = device->findEmpedByRadioId (first);
+    ASSERT_NE (shoe, nullptr);
+    ASSERT_EQ (shoe->getNumWalks(), 2);
+    ASSERT_EQ (shoe->getNumRuns(), 1);
+    EXPECT_TRUE (shoe->wasWalkRefused()) << "the 0.3 km workout is too short";
+    EXPECT_EQ (shoe->getWalk (1)->getStartTime(), juce::Time (2024, 5, 1, 9, 0, 0, 0, true));
+    EXPECT_EQ (shoe->getWalk (1)->getUnits(), EmpedWorkout::unitsMiles);
+    EXPECT_TRUE (shoe->isWalkCalibrated());
+    EXPECT_FALSE (shoe->isRunCalibrated());
+    ASSERT_NE (device->findEmpedByRadioId (second), nullptr);
+    EXPECT_EQ (device->findEmpedByRadioId (second)->getNumRuns(), 1);
+
+    // The 5.2 km run was 3.3 miles in truth: the band takes the new run factor.
+    ASSERT_TRUE (shoe->setRunCalibration (0, 3.3));
+    EXPECT_DOUBLE_EQ (device->getAttributeAsReal ("sensor.type.1.linked.0.runCal", -1.0), 5.2 * 0.621371192 * 0.03158 / 3.3);
+    EXPECT_TRUE (shoe->isRunCalibrated());
+
+    // A change not saved yet; unplugging the band saves it.
+    shoe->setName ("trail shoes");
+    unplug ("dalrit-shoe-calibration");
+    ASSERT_TRUE (waitUntil ([&] { return device->isDetached(); }, waitMs, pollMs, deliverMessages));
+    const auto disk = juce::parseXML (dataHome.getDataFolder().getChildFile ("linkora.dat"));
+    ASSERT_NE (disk, nullptr);
+    const auto* band = disk->getChildByAttribute ("id", "0012");
+    ASSERT_NE (band, nullptr);
+    const auto* sensor = band->getChildByAttribute ("id", juce::String (first));
+    ASSERT_NE (sensor, nullptr);
+    EXPECT_EQ (sensor->getStringAttribute ("name"), "trail shoes");
+    EXPECT_EQ (sensor->getChildByName ("run")->getStringAttribute ("calWorkout"), "1");
+
+    device = nullptr;
+    StateStore::deleteInstance();
 }
 } // namespace Linkora::Test

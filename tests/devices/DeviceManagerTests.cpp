@@ -1,10 +1,10 @@
 // The device manager with the simulated plug-ins and with scripted device events.
 #include "BoundaryTestHelpers.h"
 #include "FakePluginDevice.h"
+#include "LoggedDataHomeTest.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceManager.h"
 #include "devices/Emped.h"
-#include "core/StateStore.h"
 #include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
 
@@ -70,17 +70,12 @@ int otherReferences (VornObject_I* object)
 }
 } // namespace
 
-class DeviceManagerTest : public DataHomeTest
+class DeviceManagerTest : public LoggedDataHomeTest
 {
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        Options::getInstance()->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        Options::getInstance()->applyLogLevels();
-        dataHome.getDataFolder().createDirectory();
-        initLog ((dataHome.getDataFolder().getFullPathName() + "/linkora.log").toStdString(), {});
-        openLog();
+        LoggedDataHomeTest::SetUp();
         registerDeviceModels();
         manager = DeviceManager::getInstance();
         manager->addChangeListener (&counter);
@@ -94,8 +89,7 @@ protected:
             m->removeChangeListener (&counter);
         DeviceManager::deleteInstance();
         EXPECT_EQ (Device::getPendingDestroyCount(), 0);
-        closeLog();
-        Options::deleteInstance();
+        LoggedDataHomeTest::TearDown();
     }
 
     void plugIn (const char* scenario, const char* as = nullptr)
@@ -105,7 +99,6 @@ protected:
 
     void unplug (const char* name) { simulator.getChildFile (juce::String (name) + ".json").deleteFile(); }
 
-    juce::String logText() const { return dataHome.getDataFolder().getChildFile ("linkora.log").loadFileAsString(); }
 
     juce::StringArray logLines() const
     {
@@ -603,7 +596,5 @@ TEST_F (DeviceManagerTest, ShoeSensorBandRecordsAreCollectedCalibratedAndSavedOn
     EXPECT_EQ (sensor->getStringAttribute ("name"), "trail shoes");
     EXPECT_EQ (sensor->getChildByName ("run")->getStringAttribute ("calWorkout"), "1");
 
-    device = nullptr;
-    StateStore::deleteInstance();
 }
 } // namespace Linkora::Test

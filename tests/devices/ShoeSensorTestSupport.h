@@ -3,36 +3,15 @@
 // What the shoe-sensor record tests share: a fresh data folder with its log and state store,
 // and the band's workout document written the way the band writes it.
 
-#include "TestSupport.h"
-#include "core/Log.h"
-#include "core/Options.h"
-#include "core/StateStore.h"
+#include "LoggedDataHomeTest.h"
 
 namespace Linkora::Test
 {
-class ShoeSensorTest : public DataHomeTest
+class ShoeSensorTest : public LoggedDataHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        Options::deleteInstance();
-        Options::getInstance()->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        Options::getInstance()->applyLogLevels();
-        dataHome.getDataFolder().createDirectory();
-        initLog (logFile().getFullPathName().toStdString(), {});
-        openLog();
-    }
-
-    void TearDown() override
-    {
-        StateStore::deleteInstance();
-        closeLog();
-        Options::deleteInstance();
-    }
-
-    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
     juce::File storeFile() const { return dataHome.getDataFolder().getChildFile ("linkora.dat"); }
-    bool logged (const juce::String& text) const { return logFile().loadFileAsString().contains (text); }
+    bool logged (const juce::String& text) const { return logText().contains (text); }
 
     /** The store file as it is on disk now (null when it is missing or not XML). */
     std::unique_ptr<juce::XmlElement> storeOnDisk() const { return juce::parseXML (storeFile()); }

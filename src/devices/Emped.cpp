@@ -29,6 +29,18 @@ Emped::Emped (Device& device, int linkSlot, juce::uint32 radioId)
 
 Emped::~Emped() = default;
 
+void Emped::setSerialText (const juce::String& text)
+{
+    const juce::ScopedLock lock (storeLock());
+    m_serialText = text;
+}
+
+void Emped::setName (const juce::String& name)
+{
+    const juce::ScopedLock lock (storeLock());
+    m_name = name;
+}
+
 //==============================================================================
 std::unique_ptr<juce::XmlElement> Emped::toXml() const
 {

@@ -79,9 +79,10 @@ public:
     int getLinkSlot() const { return m_linkSlot; }
     juce::uint32 getRadioId() const { return m_radioId; }
     const juce::String& getSerialText() const { return m_serialText; }
-    void setSerialText (const juce::String& text) { m_serialText = text; }
+    /** Changed under the store's lock; saved with the next change or the band's removal. */
+    void setSerialText (const juce::String& text);
     const juce::String& getName() const { return m_name; }
-    void setName (const juce::String& name) { m_name = name; }
+    void setName (const juce::String& name);
     juce::Time getLastUse() const { return m_lastUse; }
 
 private:

@@ -7,6 +7,7 @@ import json
 import math
 import os
 import random
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DAY0 = 1717200000  # 2024-06-01 00:00:00 UTC
@@ -195,6 +196,76 @@ def write(name, scenario):
         f.write("\n")
 
 
+def shoe_workout_xml(start, km, minutes, walk_steps, run_steps, sensor):
+    """The band's workout document: a run summary with the sensor's step counters (they run on
+    from workout to workout, so each workout gives a begin and an end), the local start time
+    with its offset, and the sensor that measured it."""
+    begin = 40000 + start % 9973
+    when = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(start + 2 * 3600)) + "+02:00"
+    splits = "".join(
+        '<split><distance>%d.000</distance><duration>%d</duration></split>' % (k + 1, int(minutes * 60000 * (k + 1) / km))
+        for k in range(int(km)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<sportsData>'
+            '<runSummary><duration>%d</duration><distance>%.4f</distance><calories>%d</calories>'
+            '<stepCounts><walkBegin>%d</walkBegin><walkEnd>%d</walkEnd>'
+            '<runBegin>%d</runBegin><runEnd>%d</runEnd></stepCounts></runSummary>'
+            '<template><templateName>Basic</templateName></template>'
+            '<goal type="" value="" unit=""/>'
+            '<userInfo><empedID>%s</empedID><weight>71.0</weight><device>dalrit</device><calibration/></userInfo>'
+            '<startTime>%s</startTime>'
+            '<splits>%s</splits>'
+            '</sportsData>') % (minutes * 60000, km, int(km * 62), begin, begin + walk_steps,
+                                begin + walk_steps + 17, begin + walk_steps + 17 + run_steps,
+                                "%08X" % sensor, when, splits)
+
+
+def shoe_calibration_scenario():
+    """A wrist unit with two linked shoe sensors and six workouts: walks and runs of the first
+    sensor, one too short to count, one of the second sensor and one of a sensor no longer linked."""
+    first, second, gone = 0x0001A2B3, 0x00C0FFEE, 0x00BADBAD
+    # (start, km, minutes, walk steps, run steps, sensor)
+    workouts = [
+        (DAY0 + 7 * 3600, 2.4, 28, 3150, 40, first),               # walk
+        (DAY0 + 18 * 3600, 5.2, 29, 310, 7020, first),             # run
+        (DAY0 + 86400 + 7 * 3600, 3.1, 36, 4020, 120, first),      # walk
+        (DAY0 + 2 * 86400 + 18 * 3600, 0.3, 4, 390, 0, first),     # too short
+        (DAY0 + 3 * 86400 + 18 * 3600, 8.0, 44, 150, 10800, second),  # run of the second sensor
+        (DAY0 + 4 * 86400 + 18 * 3600, 4.0, 22, 90, 5400, gone),   # sensor no longer linked
+    ]
+    attributes = {
+        "device.firmware.version": "F3.05", "device.bootloader.version": "B1.10",
+        "device.clock.time": {"uint": DAY0 + 5 * 86400}, "device.clock.gmtOffset": {"sint": 7200},
+        "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
+        "device.battery.currentPercent": {"uint": 58},
+        "device.display.metric": False,
+        "sensor.type.1.linked.count": {"uint": 2},
+        "sensor.type.1.linked.0.radioId": {"uint": first},
+        "sensor.type.1.linked.0.walkCal": {"real": 0.0316},
+        "sensor.type.1.linked.0.runCal": {"real": 0.03158},
+        "sensor.type.1.linked.1.radioId": {"uint": second},
+        "sensor.type.1.linked.1.walkCal": {"real": 0.03158},
+        "sensor.type.1.linked.1.runCal": {"real": 0.0322},
+        "athlete.1.weight": {"real": 71.0}, "athlete.1.gender": "F",
+        "workout.storage.capacity": {"uint": 64}, "workout.storage.used": {"uint": len(workouts)},
+        "workout.count": {"uint": len(workouts)},
+    }
+    for n, (start, km, minutes, walk, run_steps, sensor) in enumerate(workouts, 1):
+        walk_cal = 0.0316 if sensor == first else 0.03158
+        run_cal = 0.03158 if sensor == first else 0.0322
+        attributes["workout.%d.emped.radioId" % n] = {"uint": sensor}
+        attributes["workout.%d.emped.walkCal" % n] = {"real": walk_cal}
+        attributes["workout.%d.emped.runCal" % n] = {"real": run_cal}
+        attributes["workout.%d.xml" % n] = shoe_workout_xml(start, km, minutes, walk, run_steps, sensor)
+    return {
+        "description": "Wrist unit with two linked shoe sensors, walks and runs for calibration; takes new factors.",
+        "product": "dalrit", "family": "dalrit", "serialNumber": "0012",
+        "readyAfterMs": 200,
+        "attributes": attributes,
+        "commands": common_commands(),
+    }
+
+
 def main():
     steps, kinex = minute_samples(3, seed=7)
     write("torvane-healthy.json", {
@@ -332,6 +403,8 @@ def main():
                      run(DAY0 + 4 * 86400 + 17 * 3600, 12.4, 68, gps=True),
                      run(DAY0 + 5 * 86400 + 7 * 3600, 3.0, 16, gps=True)],
     })
+
+    write("dalrit-shoe-calibration.json", shoe_calibration_scenario())
 
 
 if __name__ == "__main__":

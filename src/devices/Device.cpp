@@ -1,5 +1,8 @@
 #include "Device.h"
 #include "AttributeKeys.h"
+#include "Emped.h"
+#include "EmpedWorkout.h"
+#include "core/StateStore.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "platform/OutsideText.h"
@@ -96,6 +99,9 @@ Device::~Device()
     notify();
     if (! waitForThreadToExit (threadStopWaitMs))
         LK_LOG (LogError, "Device::~Device the device thread of %p is still in the plug-in\n", (void*) this);
+    // Nobody else holds the device any more, so its records need no lock (and the store may
+    // already be gone at shutdown).
+    m_empeds.clear();
 
     {
         std::lock_guard<std::mutex> lock (m_commandLock);
@@ -480,6 +486,14 @@ int Device::getAttributeAsSInteger (const char* key, int defaultValue) const
                : defaultValue;
 }
 
+double Device::getAttributeAsReal (const char* key, double defaultValue) const
+{
+    double value = 0.0;
+    return m_devicePointer != nullptr && m_devicePointer->getAttributeAsReal (key, &value) == VornResult_Success
+               ? value
+               : defaultValue;
+}
+
 bool Device::setAttributeFromString (const char* key, const juce::String& value)
 {
     return m_devicePointer != nullptr
@@ -726,5 +740,160 @@ SitRep* Device::makeSitRep (WebException* failure)
     LK_LOG (LogError, "makeSitRep svc id=%d, status code=%d, svc error code=%d, message=%s", copy.serviceId, copy.httpStatus,
             copy.serviceErrorCode, report->text.toRawUTF8());
     return report;
+}
+
+//==============================================================================
+// Shoe-sensor records
+
+juce::String Device::getRecordSerial() const
+{
+    return m_recordSerial.isNotEmpty() ? m_recordSerial : getSerialNumber().trim();
+}
+
+void Device::collectWorkouts()
+{
+    // Everything the band holds is read first, outside the store's lock: the plug-in's thread
+    // takes that lock when it reports a removal, and may hold its own while it does.
+    const juce::String serial = getSerialNumber().trim();
+    juce::uint32 linked[maxShoeSensorLinks] = {};
+    for (int slot = 0; slot < maxShoeSensorLinks; ++slot)
+        linked[slot] = getAttributeAsUInteger (Keys::shoeSensorLinkKey ((unsigned int) slot, Keys::linkRadioId).toRawUTF8(), 0);
+
+    std::vector<std::pair<juce::uint32, std::unique_ptr<EmpedWorkout>>> workouts;
+    unsigned int count = getAttributeAsUInteger (Keys::workoutCount, 0);
+    if (count > maxShoeSensorWorkouts)
+    {
+        LK_LOG (LogError, "collectWorkouts: \"workout.count\" %u is beyond belief; reading the first %u\n", count,
+                maxShoeSensorWorkouts);
+        count = maxShoeSensorWorkouts;
+    }
+    const int units = getAttributeAsBoolean (Keys::displayMetric, false) ? EmpedWorkout::unitsKilometres : EmpedWorkout::unitsMiles;
+    for (unsigned int n = 1; n <= count; ++n)
+    {
+        const juce::uint32 radioId = getAttributeAsUInteger (Keys::workoutKey (n, Keys::workoutEmpedRadioId).toRawUTF8(), 0);
+        const double walkCal = getAttributeAsReal (Keys::workoutKey (n, Keys::workoutEmpedWalkCal).toRawUTF8(), -1.0);
+        const double runCal = getAttributeAsReal (Keys::workoutKey (n, Keys::workoutEmpedRunCal).toRawUTF8(), -1.0);
+        if (radioId == 0 || ! (walkCal > 0.0) || ! (runCal > 0.0))
+            continue;
+        const juce::String document = getAttributeAsString (Keys::workoutKey (n, Keys::workoutXml).toRawUTF8(), {});
+        if (document.isEmpty())
+            continue;
+        workouts.emplace_back (radioId, std::make_unique<EmpedWorkout> (document, units, walkCal, runCal));
+    }
+
+    auto* store = StateStore::getInstance();
+    {
+        const juce::ScopedLock lock (store->getLock());
+        m_recordSerial = serial;
+        m_empeds.clear();
+        for (int slot = 0; slot < maxShoeSensorLinks; ++slot)
+            if (linked[slot] != 0)
+                m_empeds.add (new Emped (*this, slot, linked[slot]));
+
+        if (auto* element = findDeviceElement (store->getRoot()))
+        {
+            for (auto* child : element->getChildIterator())
+            {
+                if (! child->getTagName().equalsIgnoreCase ("emped"))
+                    continue;
+                juce::uint32 radioId = 0;
+                const juce::String id = child->getStringAttribute ("id");
+                if (! EmpedWorkout::readUnsigned32 (id, radioId))
+                {
+                    LK_LOG (LogError, "collectWorkouts: skipped a stored sensor record whose \"id\" is not a radio id: '%s'\n",
+                            id.toRawUTF8());
+                    continue;
+                }
+                if (auto* record = findEmpedByRadioId (radioId))
+                    record->fromXml (*child);
+            }
+        }
+        // Without a serial text a record's workouts would not be read back in the next run;
+        // the band tells none, so the radio id stands for it.
+        for (auto* record : m_empeds)
+            if (record->getSerialText().isEmpty())
+                record->setSerialText (juce::String::toHexString ((juce::int64) record->getRadioId()).toUpperCase().paddedLeft ('0', 8));
+
+        for (auto& [radioId, workout] : workouts)
+            if (auto* record = findEmpedByRadioId (radioId))
+                record->offerWorkout (std::move (workout));
+        m_linkRecordsDirty = true;
+    }
+    persistLinkRecords();
+}
+
+Emped* Device::findEmpedByRadioId (juce::uint32 radioId) const
+{
+    for (auto* record : m_empeds)
+        if (record->getRadioId() == radioId)
+            return record;
+    return nullptr;
+}
+
+int Device::getNumEmpeds() const { return m_empeds.size(); }
+Emped* Device::getEmped (int index) const { return m_empeds[index]; }
+
+void Device::clearEmpeds()
+{
+    const juce::String serial = getSerialNumber().trim();  // read outside the lock, as in collectWorkouts
+    {
+        const juce::ScopedLock lock (StateStore::getInstance()->getLock());
+        if (m_recordSerial.isEmpty())
+            m_recordSerial = serial;
+        m_empeds.clear();
+        m_linkRecordsDirty = true;
+    }
+    persistLinkRecords();
+}
+
+bool Device::saveLinkRecords()
+{
+    if (! m_linkRecordsDirty)
+        return false;
+    auto* store = StateStore::getInstance();
+    const juce::ScopedLock lock (store->getLock());
+    if (! m_linkRecordsDirty)
+        return false;
+    auto element = makeDeviceElement();
+    if (element == nullptr)
+        return false;
+    auto& root = store->getRoot();
+    if (auto* existing = findDeviceElement (root))
+        root.replaceChildElement (existing, element.release());
+    else
+        root.addChildElement (element.release());
+    return true;
+}
+
+void Device::persistLinkRecords()
+{
+    if (saveLinkRecords())
+        StateStore::getInstance()->save();
+}
+
+juce::XmlElement* Device::findDeviceElement (juce::XmlElement& root) const
+{
+    // Compared as text: serial numbers are not numbers ("0012" is not "12", and some hold
+    // letters or more digits than any integer).
+    const juce::String serial = getRecordSerial();
+    if (serial.isEmpty())
+        return nullptr;
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("dalrit") && child->getStringAttribute ("id").trim() == serial)
+            return child;
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> Device::makeDeviceElement() const
+{
+    const juce::String serial = getRecordSerial();
+    if (serial.isEmpty())
+        return nullptr;
+    auto element = std::make_unique<juce::XmlElement> ("dalrit");
+    element->setAttribute ("id", serial);
+    const juce::ScopedLock lock (StateStore::getInstance()->getLock());
+    for (auto* record : m_empeds)
+        element->addChildElement (record->toXml().release());
+    return element;
 }
 } // namespace Linkora

@@ -16,6 +16,8 @@ namespace Linkora
 {
 /** The entries that the device models add to an error report's archive. */
 class DiagnosticsArchive;
+/** The record of a shoe sensor linked to a shoe-sensor band. */
+class Emped;
 
 /**
     One attached device: the base of every device-model class.
@@ -147,6 +149,7 @@ public:
     bool getAttributeAsBoolean (const char* key, bool defaultValue) const;
     unsigned int getAttributeAsUInteger (const char* key, unsigned int defaultValue) const;
     int getAttributeAsSInteger (const char* key, int defaultValue) const;
+    double getAttributeAsReal (const char* key, double defaultValue) const;
     bool setAttributeFromString (const char* key, const juce::String& value);
     bool setAttributeFromBoolean (const char* key, bool value);
     bool setAttributeFromUInteger (const char* key, unsigned int value);
@@ -249,6 +252,39 @@ public:
     /** The message key of a web failure's report, chosen by HTTP status (and its flags). */
     static const char* getWebFailureMessageKey (const WebException& failure, int& flags);
 
+    //==============================================================================
+    // Shoe-sensor records, kept in the state store under the band's element ("dalrit", "id" =
+    // the band's serial number). Message thread, except saveLinkRecords, which the device
+    // manager also calls from the plug-in's thread when the band is removed. The records are
+    // read and changed under the state store's lock.
+
+    /** Most links a band lists (slots 0 to 7). */
+    static constexpr int maxShoeSensorLinks = 8;
+    /** A "workout.count" above this is not believed: reading that many absent keys would hold
+        the message thread for as long. */
+    static constexpr unsigned int maxShoeSensorWorkouts = 1000;
+
+    /** Rebuilds the records from the band's links, the stored records and the band's
+        workouts, then saves them. Every record pointer handed out before is gone afterwards. */
+    void collectWorkouts();
+    /** The record of that radio id, or null. Valid until the next collectWorkouts or
+        clearEmpeds: never keep it beyond the caller's own step. */
+    Emped* findEmpedByRadioId (juce::uint32 radioId) const;
+    int getNumEmpeds() const;
+    Emped* getEmped (int index) const;
+    /** Deletes every record and saves the empty list. */
+    void clearEmpeds();
+    /** Writes the band's element into the state store's document (not the file), once the
+        records have been collected or cleared; false when nothing was written. */
+    bool saveLinkRecords();
+    /** saveLinkRecords, then the state store's file when the element was written. */
+    void persistLinkRecords();
+    /** The band's element among the root's children: the first "dalrit" (any letter case)
+        whose "id" is the band's serial number as text; null for an empty serial number. */
+    juce::XmlElement* findDeviceElement (juce::XmlElement& root) const;
+    /** A new "dalrit" element holding every record; null for an empty serial number. */
+    std::unique_ptr<juce::XmlElement> makeDeviceElement() const;
+
 protected:
     /** Builds m_deviceFullName from the vendor, family and product attributes. */
     void rebuildFullName();
@@ -289,6 +325,15 @@ private:
     std::atomic<float> m_progressFraction { 0.0f };
     std::atomic<unsigned int> m_progressCount { 0 };
     std::atomic<bool> m_factoryRestore { false };
+
+    /** The serial number the band's records belong to: the one they were collected under,
+        so that a band half gone at removal still saves under its own element. */
+    juce::String getRecordSerial() const;
+    juce::OwnedArray<Emped> m_empeds;  // under the state store's lock
+    /** Set once the records were collected or cleared: they need saving. Read without the
+        lock first, so that a band without records never creates the store off the message thread. */
+    std::atomic<bool> m_linkRecordsDirty { false };
+    juce::String m_recordSerial;
 
     JUCE_DECLARE_NON_COPYABLE (Device)
 };

@@ -245,6 +245,7 @@ void DeviceManager::removeDevice (VornObject_I* object)
         return;
     }
     LK_LOG (LogDebug, "removeDevice: detaching removed plugin device %p\n", (void*) object);
+    removed->persistLinkRecords();
     removed->setDetached();
     sendChangeMessage();
     // `removed` goes out of scope here: usually the last reference, which destroys the device.
@@ -339,6 +340,7 @@ void DeviceManager::unloadPlugins()
         auto device = getDevice (i);
         if (device == nullptr)
             break;
+        device->persistLinkRecords();
         LK_LOG (LogDebug, "unloadPlugins: stopping the thread of device %p\n", (void*) device.get());
         // A thread inside a long plug-in call stays; closing the plug-in below ends the call.
         if (! device->stopCommandThread (100))

@@ -1,8 +1,10 @@
 // The device manager with the simulated plug-ins and with scripted device events.
 #include "BoundaryTestHelpers.h"
 #include "FakePluginDevice.h"
+#include "LoggedDataHomeTest.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceManager.h"
+#include "devices/Emped.h"
 #include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
 
@@ -68,17 +70,12 @@ int otherReferences (VornObject_I* object)
 }
 } // namespace
 
-class DeviceManagerTest : public DataHomeTest
+class DeviceManagerTest : public LoggedDataHomeTest
 {
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        Options::getInstance()->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        Options::getInstance()->applyLogLevels();
-        dataHome.getDataFolder().createDirectory();
-        initLog ((dataHome.getDataFolder().getFullPathName() + "/linkora.log").toStdString(), {});
-        openLog();
+        LoggedDataHomeTest::SetUp();
         registerDeviceModels();
         manager = DeviceManager::getInstance();
         manager->addChangeListener (&counter);
@@ -92,8 +89,7 @@ protected:
             m->removeChangeListener (&counter);
         DeviceManager::deleteInstance();
         EXPECT_EQ (Device::getPendingDestroyCount(), 0);
-        closeLog();
-        Options::deleteInstance();
+        LoggedDataHomeTest::TearDown();
     }
 
     void plugIn (const char* scenario, const char* as = nullptr)
@@ -103,7 +99,6 @@ protected:
 
     void unplug (const char* name) { simulator.getChildFile (juce::String (name) + ".json").deleteFile(); }
 
-    juce::String logText() const { return dataHome.getDataFolder().getChildFile ("linkora.log").loadFileAsString(); }
 
     juce::StringArray logLines() const
     {
@@ -556,5 +551,50 @@ TEST_F (DeviceManagerTest, APlugInWhoseServiceThrowsIsLoggedAndTheOthersAreServe
     EXPECT_EQ (thrown, passes);
     // The plug-in after the throwing one was still served: its device attached.
     EXPECT_EQ (manager->getNumDevices(), 1);
+}
+
+TEST_F (DeviceManagerTest, ShoeSensorBandRecordsAreCollectedCalibratedAndSavedOnRemoval)
+{
+    constexpr juce::uint32 first = 0x0001A2B3, second = 0x00C0FFEE, unlinked = 0x00BADBAD;
+    ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
+    manager->startThread();
+    plugIn ("dalrit-shoe-calibration");
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
+    auto device = manager->getCurrentDevice();
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages));
+
+    device->collectWorkouts();
+    ASSERT_EQ (device->getNumEmpeds(), 2);
+    EXPECT_EQ (device->findEmpedByRadioId (unlinked), nullptr);
+    auto* shoe = device->findEmpedByRadioId (first);
+    ASSERT_NE (shoe, nullptr);
+    ASSERT_EQ (shoe->getNumWalks(), 2);
+    ASSERT_EQ (shoe->getNumRuns(), 1);
+    EXPECT_TRUE (shoe->wasWalkRefused()) << "the 0.3 km workout is too short";
+    EXPECT_EQ (shoe->getWalk (1)->getStartTime(), juce::Time (2024, 5, 1, 9, 0, 0, 0, true));
+    EXPECT_EQ (shoe->getWalk (1)->getUnits(), EmpedWorkout::unitsMiles);
+    EXPECT_TRUE (shoe->isWalkCalibrated());
+    EXPECT_FALSE (shoe->isRunCalibrated());
+    ASSERT_NE (device->findEmpedByRadioId (second), nullptr);
+    EXPECT_EQ (device->findEmpedByRadioId (second)->getNumRuns(), 1);
+
+    // The 5.2 km run was 3.3 miles in truth: the band takes the new run factor.
+    ASSERT_TRUE (shoe->setRunCalibration (0, 3.3));
+    EXPECT_DOUBLE_EQ (device->getAttributeAsReal ("sensor.type.1.linked.0.runCal", -1.0), 5.2 * 0.621371192 * 0.03158 / 3.3);
+    EXPECT_TRUE (shoe->isRunCalibrated());
+
+    // A change not saved yet; unplugging the band saves it.
+    shoe->setName ("trail shoes");
+    unplug ("dalrit-shoe-calibration");
+    ASSERT_TRUE (waitUntil ([&] { return device->isDetached(); }, waitMs, pollMs, deliverMessages));
+    const auto disk = juce::parseXML (dataHome.getDataFolder().getChildFile ("linkora.dat"));
+    ASSERT_NE (disk, nullptr);
+    const auto* band = disk->getChildByAttribute ("id", "0012");
+    ASSERT_NE (band, nullptr);
+    const auto* sensor = band->getChildByAttribute ("id", juce::String (first));
+    ASSERT_NE (sensor, nullptr);
+    EXPECT_EQ (sensor->getStringAttribute ("name"), "trail shoes");
+    EXPECT_EQ (sensor->getChildByName ("run")->getStringAttribute ("calWorkout"), "1");
+
 }
 } // namespace Linkora::Test

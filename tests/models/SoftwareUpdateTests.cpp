@@ -140,6 +140,47 @@ TEST_F (SoftwareUpdateTest, WithoutADeviceAndNotInAKioskNobodyIsAsked)
     EXPECT_FALSE (isInstallerPending());
 }
 
+TEST_F (SoftwareUpdateTest, AConfigurationDownloadUnderWayIsWaitedForOnlyWhenSomebodyWaitsAndNotForEver)
+{
+    struct Case
+    {
+        const char* name;
+        bool kiosk;
+        bool pastTheWait;   // the clock says the download began longer ago than the routine waits
+        bool expectWait;
+        bool expectInstaller;
+    };
+    const Case cases[] = {
+        { "no device, not a kiosk", false, false, false, false },
+        { "kiosk", true, false, true, true },
+        { "kiosk, download too slow", true, true, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        offer ("optional");
+        downloadConfiguration();
+        clearInstaller();
+        setKiosk (c.kiosk);
+        routine = std::make_unique<SoftwareUpdateRoutine>();
+        if (c.pastTheWait)
+            routine->setClock ([] { return juce::Time::getMillisecondCounter() + SoftwareUpdateRoutine::configDownloadWaitMs; });
+
+        // A fresh download of the document, held up by the service.
+        service().setFault ("config", json (R"({"delay": 2, "count": 1})"));
+        auto* config = ConfigFile::getInstance();
+        config->startThread();
+        ASSERT_TRUE (waitUntil ([config] { return config->isDownloading(); }, waitMs));
+
+        EXPECT_EQ (routine->run(), c.expectWait ? routineWaiting : routineDone);
+        EXPECT_EQ (routine->getState(), c.expectWait ? (int) SoftwareUpdateRoutine::waitForConfigDownload : 0);
+        EXPECT_EQ (runRoutine(), routineDone);
+        EXPECT_EQ (isInstallerPending(), c.expectInstaller);
+        ASSERT_TRUE (waitUntil ([config] { return ! config->isThreadRunning(); }, waitMs));
+    }
+}
+
 TEST_F (SoftwareUpdateTest, TheOfferMatchesTheUpdateAndTheAnswerDecides)
 {
     // The current records support the band only on a version it does not have; the new

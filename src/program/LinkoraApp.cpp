@@ -86,7 +86,8 @@ void LinkoraApp::launchDaemon()
 void LinkoraApp::doSoftwareInstall()
 {
     // The update routine knows how its installer is started (program, arguments) and
-    // refuses one that is missing or empty.
+    // refuses one that is missing or empty; a download cut short by the quit goes.
+    SoftwareUpdateRoutine::dropUnfinishedDownload();
     SoftwareUpdateRoutine::startPendingInstaller();
 }
 

@@ -37,6 +37,14 @@ PendingLaunch& pendingLaunch()
     return launch;
 }
 
+/** The file of a download under way: the controller that owns the routine is never deleted,
+    so shutdown removes it through this. */
+juce::File& unfinishedDownload()
+{
+    static juce::File file;
+    return file;
+}
+
 /** Stands in an argument for the downloaded installer. */
 constexpr const char* installerPlaceholder = "${installer}";
 
@@ -269,6 +277,7 @@ bool SoftwareUpdateRoutine::startDownload()
         LK_LOG (LogError, "startDownload: no temporary file for the installer\n");
         return false;
     }
+    unfinishedDownload() = m_installerFile;
     m_stream = std::make_unique<juce::FileOutputStream> (m_installerFile);
     if (! m_stream->openedOk())
     {
@@ -319,6 +328,7 @@ void SoftwareUpdateRoutine::discardDownload()
     if (m_installerFile != juce::File() && m_installerFile != getDownloadedInstaller())
         m_installerFile.deleteFile();
     m_installerFile = juce::File();
+    unfinishedDownload() = juce::File();
 }
 
 bool SoftwareUpdateRoutine::isDownloadWhole()
@@ -370,6 +380,7 @@ bool SoftwareUpdateRoutine::finishSoftwareUpdate()
     getDownloadedInstaller() = m_installerFile;
     pendingLaunch() = { m_installer.program, m_installer.arguments };
     m_installerFile = juce::File();
+    unfinishedDownload() = juce::File();
     if (! m_quiet)
     {
         LK_LOG (LogInfo, "finishSoftwareUpdate quitting application\n");
@@ -390,6 +401,14 @@ juce::File SoftwareUpdateRoutine::createUniqueTempFile (const juce::String& name
             return file;
     }
     return {};
+}
+
+void SoftwareUpdateRoutine::dropUnfinishedDownload()
+{
+    auto& file = unfinishedDownload();
+    if (file != juce::File() && file != getDownloadedInstaller())
+        file.deleteFile();
+    file = juce::File();
 }
 
 bool SoftwareUpdateRoutine::startPendingInstaller()

@@ -65,6 +65,10 @@ public:
         one is taken. */
     static juce::File createUniqueTempFile (const juce::String& nameEnding);
 
+    /** Deletes the file of a download that is still under way (shutdown, after the HTTP worker
+        stopped): a program that quits mid-download leaves no partial installer behind. */
+    static void dropUnfinishedDownload();
+
     /** Starts the installer that a finished update handed to shutdown (shutdown calls it): the
         program the configuration names, else the downloaded file itself, with the record's
         arguments and without a shell. Logs what happened; false when nothing was started. */

@@ -296,6 +296,23 @@ TEST_F (SoftwareUpdateTest, ARestartDropsTheRunningTransferAndItsFile)
     EXPECT_EQ (body, servedInstaller());
     EXPECT_TRUE (logSinceStart().contains ("RESTARTING DOWNLOAD"));
     EXPECT_EQ (tempFiles().size(), 1);
+    SoftwareUpdateRoutine::dropUnfinishedDownload();
+    EXPECT_TRUE (second.existsAsFile()) << "the installer handed to shutdown is not a download under way";
+}
+
+TEST_F (SoftwareUpdateTest, AQuitDuringTheDownloadLeavesNoFileBehind)
+{
+    offer ("optional");
+    downloadConfiguration();
+    service().setFault ("software-update", json (R"({"delay": 5, "count": 1})"));
+    ASSERT_TRUE (routine->startDownload());
+    const auto file = routine->getInstallerFile();
+    EXPECT_TRUE (file.existsAsFile());
+
+    // Shutdown: the routine's owner lives on, so its file is removed without it.
+    SoftwareUpdateRoutine::dropUnfinishedDownload();
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (isInstallerPending());
 }
 
 TEST_F (SoftwareUpdateTest, AnInstallerThatIsNotWholeIsNeverHandedOver)

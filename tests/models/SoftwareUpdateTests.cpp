@@ -90,6 +90,17 @@ protected:
         getDownloadedInstaller() = juce::File();
     }
 
+    /** Starts a download that the server holds up for a while; answers its file. */
+    juce::File startHeldUpDownload()
+    {
+        offer ("optional");
+        downloadConfiguration();
+        service().setFault ("software-update", json (R"({"delay": 5, "count": 1})"));
+        EXPECT_TRUE (routine->startDownload());
+        EXPECT_TRUE (routine->getInstallerFile().existsAsFile());
+        return routine->getInstallerFile();
+    }
+
     void setKiosk (bool on) { Options::getInstance()->setBoolOption ("kiosk", on, OptionSource::CommandLine); }
     int runRoutine() { return drive ([this] { return routine->run(); }, waitMs); }
     int installerRequests() { return (int) service().requests ("software-update").size(); }
@@ -275,14 +286,8 @@ TEST_F (SoftwareUpdateTest, AFailedDownloadIsReportedAndTryAgainDownloadsAnew)
 
 TEST_F (SoftwareUpdateTest, ARestartDropsTheRunningTransferAndItsFile)
 {
-    offer ("optional");
-    downloadConfiguration();
     // The first transfer hangs on the server; the restart must not wait for it.
-    service().setFault ("software-update", json (R"({"delay": 5, "count": 1})"));
-
-    ASSERT_TRUE (routine->startDownload());
-    const auto first = routine->getInstallerFile();
-    EXPECT_TRUE (first.existsAsFile());
+    const auto first = startHeldUpDownload();
     ASSERT_TRUE (routine->startDownload());
     const auto second = routine->getInstallerFile();
 
@@ -302,12 +307,7 @@ TEST_F (SoftwareUpdateTest, ARestartDropsTheRunningTransferAndItsFile)
 
 TEST_F (SoftwareUpdateTest, AQuitDuringTheDownloadLeavesNoFileBehind)
 {
-    offer ("optional");
-    downloadConfiguration();
-    service().setFault ("software-update", json (R"({"delay": 5, "count": 1})"));
-    ASSERT_TRUE (routine->startDownload());
-    const auto file = routine->getInstallerFile();
-    EXPECT_TRUE (file.existsAsFile());
+    const auto file = startHeldUpDownload();
 
     // Shutdown: the routine's owner lives on, so its file is removed without it.
     SoftwareUpdateRoutine::dropUnfinishedDownload();

@@ -13,6 +13,9 @@ packages=(
   xvfb xauth x11-utils xdotool
   python3 tinyproxy-bin ca-certificates unzip
   clang libclang-rt-14-dev
+  # The typefaces of the skin (see src/ui/toolkit/VornFaces.cpp) and fontconfig to find them.
+  fontconfig libfontconfig-dev
+  fonts-dejavu-extra fonts-urw-base35 fonts-roboto-unhinted fonts-noto-cjk
 )
 
 SUDO=""

@@ -56,6 +56,31 @@ public:
     virtual int runDeviceAlert (int kind);
     /** Ends the program in an orderly way (the application quits on the message thread). */
     virtual void quitApplication();
+
+    //==============================================================================
+    // The end of a device's first pass. Without a window there is nothing to do.
+
+    /** Calls the update hook of the body the window shows (the device's data may have changed). */
+    virtual void updateCurrentBody() {}
+    /** Notes that the member web site was opened for the user after an upload. */
+    virtual void setWebPageOpened (bool) {}
+
+    /** The modal box the window keeps queued until it can be shown. */
+    struct PendingModalBox
+    {
+        bool queued = false;        // a box waits in the queue
+        bool ready = false;         // ... and may be shown
+        int itemCount = 0;          // what it has to show; none: it stays unshown
+        bool otherBoxOpen = false;  // the window shows another box now
+        bool showNow = false;       // the window's show-now flag
+    };
+    virtual PendingModalBox getPendingModalBox() const { return {}; }
+    /** Sets or clears the window's show-now flag. */
+    virtual void setShowPendingModalBoxNow (bool) {}
+    /** Shows the queued box now and empties the queue. */
+    virtual void showPendingModalBox() {}
+    /** Starts the window's timer that looks at the queued box again (timer 3). */
+    virtual void startPendingModalBoxTimer (int /*intervalMs*/) {}
 };
 
 /** The registered user interface, or the quiet stand-in. */

@@ -1,13 +1,80 @@
 #include "BackgroundReporter.h"
 
+#include "core/Log.h"
+#include "web/HttpMethod.h"
+
+#include <exception>
+
+static constexpr const char* kLogSource = "BackgroundReporter";
+
 namespace Linkora
 {
-BackgroundReporter::BackgroundReporter() : juce::Thread ("Background reporter") {}
+BackgroundReporter::BackgroundReporter (Packager packager)
+    : juce::Thread ("Background reporter"), m_packager (std::move (packager))
+{
+}
 
-BackgroundReporter::~BackgroundReporter() { stopThread (1000); }
+BackgroundReporter::~BackgroundReporter()
+{
+    signalThreadShouldExit();
+    notify();  // ends the wait between two looks at the upload at once
+    while (isThreadRunning())
+        juce::Thread::sleep (stopPollMs);
+    const juce::ScopedLock sl (m_lock);
+    m_record.reset();
+}
 
-// Reports are not sent until the error report is built.
-bool BackgroundReporter::startReport (int, int, bool) { return false; }
+bool BackgroundReporter::startReport (int errorNumber, int subCode, bool background)
+{
+    // While the thread runs it may hold the lock for as long as packing takes: look at the
+    // thread first, so that the message thread never waits for it.
+    if (isThreadRunning())
+        return false;
+    {
+        const juce::ScopedLock sl (m_lock);
+        if (m_record != nullptr)
+            return false;
+        m_record = std::make_unique<ErrorRecord> (ErrorRecord { errorNumber, subCode, background ? 1 : 0 });
+    }
+    if (startThread())
+        return true;
+    const juce::ScopedLock sl (m_lock);
+    m_record.reset();
+    return false;
+}
 
-void BackgroundReporter::run() {}
+void BackgroundReporter::run()
+{
+    HttpRequestHandle request;
+    {
+        const juce::ScopedLock sl (m_lock);
+        if (m_record == nullptr)
+            return;
+        // Nothing may leave the thread's body: a report that cannot be packed is dropped.
+        try
+        {
+            request = m_packager (*m_record);
+        }
+        catch (HttpMethod::InvalidMethodException* e)
+        {
+            std::unique_ptr<HttpMethod::InvalidMethodException> owned (e);
+            LK_LOG (LogError, "error report not packed: the catalogue names an unknown method\n");
+        }
+        catch (const std::exception& e)
+        {
+            LK_LOG (LogError, "error report not packed: %s\n", e.what());
+        }
+    }
+
+    if (request)
+    {
+        request->send();
+        while (! request->isDone() && ! threadShouldExit())
+            wait (uploadPollMs);
+        request.reset();  // released through the HTTP worker, which also ends a pending upload
+    }
+
+    const juce::ScopedLock sl (m_lock);
+    m_record.reset();
+}
 } // namespace Linkora

@@ -2,7 +2,6 @@
 #include "core/ConfigFile.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
-#include "NewDeviceRoutine.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
@@ -399,7 +398,7 @@ int LinkoraController::connectRoutine()
                 startTimer (fastTick);
                 m_state.newDeviceStart = juce::Time::getMillisecondCounter();
                 LK_LOG (LogDebug, "Calling processNewDevice()\n");
-                LK_ROUTINE_CALL (m_state.connectState, runNewDevice, session.device != nullptr ? processNewDevice (*session.device) : routineDone);
+                LK_ROUTINE_CALL (m_state.connectState, runNewDevice, processNewDevice());
                 LK_LOG (LogDebug, "Back from processNewDevice(). Took %u ms\n", juce::Time::getMillisecondCounter() - m_state.newDeviceStart);
                 startTimer (slowTick);
             }
@@ -427,7 +426,7 @@ int LinkoraController::connectRoutine()
                     continue;
                 }
                 ui().setState (MainWindowState::DeviceReady);
-                m_state.webCheckPending = true;
+                session.webCheckPending = true;
                 session.device->startWebChecks();
                 session.webFailure = false;
                 LK_ROUTINE_CALL (m_state.connectState, refreshPinAfterReset, refreshPinPass (session.device.get()));
@@ -445,7 +444,7 @@ int LinkoraController::connectRoutine()
                     session.webFailure = true;
                 ui().setStatusText ("MainWindow::saved");
             }
-            else if (m_state.webCheckPending && session.device != nullptr)
+            else if (session.webCheckPending && session.device != nullptr)
             {
                 // Not while a browser launch drives the device's PIN routine: the check drives it too.
                 if (session.device->isWebCheckDue() && ! session.webFailure && ! isPinFetchRunning())
@@ -453,7 +452,7 @@ int LinkoraController::connectRoutine()
                     LK_LOG (LogDebug, "Doing Web-check\n");
                     LK_ROUTINE_CALL (m_state.connectState, runWebCheck, webCheckRoutine());
                 }
-                m_state.webCheckPending = session.device == nullptr || session.device->getUserDisplayName().isEmpty();
+                session.webCheckPending = session.device == nullptr || session.device->getUserDisplayName().isEmpty();
             }
             else if (session.profileSyncPending && session.device != nullptr)
             {
@@ -532,7 +531,7 @@ int LinkoraController::escapeHatchSteps()
     {
         m_state.session.pin.clear();
         m_state.session.token.clear();
-        m_state.webCheckPending = true;
+        m_state.session.webCheckPending = true;
         m_state.escapeHatchDevice->startWebChecks();
         m_state.session.webFailure = false;
         LK_ROUTINE_CALL (m_state.escapeHatchRoutineState, hatchRefreshingPin, refreshPinPass (m_state.escapeHatchDevice.get()));
@@ -602,6 +601,7 @@ bool LinkoraController::isConnectionRoutineFetchingPin() const
 {
     // A sport device's web check drives the device's PIN routine too.
     return m_state.connectState == refreshPinAfterReset
+           || (m_state.connectState == runNewDevice && m_newDevice.getState() == NewDeviceRoutine::fetchPin)
            || (m_state.connectState == runEscapeHatch && m_state.escapeHatchRoutineState == hatchRefreshingPin)
            || (m_state.connectState == runWebCheck && m_state.webCheckState != 0);
 }
@@ -635,15 +635,24 @@ void LinkoraController::setSitRep (std::unique_ptr<WebException> failure)
     // The report takes the exception over.
     std::unique_ptr<SitRep> report (m_state.session.device != nullptr ? m_state.session.device->makeSitRep (failure.release())
                                                                       : new SitRep (failure.release()));
-    const juce::ScopedLock lock (m_sitRepLock);
-    m_pendingSitRep = std::move (report);
+    replacePendingSitRep (std::move (report));
 }
 
 void LinkoraController::postSitRep (const juce::String& deviceName, int realm, int errorNumber, int errorSubCode,
                                     const juce::String& text, bool flag1, bool flag2, const juce::String& text1,
                                     const juce::String& text2, const juce::String& text3)
 {
-    auto report = std::make_unique<SitRep> (realm, deviceName, errorNumber, errorSubCode, text, flag1, flag2, text1, text2, text3);
+    replacePendingSitRep (std::make_unique<SitRep> (realm, deviceName, errorNumber, errorSubCode, text, flag1, flag2, text1, text2, text3));
+}
+
+void LinkoraController::postSitRep (const juce::String& deviceName, int realm, const juce::String& text, bool flag1, bool flag2,
+                                    const juce::String& text1, const juce::String& text2, const juce::String& text3)
+{
+    replacePendingSitRep (std::make_unique<SitRep> (realm, deviceName, text, flag1, flag2, text1, text2, text3));
+}
+
+void LinkoraController::replacePendingSitRep (std::unique_ptr<SitRep> report)
+{
     const juce::ScopedLock lock (m_sitRepLock);
     m_pendingSitRep = std::move (report);
 }
@@ -735,6 +744,7 @@ void LinkoraController::cancelLaunch()
 void LinkoraController::resetForTests()
 {
     stopTimer();
+    m_newDevice.reset();
     m_state = {};
     {
         const juce::ScopedLock lock (m_sitRepLock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NewDeviceRoutine.h"
 #include "SoftwareUpdateRoutine.h"
 #include "core/SitRep.h"
 #include "devices/Device.h"
@@ -83,6 +84,9 @@ public:
     /** A report built from its parts becomes the pending one. */
     void postSitRep (const juce::String& deviceName, int realm, int errorNumber, int errorSubCode, const juce::String& text,
                      bool flag1, bool flag2, const juce::String& text1, const juce::String& text2, const juce::String& text3);
+    /** The same without an error pair. */
+    void postSitRep (const juce::String& deviceName, int realm, const juce::String& text, bool flag1, bool flag2,
+                     const juce::String& text1, const juce::String& text2, const juce::String& text3);
     /** Hands a pending report to the main window. */
     void takeSitRep();
     /** Whether a report waits to be shown (tests). */
@@ -104,11 +108,18 @@ public:
 
     /** The program's own software update, run by the new-device routine. */
     SoftwareUpdateRoutine& getSoftwareUpdateRoutine() { return m_softwareUpdate; }
+    /** The first pass over a new device (tests read its wait point and set its web ping's clock). */
+    NewDeviceRoutine& getNewDeviceRoutine() { return m_newDevice; }
+
+    /** Whether the web answered the ping of the last new device. */
+    bool didWebPingSucceed() const { return m_state.webPingSucceeded; }
 
     /** Forgets every device and returns to the start (tests drive a fresh controller). */
     void resetForTests();
 
 private:
+    friend class NewDeviceRoutine;  // works on the session of the device it takes up
+
     LinkoraController() = default;
 
     /** Wait points of the escape-hatch routine. */
@@ -140,7 +151,11 @@ private:
         bool webFailure = false;       // the last device or web step failed
         bool failureReported = false;  // ... and that failure was shown
         bool newDevice = false;        // to be synced by the new-device routine
+        bool dataUploaded = false;     // the upload sent something (set by the device's upload)
+        // The steps of the new-device routine still to do for this device.
+        bool softwareUpdatePending = true, firmwarePending = true;
         bool uploadPending = true, accessTokenPending = true, profileSyncPending = true;
+        bool webCheckPending = false;  // the web checks wait for the user's name
     };
 
     /** Everything a connection keeps between passes; a reset starts from a fresh one. */
@@ -150,7 +165,7 @@ private:
         bool quittingOnDetach = false;
         int factoryResetRequest = 0;
         int escapeHatchState = hatchNone;
-        bool webCheckPending = false;
+        bool webPingSucceeded = true;
         bool resyncRequested = false;
         juce::NamedValueSet pendingUserInfo;
 
@@ -165,6 +180,7 @@ private:
     };
 
     int connectRoutine();
+    int processNewDevice() { return m_newDevice.run(); }
     int deviceErrorDisplay();
     int escapeHatchRoutine();
     int escapeHatchSteps();
@@ -183,6 +199,7 @@ private:
     void handleWebException (std::unique_ptr<WebException> failure);
     bool handleLinkoraException (std::unique_ptr<LinkoraException> failure);
     void handleOtherException();
+    void replacePendingSitRep (std::unique_ptr<SitRep> report);
 
     class UrlLauncher;
 
@@ -195,6 +212,7 @@ private:
 
     std::unique_ptr<UrlLauncher> m_urlLauncher;
     SoftwareUpdateRoutine m_softwareUpdate;
+    NewDeviceRoutine m_newDevice { *this };
 
     JUCE_DECLARE_NON_COPYABLE (LinkoraController)
 };

@@ -1,19 +1,10 @@
 // The controller's connection routine, browser launch and failure handling, driven pass by
 // pass with scripted devices in the device list and a user interface that records.
 
-#include "../devices/FakePluginDevice.h"
-#include "TestSupport.h"
-#include "core/ConfigFile.h"
-#include "program/LinkoraController.h"
+#include "ControllerTestSupport.h"
 #include "core/LinkoraException.h"
-#include "core/Log.h"
-#include "core/Options.h"
-#include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
-#include "core/UserInterface.h"
-#include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
-#include "web/HttpThread.h"
 
 #include <functional>
 #include <stdexcept>
@@ -110,131 +101,31 @@ public:
     std::function<void()> profileFailure;
 };
 
-/** Records what the controller shows. */
-class RecordingUserInterface : public UserInterface
-{
-public:
-    void setState (MainWindowState s) override { state = s; }
-    MainWindowState getState() const override { return state; }
-    void setStatusText (const juce::String&) override {}
-    void setProgress (double) override {}
-    void showSitRep (const SitRep& report) override { reports.push_back (report); }
-    void newDevice() override {}
-    void disableRestoreMenuItem() override {}
-    void resetToFactoryDefaults (int, int) override {}
-    void refreshCurrentBody() override {}
-    int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
-    int runErrorAlert (const LinkoraError&, const juce::String&) override { return -1; }
-    void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
-    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&) override { return -1; }
-    int runFirmwareAlert (int, const LinkoraError&) override { return -1; }
-
-    MainWindowState state = MainWindowState::Starting;
-    std::vector<SitRep> reports;
-    juce::StringArray browserLaunches;
-    std::function<int()> escapeHatchBox;
-};
-
-ScriptedDevice* lastCreated = nullptr;
 } // namespace
 
-class LinkoraControllerTest : public DataHomeTest
+class LinkoraControllerTest : public ControllerTest<ScriptedDevice>
 {
 protected:
     void SetUp() override
     {
-        Options::deleteInstance();
-        auto* options = Options::getInstance();
-        options->setBoolOption ("disable-log-file-encryption", true, OptionSource::CommandLine);
-        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        ControllerTest::SetUp();
         // The device's first pass is the controller's business here, not its firmware.
-        options->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
-        // A document named by the option is never downloaded: the download thread ends at once.
-        options->setStringOption ("config-file", "absent.xml", OptionSource::CommandLine);
-        options->applyLogLevels();
-        setLogFileLevel (LogDebug);
-        dataHome.getDataFolder().createDirectory();
-        initLog (logFile().getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
-
-        DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) { return lastCreated = new ScriptedDevice (d); });
-        manager = DeviceManager::getInstance();
-        ui = RecordingUserInterface();
-        setUserInterface (&ui);
-        controller = LinkoraController::getInstance();
-        controller->resetForTests();
-        controller->setStartTime (juce::Time::getMillisecondCounter());
+        Options::getInstance()->setBoolOption ("disable-firmware-update", true, OptionSource::CommandLine);
     }
 
-    void TearDown() override
-    {
-        controller->resetForTests();
-        for (auto& fake : plugged)
-            unplug (fake);
-        plugged.clear();
-        DeviceManager::deleteInstance();
-        ConfigFile::deleteInstance();
-        HttpThread::deleteInstance();
-        setUserInterface (nullptr);
-        closeLog();
-        Options::deleteInstance();
-    }
-
-    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
-    juce::String logText() const { return logFile().loadFileAsString(); }
-
-    /** Attaches a new wristband as its plug-in would. */
-    ScriptedDevice* plugIn()
-    {
-        auto fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
-        fake->retain();  // passes to the device list with the event
-        lastCreated = nullptr;
-        manager->getServices().deviceEventNotify (fake.get(), VornDeviceEvent_Attached, nullptr);
-        plugged.push_back (fake);
-        return lastCreated;
-    }
-
-    void unplug (const VornObjectPtr<FakePluginDevice>& fake)
-    {
-        fake->retain();  // the receiver releases the plug-in's reference
-        manager->getServices().deviceEventNotify (fake.get(), VornDeviceEvent_Removed, nullptr);
-    }
-
-    void unplug (ScriptedDevice* device)
-    {
-        for (auto it = plugged.begin(); it != plugged.end(); ++it)
-            if (static_cast<VornDevice_I*> (it->get()) == device->getPluginDevice())
-            {
-                unplug (*it);
-                plugged.erase (it);
-                return;
-            }
-        FAIL() << "not plugged in";
-    }
-
-    int pass() { return controller->update(); }
-
-    /** Runs the message loop (the controller's and the launcher's timers) until `condition` holds. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        return waitUntil (condition, timeoutMs, 10, true);
-    }
-
-    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-    /** One wristband attached and taken up by the routine. */
+    /** One wristband attached and taken up by the new-device routine, which leaves it
+        without a PIN; the counters start afresh. */
     ScriptedDevice* deviceInSteadyState()
     {
         auto* device = plugIn();
-        EXPECT_EQ (pass(), routineWaiting);
+        device->pinToGive = {};
+        for (int i = 0; i < 100 && controller->getConnectState() != LinkoraController::steadyState; ++i)
+            EXPECT_NE (pass(), routineDone);
         EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
+        device->pinToGive = "K7QZ";
+        device->pinCalls = device->pinFetches = device->profileSyncs = 0;
         return device;
     }
-
-    RecordingUserInterface ui;
-    DeviceManager* manager = nullptr;
-    LinkoraController* controller = nullptr;
-    std::vector<VornObjectPtr<FakePluginDevice>> plugged;
 };
 
 TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
@@ -399,18 +290,19 @@ TEST_F (LinkoraControllerTest, PendingLaunchEndsAtShutdownAndWhenTheDeviceGoes)
 
 TEST_F (LinkoraControllerTest, AFailingStepResumesAtTheDeviceCount)
 {
+    // The profile sync of the device's first pass fails; the steady state tries it again.
     struct Case
     {
         const char* what;
         std::function<void()> fail;
         const char* logged;
-        size_t reports;
+        size_t reports;  // the new-device routine reports a failure of the device flow itself
     };
     const Case cases[] = {
         { "web", [] { throw new WebException { 503, 2, 7 }; },
           "connectRoutine caught Web Exception, Service ID = 2, Status Code = 503, Service Error Code = 7", 1 },
         { "device flow", [] { throw new LinkoraException (77, 3, "profile refused"); },
-          "connectRoutine caught LinkoraError code=77, subcode=3, error='profile refused'", 0 },
+          "connectRoutine caught LinkoraError code=77, subcode=3, error='profile refused'", 1 },
         { "other", [] { throw std::runtime_error ("broken"); }, "connectRoutine caught General Exception", 0 },
     };
     for (const auto& c : cases)
@@ -418,18 +310,20 @@ TEST_F (LinkoraControllerTest, AFailingStepResumesAtTheDeviceCount)
         SCOPED_TRACE (c.what);
         TearDown();
         SetUp();
-        auto* device = deviceInSteadyState();
+        auto* device = plugIn();
         device->profileFailure = c.fail;
 
-        EXPECT_EQ (pass(), routineWaiting);
+        for (int i = 0; i < 100 && controller->getConnectState() != LinkoraController::countDevices; ++i)
+            pass();
         EXPECT_EQ (controller->getConnectState(), LinkoraController::countDevices);
+        EXPECT_EQ (controller->getNewDeviceRoutine().getState(), 0);
         EXPECT_TRUE (logText().contains (c.logged));
-        EXPECT_EQ (ui.reports.size(), c.reports);
 
         // The next pass counts the devices again and retries the step that failed.
         EXPECT_EQ (pass(), routineWaiting);
         EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
         EXPECT_EQ (device->profileSyncs, 2);
+        EXPECT_EQ (ui.reports.size(), c.reports);
         for (int i = 0; i < 5; ++i)
             pass();
         EXPECT_EQ (ui.reports.size(), c.reports) << "a failure is shown once";

@@ -65,12 +65,17 @@ class ConnectionTest(unittest.TestCase):
         self.assertGreaterEqual(shown - detected, 2.0)
 
 
-class ConfigurationDownloadTest(unittest.TestCase):
+class MemberServiceTest(unittest.TestCase):
+    """An isolated home with the local member web service running."""
+
     def setUp(self):
         self.home = IsolatedHome()
         self.addCleanup(self.home.cleanup)
         self.service = start_member_service(self.home)
         self.addCleanup(self.service.stop)
+
+
+class ConfigurationDownloadTest(MemberServiceTest):
 
     def test_the_newer_document_is_downloaded_over_https_and_chosen_next_time(self):
         process = self.home.start("--disable-log-file-encryption=1", "--server=local")
@@ -91,6 +96,26 @@ class ConfigurationDownloadTest(unittest.TestCase):
         second_run = self.home.log_text().split("Log file opened at")[-1]
         self.assertIn("waiting for device", second_run)
         self.assertIn("Using downloaded config file", second_run)
+
+
+class NewDeviceTest(MemberServiceTest):
+    def test_a_healthy_band_walks_the_first_pass_in_order(self):
+        process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
+        self.addCleanup(stop, process)
+        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        plug_in(self.home, "torvane-healthy")
+        self.assertTrue(self.home.wait_for_log("Back from processNewDevice()", timeout=60), self.home.log_text()[-4000:])
+
+        walk = ["device sync", "Calling processNewDevice()", "setState PreparingDevice", "device state is ready, sn '",
+                "Starting web ping...", "Web ping: request response code = ", "Web ping on new device succeeded",
+                "Setting clock from host", "setState DeviceReady", "Back from processNewDevice()"]
+        log = self.home.log_text()
+        position = 0
+        for line in walk:
+            found = log.find(line, position)
+            self.assertGreaterEqual(found, 0, f"missing or out of order: {line}\n{log[-4000:]}")
+            position = found
+        self.assertNotIn("processNewDevice caught", log)
 
 
 def stamp(line):

@@ -1,3 +1,4 @@
+#include "UiTestSupport.h"
 #include "ui/screens/SteadyProgressBar.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@ namespace Linkora
 {
 namespace
 {
+using Test::samePixels;
+
 /** Counts the repaints a component asks for, in place of its cached image. */
 class RepaintCounter : public juce::CachedComponentImage
 {
@@ -17,17 +20,6 @@ public:
 
     int count = 0;
 };
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
 // The bar replaces the stock one in the main window: the same value must look the same,
 // including the rounded percentage and both ends of the range.

@@ -13,8 +13,13 @@ Control: JSON endpoints under /_control/ that set the service's state up, inject
 what the program sent. README.md lists them.
 """
 
+import base64
+import io
+import json
 import threading
 import time
+import zipfile
+import zlib
 from urllib.parse import unquote
 
 from answers import BadRequest, Response, json_response, xml_element, xml_response
@@ -186,6 +191,41 @@ def _body(call):
     return body
 
 
+def _zip_entries(data):
+    """The entry names of an archive whose every CRC checks out; None when it is no such archive."""
+    try:
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            if archive.testzip() is not None:
+                return None
+            return archive.namelist()
+    except (zipfile.BadZipFile, OSError, ValueError, zlib.error):
+        return None
+
+
+def error_reports(store, since=0):
+    """The error reports received, oldest first: the metadata text (and its JSON when it parses),
+    the archive's bytes and entry names, and the answered status."""
+    out = []
+    for r in store.requests(service="error-report-service", since=since):
+        parts = {p["name"]: p for p in r["parts"]}
+        metadata = parts.get("metadata")
+        text = metadata["text"] if metadata else None
+        try:
+            parsed = json.loads(text) if text is not None else None
+        except ValueError:
+            parsed = None
+        archive = parts.get("error-report.zip")
+        data = b""
+        if archive:
+            data = base64.b64decode(archive["base64"]) if archive["base64"] else (archive["text"] or "").encode()
+        out.append({"id": r["id"], "status": r["status"], "accept": r["headers"].get("accept"),
+                    "parts": [p["name"] for p in r["parts"]], "metadata": text, "metadataJson": parsed,
+                    "archiveSize": len(data) if archive else None,
+                    "archiveBase64": base64.b64encode(data).decode("ascii") if archive else None,
+                    "archiveEntries": _zip_entries(data) if archive else None})
+    return out
+
+
 def handle(app, call):
     store = app.store
     path = call.path[len("/_control"):].strip("/")
@@ -225,6 +265,9 @@ def handle(app, call):
             service=call.query.get("service"), uploads_only=(head == "uploads"),
             since=int(call.query.get("since", 0)), limit=int(call.query.get("limit", 1000)),
             path=call.query.get("path")))
+
+    if head == "error-reports" and method == "GET":
+        return json_response(200, error_reports(store, int(call.query.get("since", 0))))
 
     if head == "members":
         if method == "GET":

@@ -113,6 +113,8 @@ class CatalogueTest(ServiceTestCase):
         # hands them only to the scheme, host and port an entry names.
         self.assertEqual(local[base], production[catalogue.PUBLIC_BASE])
         self.assertNotIn(catalogue.PUBLIC_BASE, local)
+        self.assertTrue(local["error-report-email"])
+        self.assertEqual(local["error-report-email"], production["error-report-email"])
         for group, names in EXPECTED_SERVICES.items():
             for name in names:
                 self.assertEqual(local[group][name]["method"], production[group][name]["method"])
@@ -319,6 +321,49 @@ class UploadTest(ServiceTestCase):
         (recorded,) = self.control.uploads("error-report-service")
         self.assertEqual(json.loads(recorded["parts"][0]["text"]), {"appId": "linkora"})
         self.assertEqual(recorded["headers"]["authorization"], authorization)
+
+    def post_report(self, parts):
+        """Posts an error report made of (name, content type, bytes) parts."""
+        boundary = b"B0und4ry"
+        body = b""
+        for name, content_type, data in parts:
+            body += (b"--" + boundary + b"\r\nContent-Disposition: form-data; name=\"" + name.encode() +
+                     b"\"; filename=\"" + name.encode() + b".bin\"\r\nContent-Type: " + content_type.encode() +
+                     b"\r\n\r\n" + data + b"\r\n")
+        body += b"--" + boundary + b"--\r\n"
+        return self.sd("error-report-service", body=body, headers={
+            "Content-Type": "multipart/form-data; boundary=" + boundary.decode(), "Accept": "application/json"})
+
+    def test_error_reports_read_back_metadata_and_archive(self):
+        archive = io.BytesIO()
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("linkora.log", "log line\n" * 50)
+            z.writestr("linkora.dat", "<state/>")
+        zipped = archive.getvalue()
+        broken = bytearray(zipped)
+        broken[45] ^= 0xFF                      # inside the first entry's compressed data
+        metadata = b'{"appId": "linkora", "errorCode": "80"}'
+        for parts in ([("metadata", "text/plain", metadata), ("error-report.zip", "application/octet-stream", zipped)],
+                      [("metadata", "text/plain", metadata)],
+                      [("metadata", "text/plain", b"{not json"), ("error-report.zip", "application/octet-stream", bytes(broken))]):
+            self.assertEqual(self.post_report(parts).status, 200)
+        self.assertEqual(self.post_report([("error-report.zip", "application/octet-stream", zipped)]).status, 400)
+
+        full, bare, damaged, refused = self.control.error_reports()
+        self.assertEqual(full["metadataJson"], {"appId": "linkora", "errorCode": "80"})
+        self.assertEqual(base64.b64decode(full["archiveBase64"]), zipped)
+        self.assertEqual(full["archiveEntries"], ["linkora.log", "linkora.dat"])
+        self.assertEqual(full["accept"], "application/json")
+        self.assertEqual(full["status"], 200)
+        self.assertEqual(bare["parts"], ["metadata"])
+        self.assertIsNone(bare["archiveEntries"])
+        self.assertIsNone(bare["archiveSize"])
+        self.assertIsNone(damaged["metadataJson"])
+        self.assertEqual(damaged["metadata"], "{not json")
+        self.assertEqual(damaged["archiveSize"], len(zipped))
+        self.assertIsNone(damaged["archiveEntries"])
+        self.assertEqual(refused["status"], 400)
+        self.assertEqual(self.control.error_reports(since=refused["id"]), [])
 
 
 class FaultTest(ServiceTestCase):

@@ -83,7 +83,10 @@ MainWindow::MainWindow()
     setVisible (true);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopTimer (pendingBoxTimer);
+}
 
 void MainWindow::setState (MainWindowState state)
 {
@@ -107,7 +110,40 @@ void MainWindow::setStatusText (const juce::String& text)
 
 int MainWindow::runModalBox (VornAlertBox* box)
 {
-    return box != nullptr ? box->runModal() : 0;
+    if (box == nullptr)
+        return 0;
+    const juce::ScopedValueSetter<int> open (m_openBoxes, m_openBoxes + 1);
+    return box->runModal();
+}
+
+void MainWindow::queueModalBox (std::unique_ptr<VornAlertBox> box, bool ready, int itemCount)
+{
+    m_pendingBox = std::move (box);
+    m_pendingBoxReady = ready;
+    m_pendingBoxItems = itemCount;
+}
+
+void MainWindow::showPendingModalBox()
+{
+    stopTimer (pendingBoxTimer);
+    // Out of the queue first: the box's modal loop may queue the next one.
+    auto box = std::move (m_pendingBox);
+    m_pendingBoxReady = false;
+    m_pendingBoxItems = 0;
+    if (box != nullptr)
+        runModalBox (box.get());
+}
+
+void MainWindow::timerCallback (int timerId)
+{
+    if (timerId != pendingBoxTimer)
+        return;
+    // The box waits until it is ready and the window is free for it.
+    if (m_pendingBox != nullptr && (! m_pendingBoxReady || isModalBoxOpen() || m_state != MainWindowState::DeviceReady))
+        return;
+    stopTimer (pendingBoxTimer);
+    if (m_pendingBox != nullptr && m_pendingBoxItems > 0)
+        showPendingModalBox();
 }
 
 void MainWindow::showSitRep (const SitRep& report)

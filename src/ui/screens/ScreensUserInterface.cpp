@@ -102,4 +102,23 @@ int ScreensUserInterface::runDeviceAlert (int kind)
                       { "ButtonText::TRY AGAIN", optional ? "ButtonText::LATER" : "ButtonText::QUIT" }, false);
     return MainWindow::getInstance()->runModalBox (&box);
 }
+
+void ScreensUserInterface::updateCurrentBody() { MainWindow::getInstance()->updateCurrentBody(); }
+void ScreensUserInterface::setWebPageOpened (bool opened) { MainWindow::getInstance()->setWebPageOpened (opened); }
+
+UserInterface::PendingModalBox ScreensUserInterface::getPendingModalBox() const
+{
+    const auto* window = MainWindow::getInstance();
+    PendingModalBox box;
+    box.queued = window->hasPendingModalBox();
+    box.ready = window->isPendingModalBoxReady();
+    box.itemCount = window->getPendingModalBoxItemCount();
+    box.otherBoxOpen = window->isModalBoxOpen();
+    box.showNow = window->isShowPendingModalBoxNow();
+    return box;
+}
+
+void ScreensUserInterface::setShowPendingModalBoxNow (bool now) { MainWindow::getInstance()->setShowPendingModalBoxNow (now); }
+void ScreensUserInterface::showPendingModalBox() { MainWindow::getInstance()->showPendingModalBox(); }
+void ScreensUserInterface::startPendingModalBoxTimer (int intervalMs) { MainWindow::getInstance()->startPendingModalBoxTimer (intervalMs); }
 } // namespace Linkora

@@ -23,5 +23,11 @@ public:
     int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error) override;
     int runFirmwareAlert (int kind, const LinkoraError& error) override;
     int runDeviceAlert (int kind) override;
+    void updateCurrentBody() override;
+    void setWebPageOpened (bool opened) override;
+    PendingModalBox getPendingModalBox() const override;
+    void setShowPendingModalBoxNow (bool now) override;
+    void showPendingModalBox() override;
+    void startPendingModalBoxTimer (int intervalMs) override;
 };
 } // namespace Linkora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "VornZip.h"
+
+namespace Linkora
+{
+/**
+    The entries of one error report's archive: the device models add their own diagnostic
+    entries to it, the report adds its files after them, and the whole is written as one zip
+    archive. Owns its entries. Used by one thread at a time (the thread that packs the report).
+*/
+class DiagnosticsArchive
+{
+public:
+    DiagnosticsArchive() = default;
+
+    /** Copies `size` bytes into a new entry named `name`. */
+    void addMemoryItem (const void* data, size_t size, const juce::String& name);
+    /** Adds `file` under `name` when it exists as a file; answers whether it was added. Its
+        bytes are read when the archive is written. */
+    bool addFileItem (const juce::File& file, const juce::String& name);
+
+    bool isEmpty() const noexcept { return m_items.empty(); }
+    size_t size() const noexcept { return m_items.size(); }
+    const VornZipItems& getItems() const noexcept { return m_items; }
+
+    /** Writes the archive (see writeZip); false when it could not be written whole. */
+    bool write (juce::OutputStream& out);
+
+private:
+    VornZipItems m_items;
+
+    JUCE_DECLARE_NON_COPYABLE (DiagnosticsArchive)
+};
+} // namespace Linkora

@@ -1,0 +1,91 @@
+#include "UiTestSupport.h"
+
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "core/VornLocale.h"
+#include "ui/toolkit/VornFonts.h"
+
+namespace Linkora::Test
+{
+namespace
+{
+int languageIndex (const char* code)
+{
+    const auto& table = VornLocale::getLanguageTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (juce::String (table[i].code) == code)
+            return (int) i;
+    ADD_FAILURE() << "no language " << code;
+    return 0;
+}
+} // namespace
+
+ScopedLanguage::ScopedLanguage (const char* code)
+{
+    VornLocale::initGettext (languageIndex (code));
+    VornFonts::initialise();
+}
+
+ScopedLanguage::~ScopedLanguage()
+{
+    VornFonts::shutdown();
+    VornLocale::initGettext (languageIndex ("en"));
+}
+
+ScopedTestLog::ScopedTestLog()
+    : m_file (getProcessFolder().getNonexistentChildFile ("ui-test", ".log"))
+{
+    setLogFileLevel (LogDebug);
+    setLogConsoleLevel (0);
+    setLogEncryptionDisabled (true);
+    initLog (m_file.getFullPathName().toStdString(), {});
+    EXPECT_TRUE (openLog());
+}
+
+ScopedTestLog::~ScopedTestLog()
+{
+    closeLog();
+}
+
+juce::String ScopedTestLog::read() const
+{
+    return m_file.loadFileAsString();
+}
+
+juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+int countInkedPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        area = image.getBounds();
+    area = area.getIntersection (image.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                ++count;
+    return count;
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    return a.getBounds() == b.getBounds() && countDifferentPixels (a, b, a.getBounds()) == 0;
+}
+} // namespace Linkora::Test

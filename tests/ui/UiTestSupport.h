@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Linkora::Test
+{
+/** Chooses the interface language by its code ("ru", "zh_CN") and builds the fonts for it;
+    back to English and no fonts afterwards. */
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage (const char* code);
+    ~ScopedLanguage();
+};
+
+/** A log file of the test's own, read back by the checks (debug lines in clear). */
+class ScopedTestLog
+{
+public:
+    ScopedTestLog();
+    ~ScopedTestLog();
+    juce::String read() const;
+
+private:
+    juce::File m_file;
+};
+
+/** An ARGB image of that size, transparent, with the painting done into it. */
+juce::Image paintInto (int width, int height, const std::function<void (juce::Graphics&)>& paint);
+
+/** Number of pixels with any opacity inside the area (the whole image by default). */
+int countInkedPixels (const juce::Image& image, juce::Rectangle<int> area = {});
+
+/** Number of pixels inside the area that differ between two images of the same size. */
+int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+/** True when both images have the same size and pixels. */
+bool samePixels (const juce::Image& a, const juce::Image& b);
+} // namespace Linkora::Test

@@ -24,11 +24,14 @@
 //    program) gives way to the built-in copy instead of stopping the program.
 //  - A downloaded document is written to "config.dat" through a temporary file, so a
 //    failed write never leaves a half-written file in place of a good one.
+//  - An installer record may carry the "sha1" and "size" of the installer, "argument" children
+//    and a "program" that installs the download; a malformed digest or size matches no file.
 //  - An update chain that comes back to a binary already visited ends there.
 
 #include "TimeZone.h"
 #include "ConfigDevice.h"
 #include "FirmwareImageEntry.h"
+#include "SoftwareInstallerEntry.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -115,6 +118,9 @@ public:
     int getSoftwareUpdateInfo (const ConfigDevice* attachedDevice) const;
     /** The installer URL for this system; empty when there is no update or no installer. */
     juce::String getSoftwareUpdateUrl (const ConfigDevice* attachedDevice) const;
+    /** The installer record for this system (URL, how to start it, its digest and size); an
+        empty URL when there is no update or no installer. */
+    SoftwareInstallerEntry getSoftwareInstaller (const ConfigDevice* attachedDevice) const;
     /** The target version's more-info entry in `language`; false when there is none. */
     bool getSoftwareUpdateMoreInfo (const juce::String& language, juce::String& url, juce::String& file) const;
     /** The "creditsUrl" text; empty when none. */

@@ -375,13 +375,19 @@ int ConfigFile::getSoftwareUpdateInfoLocked (const ConfigDevice* attachedDevice)
 
 juce::String ConfigFile::getSoftwareUpdateUrl (const ConfigDevice* attachedDevice) const
 {
+    return getSoftwareInstaller (attachedDevice).url;
+}
+
+SoftwareInstallerEntry ConfigFile::getSoftwareInstaller (const ConfigDevice* attachedDevice) const
+{
     const juce::ScopedLock sl (m_lock);
+    SoftwareInstallerEntry entry;
     if (getSoftwareUpdateInfoLocked (attachedDevice) == 0)
-        return {};
+        return entry;
     const auto* target = findSoftwareUpdateTarget();
     const auto* installers = target != nullptr ? target->getChildByName ("installers") : nullptr;
     if (installers == nullptr)
-        return {};
+        return entry;
     for (auto* installer : installers->getChildWithTagNameIterator ("installerUrl"))
     {
         if (installer->getStringAttribute ("platform") != hostPlatformName)
@@ -391,10 +397,22 @@ juce::String ConfigFile::getSoftwareUpdateUrl (const ConfigDevice* attachedDevic
         if (url.isEmpty())
             continue;
         const juce::String version = installer->getStringAttribute ("version");
-        if (version == hostPlatformName || version == "default")
-            return url;
+        if (version != hostPlatformName && version != "default")
+            continue;
+
+        entry.url = url;
+        entry.program = installer->getStringAttribute ("program").trim();
+        for (auto* argument : installer->getChildWithTagNameIterator ("argument"))
+            entry.arguments.add (argument->getAllSubText());
+        const juce::String sha1 = installer->getStringAttribute ("sha1").trim();
+        entry.hasDigest = sha1.isNotEmpty();
+        entry.digest = parseSha1 (sha1);
+        const juce::String size = installer->getStringAttribute ("size").trim();
+        entry.hasSize = size.isNotEmpty();
+        entry.size = entry.hasSize && size.containsOnly ("0123456789") && size.length() < 19 ? size.getLargeIntValue() : -1;
+        return entry;
     }
-    return {};
+    return entry;
 }
 
 bool ConfigFile::getSoftwareUpdateMoreInfo (const juce::String& language, juce::String& url, juce::String& file) const

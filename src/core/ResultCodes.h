@@ -70,6 +70,14 @@ constexpr int optionalSensorFirmware = 8;
 constexpr int requiredSensorFirmware = 9;
 } // namespace UpdateBoxKind
 
+/** The device alerts (UserInterface::runDeviceAlert). */
+namespace DeviceAlertKind
+{
+/** The software installer could not be downloaded (or was not whole); the rightmost button
+    is TRY AGAIN. */
+constexpr int softwareDownloadFailed = 1;
+} // namespace DeviceAlertKind
+
 /** The firmware-download alerts (UserInterface::runFirmwareAlert). */
 namespace FirmwareAlertKind
 {

@@ -52,6 +52,12 @@ QuietUserInterface quiet;
 UserInterface* registered = nullptr;
 } // namespace
 
+int UserInterface::runDeviceAlert (int kind)
+{
+    LK_LOG (LogInfo, "runDeviceAlert %d: no box without a window\n", kind);
+    return ModalResult::noBox;
+}
+
 void UserInterface::quitApplication()
 {
     juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });

@@ -51,6 +51,9 @@ public:
     /** Runs a firmware-download alert modally (`kind`: FirmwareAlertKind) for its error pair;
         ModalResult::rightmostButton means TRY AGAIN; noBox when there is no alert. */
     virtual int runFirmwareAlert (int kind, const LinkoraError& error) = 0;
+    /** Runs a device alert modally (`kind`: DeviceAlertKind) for the current device;
+        ModalResult::rightmostButton means TRY AGAIN; noBox when there is no alert. */
+    virtual int runDeviceAlert (int kind);
     /** Ends the program in an orderly way (the application quits on the message thread). */
     virtual void quitApplication();
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -63,15 +64,21 @@ bool isProcessRunning (const juce::String& executableName, const juce::File& pro
     return false;
 }
 
-bool startProcess (const juce::File& executable)
+bool startProcess (const juce::File& executable, const juce::StringArray& arguments)
 {
     if (! executable.existsAsFile())
         return false;
     const std::string path = executable.getFullPathName().toStdString();
-    char* argv[] = { const_cast<char*> (path.c_str()), nullptr };
+    std::vector<std::string> texts;
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+    std::vector<char*> argv { const_cast<char*> (path.c_str()) };
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
 
     pid_t child = 0;
-    if (::posix_spawn (&child, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (::posix_spawn (&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return false;
 
     // Nobody waits for the program, but it must not linger as our zombie when it ends

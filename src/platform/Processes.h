@@ -9,6 +9,7 @@ namespace Linkora::Platform
     procFolder replaces "/proc" (for tests). */
 bool isProcessRunning (const juce::String& executableName, const juce::File& procFolder = juce::File ("/proc"));
 
-/** Starts an executable with no parameters and does not wait for it. */
-bool startProcess (const juce::File& executable);
+/** Starts an executable with the given arguments (each passed as it stands: no shell reads
+    them) and does not wait for it. */
+bool startProcess (const juce::File& executable, const juce::StringArray& arguments = {});
 } // namespace Linkora::Platform

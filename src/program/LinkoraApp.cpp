@@ -87,21 +87,10 @@ void LinkoraApp::launchDaemon()
 
 void LinkoraApp::doSoftwareInstall()
 {
-    // The installer's lines belong to the software-update routine in the log.
-    static constexpr const char* kUpdateLogSource = "SoftwareUpdateRoutine";
-    if (! isInstallerPending())
-    {
-        log (LogInfo, kUpdateLogSource, __LINE__, "doSoftwareInstall no software update\n");
-        return;
-    }
-    const juce::File installer = getDownloadedInstaller();
-    const juce::String path = installer.getFullPathName();
-    // A downloaded installer must be executable to be started; it was written by us.
-    installer.setExecutePermission (true);
-    if (Platform::startProcess (installer))
-        log (LogInfo, kUpdateLogSource, __LINE__, "doSoftwareInstall launched software update installer '%s'\n", path.toRawUTF8());
-    else
-        log (LogError, kUpdateLogSource, __LINE__, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
+    // The update routine knows how its installer is started (program, arguments) and
+    // refuses one that is missing or empty; a download cut short by the quit goes.
+    SoftwareUpdateRoutine::dropUnfinishedDownload();
+    SoftwareUpdateRoutine::startPendingInstaller();
 }
 
 void LinkoraApp::watchTerminationSignals()

@@ -373,6 +373,10 @@ size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* 
 {
     auto* entry = static_cast<QueueEntry*> (data);
     const juce::ScopedLock queueLock (getHttpQueueLock());
+    // A cancelled request's creator may already have let go of its download stream: its bytes
+    // end the transfer instead of reaching that stream.
+    if (entry->isCancelled())
+        return 0;
     if (entry->request != nullptr)
     {
         curl_off_t expected = -1;

@@ -120,6 +120,39 @@ TEST_F (ConfigQueryTest, SoftwareUpdateKindAndInstaller)
     EXPECT_FALSE (empty.getSoftwareUpdateMoreInfo ("en", url, file));
 }
 
+TEST_F (ConfigQueryTest, SoftwareInstallerRecord)
+{
+    const auto installerFor = [this] (const juce::String& record)
+    {
+        auto& config = load (makeDocument (1, versionRecord ("<updateToVersion targetVersion='6.6.22.4' type='optional'/>")
+                                                  + "<appVersion internalVersion='6.6.22.4'><installers>" + record + "</installers></appVersion>"));
+        return config.getSoftwareInstaller (nullptr);
+    };
+    const auto full = installerFor ("<installerUrl platform='linux' version='default' url='http://i.deb' program='/usr/bin/inst'"
+                                    " size=' 1234 ' sha1='00112233445566778899AABBCCDDEEFF00112233'>"
+                                    "<argument>--file</argument><argument>${installer}</argument><argument> a b </argument></installerUrl>");
+    EXPECT_EQ (full.url, "http://i.deb");
+    EXPECT_EQ (full.program, "/usr/bin/inst");
+    EXPECT_EQ (full.arguments, juce::StringArray ({ "--file", "${installer}", " a b " }));  // as written, blanks kept
+    EXPECT_TRUE (full.hasSize);
+    EXPECT_EQ (full.size, 1234);
+    EXPECT_TRUE (full.hasDigest);
+    EXPECT_EQ (toHex (full.digest), "00112233445566778899aabbccddeeff00112233");
+
+    // A size or digest that is given but unreadable is kept as given: no file can match it.
+    const auto malformed = installerFor ("<installerUrl platform='linux' version='default' url='http://i.run' size='12k' sha1='0011'/>");
+    EXPECT_TRUE (malformed.hasSize);
+    EXPECT_EQ (malformed.size, -1);
+    EXPECT_TRUE (malformed.hasDigest);
+    EXPECT_EQ (malformed.digest.getSize(), 0u);
+
+    const auto plain = installerFor ("<installerUrl platform='linux' version='default' url='http://i.run'/>");
+    EXPECT_FALSE (plain.hasSize);
+    EXPECT_FALSE (plain.hasDigest);
+    EXPECT_TRUE (plain.program.isEmpty());
+    EXPECT_TRUE (plain.arguments.isEmpty());
+}
+
 TEST_F (ConfigQueryTest, ErrorHelpUrls)
 {
     const juce::String record = versionRecord ("<errorHelpUrls>"

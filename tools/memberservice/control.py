@@ -76,6 +76,13 @@ class FaultTable:
                     return fault["digest"]
             return None
 
+    def installer_digest(self, key):
+        """How the served document damages the digest of an installer (by its path or
+        "software-update"), or None."""
+        with self.lock:
+            fault = self.faults.get(key)
+            return fault.get("digest") if fault else None
+
     def list(self):
         with self.lock:
             return {k: dict(v) for k, v in self.faults.items()}

@@ -29,7 +29,10 @@ DEFAULT_EPHEMERIS_DATE = 1700006400          # 2023-11-15 00:00:00 GMT
 EPHEMERIS_PREFIX = "/lbs/services/ephemeris/download/1/"
 CONFIG_PATH = "/vornnet/vornlinkora/config/config.xml"
 SOFTWARE_UPDATE_MARK = "<!-- software-update -->"
-SOFTWARE_UPDATE = '<updateToVersion targetVersion="6.6.22.4" type="optional"/>'
+SOFTWARE_UPDATE = '<updateToVersion targetVersion="6.6.22.4" type="{}"/>'
+# The kinds of the offer that a test can switch on, and the document's word for each.
+SOFTWARE_UPDATE_KINDS = {"optional": "optional", "required": "mandatory"}
+INSTALLER_PREFIX = "/vornnet/vornlinkora/installer/"
 FIRMWARE_SIZE = 32768
 FIRMWARE_PREFIX = "/vornnet/firmware/"
 FIRMWARE_MAGIC = b"VORNFW2\0"
@@ -151,6 +154,38 @@ def ephemeris_archive(date):
     return buffer.getvalue()
 
 
+def installer_script(path):
+    """The installer stand-in served at an installer path: a harmless script. Given arguments, it
+    writes every argument after the first, one a line, into the file the first names, so that a test
+    sees that it ran and with which arguments."""
+    return ("#!/bin/sh\n# VornNet Linkora installer stand-in served by the local member service.\n"
+            f"echo 'VornNet Linkora installer {posixpath.basename(path)}'\n"
+            '[ $# -gt 0 ] || exit 0\nmarker="$1"\nshift\nprintf \'%s\\n\' "$@" > "$marker"\nexit 0\n').encode("utf-8")
+
+
+def _installer_records(text, arguments, fault_of):
+    """Every linux installer record with the size and the SHA-1 of the script served at its URL
+    (a "digest" fault of the installer's path or of "software-update" damages the digest as for
+    firmware) and an <argument> child per argument."""
+    def record(m):
+        attrs = m.group(1)
+        url = re.search(r'\surl="([^"]*)"', attrs)
+        if not url or 'platform="linux"' not in attrs:
+            return m.group(0)
+        path = urlsplit(url.group(1)).path
+        body = installer_script(path)
+        digest = hashlib.sha1(body).hexdigest()
+        kind = fault_of(path) or fault_of("software-update")
+        if kind == "wrong":
+            digest = hashlib.sha1(b"not the installer").hexdigest()
+        elif kind == "short":
+            digest = digest[:20]
+        extra = f' size="{len(body)}"' + ("" if kind == "missing" else f' sha1="{digest}"')
+        children = "".join(f"<argument>{html.escape(a, quote=False)}</argument>" for a in arguments)
+        return f"<installerUrl{attrs}{extra}>{children}</installerUrl>"
+    return re.sub(r"<installerUrl\b([^>]*?)\s*/>", record, text)
+
+
 def config_document(app):
     """The configuration document as served: the file, rebased on this service, with the revision
     and the software-update offer that the settings ask for."""
@@ -160,7 +195,8 @@ def config_document(app):
     if app.config_revision is not None:
         text = re.sub(r'(<\w+[^>]*?\srevision=")[^"]*(")', rf"\g<1>{app.config_revision}\g<2>", text, count=1)
     if app.offer_software_update:
-        text = text.replace(SOFTWARE_UPDATE_MARK, SOFTWARE_UPDATE)
+        text = text.replace(SOFTWARE_UPDATE_MARK, SOFTWARE_UPDATE.format(SOFTWARE_UPDATE_KINDS[app.offer_software_update]))
+    text = _installer_records(text, app.installer_arguments, app.faults.installer_digest)
     return with_digest_faults(text, app.faults.digest)
 
 
@@ -179,9 +215,7 @@ def firmware(call):
 
 
 def installer(call):
-    script = ("#!/bin/sh\n# VornNet Linkora installer stand-in served by the local member service.\n"
-              f"echo 'VornNet Linkora installer {os.path.basename(call.path)}'\nexit 0\n")
-    return Response(200, script, "application/octet-stream")
+    return Response(200, installer_script(call.path), "application/octet-stream")
 
 
 def release_notes(call):
@@ -272,7 +306,7 @@ def members_site(call):
 PREFIXES = [
     ("/vornnet/vornlinkora/config/", "config", config),
     (FIRMWARE_PREFIX, "firmware", firmware),
-    ("/vornnet/vornlinkora/installer/", "software-update", installer),
+    (INSTALLER_PREFIX, "software-update", installer),
     ("/vornnet/vornlinkora/releasenotes/", "release-notes", release_notes),
     ("/vornnet/vornlinkora/firstuse/", "first-use", first_use),
     ("/vornnet/misc/kestrow/attaboys.txt", "attaboy", attaboy),

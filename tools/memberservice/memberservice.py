@@ -56,8 +56,8 @@ def parse_args(argv):
     p.add_argument("--config", default=DEFAULT_CONFIG, help="configuration document to serve")
     p.add_argument("--config-revision", "--once-config-revision", dest="config_revision", type=int,
                    help="revision given to the served configuration document (default: the file's own)")
-    p.add_argument("--offer-software-update", action="store_true",
-                   help="the served configuration offers an optional software update")
+    p.add_argument("--offer-software-update", nargs="?", const="optional", choices=("optional", "required"),
+                   help="the served configuration offers a software update (optional unless \"required\")")
     p.add_argument("--token-lifetime", type=int, default=3600, help="access-token lifetime in seconds")
     p.add_argument("--renew-certificate", action="store_true", help="make a new certificate even if one exists")
     p.add_argument("--print-ports", action="store_true",
@@ -76,7 +76,7 @@ def main(argv=None):
     store.token_lifetime = args.token_lifetime
     app = server.App(store, document, os.path.abspath(args.config), args.config_revision, args.verbose)
     app.catalogue_path = os.path.abspath(args.catalogue or catalogue.DEFAULT_CATALOGUE)
-    app.offer_software_update = args.offer_software_update
+    app.offer_software_update = args.offer_software_update or False
     app.local_scheme = args.catalogue_scheme
 
     cert, key = make_certificate(state_dir, args.renew_certificate)

@@ -161,11 +161,13 @@ class App:
         self.store.token_lifetime = 3600
         self.config_revision = self.initial_config_revision
         self.offer_software_update = False
+        self.installer_arguments = []
         self.ephemeris_date = downloads.DEFAULT_EPHEMERIS_DATE
 
     def settings(self):
         return {"tokenLifetime": self.store.token_lifetime, "configRevision": self.config_revision,
-                "offerSoftwareUpdate": self.offer_software_update, "ephemerisDate": self.ephemeris_date}
+                "offerSoftwareUpdate": self.offer_software_update, "installerArguments": list(self.installer_arguments),
+                "ephemerisDate": self.ephemeris_date}
 
     def apply_settings(self, body):
         unknown = set(body) - set(self.settings())
@@ -176,7 +178,17 @@ class App:
         if "configRevision" in body:
             self.config_revision = None if body["configRevision"] is None else int(body["configRevision"])
         if "offerSoftwareUpdate" in body:
-            self.offer_software_update = bool(body["offerSoftwareUpdate"])
+            offer = body["offerSoftwareUpdate"]
+            if offer is True:
+                offer = "optional"
+            if offer not in (False, None, *downloads.SOFTWARE_UPDATE_KINDS):
+                raise BadRequest(400, "offerSoftwareUpdate must be false, true, \"optional\" or \"required\"")
+            self.offer_software_update = offer or False
+        if "installerArguments" in body:
+            arguments = body["installerArguments"]
+            if not isinstance(arguments, list) or not all(isinstance(a, str) for a in arguments):
+                raise BadRequest(400, "installerArguments must be a list of texts")
+            self.installer_arguments = list(arguments)
         if "ephemerisDate" in body:
             self.ephemeris_date = int(body["ephemerisDate"])
 

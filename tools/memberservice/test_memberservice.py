@@ -568,6 +568,24 @@ class DownloadTest(ServiceTestCase):
         self.assertTrue(installer.startswith(self.ms.base))
         self.assertEqual(self.ms.get(installer[len(self.ms.base):], https=True).status, 200)
 
+    def test_software_update_offer_names_a_checkable_installer(self):
+        self.control.settings(offerSoftwareUpdate="required", installerArguments=["/tmp/m", "a b; c & <d>"])
+        document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)
+        self.assertEqual(document.find(".//updateToVersion").get("type"), "mandatory")
+        record = document.find(".//installerUrl[@platform='linux']")
+        self.assertEqual([a.text for a in record.findall("argument")], ["/tmp/m", "a b; c & <d>"])
+        body = self.ms.get(record.get("url")[len(self.ms.base):]).body
+        self.assertEqual(int(record.get("size")), len(body))
+        self.assertEqual(record.get("sha1"), hashlib.sha1(body).hexdigest())
+        self.assertTrue(body.startswith(b"#!/bin/sh"))
+        # A digest fault damages the document only; the installer is served as usual.
+        self.control.set_fault("software-update", digest="wrong")
+        record = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body).find(".//installerUrl")
+        self.assertNotEqual(record.get("sha1"), hashlib.sha1(body).hexdigest())
+        self.assertEqual(self.ms.get(record.get("url")[len(self.ms.base):]).body, body)
+        with self.assertRaises(Exception):
+            self.control.settings(offerSoftwareUpdate="sometime")
+
     def test_every_firmware_digest_matches(self):
         document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)
         urls = [(u.text, u.get("sha1")) for u in document.iter("url")]

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "TrayMenuController.h"
 #include "VornAlertBox.h"
+#include "devices/DeviceConfigQueries.h"
 
 #include <memory>
 
@@ -44,25 +45,33 @@ void ScreensUserInterface::launchInBrowser (const juce::String& url)
 
 int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&)
 {
-    // The question and the buttons of each offer; the rightmost button answers UPDATE.
+    // The question and the buttons of each offer; the rightmost button answers UPDATE. The
+    // software offers stay open when the device goes: they concern the program, not the device.
     struct Offer
     {
         int kind;
         const char* question;
+        const char* rightmostButton;
         const char* otherButton;
+        bool closesOnDeviceChange;
     };
     static const Offer offers[] = {
-        { UpdateBoxKind::optionalFirmware, "AlertBox::install-optional-firmware-upgrade? device: %s", "ButtonText::LATER" },
-        { UpdateBoxKind::requiredFirmware, "AlertBox::firmware-update-required-for-this-software-version? device: %s", "ButtonText::QUIT" },
-        { UpdateBoxKind::deviceInBadState, "AlertBox::device-in-bad-state,firmware-upgrade-necessary?", "ButtonText::QUIT" },
-        { UpdateBoxKind::optionalSensorFirmware, "AlertBox::install-optional-sensor-firmware-upgrade?", "ButtonText::LATER" },
-        { UpdateBoxKind::requiredSensorFirmware, "AlertBox::install-required-sensor-firmware-upgrade?", "ButtonText::QUIT" },
+        { UpdateBoxKind::optionalSoftware, "AlertBox::download-optional-software-update?", "ButtonText::OK", "ButtonText::LATER", false },
+        { UpdateBoxKind::requiredSoftware, "AlertBox::download-required-software-update?", "ButtonText::OK", "ButtonText::QUIT", false },
+        { UpdateBoxKind::softwareRequiredForDevice, "AlertBox::device-firmware-not-supported-without-software-upgrade,install?",
+          "ButtonText::OK", "ButtonText::QUIT", false },
+        { UpdateBoxKind::optionalFirmware, "AlertBox::install-optional-firmware-upgrade? device: %s", "ButtonText::UPDATE", "ButtonText::LATER", true },
+        { UpdateBoxKind::requiredFirmware, "AlertBox::firmware-update-required-for-this-software-version? device: %s", "ButtonText::UPDATE",
+          "ButtonText::QUIT", true },
+        { UpdateBoxKind::deviceInBadState, "AlertBox::device-in-bad-state,firmware-upgrade-necessary?", "ButtonText::UPDATE", "ButtonText::QUIT", true },
+        { UpdateBoxKind::optionalSensorFirmware, "AlertBox::install-optional-sensor-firmware-upgrade?", "ButtonText::UPDATE", "ButtonText::LATER", true },
+        { UpdateBoxKind::requiredSensorFirmware, "AlertBox::install-required-sensor-firmware-upgrade?", "ButtonText::UPDATE", "ButtonText::QUIT", true },
     };
     for (const auto& offer : offers)
     {
         if (offer.kind == kind)
         {
-            VornAlertBox box (MainWindow::getInstance(), offer.question, { "ButtonText::UPDATE", offer.otherButton }, true);
+            VornAlertBox box (MainWindow::getInstance(), offer.question, { offer.rightmostButton, offer.otherButton }, offer.closesOnDeviceChange);
             return MainWindow::getInstance()->runModalBox (&box);
         }
     }
@@ -83,6 +92,17 @@ int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError&)
         return MainWindow::getInstance()->runModalBox (&box);
     }
     return ModalResult::noBox;
+}
+
+int ScreensUserInterface::runDeviceAlert (int kind)
+{
+    if (kind != DeviceAlertKind::softwareDownloadFailed)
+        return ModalResult::noBox;
+    // LATER only while the update may wait; a required one leaves QUIT.
+    const bool optional = DeviceConfigQueries::getSoftwareUpdateInfo() == 1;
+    VornAlertBox box (MainWindow::getInstance(), "AlertBox::software-update-download-failed,try-again?",
+                      { "ButtonText::TRY AGAIN", optional ? "ButtonText::LATER" : "ButtonText::QUIT" }, false);
+    return MainWindow::getInstance()->runModalBox (&box);
 }
 
 void ScreensUserInterface::updateCurrentBody() { MainWindow::getInstance()->updateCurrentBody(); }

@@ -22,6 +22,7 @@ public:
     void launchInBrowser (const juce::String& url) override;
     int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error) override;
     int runFirmwareAlert (int kind, const LinkoraError& error) override;
+    int runDeviceAlert (int kind) override;
     void updateCurrentBody() override;
     void setWebPageOpened (bool opened) override;
     PendingModalBox getPendingModalBox() const override;

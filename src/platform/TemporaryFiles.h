@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Linkora::Platform
+{
+/** Creates an empty file that only this user may read, write and run, when nothing exists at
+    that path yet (a link placed there is not followed). False when the path is taken or the
+    file cannot be made: a file in a shared temporary folder must be our own. */
+bool createNewPrivateFile (const juce::File& file);
+} // namespace Linkora::Platform

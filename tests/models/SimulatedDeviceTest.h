@@ -1,0 +1,199 @@
+#pragma once
+
+// The device models' routines against the local member web service and the simulated
+// plug-ins: a recording user interface that answers boxes from a script, and a fixture that
+// loads the plug-ins once per suite and plugs scenario devices in.
+
+#include "MemberServiceFixture.h"
+#include "WebTestSupport.h"
+#include "core/ConfigFile.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/ResultCodes.h"
+#include "core/UserInterface.h"
+#include "devices/DeviceManager.h"
+#include "models/BasicDeviceModel.h"
+#include "models/DeviceModels.h"
+#include "program/ConfigHttpDownload.h"
+
+#include <json/json.h>
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+namespace Linkora::Test
+{
+inline constexpr int waitMs = 30000;
+
+/** Records what the routine shows and answers its boxes from a script. */
+class RecordingUserInterface : public UserInterface
+{
+public:
+    struct Box
+    {
+        int kind;
+        LinkoraError error;
+    };
+
+    void setState (MainWindowState s) override
+    {
+        if (s != state)
+            states.push_back (s);
+        state = s;
+    }
+    MainWindowState getState() const override { return state; }
+    void setStatusText (const juce::String&) override {}
+    void setProgress (double fraction) override { progress.push_back (fraction); }
+    void showSitRep (const SitRep&) override {}
+    void newDevice() override {}
+    void disableRestoreMenuItem() override {}
+    void resetToFactoryDefaults (int, int) override {}
+    void refreshCurrentBody() override {}
+    int runEscapeHatchBox() override { return ModalResult::otherButton; }
+    int runErrorAlert (const LinkoraError& error, const juce::String&) override
+    {
+        errorAlerts.push_back ({ -1, error });
+        return ModalResult::otherButton;
+    }
+    void launchInBrowser (const juce::String&) override {}
+    int runUpdateBox (int kind, const juce::String&, const juce::String& text, const LinkoraError& error) override
+    {
+        updateBoxes.push_back ({ kind, error });
+        moreInfoTexts.add (text);
+        return next (updateAnswers, ModalResult::rightmostButton);
+    }
+    int runFirmwareAlert (int kind, const LinkoraError& error) override
+    {
+        alerts.push_back ({ kind, error });
+        return next (alertAnswers, ModalResult::rightmostButton);
+    }
+    int runDeviceAlert (int kind) override
+    {
+        deviceAlerts.push_back (kind);
+        return next (alertAnswers, ModalResult::rightmostButton);
+    }
+    void quitApplication() override { ++quitRequests; }
+
+    static int next (std::deque<int>& answers, int otherwise)
+    {
+        if (answers.empty())
+            return otherwise;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    MainWindowState state = MainWindowState::Starting;
+    std::vector<MainWindowState> states;
+    std::vector<double> progress;
+    std::vector<Box> updateBoxes, alerts, errorAlerts;
+    std::vector<int> deviceAlerts;
+    juce::StringArray moreInfoTexts;
+    std::deque<int> updateAnswers, alertAnswers;
+    int quitRequests = 0;
+};
+
+inline bool contains (const std::vector<MainWindowState>& states, MainWindowState wanted)
+{
+    return std::find (states.begin(), states.end(), wanted) != states.end();
+}
+
+inline juce::String readLog()
+{
+    return getTestLogFile().loadFileAsString();
+}
+
+class SimulatedDeviceTest : public MemberServiceTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        auto* options = Options::getInstance();
+        options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
+        setLogEncryptionDisabled (true);  // the checks read debug lines
+        registerConfigHttpDownload();
+        registerDeviceModels();
+        auto* manager = DeviceManager::getInstance();
+        loaded = manager->loadPlugins (juce::File (LINKORA_BIN_DIR));
+        manager->startThread();
+    }
+
+    static void TearDownTestSuite()
+    {
+        DeviceManager::deleteInstance();
+        ConfigFile::deleteInstance();
+    }
+
+    void SetUp() override
+    {
+        MemberServiceTest::SetUp();
+        ASSERT_TRUE (loaded) << "the simulated plug-ins did not load";
+        setUserInterface (&ui);
+        logMark = readLog().length();
+    }
+
+    void TearDown() override
+    {
+        for (const auto& name : pluggedIn)
+            unplug (name);
+        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        setUserInterface (nullptr);
+        MemberServiceTest::TearDown();
+    }
+
+    /** A fresh configuration document from the service (after the faults that shape it). */
+    void downloadConfiguration()
+    {
+        ConfigFile::deleteInstance();
+        auto* config = ConfigFile::getInstance();
+        config->startThread();
+        ASSERT_TRUE (waitUntil ([config] { return config->wasDownloadSuccessful(); }, waitMs)) << "no configuration";
+        ASSERT_FALSE (config->isUsingBuiltIn());
+    }
+
+    /** Plugs in a simulated device: a scenario of plugins/scenarios with some attributes and
+        command answers changed. Answers the device model once it is ready. */
+    BasicDeviceModel* plugIn (const char* scenario, const Json::Value& attributes, const Json::Value& commands = {})
+    {
+        Json::Value document;
+        {
+            const auto text = juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (scenario) + ".json").loadFileAsString();
+            Json::Reader().parse (text.toStdString(), document);
+        }
+        for (const auto& key : attributes.getMemberNames())
+            document["attributes"][key] = attributes[key];
+        for (const auto& key : commands.getMemberNames())
+            document["commands"][key] = commands[key];
+
+        const auto name = juce::String (scenario) + "-" + juce::String (++plugCount);
+        const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                                .getChildFile ("Vorn/VornNet Linkora/simulator");
+        folder.createDirectory();
+        folder.getChildFile (name + ".json").replaceWithText (juce::String (Json::StyledWriter().write (document)));
+        pluggedIn.add (name);
+
+        auto* manager = DeviceManager::getInstance();
+        if (! waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, 5, true))
+            return nullptr;
+        auto device = manager->getCurrentDevice();
+        if (! waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, 5, true))
+            return nullptr;
+        return dynamic_cast<BasicDeviceModel*> (device.get());
+    }
+
+    void unplug (const juce::String& name)
+    {
+        juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+            .getChildFile ("Vorn/VornNet Linkora/simulator/" + name + ".json")
+            .deleteFile();
+    }
+
+    juce::String logSinceStart() const { return readLog().substring (logMark); }
+
+    RecordingUserInterface ui;
+    juce::StringArray pluggedIn;
+    int logMark = 0;
+    static inline bool loaded = false;
+    static inline int plugCount = 0;
+};
+} // namespace Linkora::Test

@@ -1,4 +1,5 @@
 #include "SimpleMessageBox.h"
+#include "ThemeFonts.h"
 #include "core/Language.h"
 
 namespace Linkora
@@ -24,8 +25,7 @@ SimpleMessageBox::SimpleMessageBox (const juce::String& leftText, const juce::St
 
 juce::Font SimpleMessageBox::getMessageFont()
 {
-    // The font registry's medium 14-pixel face takes this place once it is in the toolkit.
-    return juce::Font (14.0f);
+    return *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
 }
 
 int SimpleMessageBox::getMessageExtraHeight (const juce::String& message, int width)

@@ -1,4 +1,5 @@
 #include "ThemeFonts.h"
+#include "VornFonts.h"
 
 #include <map>
 #include <memory>
@@ -25,11 +26,25 @@ std::map<Shared, std::unique_ptr<juce::Font>>& sharedFonts()
     return fonts;
 }
 
+// The font registry's static font of each shared font, in the order of Shared.
+juce::Font* const* const registryFonts[] = {
+    &VornFonts::m_codentBold22,    &VornFonts::m_codentBold14,   &VornFonts::m_gothamBook14a,     &VornFonts::m_gothamMedium14,
+    &VornFonts::m_codentBold14b,   &VornFonts::m_gothamBook18a,  &VornFonts::m_gothamBold18,      &VornFonts::m_gothamBook12,
+    &VornFonts::m_gothamBook10,    &VornFonts::m_gothamBold10,   &VornFonts::m_gothamMedium9,     &VornFonts::m_gothamMedium12a,
+    &VornFonts::m_gothamMedium11,  &VornFonts::m_gothamBook11,   &VornFonts::m_codent11,          &VornFonts::m_gothamMedium12b,
+    &VornFonts::m_gothamBook22,    &VornFonts::m_gothamBook18b,  &VornFonts::m_gothamBold16,      &VornFonts::m_gothamBook14b,
+    &VornFonts::m_tradeGothic14a,  &VornFonts::m_tradeGothic14b, &VornFonts::m_tradeGothic10,     &VornFonts::m_tradeGothicBold10,
+    &VornFonts::m_tradeGothic14c,  &VornFonts::m_tradeGothic18,  &VornFonts::m_tradeGothicBold16
+};
+static_assert (std::size (registryFonts) == std::size (sharedRows));
+
 bool isBold (int id) { return id == 1 || id == 4 || id == 6 || id == 7 || id == 9 || id == 11 || id == 12; }
 } // namespace
 
 const juce::Font* shared (Shared which)
 {
+    if (auto* font = *registryFonts[(size_t) which])
+        return font;
     auto& slot = sharedFonts()[which];
     if (slot == nullptr)
     {
@@ -39,13 +54,17 @@ const juce::Font* shared (Shared which)
     return slot.get();
 }
 
-juce::Font getFont (int id, bool, float height)
+juce::Font getFont (int id, bool builtInOnly, float height)
 {
+    if (VornFonts::isInitialised())
+        return VornFonts::getFont (id, builtInOnly, height);
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, isBold (id) ? juce::Font::bold : juce::Font::plain);
 }
 
 juce::Font fitFontLimited (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int mode)
 {
+    if (VornFonts::isInitialised())
+        return VornFonts::fitFontLimited (font, text, maxWidth, maxHeight, mode);
     juce::Font f (font);
     for (float h = font.getHeight(); h > 0.0f; h -= 0.5f)
     {
@@ -59,6 +78,8 @@ juce::Font fitFontLimited (const juce::Font& font, const juce::String& text, int
 
 juce::Font fitFont (const juce::Font& font, const juce::String& text)
 {
+    if (VornFonts::isInitialised())
+        return VornFonts::fitFont (font, text);
     return fitFontLimited (font, text, 2147483647, 2147483648.0f, 0);
 }
 

@@ -3,10 +3,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 /**
-    The fonts the themes and the skinned buttons ask for, behind one small seam: the shared
-    static fonts by name, fonts by id, and fitting a font to a text. The font registry serves
-    them; until it is wired here, a plain sans face of the asked height and weight stands in,
-    so nothing draws empty. Message thread.
+    The fonts the themes and the skinned buttons ask for: the shared static fonts by name,
+    fonts by id, and fitting a font to a text, all served by the font registry (VornFonts).
+    Before the registry is built (or after it is released) a plain sans face of the asked
+    height and weight stands in, so that nothing ever draws empty. Message thread.
 */
 namespace Linkora::ThemeFonts
 {

@@ -208,6 +208,8 @@ void VornFonts::shutdown()
 }
 
 //==============================================================================
+bool VornFonts::isInitialised() { return ! baseFonts.empty(); }
+
 juce::Font VornFonts::getFont (int id, bool builtInOnly, float height)
 {
     if (! builtInOnly && currentMap != nullptr)

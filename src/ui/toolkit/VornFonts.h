@@ -46,6 +46,9 @@ public:
         twice or without initialise. */
     static void shutdown();
 
+    /** Whether initialise has built the fonts (and shutdown has not yet released them). */
+    static bool isInitialised();
+
     /** The font for an id at a height. Unless builtInOnly, the current language's table or
         its system face wins over the base font. */
     static juce::Font getFont (int id, bool builtInOnly, float height);

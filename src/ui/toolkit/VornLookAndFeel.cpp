@@ -508,8 +508,9 @@ bool VornLookAndFeel::drawComboBoxText (juce::Graphics& g, const juce::String& t
 
 std::unique_ptr<juce::DropShadower> VornLookAndFeel::createDropShadowerForComponent (juce::Component&)
 {
-    // Seam: the program's rounded shadower takes (0, 0, 10.0, the component's "radius"
-    // property, 1.0); until it is linked in here, a stock shadower of that size and offset.
+    // JUCE asks for its own shadower type here, and ours cannot be one (JUCE's shadower
+    // is not made to be extended), so the boxes own a rounded VornDropShadower themselves;
+    // any other window that asks JUCE for a shadow gets a stock one of the same size.
     return std::make_unique<juce::DropShadower> (juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 10, {}));
 }
 } // namespace Linkora

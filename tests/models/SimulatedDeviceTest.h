@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
+#include "StateRecordingUserInterface.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
@@ -26,7 +27,7 @@ namespace Linkora::Test
 inline constexpr int waitMs = 30000;
 
 /** Records what the routine shows and answers its boxes from a script. */
-class RecordingUserInterface : public UserInterface
+class RecordingUserInterface : public StateRecordingUserInterface
 {
 public:
     struct Box
@@ -35,27 +36,12 @@ public:
         LinkoraError error;
     };
 
-    void setState (MainWindowState s) override
-    {
-        if (s != state)
-            states.push_back (s);
-        state = s;
-    }
-    MainWindowState getState() const override { return state; }
-    void setStatusText (const juce::String&) override {}
     void setProgress (double fraction) override { progress.push_back (fraction); }
-    void showSitRep (const SitRep&) override {}
-    void newDevice() override {}
-    void disableRestoreMenuItem() override {}
-    void resetToFactoryDefaults (int, int) override {}
-    void refreshCurrentBody() override {}
-    int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError& error, const juce::String&) override
     {
         errorAlerts.push_back ({ -1, error });
         return ModalResult::otherButton;
     }
-    void launchInBrowser (const juce::String&) override {}
     int runUpdateBox (int kind, const juce::String&, const juce::String& text, const LinkoraError& error) override
     {
         updateBoxes.push_back ({ kind, error });
@@ -83,8 +69,6 @@ public:
         return answer;
     }
 
-    MainWindowState state = MainWindowState::Starting;
-    std::vector<MainWindowState> states;
     std::vector<double> progress;
     std::vector<Box> updateBoxes, alerts, errorAlerts;
     std::vector<int> deviceAlerts;

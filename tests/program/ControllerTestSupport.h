@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
+#include "StateRecordingUserInterface.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
 #include "program/LinkoraController.h"
@@ -22,23 +23,11 @@
 namespace Linkora::Test
 {
 /** Records what the controller shows; the boxes answer what the test scripts. */
-class RecordingUserInterface : public UserInterface
+class RecordingUserInterface : public StateRecordingUserInterface
 {
 public:
-    void setState (MainWindowState s) override
-    {
-        if (s != state)
-            states.push_back (s);
-        state = s;
-    }
-    MainWindowState getState() const override { return state; }
-    void setStatusText (const juce::String&) override {}
-    void setProgress (double) override {}
     void showSitRep (const SitRep& report) override { reports.push_back (report); }
     void newDevice() override { ++newDevices; }
-    void disableRestoreMenuItem() override {}
-    void resetToFactoryDefaults (int, int) override {}
-    void refreshCurrentBody() override {}
     int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
     int runErrorAlert (const LinkoraError& error, const juce::String&) override
     {
@@ -46,8 +35,6 @@ public:
         return ModalResult::otherButton;
     }
     void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
-    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&) override { return ModalResult::noBox; }
-    int runFirmwareAlert (int, const LinkoraError&) override { return ModalResult::noBox; }
     void updateCurrentBody() override { ++bodyUpdates; }
     void setWebPageOpened (bool opened) override { webPageOpened = opened; }
     PendingModalBox getPendingModalBox() const override { return pendingBox; }
@@ -59,8 +46,6 @@ public:
     }
     void startPendingModalBoxTimer (int intervalMs) override { pendingBoxTimers.push_back (intervalMs); }
 
-    MainWindowState state = MainWindowState::Starting;
-    std::vector<MainWindowState> states;
     std::vector<SitRep> reports;
     std::vector<LinkoraError> errorAlerts;
     juce::StringArray browserLaunches;

@@ -4,7 +4,7 @@
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/pictures}
-cmake --build "$root/build" --target linkora-box-pictures
+cmake --build "$root/build" --target linkora-box-pictures linkora_translations
 if [ -n "$DISPLAY" ]; then
   "$root/build/bin/linkora-box-pictures" "$out"
 else

@@ -3,6 +3,7 @@
 //
 //   linkora_skin_gallery <folder>     writes widgets-<theme>.png
 #include "core/Language.h"
+#include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -147,6 +148,7 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
     initialiseLanguage();  // captions in the user's language, as the program shows them
+    VornFonts::initialise();
     buildThemeRegistry();
     const std::pair<const char*, std::vector<const char*>> themes[] = {
         { "torvane", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::daily-goal" } },
@@ -172,5 +174,6 @@ int main (int argc, char** argv)
         }
     }
     destroyThemeRegistry();
+    VornFonts::shutdown();
     return result;
 }

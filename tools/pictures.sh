@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Every picture of the skin for review, in one go: the contact sheets of the drawn art and the
+# widget gallery per theme, the fonts per language with the look and feel's widgets, and the
+# boxes, autowrap and progress bar at 1x and 2x. All land in build/pictures/.
+#
+#   tools/pictures.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/skin-pictures.sh
+tools/font-pictures.sh
+tools/box-pictures.sh
+echo "pictures in $(pwd)/build/pictures"

@@ -64,6 +64,8 @@ std::optional<FontFile> findFontFile (const juce::String& family, const juce::St
     return found;
 }
 
+void releaseFontConfiguration() { FcFini(); }
+
 juce::MemoryBlock readFontFace (const FontFile& face)
 {
     juce::MemoryBlock bytes;

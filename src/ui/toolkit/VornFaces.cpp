@@ -135,5 +135,6 @@ juce::String VornFaces::familyFor (const juce::String& name)
 void VornFaces::releaseAll()
 {
     loadedFaces().clear();
+    Platform::releaseFontConfiguration();
 }
 } // namespace Linkora

@@ -23,10 +23,10 @@ TEST (SpeechBubble, ThePointerSitsAtHalfTheHeightOnEitherSideByDefault)
         SpeechBubble bubble (left, 12.0f, 20.0f, 0);
         bubble.setSize (200, 120);
         const auto shape = bubble.getOuterShape();
-        const float tipX = left ? 10.5f : 189.5f;  // just inside the tip at the margin
+        const float beyondTip = left ? 9.0f : 191.0f;  // the tip lies on the margin
         EXPECT_TRUE (shape.contains (left ? 13.0f : 187.0f, 60.0f)) << "left " << left;
         EXPECT_FALSE (shape.contains (left ? 13.0f : 187.0f, 45.0f)) << "left " << left << ": away from the centre line";
-        EXPECT_FALSE (shape.contains (tipX - 1.0f, 60.0f)) << "left " << left << ": the tip stops at the margin";
+        EXPECT_FALSE (shape.contains (beyondTip, 60.0f)) << "left " << left << ": the tip stops at the margin";
 
         const auto picture = painted (bubble);
         EXPECT_EQ (picture.getPixelAt (left ? 100 : 90, 60), juce::Colours::white) << "the body is white";

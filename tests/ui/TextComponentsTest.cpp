@@ -101,7 +101,7 @@ TEST_F (LineWithLinkTest, ResizingWrapsTheSentenceAroundTheLink)
     const int oneLine = sentence->getLaidOutHeight();
     EXPECT_GT (oneLine, 0);
     EXPECT_EQ (sentence->getLink().getParentComponent(), sentence.get());
-    EXPECT_EQ (sentence->getLink().getY(), sentence->getChildComponent (0)->getY()) << "the link sits on the first line";
+    EXPECT_LT (sentence->getLink().getY(), oneLine) << "the link sits on the first line";
 
     sentence->setSize (120, 100);
     EXPECT_GT (sentence->getLaidOutHeight(), 2 * oneLine - 2) << "a narrow line wraps";

@@ -81,10 +81,10 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     }
 
     SpeechBubble left (true, 12.0f, 20.0f, 0), right (false, 12.0f, 20.0f, 30);
-    left.setSize (150, 90);
-    right.setSize (150, 90);
-    place (g, left, 420, y + 10);
-    place (g, right, 560, y + 10);
+    left.setSize (130, 90);
+    right.setSize (130, 90);
+    place (g, left, 260, y + 120);
+    place (g, right, 400, y + 120);
 
     // The fading label at its start, halfway and at its end.
     const juce::Colour start (0xff1a8f2a), end (0x00999999);
@@ -94,7 +94,7 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     for (int i = 0; i < 3; ++i)
     {
         fading.setColour (juce::Label::textColourId, VornFadingLabel::colourAt (start, end, (float) i / 2.0f));
-        place (g, fading, 420 + i * 100, y + 110);
+        place (g, fading, 540, y + 120 + i * 28);
     }
 
     // The roller scroller at a third of its roll, and halfway through its slide.
@@ -120,7 +120,7 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     roller.startRoll (&screens[1], true);
     now += RollerScroller::passMs / 3;
     roller.tick();
-    place (g, roller, 420, y + 150);
+    place (g, roller, 640, y + 10);
     now += RollerScroller::passMs;
     roller.tick();  // the roll ends
     roller.tick();  // the pause starts
@@ -128,7 +128,7 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     roller.tick();  // the slide starts
     now += RollerScroller::passMs / 2;
     roller.tick();
-    place (g, roller, 500, y + 150);
+    place (g, roller, 640, y + 70);
 }
 
 juce::Image gallery (const char* themeName, const std::vector<const char*>& sideKeys)

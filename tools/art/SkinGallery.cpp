@@ -10,6 +10,14 @@
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/BatteryIndicator.h"
+#include "ui/toolkit/FormattedText.h"
+#include "ui/toolkit/LineWithLink.h"
+#include "ui/toolkit/MultilineTextComponent.h"
+#include "ui/toolkit/RollerScroller.h"
+#include "ui/toolkit/SpeechBubble.h"
+#include "ui/toolkit/VornFadingLabel.h"
+#include "ui/toolkit/VornTout.h"
 
 #include <cstdio>
 
@@ -37,10 +45,97 @@ void drawStates (juce::Graphics& g, juce::Button& button, int x, int y)
     button.setEnabled (true);
 }
 
+/** The display widgets in a strip of `displayStripHeight` at y: batteries at every level,
+    text components, the tooltip, speech bubbles, the fading label and the roller scroller
+    at points of their animations. */
+constexpr int displayStripHeight = 240;
+
+void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
+{
+    g.setColour (juce::Colours::white);
+    g.fillRect (0, y, 721, displayStripHeight);
+
+    unsigned int level = 0;
+    BatteryIndicator battery (theme, [&level] { return level; });
+    for (int x = 20; level < (unsigned int) BatteryIndicator::levelCount; ++level, x += battery.getWidth() + 8)
+    {
+        battery.refresh();
+        if (battery.getWidth() > 0)
+            place (g, battery, x, y + 10);
+    }
+
+    FormattedText formatted ("Walk <red>ten thousand steps</red> a day and your band fills its bar.", 220);
+    place (g, formatted, 20, y + 40);
+    MultilineTextComponent multiline ("Charge the band for two hours before its first sync, then wear it all day.", 220);
+    place (g, multiline, 20, y + 50 + formatted.getHeight());
+    LineWithLink line ("gallery-line", "For more help visit", "any day of the week.", *theme.themeFont13(),
+                       juce::Colour (89, 89, 89), " ", "https://127.0.0.1/help", "our support pages",
+                       *theme.themeFont13(), juce::Colours::blue, juce::Colours::red);
+    line.setSize (220, 40);
+    place (g, line, 20, y + 60 + formatted.getHeight() + multiline.getHeight());
+
+    VornTout tip ("Your band counts steps while you wear it.", theme);
+    if (tip.getWidth() > 0 && tip.getHeight() > 0)
+    {
+        tip.setArrowOffset (22);
+        place (g, tip, 260, y + 10);
+    }
+
+    SpeechBubble left (true, 12.0f, 20.0f, 0), right (false, 12.0f, 20.0f, 30);
+    left.setSize (130, 90);
+    right.setSize (130, 90);
+    place (g, left, 260, y + 120);
+    place (g, right, 400, y + 120);
+
+    // The fading label at its start, halfway and at its end.
+    const juce::Colour start (0xff1a8f2a), end (0x00999999);
+    VornFadingLabel fading ("gallery-fading", "Profile saved", start, end);
+    fading.setFont (*theme.themeFont13());
+    fading.setSize (120, 24);
+    for (int i = 0; i < 3; ++i)
+    {
+        fading.setColour (juce::Label::textColourId, VornFadingLabel::colourAt (start, end, (float) i / 2.0f));
+        place (g, fading, 540, y + 120 + i * 28);
+    }
+
+    // The roller scroller at a third of its roll, and halfway through its slide.
+    juce::Image screens[3];
+    const juce::Colour screenColours[] = { juce::Colour (0xff303a46), juce::Colour (0xff2a7fd4), juce::Colour (0xffe07b1f) };
+    for (int i = 0; i < 3; ++i)
+    {
+        screens[i] = juce::Image (juce::Image::ARGB, 64, 48, true);
+        juce::Graphics sg (screens[i]);
+        sg.fillAll (screenColours[i]);
+        sg.setColour (juce::Colours::white);
+        sg.drawText (juce::String (i + 1), screens[i].getBounds(), juce::Justification::centred);
+    }
+    juce::uint32 now = 0;
+    RollerScroller roller ([&now] { return now; });
+    roller.setSize (64, 48);
+    roller.setSlideInImage (&screens[2]);
+    roller.startRoll (&screens[0], true);
+    now = RollerScroller::passMs;
+    roller.tick();
+    (void) roller.createComponentSnapshot (roller.getLocalBounds());  // shows the first screen
+    now = 10000;
+    roller.startRoll (&screens[1], true);
+    now += RollerScroller::passMs / 3;
+    roller.tick();
+    place (g, roller, 640, y + 10);
+    now += RollerScroller::passMs;
+    roller.tick();  // the roll ends
+    roller.tick();  // the pause starts
+    now += RollerScroller::pauseMs + 1;
+    roller.tick();  // the slide starts
+    now += RollerScroller::passMs / 2;
+    roller.tick();
+    place (g, roller, 640, y + 70);
+}
+
 juce::Image gallery (const char* themeName, const std::vector<const char*>& sideKeys)
 {
     auto* theme = findTheme (themeName);
-    juce::Image image (juce::Image::RGB, 721, 620, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, 721, 620 + displayStripHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (juce::Colour (214, 214, 214));
 
@@ -133,6 +228,7 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     VornLoginButton login;
     login.setSize (320, 34);
     place (g, login, 20, y + 30);
+    drawDisplayWidgets (g, *theme, 620);
     return image;
 }
 } // namespace

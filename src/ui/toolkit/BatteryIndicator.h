@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace Linkora
+{
+class Device;
+class VornTheme;
+
+/**
+    The main window's battery picture: one of the theme's five charge images, chosen from the
+    attached device's battery attributes and polled every pollMs while visible. Nothing is
+    drawn until the first refresh has read a level. Message thread.
+*/
+class BatteryIndicator : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int pollMs = 5000;
+    static constexpr int levelCount = 5;
+
+    /** Reads a level from 0 to 4; may throw (the indicator then keeps what it shows). */
+    using LevelSource = std::function<unsigned int()>;
+
+    /** Reads the attached device's level unless another source is given (tests). */
+    explicit BatteryIndicator (const VornTheme& theme, LevelSource source = {});
+    ~BatteryIndicator() override;
+
+    /** Takes the theme's charge images (at most five; the rest stay empty) and sizes the
+        indicator to the largest of them. */
+    void setTheme (const VornTheme& theme);
+    void setImages (const std::vector<juce::Image>& images);
+
+    /** Reads the level again; repaints only when it changed or nothing was shown yet, and
+        answers whether it did. */
+    bool refresh();
+
+    bool isValid() const { return m_valid; }
+    unsigned int getLevel() const { return m_level; }
+    /** The image drawn for the level shown; invalid when nothing is drawn. */
+    juce::Image getShownImage() const;
+
+    /** The level of the attached device; 0 when none is attached. */
+    static unsigned int getBatteryLevel();
+    static unsigned int getBatteryLevel (const Device& device);
+    /** The rule behind it: a first-generation band reports its level as is; any other device
+        shows full unless it reports that it is charging, and then its level. A level of five
+        or more (or one that could not be read) counts as empty. */
+    static unsigned int levelFromReadings (bool firstGenerationBand, bool charging, unsigned int currentLevel);
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    void timerCallback() override;
+
+    std::array<juce::Image, levelCount> m_images;
+    bool m_valid = false;
+    unsigned int m_level = 0;
+    LevelSource m_source;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatteryIndicator)
+};
+} // namespace Linkora

@@ -78,9 +78,6 @@ public:
         only restarts the interval, so that a due check is not repeated on every tick. */
     int checkWebForChangesProtoThread (juce::String& pin, bool& changed) override;
 
-    /** The firmware routine asks for a required update. */
-    bool isFirmwareStatusTwo() { return ! isFirmwareRoutineFinished(); }
-
     TorvaneWebManager& getWebManager() noexcept { return m_webManager; }
 
 protected:

@@ -341,21 +341,19 @@ def main():
         "readyAfterMs": 300, "attributes": failed, "commands": wristband_commands(),
     })
 
-    no_accel = torvane_attributes()
-    no_accel["device.status.accel-present"] = False
-    write("torvane-no-accel.json", {
-        "description": "First-generation wristband without a working accelerometer: its uploads are refused.",
-        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412877",
-        "readyAfterMs": 300, "attributes": no_accel, "commands": wristband_commands(),
-    })
-
-    hot = torvane_attributes()
-    hot["device.status.battery-temperature"] = True
-    write("torvane-battery-hot.json", {
-        "description": "First-generation wristband reporting a hot battery: a fault that does not stop uploads.",
-        "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412878",
-        "readyAfterMs": 300, "attributes": hot, "commands": wristband_commands(),
-    })
+    # One hardware fault each: a missing accelerometer stops uploads, a hot battery does not.
+    for name, serial, key, value, text in (
+            ("torvane-no-accel.json", "TV1A00412877", "device.status.accel-present", False,
+             "without a working accelerometer: its uploads are refused."),
+            ("torvane-battery-hot.json", "TV1A00412878", "device.status.battery-temperature", True,
+             "reporting a hot battery: a fault that does not stop uploads.")):
+        attributes = torvane_attributes()
+        attributes[key] = value
+        write(name, {
+            "description": "First-generation wristband " + text,
+            "product": "torvane", "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": attributes, "commands": wristband_commands(),
+        })
 
     write("zylbase-two-pucks.json", {
         "description": "Sensor-puck charger holding two ready pucks.",

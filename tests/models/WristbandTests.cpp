@@ -82,6 +82,13 @@ protected:
         return model;
     }
 
+    /** One band at a time: with two attached the manager has no current device. */
+    void unplugLast()
+    {
+        unplug (pluggedIn[pluggedIn.size() - 1]);
+        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+    }
+
     static Json::Value hardware (bool accel, bool flash, bool hot)
     {
         Json::Value a;
@@ -115,8 +122,7 @@ TEST_F (WristbandTest, FirstGenerationFaultCodeAndWhetherItBlocksUploads)
         EXPECT_EQ (band->isAccelPresent(), c.accel);
         EXPECT_EQ (band->isFlashPresent(), c.flash);
         EXPECT_EQ (band->isHardwareMissing(), ! c.accel || ! c.flash);
-        unplug (pluggedIn[pluggedIn.size() - 1]);
-        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        unplugLast();
     }
 }
 
@@ -126,8 +132,7 @@ TEST_F (WristbandTest, ShippedFaultScenariosBlockOrAllowUploads)
     ASSERT_NE (noAccel, nullptr);
     EXPECT_EQ (noAccel->getHardwareFault(), Torvane::accelerometerMissing);
     EXPECT_TRUE (noAccel->isFaultBlockingUpload());
-    unplug (pluggedIn[0]);
-    waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+    unplugLast();
 
     auto* hot = plugInAs<Torvane> ("torvane-battery-hot");
     ASSERT_NE (hot, nullptr);
@@ -163,8 +168,7 @@ TEST_F (WristbandTest, SecondGenerationBandsAreTakenUpUnderTheirOwnNames)
         EXPECT_EQ (band->getDeviceNameImage(), c.nameImage);
         EXPECT_EQ (dynamic_cast<Sarkel*> (band) != nullptr, juce::String (c.className) == "Sarkel");
         EXPECT_FALSE (band->hasBackgroundHardwareFault()) << "a band that passed its self test";
-        unplug (pluggedIn[pluggedIn.size() - 1]);
-        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        unplugLast();
     }
 }
 
@@ -194,8 +198,7 @@ TEST_F (WristbandTest, SecondGenerationSelfTestDecidesTheBackgroundFaultReport)
         auto* band = plugInAs<Ostrel> ("torvanese-healthy", c.attributes);
         ASSERT_NE (band, nullptr);
         EXPECT_EQ (band->hasBackgroundHardwareFault(), c.fault) << c.attributes.toStyledString();
-        unplug (pluggedIn[pluggedIn.size() - 1]);
-        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        unplugLast();
     }
 
     auto* failed = plugInAs<Ostrel> ("torvanese-self-test-failed");
@@ -216,6 +219,7 @@ TEST_F (WristbandTest, FirmwareVersionsByImageType)
     EXPECT_EQ (first->getDefaultFirmwareImageType(), "net");
     first->setAttributeFromString (Keys::vnFirmwareVersion, "");
     EXPECT_EQ (first->getFirmwareVersion ("", -1), "F1.52") << "no separator without a network-processor version";
+    unplugLast();
 
     auto* second = plugInAs<Ostrel> ("torvanese-healthy");
     ASSERT_NE (second, nullptr);
@@ -237,18 +241,17 @@ TEST_F (WristbandTest, BootBlockOfTheFirstGenerationFollowsItsNetworkProcessor)
         { "2.0.255", false, true, false }, { "0.0", false, true, false }, { "", false, true, false },
         { "2.18", true, true, true },
     };
-    auto* first = plugInAs<Torvane> ("torvane-healthy");
-    auto* second = plugInAs<Ostrel> ("torvanese-healthy");
-    ASSERT_TRUE (first != nullptr && second != nullptr);
-    for (const auto& c : cases)
+    for (const bool firstGeneration : { true, false })
     {
-        for (Device* band : { (Device*) first, (Device*) second })
+        Device* band = firstGeneration ? (Device*) plugInAs<Torvane> ("torvane-healthy") : (Device*) plugInAs<Ostrel> ("torvanese-healthy");
+        ASSERT_NE (band, nullptr);
+        for (const auto& c : cases)
         {
             band->setAttributeFromString (Keys::vnFirmwareVersion, c.net);
             band->setAttributeFromBoolean (Keys::inBootBlock, c.flag);
+            EXPECT_EQ (band->isInBootBlock(), firstGeneration ? c.first : c.second) << band->getClassName() << " " << c.net << " " << c.flag;
         }
-        EXPECT_EQ (first->isInBootBlock(), c.first) << c.net << " " << c.flag;
-        EXPECT_EQ (second->isInBootBlock(), c.second) << c.net << " " << c.flag;
+        unplugLast();
     }
 }
 
@@ -270,8 +273,7 @@ TEST_F (WristbandTest, NetworkImagesNeedConfirmedFlash)
         for (const auto& entry : list)
             types.add (entry.imageType);
         EXPECT_EQ (types.joinIntoString (","), flash ? "main,net,main,net" : "main,main");
-        unplug (pluggedIn[pluggedIn.size() - 1]);
-        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        unplugLast();
     }
 }
 

@@ -3,6 +3,7 @@
 
     python3 plugins/scenarios/generate_scenarios.py
 """
+import base64
 import json
 import math
 import os
@@ -319,6 +320,9 @@ def main():
         "device.goal-celebration": {"uint": 1}, "athlete.1.pin": "4711",
         "device.move-reminders.hours": {"uint": 0}, "device.ble.discovery-token": "a1b2c3d4",
         "athlete.1.firstName": "Sam", "athlete.1.gender": "M", "athlete.1.din": "8C0D7E55-1A2B-4C3D-8E9F-102030405060",
+        # A band that passed its self test: the status bit says so, and every test byte is 0.
+        "device.status": {"uint": 0x20000},
+        "device.self-test": {"binary": base64.b64encode(bytes(8)).decode()},
     })
     for name, product, serial in (("torvanese-healthy.json", "torvanese", "TS2B00981234"),
                                   ("sarkel-healthy.json", "sarkel", "SK2C00551002")):
@@ -327,6 +331,28 @@ def main():
             "product": product, "family": "torvane", "serialNumber": serial,
             "readyAfterMs": 300, "attributes": se, "commands": wristband_commands(),
             "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps2, "kinex": kinex2},
+        })
+
+    failed = dict(se)
+    failed["device.self-test"] = {"binary": base64.b64encode(bytes([0, 0, 4, 0, 0, 0, 0, 0])).decode()}
+    write("torvanese-self-test-failed.json", {
+        "description": "Second-generation wristband whose self test found a fault (reported in the background).",
+        "product": "torvanese", "family": "torvane", "serialNumber": "TS2B00981240",
+        "readyAfterMs": 300, "attributes": failed, "commands": wristband_commands(),
+    })
+
+    # One hardware fault each: a missing accelerometer stops uploads, a hot battery does not.
+    for name, serial, key, value, text in (
+            ("torvane-no-accel.json", "TV1A00412877", "device.status.accel-present", False,
+             "without a working accelerometer: its uploads are refused."),
+            ("torvane-battery-hot.json", "TV1A00412878", "device.status.battery-temperature", True,
+             "reporting a hot battery: a fault that does not stop uploads.")):
+        attributes = torvane_attributes()
+        attributes[key] = value
+        write(name, {
+            "description": "First-generation wristband " + text,
+            "product": "torvane", "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": attributes, "commands": wristband_commands(),
         })
 
     write("zylbase-two-pucks.json", {

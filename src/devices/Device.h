@@ -18,6 +18,8 @@ namespace Linkora
 class DiagnosticsArchive;
 /** The record of a shoe sensor linked to a shoe-sensor band. */
 class Emped;
+/** The program's options. */
+class Options;
 
 /**
     One attached device: the base of every device-model class.
@@ -30,6 +32,34 @@ class Emped;
 
     The device is reference counted through retain and release; the device manager's list
     holds one reference, and whoever keeps the device beyond a call holds another.
+
+    Other names these operations go by (the wristband models are mostly described by them);
+    where the polarity differs, the operation here holds and the other is its negation:
+
+        configureTimeouts               configureTimeouts (takes the options)
+        getDefaultFirmwareImageType     getSecondaryImageType
+        compareFirmwareVersions         compareFirmwareVersion
+        getDeviceNameImage              getDeviceImageName
+        isClockSetAutomatically         isClockAutoSet
+        setClockSetAutomatically        setClockAutoSet
+        getBatteryChargeState           getBatteryState
+        getHardwareFaultReport          getFaultReportText
+        hasBackgroundHardwareFault      hasHardwareFault
+        accessTokenProtoThread          postSyncProtoThread
+        userRecordsProtoThread          getUserRecordsProtoThread
+        isFirmwareRoutineFinished       isFirmwareStatusTwo (negated: a required update)
+        getEscapeHatchDescription       getEscapeHatchText
+        getPinProtoThread               verifyUserProtoThread
+        generateOneTimeTokenProtoThread getOneTimeToken
+        launchSetupPage                 launchWebPage
+        isDesktopDataCurrent            isIdentityComplete
+        isAccelPresent                  isAccelMissing, negated (where isHardwareMissing sits)
+        isFaultBlockingUpload           isAccelMissing
+        isFlashPresent                  isFlashMissing, negated
+        getHardwareFault                getHardwareStatus
+
+    The wristbands' isHardwareMissing (accelerometer or flash not confirmed) is a plain
+    member of theirs built on the two presence tests.
 */
 class Device : public VornCommandProgressListener_I, private juce::Thread
 {
@@ -192,7 +222,8 @@ public:
     // Operations the device models fill in. Routines (...ProtoThread) are resumable: they
     // answer non-zero while they run and 0 when done, and run on the message thread.
 
-    virtual void configureTimeouts (int) {}
+    /** Hands the device the time-outs that the options set for it. */
+    virtual void configureTimeouts (const Options&) {}
     virtual juce::String getFirmwareVersion (const juce::String& imageType, int index) = 0;
     virtual juce::String getDefaultFirmwareImageType() const { return {}; }
     virtual int compareFirmwareVersions (const juce::String& a, const juce::String& b) = 0;

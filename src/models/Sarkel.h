@@ -10,5 +10,8 @@ class Sarkel : public Ostrel
 {
 public:
     explicit Sarkel (VornDevice_I* pluginDevice);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Sarkel)
 };
 } // namespace Linkora

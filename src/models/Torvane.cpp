@@ -1,8 +1,51 @@
 #include "Torvane.h"
+#include "devices/AttributeKeys.h"
 
 namespace Linkora
 {
-Torvane::Torvane (VornDevice_I* pluginDevice) : BasicDeviceModel (pluginDevice, "Torvane", "device_name_torvane_png")
+Torvane::Torvane (VornDevice_I* pluginDevice) : Wristband (pluginDevice, "Torvane", "device_name_torvane_png")
 {
+}
+
+juce::String Torvane::getFirmwareVersion (const juce::String& imageType, int)
+{
+    return firmwareVersionOf (imageType, true);
+}
+
+bool Torvane::isInBootBlock()
+{
+    if (getAttributeAsBoolean (Keys::inBootBlock, false))
+        return true;
+    // A network processor that answers no version, "0.0" or a x.255 version runs its boot loader.
+    const auto net = getAttributeAsString (Keys::vnFirmwareVersion, {});
+    return net.isEmpty() || net == "0.0" || net.endsWithIgnoreCase (".255");
+}
+
+int Torvane::getHardwareFault()
+{
+    const bool accel = getAttributeAsBoolean (Keys::accelPresent, false);
+    const bool flash = getAttributeAsBoolean (Keys::flashPresent, false);
+    const bool hot = getAttributeAsBoolean (Keys::batteryTemperature, false);
+    const int faults = (accel ? 0 : 1) + (flash ? 0 : 1) + (hot ? 1 : 0);
+    if (faults > 1)
+        return severalHardwareFaults;
+    if (! accel)
+        return accelerometerMissing;
+    if (! flash)
+        return flashMissing;
+    return hot ? batteryTooHot : noHardwareFault;
+}
+
+bool Torvane::isDesktopDataCurrent()
+{
+    if (getImprintState() < imprintIdentityObtained)
+        return true;
+    return getAttributeAsString (Keys::din, {}).isNotEmpty() && getAttributeAsString (Keys::udi, {}).isNotEmpty();
+}
+
+int Torvane::accessTokenProtoThread (bool&)
+{
+    copyIdentityToRequests();
+    return routineDone;
 }
 } // namespace Linkora

@@ -1,14 +1,39 @@
 #pragma once
 
-#include "BasicDeviceModel.h"
+#include "Wristband.h"
 
 namespace Linkora
 {
-/** The device model of the "torvane" device type. */
-class Torvane : public BasicDeviceModel
+/** The device model of the "torvane" device type: the first-generation wristband, with its
+    network processor as a second firmware image. Message thread. */
+class Torvane : public Wristband
 {
 public:
+    /** Hardware-fault codes of getHardwareFault. */
+    enum HardwareFault
+    {
+        noHardwareFault = 0,
+        accelerometerMissing = 1,
+        flashMissing = 2,
+        severalHardwareFaults = 3,
+        batteryTooHot = 4
+    };
+
     explicit Torvane (VornDevice_I* pluginDevice);
+
+    /** The empty type gives "main/net" (the main version alone without a network-processor
+        version), "main" and "net" their own versions; any other type the empty text. */
+    juce::String getFirmwareVersion (const juce::String& imageType, int index) override;
+    juce::String getDefaultFirmwareImageType() const override { return "net"; }
+    /** Also in the boot block when the network processor shows no usable version. */
+    bool isInBootBlock() override;
+    int getHardwareFault() override;
+    /** False while the band's identity is known to be incomplete. */
+    bool isDesktopDataCurrent() override;
+
+    //==============================================================================
+    // Post-sync: the band's identity and token go to the web manager's requests.
+    int accessTokenProtoThread (bool& webFailure) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Torvane)

@@ -296,6 +296,8 @@ TEST (ModelWebChecks, TheSportModelsCheckTheWebAndTheOthersNever)
         fake->retain();  // the device's reference
         auto device = VornObjectPtr<Device>::adopt (c.make (fake.get()));
         EXPECT_EQ (dynamic_cast<SportDevice*> (device.get()) != nullptr, c.sport);
+        // A fully imprinted wristband has nothing left to look for on the web.
+        device->setAttributeFromUInteger ("athlete.1.imprint-state", 100);
         device->startWebChecks();
         EXPECT_EQ (device->isWebCheckDue(), c.sport);
         bool changed = true;

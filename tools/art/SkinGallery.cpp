@@ -2,6 +2,7 @@
 // and body, the side navigation, the footer, push buttons in each state, fields, toggles.
 //
 //   linkora_skin_gallery <folder>     writes widgets-<theme>.png
+#include "EditorGallery.h"
 #include "core/Language.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
@@ -15,6 +16,8 @@
 namespace
 {
 using namespace Linkora;
+
+constexpr int editorRowsHeight = 260;  // room for drawEditorGallery under the buttons
 
 void place (juce::Graphics& g, juce::Component& c, int x, int y)
 {
@@ -39,7 +42,7 @@ void drawStates (juce::Graphics& g, juce::Button& button, int x, int y)
 juce::Image gallery (const char* themeName, const std::vector<const char*>& sideKeys)
 {
     auto* theme = findTheme (themeName);
-    juce::Image image (juce::Image::RGB, 721, 620, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, 721, 620 + editorRowsHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (juce::Colour (214, 214, 214));
 
@@ -132,6 +135,7 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     VornLoginButton login;
     login.setSize (320, 34);
     place (g, login, 20, y + 30);
+    drawEditorGallery (g, theme, 20, 620);
     return image;
 }
 } // namespace

@@ -41,8 +41,12 @@ int drawEditorGallery (juce::Graphics& g, const VornTheme* theme, int x, int y)
     VornNumberEditor number (theme, "text", 90);
     number.setValue (72.5);
     KinexEditor kinex (theme, "kinex"), kinexOff (theme, "kinex");
-    kinex.setValue (2500.0);
-    kinexOff.setValue (2500.0);
+    for (auto* goal : { &kinex, &kinexOff })
+    {
+        goal->maxIntegerDigits = 5;
+        goal->maxFractionDigits = 0;
+        goal->setValue (2500.0);
+    }
     kinexOff.setEnabled (false);
     cx = drawAt (g, number, x, y);
     cx = drawAt (g, kinex, cx, y);

@@ -5,7 +5,6 @@
 #include "VornTheme.h"
 #include "core/Language.h"
 
-#include <algorithm>
 
 namespace Linkora
 {
@@ -87,24 +86,9 @@ void HourSelector::getTime (std::tm& time) const
     time.tm_isdst = 0;
 }
 
-void HourSelector::addListener (HourSelectorListener* listener)
-{
-    jassert (listener != nullptr);
-    if (listener != nullptr && std::find (m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back (listener);
-}
-
-void HourSelector::removeListener (HourSelectorListener* listener)
-{
-    jassert (listener != nullptr);
-    m_listeners.erase (std::remove (m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
-}
-
 void HourSelector::notifyListeners()
 {
-    const auto listeners = m_listeners;
-    for (auto* listener : listeners)
-        listener->hourSelectionChanged (*this);
+    m_listeners.call ([this] (HourSelectorListener& l) { l.hourSelectionChanged (*this); });
 }
 
 void HourSelector::spinnerUp (Spinner& spinner)

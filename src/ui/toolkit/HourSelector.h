@@ -35,8 +35,8 @@ public:
     /** tm_hour from the selection; minutes, seconds and the summer-time flag 0. */
     void getTime (std::tm& time) const;
 
-    void addListener (HourSelectorListener* listener);
-    void removeListener (HourSelectorListener* listener);
+    void addListener (HourSelectorListener* listener) { m_listeners.add (listener); }
+    void removeListener (HourSelectorListener* listener) { m_listeners.remove (listener); }
 
     void spinnerUp (Spinner& spinner) override;
     void spinnerDown (Spinner& spinner) override;
@@ -51,7 +51,7 @@ private:
     bool m_24Hours;
     std::vector<std::unique_ptr<SelectionItem>> m_owned;
     SelectionItems m_items12, m_items24;
-    std::vector<HourSelectorListener*> m_listeners;
+    UniqueListeners<HourSelectorListener> m_listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HourSelector)
 };

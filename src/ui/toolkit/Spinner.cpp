@@ -1,7 +1,5 @@
 #include "Spinner.h"
 
-#include <algorithm>
-
 namespace Linkora
 {
 Spinner::Spinner (const juce::String& name, const ImagePair& up, const ImagePair& down)
@@ -39,24 +37,9 @@ std::unique_ptr<juce::ImageButton> Spinner::makeButton (const juce::String& name
     return button;
 }
 
-void Spinner::addListener (SpinnerListener* listener)
-{
-    jassert (listener != nullptr);
-    if (listener != nullptr && std::find (m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back (listener);
-}
-
-void Spinner::removeListener (SpinnerListener* listener)
-{
-    jassert (listener != nullptr);
-    m_listeners.erase (std::remove (m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
-}
-
 void Spinner::notify (bool up)
 {
-    const auto listeners = m_listeners; // a listener may remove itself
-    for (auto* listener : listeners)
-        up ? listener->spinnerUp (*this) : listener->spinnerDown (*this);
+    m_listeners.call ([this, up] (SpinnerListener& l) { up ? l.spinnerUp (*this) : l.spinnerDown (*this); });
 }
 
 void Spinner::moveButton (bool downButton, int dx, int dy)

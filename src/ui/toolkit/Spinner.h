@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueListeners.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -34,8 +36,8 @@ public:
     Spinner (const juce::String& name, const ImagePair& up, const ImagePair& down);
     ~Spinner() override;
 
-    void addListener (SpinnerListener* listener);
-    void removeListener (SpinnerListener* listener);
+    void addListener (SpinnerListener* listener) { m_listeners.add (listener); }
+    void removeListener (SpinnerListener* listener) { m_listeners.remove (listener); }
 
     /** Tells the listeners of a step up (true) or down (false). */
     void notify (bool up);
@@ -52,7 +54,7 @@ private:
     std::unique_ptr<juce::ImageButton> makeButton (const juce::String& name, const ImagePair& images);
 
     std::unique_ptr<juce::ImageButton> m_up, m_down;
-    std::vector<SpinnerListener*> m_listeners;
+    UniqueListeners<SpinnerListener> m_listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spinner)
 };

@@ -17,6 +17,15 @@ inline juce::KeyPress typed (juce::juce_wchar character)
     return juce::KeyPress ((int) character, juce::ModifierKeys(), character);
 }
 
+/** Runs the message loop until the condition holds (a posted click has been delivered),
+    giving up after two seconds so that a click that never comes fails the check after it. */
+template <typename Condition>
+void dispatchUntil (Condition done)
+{
+    for (int i = 0; i < 200 && ! done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 /** Types each character of the text into a key listener. */
 inline void typeText (juce::KeyListener& listener, juce::Component& component, const juce::String& text)
 {

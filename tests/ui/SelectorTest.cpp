@@ -3,6 +3,7 @@
 #include "ui/toolkit/SkinPainting.h"
 #include "ui/toolkit/TextField.h"
 
+#include "InputTestSupport.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace Linkora
 {
 namespace
 {
+using Test::dispatchUntil;
 Spinner::ImagePair pair (const char* up, const char* down) { return { skinImage (up), skinImage (down) }; }
 
 std::unique_ptr<Spinner> makeSpinner()
@@ -60,7 +62,7 @@ TEST (Spinner, ClicksNotifyListenersOnceEachInOrder)
     spinner->addListener (&first); // already there: no second call
     spinner->getUpButton()->triggerClick();
     spinner->getDownButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dispatchUntil ([&] { return second.heard.size() == 2; });
     EXPECT_EQ (first.heard, (juce::StringArray { "up", "down" }));
     EXPECT_EQ (second.heard, (juce::StringArray { "up", "down" }));
 

@@ -14,6 +14,7 @@ namespace Linkora
 namespace
 {
 using juce::KeyPress;
+using Test::dispatchUntil;
 using Test::key;
 using Test::typed;
 
@@ -133,7 +134,7 @@ TEST_F (TimeFieldFixture, ButtonsStepTheFocusedCellOnly)
 
     field.getMinuteCell().focusGained (juce::Component::focusChangedDirectly);
     field.getUpButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dispatchUntil ([&] { return listener.calls == 2; });
     EXPECT_EQ (read().tm_min, 21);
     field.step (false);
     field.step (false);

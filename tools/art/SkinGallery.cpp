@@ -2,6 +2,7 @@
 // and body, the side navigation, the footer, push buttons in each state, fields, toggles.
 //
 //   linkora_skin_gallery <folder>     writes widgets-<theme>.png
+#include "EditorGallery.h"
 #include "core/Language.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/LabelButtons.h"
@@ -24,6 +25,8 @@
 namespace
 {
 using namespace Linkora;
+
+constexpr int editorRowsHeight = 260;  // room for drawEditorGallery under the buttons
 
 void place (juce::Graphics& g, juce::Component& c, int x, int y)
 {
@@ -135,7 +138,7 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
 juce::Image gallery (const char* themeName, const std::vector<const char*>& sideKeys)
 {
     auto* theme = findTheme (themeName);
-    juce::Image image (juce::Image::RGB, 721, 620 + displayStripHeight, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, 721, 620 + displayStripHeight + editorRowsHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (juce::Colour (214, 214, 214));
 
@@ -229,6 +232,7 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     login.setSize (320, 34);
     place (g, login, 20, y + 30);
     drawDisplayWidgets (g, *theme, 620);
+    drawEditorGallery (g, theme, 20, 620 + displayStripHeight);
     return image;
 }
 } // namespace

@@ -16,6 +16,8 @@
 #include "devices/DeviceManager.h"
 #include "program/LinkoraController.h"
 #include "web/HttpThread.h"
+#include "program/BackgroundReporter.h"
+#include "program/NewDeviceRoutine.h"
 
 #include <functional>
 #include <vector>
@@ -83,6 +85,9 @@ protected:
 
     void TearDown() override
     {
+        // A background report may still be packing the data folder that the test is about to
+        // remove: stop it first, as shutdown does.
+        NewDeviceRoutine::getBackgroundReporter().stop();
         controller->resetForTests();
         controller->getNewDeviceRoutine().getWebPing().setClock (nullptr);
         for (auto& fake : plugged)

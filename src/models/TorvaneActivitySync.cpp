@@ -217,6 +217,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     {
         LK_LOG (3, "No new activity on device\n");
         m_uploadedWorkouts = 0;
+        // The service's offset already covers the whole store: nothing on it is unconfirmed.
+        m_storeUploaded = m_used <= m_lso;
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();

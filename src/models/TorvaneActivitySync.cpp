@@ -65,6 +65,33 @@ void TorvaneActivitySync::showProgress (double p)
 }
 
 //==============================================================================
+int TorvaneActivitySync::callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
+                                             const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
+                                             const std::function<void()>& whileFirstCallRuns)
+{
+    LK_ROUTINE_BEGIN (m_retryState);
+    LK_ROUTINE_ENTRY (waitFirstCall);
+    m_retryState = waitFirstCall;
+    if (call() != 0)
+    {
+        if (whileFirstCallRuns)
+            whileFirstCallRuns();
+        return routineCalleeRunning;
+    }
+    // A dead access token is renewed once and the call made once more; a second refusal
+    // is the caller's failure, not a reason for another refresh.
+    if (! isExpiredToken (ok, outcome))
+        LK_ROUTINE_EXIT (m_retryState);
+    LK_ROUTINE_CALL (m_retryState, waitTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
+    if (! m_refreshed)
+        LK_ROUTINE_EXIT (m_retryState);
+    LK_LOG (3, "%s", retryLine);
+    clearAnswer();
+    LK_ROUTINE_CALL (m_retryState, waitRetry, call());
+    LK_ROUTINE_END (m_retryState);
+}
+
+//==============================================================================
 int TorvaneActivitySync::uploadWorkoutsProtoThread (bool& uploaded, bool& failed)
 {
     LK_ROUTINE_BEGIN (m_uploadState);
@@ -123,23 +150,13 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_phaseStart = juce::Time::getMillisecondCounter();
     m_params = {};
     m_ok = false;
-    LK_ROUTINE_ENTRY (waitSyncParams);
-    m_syncState = waitSyncParams;
-    if (m_webManager.getSyncParamsProtoThread (m_params, m_ok) != 0)
-    {
-        showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs) * syncParamsPhaseMs / totalMs());
-        return routineCalleeRunning;
-    }
-    if (isExpiredToken (m_ok, m_params))
-    {
-        LK_ROUTINE_CALL (m_syncState, waitSyncTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-        if (m_refreshed)
-        {
-            LK_LOG (3, "Retrying Get Sync Params Request\n");
-            m_params = {};
-            LK_ROUTINE_CALL (m_syncState, waitSyncParamsAgain, m_webManager.getSyncParamsProtoThread (m_params, m_ok));
-        }
-    }
+    LK_ROUTINE_CALL (m_syncState, waitSyncParams,
+                     callRefreshingOnce ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
+                                         [this] { m_params = {}; }, m_params, m_ok, "Retrying Get Sync Params Request\n",
+                                         [this] {
+                                             showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
+                                                           * syncParamsPhaseMs / totalMs());
+                                         }));
     if (! isSuccess (m_ok, m_params))
     {
         LK_LOG (1, "Error getting LSO/LSTS\n");
@@ -243,25 +260,15 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_phaseStart = juce::Time::getMillisecondCounter();
     m_answer = {};
     m_ok = false;
-    LK_ROUTINE_ENTRY (waitSyncUploading);
-    m_syncState = waitSyncUploading;
-    if (m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok) != 0)
-    {
-        const double u = juce::jmax (1, m_convertEstimateMs);
-        showProgress ((m_convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u) + m_readEstimateMs + uploadPhaseStartMs)
-                      / totalMs());
-        return routineCalleeRunning;
-    }
-    if (isExpiredToken (m_ok, m_answer))
-    {
-        LK_ROUTINE_CALL (m_syncState, waitSyncUploadTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-        if (m_refreshed)
-        {
-            LK_LOG (3, "Retrying Sync Request Request\n");
-            m_answer = {};
-            LK_ROUTINE_CALL (m_syncState, waitSyncUploadAgain, m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok));
-        }
-    }
+    LK_ROUTINE_CALL (m_syncState, waitSyncUploading,
+                     callRefreshingOnce ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
+                                         [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
+                                         [this] {
+                                             const double u = juce::jmax (1, m_convertEstimateMs);
+                                             showProgress ((m_convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u)
+                                                            + m_readEstimateMs + uploadPhaseStartMs)
+                                                           / totalMs());
+                                         }));
     m_document.reset();
     if (! isSuccess (m_ok, m_answer))
     {
@@ -358,17 +365,10 @@ int TorvaneActivitySync::eraseWorkoutsProtoThread()
     LK_LOG (3, "Sample store erase necessary, resetting LSO and LSTS if band is associated with website.\n");
     m_resetOutcome = {};
     m_resetOk = false;
-    LK_ROUTINE_CALL (m_eraseState, waitEraseReset, m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk));
-    if (isExpiredToken (m_resetOk, m_resetOutcome))
-    {
-        LK_ROUTINE_CALL (m_eraseState, waitEraseResetTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-        if (m_refreshed)
-        {
-            LK_LOG (3, "Retrying Reset Last-Sync-Offset Request\n");
-            m_resetOutcome = {};
-            LK_ROUTINE_CALL (m_eraseState, waitEraseResetAgain, m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk));
-        }
-    }
+    LK_ROUTINE_CALL (m_eraseState, waitEraseReset,
+                     callRefreshingOnce ([this] { return m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk); },
+                                         [this] { m_resetOutcome = {}; }, m_resetOutcome, m_resetOk,
+                                         "Retrying Reset Last-Sync-Offset Request\n", nullptr));
     // A refused reset leaves the service pointing into the store: erasing it then would
     // desynchronise the offsets, whether or not the band is associated yet.
     if (! isSuccess (m_resetOk, m_resetOutcome))

@@ -3,6 +3,7 @@
 #include "web/TorvaneWebRecords.h"
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 namespace Linkora
 {
@@ -45,24 +46,26 @@ public:
         waitSyncStart = 110,
         waitSyncStoreQuery = 120,
         waitSyncParams = 130,
-        waitSyncTokenRefresh = 140,
-        waitSyncParamsAgain = 150,
         waitSyncReading = 160,
         waitSyncConverting = 170,
         waitSyncUploading = 180,
-        waitSyncUploadTokenRefresh = 190,
-        waitSyncUploadAgain = 200,
         waitSyncFinishing = 210,
         waitSyncHold = 220,
         waitEraseStart = 310,
         waitEraseStoreQuery = 320,
         waitEraseReset = 330,
-        waitEraseResetTokenRefresh = 340,
-        waitEraseResetAgain = 350,
-        waitErasing = 360
+        waitErasing = 360,
+        waitFirstCall = 410,
+        waitTokenRefresh = 420,
+        waitRetry = 430
     };
 
 private:
+    /** Runs a web call; when the service refuses the access token, refreshes it once and
+        makes the call once more. 4 while it runs, 0 when done. */
+    int callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
+                            const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
+                            const std::function<void()>& whileFirstCallRuns);
     void showProgress (double p);
     double totalMs() const;
     void saveWorkoutJsonFiles();
@@ -72,7 +75,7 @@ private:
     TorvaneWebManager& m_webManager;
     TorvaneAccessTokens& m_tokens;
 
-    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0;
+    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0, m_retryState = 0;
 
     // Values that survive between ticks of one sync run.
     juce::uint32 m_capacity = 0, m_used = 0;

@@ -122,6 +122,16 @@ int TorvaneActivitySync::uploadWorkoutsProtoThread (bool& uploaded, bool& failed
     LK_ROUTINE_END (m_uploadState);
 }
 
+bool TorvaneActivitySync::commandFailed (const char* logLine, bool& failed)
+{
+    if (m_band.getCommandState() != Device::stateError)
+        return false;
+    LK_LOG (1, "%s", logLine);
+    m_uploadedWorkouts = 0;
+    failed = true;
+    return true;
+}
+
 //==============================================================================
 int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
 {
@@ -201,14 +211,9 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     showProgress ((m_readEstimateMs + uploadPhaseStartMs) / totalMs());
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
-    if (m_band.getCommandState() == Device::stateError)
-    {
-        // Converting a partial or stale read would upload the wrong samples.
-        LK_LOG (1, "Reading the samples from the band failed\n");
-        m_uploadedWorkouts = 0;
-        failed = true;
+    // Converting a partial or stale read would upload the wrong samples.
+    if (commandFailed ("Reading the samples from the band failed\n", failed))
         goto syncEnd;
-    }
     saveRawWorkouts();
     {
         auto* input = newInputSet();
@@ -221,13 +226,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncConverting, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
-    if (m_band.getCommandState() == Device::stateError)
-    {
-        LK_LOG (1, "Converting the samples failed\n");
-        m_uploadedWorkouts = 0;
-        failed = true;
+    if (commandFailed ("Converting the samples failed\n", failed))
         goto syncEnd;
-    }
     m_workoutCount = (int) m_band.getAttributeAsUInteger ("workout.count", 0);
     LK_LOG (4, "%d workouts\n", m_workoutCount);
     if (m_workoutCount < 1)

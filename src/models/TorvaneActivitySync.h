@@ -66,6 +66,8 @@ private:
     int callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
                             const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
                             const std::function<void()>& whileFirstCallRuns);
+    /** True (logged, failure flagged) when the band's last command ended in an error. */
+    bool commandFailed (const char* logLine, bool& failed);
     void showProgress (double p);
     double totalMs() const;
     void saveWorkoutJsonFiles();

@@ -138,7 +138,6 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_BEGIN (m_syncState);
     // Everything of the last run goes, also when an exception ended it half way.
     m_storeUploaded = false;
-    m_readFailed = false;
     m_document.reset();
     m_answer = {};
     m_workoutCount = 0;

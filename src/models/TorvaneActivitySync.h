@@ -84,7 +84,7 @@ private:
     SyncParams m_params;
     juce::uint32 m_lso = 0;       // kept from run to run; only a successful answer changes it
     juce::int64 m_lsts = 0;
-    bool m_ok = false, m_refreshed = false, m_readFailed = false;
+    bool m_ok = false, m_refreshed = false;
     juce::uint32 m_phaseStart = 0;
     int m_workoutCount = 0;
     juce::MemoryBlock m_document;

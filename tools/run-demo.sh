@@ -63,6 +63,7 @@ trap stop_demo EXIT
 # reaches only this script and the program, and stop_demo ends the others after it.
 setsid python3 tools/memberservice/memberservice.py --print-ports \
   --state-dir "$demo/memberservice" --data-home "$XDG_DATA_HOME" \
+  --known-bands plugins/scenarios \
   > "$demo/memberservice.out" 2>&1 &
 service=$!
 for _ in $(seq 100); do

@@ -320,16 +320,27 @@ def main():
         "device.goal-celebration": {"uint": 1}, "athlete.1.pin": "4711",
         "device.move-reminders.hours": {"uint": 0}, "device.ble.discovery-token": "a1b2c3d4",
         "athlete.1.firstName": "Sam", "athlete.1.gender": "M", "athlete.1.din": "8C0D7E55-1A2B-4C3D-8E9F-102030405060",
+        # Every band has an identity of its own: the member service keys devices and tokens by it.
+        "athlete.1.udi": "TVU-0009-5120-7741", "athlete.1.upm-id": "upm-5521-0094",
+        "athlete.1.screenName": "samsteps", "athlete.1.userName": "sam.keller",
+        "athlete.1.accessToken": "sim-access-token-torvanese-0001",
+        "athlete.1.refreshToken": "sim-refresh-token-torvanese-0001",
         # A band that passed its self test: the status bit says so, and every test byte is 0.
         "device.status": {"uint": 0x20000},
         "device.self-test": {"binary": base64.b64encode(bytes(8)).decode()},
     })
-    for name, product, serial in (("torvanese-healthy.json", "torvanese", "TS2B00981234"),
-                                  ("sarkel-healthy.json", "sarkel", "SK2C00551002")):
+    sarkel = dict(se, **{
+        "athlete.1.din": "2B7E4410-9C3A-4F1D-A6B8-5D0E3C2F1A77", "athlete.1.udi": "TVU-0011-2046-9183",
+        "athlete.1.upm-id": "upm-5521-0107", "athlete.1.firstName": "Robin",
+        "athlete.1.screenName": "robinwalks", "athlete.1.userName": "robin.ito",
+        "athlete.1.accessToken": "sim-access-token-sarkel-0001",
+        "athlete.1.refreshToken": "sim-refresh-token-sarkel-0001", "device.band-name": "Robin's Sarkel"})
+    for name, product, serial, attributes in (("torvanese-healthy.json", "torvanese", "TS2B00981234", se),
+                                              ("sarkel-healthy.json", "sarkel", "SK2C00551002", sarkel)):
         write(name, {
             "description": "Second-generation wristband (%s), imprinted, two days of minute samples." % product,
             "product": product, "family": "torvane", "serialNumber": serial,
-            "readyAfterMs": 300, "attributes": se, "commands": wristband_commands(),
+            "readyAfterMs": 300, "attributes": attributes, "commands": wristband_commands(),
             "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps2, "kinex": kinex2},
         })
 

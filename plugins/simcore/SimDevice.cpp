@@ -868,6 +868,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
             ++samples;
         }
     }
+    // Where the next sync starts: the end of what this document covers, which the service
+    // keeps as the band's last-sync offset once it has stored the upload.
+    doc["lastSyncOffset"] = raw.size() >= kRawHeader ? getU32 (raw, 4) + getU32 (raw, 8) : lso;
     doc["startTime"] = (Json::Int64) startTime;
     doc["sampleCount"] = samples;
     doc["steps"] = stepsJson;
@@ -876,6 +879,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
     doc["totals"]["steps"] = (Json::Int64) totalSteps;
     doc["totals"]["kinex"] = (Json::Int64) totalKinex;
     doc["totals"]["calories"] = (Json::Int64) totalCalories;
+    doc["totalSteps"] = (Json::Int64) totalSteps;
+    doc["totalKinex"] = (Json::Int64) totalKinex;
+    doc["totalCalories"] = (Json::Int64) totalCalories;
 
     self.setAttributeFromUInteger ("workout.count", samples > 0 ? 1u : 0u, VornAccess_All);
     if (samples > 0)

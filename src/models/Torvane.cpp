@@ -48,4 +48,16 @@ int Torvane::accessTokenProtoThread (bool&)
     copyIdentityToRequests();
     return routineDone;
 }
+
+//==============================================================================
+// Activity sync: the work lives in TorvaneActivitySync and TorvaneAccessTokens.
+int Torvane::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
+{
+    return m_activitySync.uploadWorkoutsProtoThread (dataUploaded, webFailure);
+}
+
+int Torvane::eraseWorkoutsProtoThread (bool&)
+{
+    return m_activitySync.eraseWorkoutsProtoThread();
+}
 } // namespace Linkora

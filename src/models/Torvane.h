@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Wristband.h"
+#include "TorvaneAccessTokens.h"
+#include "TorvaneActivitySync.h"
 
 namespace Linkora
 {
@@ -35,7 +37,17 @@ public:
     // Post-sync: the band's identity and token go to the web manager's requests.
     int accessTokenProtoThread (bool& webFailure) override;
 
+    //==============================================================================
+    // Activity sync and access tokens (message thread).
+    int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&) override;
+    int eraseWorkoutsProtoThread (bool&) override;
+    TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
+    TorvaneActivitySync& getActivitySync() noexcept { return m_activitySync; }
+
 private:
+    TorvaneAccessTokens m_accessTokens { *this, m_webManager };
+    TorvaneActivitySync m_activitySync { *this, m_webManager, m_accessTokens };
+
     JUCE_DECLARE_NON_COPYABLE (Torvane)
 };
 } // namespace Linkora

@@ -1,4 +1,5 @@
 #include "Wristband.h"
+#include "TorvaneAccessTokens.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
@@ -157,12 +158,7 @@ unsigned int Wristband::getImprintState()
     return getAttributeAsUInteger (Keys::imprintState, 0);
 }
 
-void Wristband::copyIdentityToRequests()
-{
-    m_webManager.setRequestVariable ("udi", getAttributeAsString (Keys::udi, {}));
-    m_webManager.setRequestVariable ("din", getAttributeAsString (Keys::din, {}));
-    m_webManager.setRequestVariable ("access-token", getAttributeAsString (Keys::accessToken, {}));
-}
+void Wristband::copyIdentityToRequests() { TorvaneAccessTokens::copyIdentityToRequests (*this, m_webManager); }
 
 //==============================================================================
 SitRep* Wristband::makeSitRep (WebException* failure)

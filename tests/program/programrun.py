@@ -86,9 +86,10 @@ def log_lines(home, text):
 
 
 def start_member_service(home, *options):
-    """The local member web service, writing its catalogue "local.json" into the home's data folder."""
+    """The local member web service, writing its catalogue "local.json" into the home's data folder.
+    It knows the scenario bands as imprinted, as the demo's service does."""
     return MemberService.start(state_dir=str(home.root / "memberservice"), data_home=str(home.data_home),
-                               args=options)
+                               args=("--known-bands", str(SOURCE_DIR / "plugins" / "scenarios")) + tuple(options))
 
 
 def start_with_member_service(test):

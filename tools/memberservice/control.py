@@ -22,6 +22,7 @@ import zipfile
 import zlib
 from urllib.parse import unquote
 
+import known_bands
 from answers import BadRequest, Response, json_response, xml_element, xml_response
 
 FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count",
@@ -240,6 +241,7 @@ def handle(app, call):
         store.reset()
         app.faults.clear()
         app.reset_settings()
+        known_bands.register(store, app.known_bands)
         return json_response(200, {"ok": True})
     if head == "state" and method == "GET":
         return json_response(200, store.dump())

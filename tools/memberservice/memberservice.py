@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import catalogue  # noqa: E402
+import known_bands  # noqa: E402
 import server  # noqa: E402
 from store import Store  # noqa: E402
 
@@ -62,6 +63,8 @@ def parse_args(argv):
     p.add_argument("--renew-certificate", action="store_true", help="make a new certificate even if one exists")
     p.add_argument("--print-ports", action="store_true",
                    help="print one JSON line with the ports and paths on stdout once listening")
+    p.add_argument("--known-bands", metavar="DIR",
+                   help="register the wristbands of the scenario files in DIR (identity and tokens) as imprinted")
     p.add_argument("--verbose", action="store_true", help="log every request on stderr")
     return p.parse_args(argv)
 
@@ -78,6 +81,9 @@ def main(argv=None):
     app.catalogue_path = os.path.abspath(args.catalogue or catalogue.DEFAULT_CATALOGUE)
     app.offer_software_update = args.offer_software_update or False
     app.local_scheme = args.catalogue_scheme
+    if args.known_bands:
+        app.known_bands = known_bands.band_identities(args.known_bands)
+        known_bands.register(store, app.known_bands)
 
     cert, key = make_certificate(state_dir, args.renew_certificate)
     app.cainfo = cert

@@ -95,6 +95,8 @@ class App:
         self.catalogue = catalogue_document
         self.routes = catalogue.routes(catalogue_document)
         self.faults = control.FaultTable()
+        # Bands registered at start and again after a reset (see known_bands).
+        self.known_bands = []
         self.config_path = config_path
         self.initial_config_revision = config_revision
         self.reset_settings()

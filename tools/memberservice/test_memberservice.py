@@ -613,5 +613,48 @@ class DownloadTest(ServiceTestCase):
         self.assertEqual(self.ms.get("/vornnet/firmware/custom.bin").body, b"\x00\x01")
 
 
+class KnownBandsTest(unittest.TestCase):
+    """A service started with --known-bands knows the scenario bands as imprinted and set up."""
+
+    SCENARIOS = os.path.join(HERE, "..", "..", "plugins", "scenarios")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.ms = MemberService.start(os.path.join(cls.tmp.name, "state"), os.path.join(cls.tmp.name, "data"),
+                                     ["--known-bands", cls.SCENARIOS])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ms.stop()
+        cls.tmp.cleanup()
+
+    def scenario_band(self, name):
+        with open(os.path.join(self.SCENARIOS, name + ".json"), encoding="utf-8") as f:
+            attributes = json.load(f)["attributes"]
+        return {"din": attributes["athlete.1.din"], "udi": attributes["athlete.1.udi"],
+                "access-token": attributes["athlete.1.accessToken"],
+                "refresh-token": attributes["athlete.1.refreshToken"]}
+
+    def test_each_band_syncs_with_its_own_identity_and_tokens(self):
+        for name, first_name in (("torvane-healthy", "Alex"), ("torvanese-healthy", "Sam"), ("sarkel-healthy", "Robin")):
+            with self.subTest(name):
+                variables = self.scenario_band(name)
+                self.assertEqual(self.ms.call("tv", "get-profile", variables).json()["firstName"], first_name)
+                answer = self.ms.call("tv", "get-sync-params", variables)
+                self.assertEqual(answer.status, 200, answer)
+        devices = self.ms.control.state()["devices"]
+        self.assertEqual(len({d["userDeviceId"] for d in devices}), len(devices), "one identity per band")
+
+    def test_a_reset_brings_the_bands_back_and_their_refresh_tokens_work(self):
+        variables = self.scenario_band("torvane-healthy")
+        self.ms.control.reset()
+        answer = self.ms.call("tv", "refresh-access-token", variables,
+                              {"grant_type": "refresh_token", "refresh_token": variables["refresh-token"]})
+        self.assertEqual(answer.status, 200, answer)
+        self.ms.control.reset()
+        self.assertEqual(self.ms.call("tv", "get-sync-params", variables).status, 200)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,340 @@
+// The first-generation band's activity sync, erase and token refresh against the simulated
+// band and the local member web service.
+
+#include "SimulatedDeviceTest.h"
+#include "TorvaneTestSupport.h"
+#include "models/Torvane.h"
+
+#include <gtest/gtest.h>
+
+namespace Linkora::Test
+{
+namespace
+{
+const char* const bandScenario = "torvane-healthy";
+} // namespace
+
+class TorvaneActivitySyncTest : public SimulatedDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedDeviceTest::SetUp();
+        band = setUpBand (service(), registrar);
+        auto* options = Options::getInstance();
+        options->setIntOption ("tv-erase-workouts-percent", 25, OptionSource::CommandLine);
+        options->setBoolOption ("erase-workouts", true, OptionSource::CommandLine);
+    }
+
+    /** The band plugged in with the identity and tokens the service issued. */
+    Torvane* plugInBand (const Json::Value& commands = {}, Json::Value attributes = {})
+    {
+        attributes["athlete.1.din"] = band.din.toStdString();
+        attributes["athlete.1.udi"] = band.udi.toStdString();
+        attributes["athlete.1.accessToken"] = band.accessToken.toStdString();
+        attributes["athlete.1.refreshToken"] = band.refreshToken.toStdString();
+        return dynamic_cast<Torvane*> (plugIn (bandScenario, attributes, commands));
+    }
+
+    struct Outcome
+    {
+        bool uploaded = false, failed = false;
+        Thrown thrown;
+    };
+
+    Outcome upload (Torvane& model)
+    {
+        Outcome outcome;
+        outcome.thrown = catchThrown ([&] {
+            if (! waitUntil ([&] { return model.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}) == routineDone; },
+                             waitMs, 5, true))
+                ADD_FAILURE() << "the upload did not end";
+        });
+        return outcome;
+    }
+
+    void erase (Torvane& model)
+    {
+        bool unused = false;
+        const auto thrown = catchThrown ([&] {
+            if (! waitUntil ([&] { return model.eraseWorkoutsProtoThread (unused) == routineDone; }, waitMs, 5, true))
+                ADD_FAILURE() << "the erase did not end";
+        });
+        EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    }
+
+    int calls (const char* serviceName) { return (int) service().requests (serviceName).size(); }
+    Json::Value serviceDevice() { return service().control ("GET", "/_control/state")["devices"][0]; }
+    static unsigned used (Torvane& model) { return model.getAttributeAsUInteger ("samples.storage.used", 0); }
+
+    TorvaneWebManager registrar;
+    Band band;
+};
+
+TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesTheOffset)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+
+    const auto outcome = upload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_FALSE (outcome.failed);
+    EXPECT_EQ (model->getActivitySync().getUploadedWorkouts(), 1);
+
+    const auto uploads = service().requests ("sync");
+    ASSERT_EQ (uploads.size(), 1u);
+    Json::Value document;
+    ASSERT_TRUE (Json::Reader().parse (uploads[0]["body"].asString(), document));
+    const auto samples = used (*model);
+    ASSERT_GT (samples, 1440u) << "the scenario holds several days of minute samples";
+    EXPECT_EQ (document["sampleCount"].asUInt(), samples);
+    EXPECT_EQ (serviceDevice()["lastSyncOffset"].asUInt(), samples);
+    EXPECT_EQ (model->getAttributeAsUInteger ("sample.synced.lso", 99), 0u) << "the finishing command sends the offset the sync started from";
+
+    ASSERT_FALSE (ui.progress.empty());
+    EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+    for (size_t i = 1; i < ui.progress.size(); ++i)
+    {
+        if (ui.progress[i] != 0.0)  // each phase starts its bar at 0
+        {
+            EXPECT_GE (ui.progress[i], ui.progress[i - 1]) << "at " << i;
+        }
+    }
+    EXPECT_TRUE (contains (ui.states, MainWindowState::UploadingWorkoutsWithProgress));
+
+    // The next sync starts where the service says the last one stopped: nothing new.
+    ui.progress.clear();
+    const auto again = upload (*model);
+    EXPECT_FALSE (again.uploaded);
+    EXPECT_FALSE (again.failed);
+    EXPECT_EQ (calls ("sync"), 1);
+    ASSERT_FALSE (ui.progress.empty());
+    EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+}
+
+TEST_F (TorvaneActivitySyncTest, ExpiredAccessTokenIsRefreshedOnceAndTheCallRetried)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    const auto oldToken = model->getAttributeAsString ("athlete.1.accessToken");
+    service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
+    service().setFault ("sync", json (R"({"body": "invalid_token", "count": 1})"));
+
+    const auto outcome = upload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_EQ (calls ("refresh-access-token"), 2) << "one refresh for each refused call";
+    EXPECT_EQ (calls ("get-sync-params"), 2);
+    EXPECT_EQ (calls ("sync"), 2);
+    EXPECT_NE (model->getAttributeAsString ("athlete.1.accessToken"), oldToken);
+    EXPECT_FALSE (logSinceStart().contains ("Access Token = " + model->getAttributeAsString ("athlete.1.accessToken")));
+    EXPECT_TRUE (logSinceStart().contains ("Retrying Get Sync Params Request"));
+}
+
+TEST_F (TorvaneActivitySyncTest, AStillRefusedCallAfterTheRefreshFailsWithoutASecondRefresh)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    service().setFault ("get-sync-params", json (R"({"body": "invalid_token"})"));
+
+    const auto outcome = upload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_FALSE (outcome.uploaded);
+    EXPECT_TRUE (outcome.failed);
+    EXPECT_EQ (calls ("refresh-access-token"), 1);
+    EXPECT_EQ (calls ("get-sync-params"), 2);
+    EXPECT_EQ (calls ("sync"), 0);
+}
+
+TEST_F (TorvaneActivitySyncTest, RefusedRefreshTokenIsRecoveredByTheDin)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    const auto oldRefresh = model->getAttributeAsString ("athlete.1.refreshToken");
+    service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
+    service().setFault ("refresh-access-token", json (R"({"body": "invalid_grant", "count": 1})"));
+
+    const auto outcome = upload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_EQ (calls ("get-access-token"), 2) << "one for the set-up, one for the recovery";
+    EXPECT_NE (model->getAttributeAsString ("athlete.1.refreshToken"), oldRefresh);
+    EXPECT_FALSE (logSinceStart().contains ("Refresh Token = " + model->getAttributeAsString ("athlete.1.refreshToken")));
+}
+
+TEST_F (TorvaneActivitySyncTest, RecoveryWithoutATokenPairThrowsAndLeavesTheOldTokens)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    const auto oldAccess = model->getAttributeAsString ("athlete.1.accessToken");
+    service().setFault ("refresh-access-token", json (R"({"body": "invalid_grant"})"));
+    service().setFault ("get-access-token", json (R"({"status": 200, "text": "{\"access_token\": \"only-one\"}"})"));
+
+    bool ok = true;
+    const auto thrown = catchThrown ([&] {
+        waitUntil ([&] { return model->getAccessTokens().refreshAccessTokenProtoThread (ok, true) == routineDone; }, waitMs, 5, true);
+    });
+    EXPECT_EQ (thrown.kind, Thrown::linkora);
+    EXPECT_EQ (thrown.code, 12);
+    EXPECT_EQ (thrown.subCode, 7);
+    EXPECT_EQ (model->getAttributeAsString ("athlete.1.accessToken"), oldAccess);
+
+    // Without recovery the refused refresh just ends unrefreshed; the routine starts clean.
+    const auto quiet = catchThrown ([&] {
+        waitUntil ([&] { return model->getAccessTokens().refreshAccessTokenProtoThread (ok, false) == routineDone; }, waitMs, 5, true);
+    });
+    EXPECT_EQ (quiet.kind, Thrown::nothing) << quiet.message;
+    EXPECT_FALSE (ok);
+}
+
+TEST_F (TorvaneActivitySyncTest, IdentityGuardsBiteOnlyOnceTheBandHasAnIdentity)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    auto& tokens = model->getAccessTokens();
+    model->getWebManager().setRequestVariable ("din", "");
+    model->getWebManager().setRequestVariable ("udi", "some-udi");
+
+    const auto noDin = catchThrown ([&] { tokens.requireDinAndUdi (""); });
+    EXPECT_EQ (noDin.kind, Thrown::linkora);
+    EXPECT_EQ (noDin.subCode, 1);
+    EXPECT_EQ (noDin.message, "DIN not set");
+    EXPECT_EQ (catchThrown ([&] { tokens.requireUdi ("ctx"); }).kind, Thrown::nothing);
+
+    model->setAttributeFromUInteger ("athlete.1.imprint-state", 4);
+    EXPECT_EQ (catchThrown ([&] { tokens.requireDin ("ctx"); }).kind, Thrown::nothing);
+}
+
+//==============================================================================
+/** A step of the sync that goes wrong: the band's samples must survive it. */
+struct FailingStep
+{
+    const char* name;
+    const char* commands;      // command answers of the band
+    const char* service;       // a service that refuses the token for good, also after the refresh
+    const char* fault;
+    bool expectUploaded;
+};
+
+class TorvaneNoEraseTest : public TorvaneActivitySyncTest, public ::testing::WithParamInterface<FailingStep>
+{
+};
+
+TEST_P (TorvaneNoEraseTest, NothingIsErasedUntilTheServiceConfirmedTheUpload)
+{
+    const auto& step = GetParam();
+    // The store is past any threshold: only the failure can keep it.
+    Options::getInstance()->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
+    auto* model = plugInBand (step.commands != nullptr ? json (step.commands) : Json::Value());
+    ASSERT_NE (model, nullptr);
+    if (step.service != nullptr)
+        service().setFault (step.service, json (step.fault));
+
+    const auto outcome = upload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_EQ (outcome.uploaded, step.expectUploaded);
+    EXPECT_NE (outcome.failed, step.expectUploaded);
+    const auto before = used (*model);
+    ASSERT_GT (before, 0u);
+
+    erase (*model);
+    EXPECT_EQ (used (*model), before) << "the store was erased";
+    EXPECT_FALSE (logSinceStart().contains ("Erasing Sample Store"));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FailedSteps, TorvaneNoEraseTest,
+    ::testing::Values (FailingStep { "read", R"({"readWorkouts": {"result": 4}})", nullptr, nullptr, false },
+                       FailingStep { "convert", R"({"convertWorkouts": {"result": 4}})", nullptr, nullptr, false },
+                       FailingStep { "upload", nullptr, "sync", R"({"body": "invalid_token"})", false },
+                       FailingStep { "finish", R"({"sync-finished": {"result": 4}})", nullptr, nullptr, false },
+                       FailingStep { "syncParams", nullptr, "get-sync-params", R"({"body": "invalid_token"})", false },
+                       FailingStep { "reset", nullptr, "reset-last-sync-offset", R"({"body": "invalid_token"})", true }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+TEST_F (TorvaneActivitySyncTest, ResetFailureKeepsTheStoreAlsoBeforeTheBandIsAssociated)
+{
+    Options::getInstance()->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    ASSERT_TRUE (upload (*model).uploaded);
+    model->setAttributeFromUInteger ("athlete.1.imprint-state", 5);
+    service().setFault ("reset-last-sync-offset", json (R"({"body": "invalid_token"})"));
+    const auto before = used (*model);
+
+    erase (*model);
+    EXPECT_EQ (used (*model), before);
+    EXPECT_TRUE (logSinceStart().contains ("Failed to reset LSO"));
+}
+
+/** Used samples against the capacity that puts the 25 % threshold at or just above them. */
+struct ThresholdCase
+{
+    const char* name;
+    unsigned extraCapacity;   // added to four times the used samples
+    bool erased;
+};
+
+class TorvaneEraseThresholdTest : public TorvaneActivitySyncTest, public ::testing::WithParamInterface<ThresholdCase>
+{
+};
+
+TEST_P (TorvaneEraseThresholdTest, ErasesAtTheThresholdAndNotOneSampleBelow)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    ASSERT_TRUE (upload (*model).uploaded);
+    const auto samples = used (*model);
+    model->setAttributeFromUInteger ("samples.storage.capacity", samples * 4 + GetParam().extraCapacity);
+
+    erase (*model);
+    EXPECT_EQ (used (*model) == 0, GetParam().erased);
+    EXPECT_EQ (calls ("reset-last-sync-offset"), GetParam().erased ? 1 : 0);
+    if (GetParam().erased)
+    {
+        EXPECT_EQ (serviceDevice()["lastSyncOffset"].asUInt(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Threshold, TorvaneEraseThresholdTest,
+                          ::testing::Values (ThresholdCase { "atThreshold", 0, true }, ThresholdCase { "oneBelow", 4, false }),
+                          [] (const auto& param) { return std::string (param.param.name); });
+
+TEST_F (TorvaneActivitySyncTest, BandUnpluggedDuringTheReadEndsTheSyncWithoutAnUpload)
+{
+    auto* model = plugInBand (json (R"({"readWorkouts": {"action": "readWorkouts", "delayMs": 3000}})"));
+    ASSERT_NE (model, nullptr);
+    VornObjectPtr<Device> keep (model);
+    bool uploaded = false, failed = false;
+    const auto thrown = catchThrown ([&] {
+        waitUntil ([&] {
+            model->uploadWorkoutsProtoThread (uploaded, failed, {}, {});
+            return calls ("get-sync-params") > 0 && model->getCommandState() == Device::stateRunning;
+        }, waitMs, 5, true);
+        unplug (pluggedIn[0]);
+        waitUntil ([&] { return model->uploadWorkoutsProtoThread (uploaded, failed, {}, {}) == routineDone; }, waitMs, 5, true);
+    });
+    EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    EXPECT_FALSE (uploaded);
+    EXPECT_EQ (calls ("sync"), 0);
+}
+
+//==============================================================================
+struct FractionCase
+{
+    juce::uint32 count, used, lso;
+    double expected;
+};
+
+TEST (TorvaneReadProgress, NeverDividesByZeroNorWraps)
+{
+    const FractionCase cases[] = {
+        { 50, 100, 0, 0.5 },       { 200, 100, 0, 1.0 },  { 10, 100, 100, 0.0 },
+        { 10, 100, 4000000000u, 0.0 }, { 0, 0, 0, 0.0 }, { 45, 100, 10, 0.5 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (TorvaneActivitySync::readFraction (c.count, c.used, c.lso), c.expected)
+            << c.count << "/" << c.used << " from " << c.lso;
+}
+} // namespace Linkora::Test

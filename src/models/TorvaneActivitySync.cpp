@@ -1,6 +1,7 @@
 #include "TorvaneActivitySync.h"
 
 #include "TorvaneAccessTokens.h"
+#include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
@@ -146,6 +147,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncStart, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
+    loadSamplesFromFile();
 
     getUserInterface().setStatusText ("MainWindow::connecting-to-vornnet");
     getUserInterface().setProgress (0.0);
@@ -154,6 +156,10 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_capacity = m_band.getAttributeAsUInteger ("samples.storage.capacity", 0);
     m_used = m_band.getAttributeAsUInteger ("samples.storage.used", 0);
     m_syncProgress = 0.0;
+    // Samples loaded from a file are converted from offset 0: the service is not asked where
+    // the last sync stopped, and nothing is read from the band.
+    if (m_fromFile)
+        goto storePointerCheck;
 
     m_tokens.requireUdi ("Torvane::syncWorkoutsProtoThread calling getSyncParamsProtoThread with empty udi");
     m_phaseStart = juce::Time::getMillisecondCounter();
@@ -182,6 +188,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_LOG (3, "Sync Params: LSO  = %d\n", (int) m_lso);
     LK_LOG (3, "Sync Params: LSTS = %lld\n", (long long) m_lsts);
 
+storePointerCheck:
     if (m_used == m_capacity)
     {
         LK_LOG (3, "Uploading the whole workout store, because the device indicates that an unrecoverable sample-store pointer error was detected\n");
@@ -193,6 +200,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         m_convertEstimateMs = (int) ((toRead / 100000) * 1000 + 500);
     }
     showProgress (uploadPhaseStartMs / totalMs());
+    if (! m_fromFile)
     {
         auto* input = newInputSet();
         input->setAttributeFromUInteger ("sample.lso", m_lso, VornAccess_All);
@@ -216,7 +224,9 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     saveRawWorkouts();
     {
         auto* input = newInputSet();
-        input->setAttributeFromUInteger ("convert.lso", m_lso, VornAccess_All);
+        if (m_fromFile)
+            LK_LOG (4, "Loading workouts from file, overriding LSO, setting to 0!\n");
+        input->setAttributeFromUInteger ("convert.lso", m_fromFile ? 0u : m_lso, VornAccess_All);
         input->setAttributeFromSInteger ("convert.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
         input->setAttributeFromText ("convert.tzid", resolveTimeZoneId().toRawUTF8(), VornAccess_All);
         input->setAttributeFromText ("convert.fwversion", m_band.getFirmwareVersion ("main", 0).toRawUTF8(), VornAccess_All);
@@ -234,7 +244,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         LK_LOG (3, "No new activity on device\n");
         m_uploadedWorkouts = 0;
         // The service's offset already covers the whole store: nothing on it is unconfirmed.
-        m_storeUploaded = m_used <= m_lso;
+        m_storeUploaded = ! m_fromFile && m_used <= m_lso;
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();
@@ -291,7 +301,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     if (m_band.getCommandState() == Device::stateDone && ! m_band.isDetached())
     {
         uploaded = true;
-        m_storeUploaded = true;
+        // What went up came from a file, not from the band: its own store stays unconfirmed.
+        m_storeUploaded = ! m_fromFile;
     }
     else
     {
@@ -308,6 +319,24 @@ syncEnd:
 }
 
 //==============================================================================
+void TorvaneActivitySync::loadSamplesFromFile()
+{
+    m_fromFile = false;
+    const auto name = Options::getInstance()->getStringOption ("read-workouts-file");
+    if (name.isEmpty())
+        return;
+    const auto path = getAppDataDirectory() + name;
+    if (m_band.setWorkoutRawFromFile (juce::File (path)))
+    {
+        LK_LOG (3, "Workout set from file: %s\n", name.toRawUTF8());
+        m_fromFile = true;
+    }
+    else
+    {
+        LK_LOG (2, "unable to set workout.raw property from file: %s", path.toRawUTF8());
+    }
+}
+
 void TorvaneActivitySync::saveRawWorkouts()
 {
     if (! Options::getInstance()->getBoolOption ("save-raw"))

@@ -70,6 +70,8 @@ private:
     bool commandFailed (const char* logLine, bool& failed);
     void showProgress (double p);
     double totalMs() const;
+    /** With "read-workouts-file" set, puts that file's samples on the band in place of a read. */
+    void loadSamplesFromFile();
     void saveWorkoutJsonFiles();
     void saveRawWorkouts();
 
@@ -85,6 +87,7 @@ private:
     juce::uint32 m_lso = 0;       // kept from run to run; only a successful answer changes it
     juce::int64 m_lsts = 0;
     bool m_ok = false, m_refreshed = false;
+    bool m_fromFile = false;
     juce::uint32 m_phaseStart = 0;
     int m_workoutCount = 0;
     juce::MemoryBlock m_document;

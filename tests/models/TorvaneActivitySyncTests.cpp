@@ -3,6 +3,8 @@
 
 #include "SimulatedDeviceTest.h"
 #include "TorvaneTestSupport.h"
+#include "core/DataFolder.h"
+#include "core/TimeHelpers.h"
 #include "models/Torvane.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,43 @@ TEST_F (TorvaneActivitySyncTest, BandUnpluggedDuringTheReadEndsTheSyncWithoutAnU
     EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
     EXPECT_FALSE (uploaded);
     EXPECT_EQ (calls ("sync"), 0);
+}
+
+TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeverFreeTheBandsStore)
+{
+    auto* options = Options::getInstance();
+    options->setBoolOption ("save-raw", true, OptionSource::CommandLine);
+    options->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    ASSERT_TRUE (upload (*model).uploaded);
+
+    // The raw read the last sync saved becomes the file a developer replays.
+    const auto saved = juce::File (getSessionDirectory()).getChildFile ("workouts.bin");
+    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_TRUE (saved.copyFileTo (juce::File (getAppDataDirectory()).getChildFile ("replay.bin")));
+    options->setStringOption ("read-workouts-file", "replay.bin", OptionSource::CommandLine);
+    const auto samples = used (*model);
+
+    const auto replay = upload (*model);
+    ASSERT_EQ (replay.thrown.kind, Thrown::nothing) << replay.thrown.message;
+    EXPECT_TRUE (replay.uploaded);
+    EXPECT_TRUE (logSinceStart().contains ("Workout set from file: replay.bin"));
+    EXPECT_EQ (calls ("get-sync-params"), 1) << "the replay asks the service nothing";
+    const auto uploads = service().requests ("sync");
+    ASSERT_EQ (uploads.size(), 2u);
+    Json::Value document;
+    ASSERT_TRUE (Json::Reader().parse (uploads[1]["body"].asString(), document));
+    EXPECT_EQ (document["sampleCount"].asUInt(), samples) << "converted from offset 0";
+
+    erase (*model);
+    EXPECT_EQ (used (*model), samples) << "the upload covered the file, not the band";
+
+    options->setStringOption ("read-workouts-file", "missing.bin", OptionSource::CommandLine);
+    const auto normal = upload (*model);
+    EXPECT_TRUE (logSinceStart().contains ("unable to set workout.raw property from file: " + getAppDataDirectory() + "missing.bin"));
+    EXPECT_EQ (calls ("get-sync-params"), 2) << "a file that cannot be read leaves a normal sync";
+    EXPECT_FALSE (normal.failed);
 }
 
 //==============================================================================

@@ -267,6 +267,43 @@ def shoe_calibration_scenario():
     }
 
 
+def sync_scenarios(steps, kinex):
+    """The healthy band's samples, with one thing that the activity sync must cope with.
+    "serviceTokens" tells the member service (--known-bands) how it knows the band's tokens."""
+    commands = wristband_commands()
+    cases = [
+        ("torvane-token-expired.json", "TV1A00412880", "whose access token has expired: the sync refreshes it once and goes on.",
+         {"athlete.1.accessToken": "sim-access-token-torvane-0002", "athlete.1.refreshToken": "sim-refresh-token-torvane-0002"},
+         {}, {"serviceTokens": "access-expired"}),
+        ("torvane-tokens-lost.json", "TV1A00412881", "whose tokens the service no longer knows: the sync recovers them by the band's DIN.",
+         {"athlete.1.accessToken": "sim-access-token-torvane-lost", "athlete.1.refreshToken": "sim-refresh-token-torvane-lost"},
+         {}, {"serviceTokens": "unknown"}),
+        ("torvane-store-full.json", "TV1A00412882", "whose sample store is past the erase threshold: the store is erased after the upload.",
+         {"samples.storage.capacity": {"uint": 8000}}, {}, {}),
+        ("torvane-convert-fails.json", "TV1A00412883", "whose samples cannot be converted: nothing is uploaded or erased.",
+         {}, {"convertWorkouts": {"action": "convertWorkouts", "delayMs": 100, "result": 4,
+                                  "error.reason": "sample record damaged"}}, {}),
+        ("torvane-unplugged-mid-read.json", "TV1A00412884", "pulled out in the middle of the read: nothing is uploaded.",
+         {}, {"readWorkouts": {"action": "readWorkouts", "delayMs": 4000, "dropAfterMs": 1500}}, {}),
+        ("torvane-clock-2000.json", "TV1A00412885", "whose clock reads the year 2000: the sync sets it from the computer.",
+         {"device.clock.time": {"uint": 951868800}}, {}, {}),
+    ]
+    for number, (name, serial, text, attributes, command_changes, extra) in enumerate(cases, start=1):
+        # A band of its own: the service keeps one last-sync offset per band.
+        attributes = dict({"athlete.1.din": "4F2A9C1E-77D3-4B8A-9E61-0C5B2D7A1F%02d" % (30 + number),
+                           "athlete.1.udi": "TVU-0007-3318-22%02d" % (4 + number)}, **attributes)
+        scenario = {
+            "description": "First-generation wristband, three days of minute samples, " + text,
+            "product": "torvane", "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300,
+            "attributes": dict(torvane_attributes(), **attributes),
+            "commands": dict(commands, **command_changes),
+            "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps, "kinex": kinex},
+        }
+        scenario.update(extra)
+        write(name, scenario)
+
+
 def main():
     steps, kinex = minute_samples(3, seed=7)
     write("torvane-healthy.json", {
@@ -277,6 +314,8 @@ def main():
         "commands": wristband_commands(),
         "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps, "kinex": kinex},
     })
+
+    sync_scenarios(steps, kinex)
 
     boot = torvane_attributes()
     boot.update({"device.flag.inbootblock": True, "device.vn.firmware.version": "0.0"})

@@ -204,10 +204,10 @@ void SimDevice::setAttributesAfter (const Json::Value& attributes, int afterMs)
     m_timed.push_back (t);
 }
 
-void SimDevice::requestDetach()
+void SimDevice::requestDetach (int afterMs)
 {
     Timed t;
-    t.due = Clock::now();
+    t.due = Clock::now() + std::chrono::milliseconds (std::max (0, afterMs));
     t.event.event = VornDeviceEvent_Removed;
     t.event.detach = true;
     std::lock_guard<std::mutex> lock (m_lock);
@@ -411,6 +411,9 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         // An install reports its own steps: it can fail, stall or drop off between them.
         const bool actionReportsSteps = answer["action"].isString() && answer["action"].asString() == "upgrade";
         genericSteps = actionReportsSteps ? 0 : steps;
+        // A device unplugged while the command runs: it never answers.
+        if (answer.isMember ("dropAfterMs"))
+            requestDetach (answer["dropAfterMs"].asInt());
     }
     catch (const std::exception& e)
     {

@@ -87,8 +87,8 @@ private:
     void scheduleEvents (const Json::Value& events);
     /** Sets typed attributes now (`afterMs` <= 0) or from the plug-in's service later. */
     void setAttributesAfter (const Json::Value& attributes, int afterMs);
-    /** Asks the plug-in to remove this device as if it had been pulled out. */
-    void requestDetach();
+    /** Asks the plug-in to remove this device as if it had been pulled out, now or later. */
+    void requestDetach (int afterMs = 0);
     /** Blocks until the device is shut down (its removal or the plug-in's close). */
     void waitForShutdown();
     /** Runs the answer's action and effects; fills the result set; answers the result. A

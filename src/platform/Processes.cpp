@@ -64,29 +64,47 @@ bool isProcessRunning (const juce::String& executableName, const juce::File& pro
     return false;
 }
 
+namespace
+{
+    /** Spawns argv[0] (a path, or a name looked up on PATH) with the other arguments as they
+        stand, and reaps it when it ends without anyone waiting for it. */
+    bool spawnDetached (const juce::StringArray& arguments, bool searchPath)
+    {
+        std::vector<std::string> texts;
+        for (const auto& argument : arguments)
+            texts.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        const int spawned = searchPath ? ::posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data(), environ)
+                                       : ::posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ);
+        if (spawned != 0)
+            return false;
+
+        // Nobody waits for the program, but it must not linger as our zombie when it ends
+        // first: a detached thread reaps it.
+        std::thread ([child] {
+            int status = 0;
+            ::waitpid (child, &status, 0);
+        }).detach();
+        return true;
+    }
+} // namespace
+
 bool startProcess (const juce::File& executable, const juce::StringArray& arguments)
 {
     if (! executable.existsAsFile())
         return false;
-    const std::string path = executable.getFullPathName().toStdString();
-    std::vector<std::string> texts;
-    for (const auto& argument : arguments)
-        texts.push_back (argument.toStdString());
-    std::vector<char*> argv { const_cast<char*> (path.c_str()) };
-    for (auto& text : texts)
-        argv.push_back (text.data());
-    argv.push_back (nullptr);
+    juce::StringArray all (executable.getFullPathName());
+    all.addArray (arguments);
+    return spawnDetached (all, false);
+}
 
-    pid_t child = 0;
-    if (::posix_spawn (&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-
-    // Nobody waits for the program, but it must not linger as our zombie when it ends
-    // first: a detached thread reaps it.
-    std::thread ([child] {
-        int status = 0;
-        ::waitpid (child, &status, 0);
-    }).detach();
-    return true;
+bool startProgram (const juce::StringArray& arguments)
+{
+    return ! arguments.isEmpty() && arguments[0].isNotEmpty() && spawnDetached (arguments, true);
 }
 } // namespace Linkora::Platform

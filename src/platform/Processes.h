@@ -12,4 +12,7 @@ bool isProcessRunning (const juce::String& executableName, const juce::File& pro
 /** Starts an executable with the given arguments (each passed as it stands: no shell reads
     them) and does not wait for it. */
 bool startProcess (const juce::File& executable, const juce::StringArray& arguments = {});
+
+/** Like startProcess, for a program named by the first argument and looked up on PATH. */
+bool startProgram (const juce::StringArray& arguments);
 } // namespace Linkora::Platform

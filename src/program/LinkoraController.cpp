@@ -66,7 +66,7 @@ private:
     void fetchPin()
     {
         auto& state = m_owner.m_state;
-        bool ended = false, returned = false, reported = false;
+        bool ended = false, returned = false, reported = false, failed = false;
         if (state.pinState == 0 && state.session.pin.isNotEmpty())
             ended = true;  // the connection routine fetched it meanwhile
         else if (state.pinState != 0 || ! m_owner.isConnectionRoutineFetchingPin())
@@ -84,12 +84,12 @@ private:
             catch (LinkoraException* thrown)
             {
                 std::unique_ptr<LinkoraException> failure (thrown);
-                ended = true;
+                ended = failed = true;
                 LK_LOG (LogError, "getPinProtoThread failed: %s\n", failure->what());
             }
             catch (...)
             {
-                ended = true;
+                ended = failed = true;
                 LK_LOG (LogError, "getPinProtoThread failed\n");
             }
         }
@@ -103,8 +103,13 @@ private:
         {
             LK_LOG (LogError, "getPinProtoThread failed to get pin.\n");
             stopTimer();
-            if (! reported)
+            // A device without a PIN (a wristband) opens its page without a token: one set up
+            // on the web opens the member's own page, which needs none. A PIN fetch that
+            // failed opens nothing.
+            if (failed)
                 m_owner.reportLaunchFailure();
+            else if (! reported)
+                m_owner.openSetupPage (false);
             return;
         }
         m_fetchingPin = false;
@@ -144,7 +149,7 @@ private:
 
         stopTimer();
         state.tokenState = 0;  // given up after the time limit
-        m_owner.openSetupPage();
+        m_owner.openSetupPage (true);
     }
 
     LinkoraController& m_owner;
@@ -702,15 +707,15 @@ void LinkoraController::launchUrlWithToken()
         m_urlLauncher->start();
         return;
     }
-    openSetupPage();
+    openSetupPage (true);
 }
 
-void LinkoraController::openSetupPage()
+void LinkoraController::openSetupPage (bool tokenSought)
 {
     auto& session = m_state.session;
     if (session.device == nullptr)
         return;
-    if (session.token.isEmpty())
+    if (tokenSought && session.token.isEmpty())
     {
         LK_LOG (LogError, "failed to generate token\n");
         reportLaunchFailure();

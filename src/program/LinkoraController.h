@@ -190,7 +190,9 @@ private:
     int tokenRoutine();
     int refreshPinPass (Device* device);
     bool isConnectionRoutineFetchingPin() const;
-    void openSetupPage();
+    /** Opens the device's page with the one-time token; when a token was sought and none
+        came, reports the failure instead. */
+    void openSetupPage (bool tokenSought);
     void reportLaunchFailure();
     void cancelLaunch();
     void adoptDevice (const VornObjectPtr<Device>& device);

@@ -1,5 +1,7 @@
 #include "WebManagerSupport.h"
+#include "core/Log.h"
 #include "platform/OutsideText.h"
+#include "platform/WebBrowser.h"
 
 #include <juce_events/juce_events.h>
 #include <chrono>
@@ -10,6 +12,8 @@
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "WebManagerSupport";
+
 namespace
 {
 std::mutex launcherMutex;
@@ -220,8 +224,8 @@ void launchInBrowser (const juce::String& url)
     }
     if (launcher)
         launcher (url);
-    else
-        juce::URL (url).launchInDefaultBrowser();
+    else if (! Platform::openInBrowser (url))
+        LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 
 void setBrowserLauncher (std::function<void (const juce::String&)> launcher)

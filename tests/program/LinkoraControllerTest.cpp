@@ -167,7 +167,6 @@ TEST_F (LinkoraControllerTest, ALaunchWithoutPinOrTokenReportsTheFailureAndOpens
         int tokenFetches;
     };
     const Case cases[] = {
-        { "no PIN", [] (ScriptedDevice& d) { d.pinToGive = {}; }, "getPinProtoThread failed to get pin.", {}, 0 },
         { "PIN refused by the web",
           [] (ScriptedDevice& d) { d.pinFailure = [] { throw new WebException { 503, 4, 2 }; }; },
           "makeSitRep svc id=4, status code=503, svc error code=2", { 503, 4, 2 }, 0 },
@@ -218,6 +217,22 @@ TEST_F (LinkoraControllerTest, ALaunchWithoutPinOrTokenReportsTheFailureAndOpens
         ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
         EXPECT_EQ (device->launched, juce::StringArray ("token-for-K7QZ"));
     }
+}
+
+TEST_F (LinkoraControllerTest, ADeviceWithoutAPinOpensItsPageWithoutAToken)
+{
+    // A wristband has no PIN: it opens its page (the member's own, once set up) as it is.
+    auto* device = deviceInSteadyState();
+    device->pinPasses = 1;
+    device->pinToGive = {};
+
+    controller->launchUrlWithToken();
+    ASSERT_TRUE (pumpUntil ([&] { return ! device->launched.isEmpty(); }));
+    pump (100);
+    EXPECT_EQ (device->launched, juce::StringArray (juce::String()));
+    EXPECT_EQ (device->tokenFetches, 0);
+    EXPECT_TRUE (logText().contains ("getPinProtoThread failed to get pin."));
+    EXPECT_TRUE (ui.reports.empty());
 }
 
 TEST_F (LinkoraControllerTest, LaunchWaitsForThePinTheConnectionRoutineIsFetching)

@@ -24,11 +24,19 @@ class IsolatedHome:
         self.root = Path(tempfile.mkdtemp(prefix="linkora-run-"))
         self.data_home = self.root / "data"
         self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
+        # The program's "browser": it notes each page it is asked to open.
+        self.browser = self.root / "browser"
+        self.browser.write_text('#!/bin/sh\nprintf "%s\\n" "$1" >> "$0.pages"\n')
+        self.browser.chmod(0o755)
+
+    def opened_pages(self):
+        pages = Path(str(self.browser) + ".pages")
+        return pages.read_text().splitlines() if pages.exists() else []
 
     def env(self, **extra):
         env = dict(os.environ)
         env.update(HOME=str(self.root), XDG_DATA_HOME=str(self.data_home),
-                   XDG_CONFIG_HOME=str(self.root / "config"))
+                   XDG_CONFIG_HOME=str(self.root / "config"), LINKORA_BROWSER=str(self.browser))
         env.update(extra)
         return env
 

@@ -21,7 +21,10 @@ def _value(attribute):
 
 
 def band_identities(folder):
-    """The identity of every band in the scenario files of a folder, once per DIN."""
+    """The identity of every band in the scenario files of a folder, once per DIN, with every
+    token pair its scenarios carry. A scenario's "serviceTokens" says how the service knows its
+    pair: "valid" (the default), "access-expired" (the access token has run out, the refresh
+    token works) or "unknown" (neither is registered: the band must recover by its DIN)."""
     seen = {}
     for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
         try:
@@ -31,7 +34,13 @@ def band_identities(folder):
             continue
         attributes = scenario.get("attributes") or {}
         din = attributes.get("athlete.1.din")
-        if not din or din in seen:
+        if not din:
+            continue
+        pair = {"access": attributes.get("athlete.1.accessToken"), "refresh": attributes.get("athlete.1.refreshToken"),
+                "state": scenario.get("serviceTokens", "valid")}
+        if din in seen:
+            if pair["state"] != "unknown" and pair not in seen[din]["tokens"]:
+                seen[din]["tokens"].append(pair)
             continue
         user_name = attributes.get("athlete.1.userName") or "member-" + din[:8].lower()
         seen[din] = {
@@ -40,8 +49,7 @@ def band_identities(folder):
             "serial": scenario.get("serialNumber", ""),
             "deviceType": DEVICE_TYPES.get(scenario.get("product", ""), "TORVANE"),
             "deviceName": attributes.get("device.band-name"),
-            "accessToken": attributes.get("athlete.1.accessToken"),
-            "refreshToken": attributes.get("athlete.1.refreshToken"),
+            "tokens": [pair] if pair["state"] != "unknown" else [],
             "member": {
                 "email": user_name + "@members.vornnet.example",
                 "firstName": attributes.get("athlete.1.firstName"),

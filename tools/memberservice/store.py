@@ -260,7 +260,7 @@ class Store:
 
     def add_known_device(self, identity, member_id):
         """Registers a band that was imprinted before this store existed: its own DIN, user-device
-        id and token pair, linked to a member. A missing token of the pair is not issued."""
+        id and token pairs, linked to a member. A missing token of a pair is not issued."""
         with self.lock, self.db:
             self.db.execute(
                 "INSERT INTO devices (din, udi, serial, device_type, device_name, member_id, preferences,"
@@ -268,13 +268,14 @@ class Store:
                 (identity["din"], identity["udi"], identity.get("serial", ""),
                  identity.get("deviceType", "TORVANE"), identity.get("deviceName"), member_id,
                  json.dumps(DEFAULT_PREFERENCES), "dgc-" + secrets.token_hex(4), now_ms()))
-            pair = secrets.token_hex(6)
             now = self.now()
-            for kind, key, lifetime in (("access", "accessToken", self.token_lifetime),
-                                        ("refresh", "refreshToken", 90 * 86400)):
-                if identity.get(key):
-                    self.db.execute("INSERT OR REPLACE INTO tokens VALUES (?,?,?,?,?,?,0,?)",
-                                    (identity[key], kind, identity["din"], member_id, pair, now + lifetime, now))
+            for tokens in identity.get("tokens", []):
+                pair = secrets.token_hex(6)
+                access_lifetime = -1 if tokens.get("state") == "access-expired" else self.token_lifetime
+                for kind, lifetime in (("access", access_lifetime), ("refresh", 90 * 86400)):
+                    if tokens.get(kind):
+                        self.db.execute("INSERT OR REPLACE INTO tokens VALUES (?,?,?,?,?,?,0,?)",
+                                        (tokens[kind], kind, identity["din"], member_id, pair, now + lifetime, now))
             return self.device(din=identity["din"])
 
     def device(self, din=None, udi=None, serial=None):

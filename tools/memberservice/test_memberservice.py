@@ -655,6 +655,21 @@ class KnownBandsTest(unittest.TestCase):
         self.ms.control.reset()
         self.assertEqual(self.ms.call("tv", "get-sync-params", variables).status, 200)
 
+    def test_scenarios_say_how_the_service_knows_their_tokens(self):
+        expired = self.scenario_band("torvane-token-expired")
+        answer = self.ms.call("tv", "get-sync-params", expired)
+        self.assertEqual((answer.status, answer.json()["error"]), (401, "invalid_token"))
+        answer = self.ms.call("tv", "refresh-access-token", expired,
+                              {"grant_type": "refresh_token", "refresh_token": expired["refresh-token"]})
+        self.assertEqual(answer.status, 200, answer)
+
+        lost = self.scenario_band("torvane-tokens-lost")
+        answer = self.ms.call("tv", "refresh-access-token", lost,
+                              {"grant_type": "refresh_token", "refresh_token": lost["refresh-token"]})
+        self.assertEqual((answer.status, answer.json()["error"]), (401, "invalid_grant"))
+        recovered = self.ms.call("tv", "get-access-token", {"din": lost["din"], "udi": lost["udi"]})
+        self.assertEqual(recovered.status, 200, recovered)
+
 
 if __name__ == "__main__":
     unittest.main()

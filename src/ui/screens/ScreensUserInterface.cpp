@@ -3,12 +3,16 @@
 #include "MainWindow.h"
 #include "TrayMenuController.h"
 #include "VornAlertBox.h"
+#include "core/Log.h"
 #include "devices/DeviceConfigQueries.h"
+#include "platform/WebBrowser.h"
 
 #include <memory>
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "ScreensUserInterface";
+
 void ScreensUserInterface::setState (MainWindowState state) { MainWindow::getInstance()->setState (state); }
 MainWindowState ScreensUserInterface::getState() const { return MainWindow::getInstance()->getState(); }
 void ScreensUserInterface::setStatusText (const juce::String& key) { MainWindow::getInstance()->setStatusText (key); }
@@ -40,7 +44,8 @@ int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::
 
 void ScreensUserInterface::launchInBrowser (const juce::String& url)
 {
-    juce::URL (url).launchInDefaultBrowser();
+    if (! Platform::openInBrowser (url))
+        LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 
 int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&)

@@ -1,0 +1,126 @@
+"""First-generation bands synced by the real program against the local member web service,
+which knows the scenario bands as imprinted (--known-bands)."""
+
+import json
+import time
+import unittest
+
+from programrun import IsolatedHome, plug_in, start_member_service, stop, unplug
+
+
+class BandSyncTest(unittest.TestCase):
+    """One program run; each test plugs one band in, waits for the end of its pass, unplugs it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = IsolatedHome()
+        cls.service = start_member_service(cls.home)
+        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
+        if not cls.home.wait_for_log("waiting for device", timeout=60):
+            stop(cls.process)
+            raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
+
+    @classmethod
+    def tearDownClass(cls):
+        stop(cls.process)
+        cls.service.stop()
+        cls.home.cleanup()
+
+    def setUp(self):
+        self.log_start = len(self.home.log_text())
+        self.requests_before = len(self.service.control.requests())
+        self.pages_before = len(self.home.opened_pages())
+
+    def log(self):
+        return self.home.log_text()[self.log_start:]
+
+    def wait_for(self, text, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.log():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def calls(self, service):
+        return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
+
+    def sync_pass(self, scenario, end="Back from processNewDevice()"):
+        """Plugs the band in, waits for the end of its pass and unplugs it again."""
+        plug_in(self.home, scenario)
+        self.addCleanup(self.unplug_and_wait, scenario)
+        self.assertTrue(self.wait_for(end), self.log()[-4000:])
+
+    def unplug_and_wait(self, scenario):
+        try:
+            unplug(self.home, scenario)
+        except FileNotFoundError:
+            pass  # it dropped off by itself
+        self.wait_for("setState NoDevice", timeout=20)
+
+    def test_a_healthy_band_is_synced_end_to_end_in_order(self):
+        self.sync_pass("torvane-healthy")
+        steps = ["setState ConnectingToInternet", "Sync Params: result  = success", "Sync Params: LSO  = 0",
+                 "1 workouts\n", "setState UploadingWorkoutsWithProgress", "Activity JSON Length = ",
+                 "uploaded 1 workouts", "Sending SYNC-FINISHED command, lso=0", "capacity = 43200, used = 4320",
+                 "setState DeviceReady"]
+        log = self.log()
+        position = 0
+        for step in steps:
+            found = log.find(step, position)
+            self.assertGreaterEqual(found, 0, f"{step!r} missing or out of order")
+            position = found
+        (upload,) = self.calls("sync")
+        document = json.loads(upload["body"])
+        self.assertGreater(document["sampleCount"], 3 * 1440 - 10)
+        devices = {d["din"]: d for d in self.service.control.state()["devices"]}
+        self.assertEqual(devices["4F2A9C1E-77D3-4B8A-9E61-0C5B2D7A1F30"]["lastSyncOffset"], document["lastSyncOffset"])
+        self.assertNotIn("showSitRep", self.log())
+
+        # Data went up: the member's own page opens (a band set up on the web needs no token).
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and len(self.home.opened_pages()) == self.pages_before:
+            time.sleep(0.1)
+        pages = self.home.opened_pages()[self.pages_before:]
+        self.assertEqual([page.rsplit("/", 2)[-2] for page in pages], ["linkora"])
+
+    def test_lost_tokens_are_recovered_by_the_din_and_the_sync_goes_on(self):
+        self.sync_pass("torvane-tokens-lost")
+        self.assertEqual(len(self.calls("get-access-token")), 1, "one recovery by the DIN")
+        self.assertEqual(len(self.calls("sync")), 1)
+        self.assertIn("uploaded 1 workouts", self.log())
+
+    def test_an_expired_access_token_is_refreshed_once(self):
+        self.sync_pass("torvane-token-expired")
+        self.assertEqual(len(self.calls("refresh-access-token")), 1)
+        self.assertIn("Retrying Get Sync Params Request", self.log())
+        self.assertEqual(len(self.calls("sync")), 1)
+
+    def test_a_failed_conversion_uploads_and_erases_nothing(self):
+        # The plug-in's failed command is the device's error, shown as such.
+        self.sync_pass("torvane-convert-fails", end="setState DeviceError")
+        self.assertEqual(self.calls("sync"), [])
+        self.assertNotIn("Erasing Sample Store", self.log())
+
+    def test_a_full_store_is_erased_after_the_upload(self):
+        self.sync_pass("torvane-store-full")
+        log = self.log()
+        self.assertLess(log.find("uploaded 1 workouts"), log.find("Erasing Sample Store"))
+        self.assertEqual(len(self.calls("reset-last-sync-offset")), 1)
+
+    def test_a_clock_in_the_year_2000_is_set_before_the_sync(self):
+        self.sync_pass("torvane-clock-2000")
+        log = self.log()
+        self.assertLess(log.find("Time on device is not set, resetting."), log.find("Sync Params: result"))
+
+    def test_a_band_pulled_out_during_the_read_leaves_the_program_waiting(self):
+        plug_in(self.home, "torvane-unplugged-mid-read")
+        self.addCleanup(self.unplug_and_wait, "torvane-unplugged-mid-read")
+        self.assertTrue(self.wait_for("setState NoDevice"), self.log()[-4000:])
+        self.assertIn("Sync Params: result  = success", self.log())
+        self.assertEqual(self.calls("sync"), [])
+        self.assertIsNone(self.process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()

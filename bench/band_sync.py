@@ -26,11 +26,11 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(SOURCE / "plugins" / "scenarios"))
 sys.path.insert(0, str(SOURCE / "tools" / "memberservice"))
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(SOURCE / "tools"))
 
 import generate_scenarios  # noqa: E402
 from client import MemberService  # noqa: E402
-from idle_cpu import start_x_server  # noqa: E402
+from xdisplay import start_x_server  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 

@@ -20,6 +20,9 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+from xdisplay import start_x_server  # noqa: E402
+
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -37,19 +40,6 @@ def thread_times(pid):
     return times
 
 
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, ":" + number
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=30.0, help="measured period (default 30)")
@@ -59,7 +49,10 @@ def main():
     args = parser.parse_args()
 
     home = Path(tempfile.mkdtemp(prefix="linkora-bench-"))
-    server, display = start_x_server()
+    try:
+        server, display = start_x_server()
+    except RuntimeError as failure:
+        sys.exit(str(failure))
     env = dict(os.environ, DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
                XDG_CONFIG_HOME=str(home / "config"))
     env.pop("XAUTHORITY", None)

@@ -11,7 +11,9 @@ from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
+sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
+from xdisplay import start_x_server  # noqa: E402, F401 (for the tests that need a display of their own)
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
 PROGRAM = BIN_DIR / "linkora"

@@ -5,7 +5,7 @@ import json
 import time
 import unittest
 
-from programrun import IsolatedHome, plug_in, start_member_service, stop, unplug
+from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug
 
 
 class BandSyncTest(unittest.TestCase):
@@ -15,14 +15,18 @@ class BandSyncTest(unittest.TestCase):
     def setUpClass(cls):
         cls.home = IsolatedHome()
         cls.service = start_member_service(cls.home)
-        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
+        cls.x_server, display = start_x_server()
+        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                     DISPLAY=display)
         if not cls.home.wait_for_log("waiting for device", timeout=60):
-            stop(cls.process)
+            cls.tearDownClass()
             raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
 
     @classmethod
     def tearDownClass(cls):
         stop(cls.process)
+        cls.x_server.terminate()
+        cls.x_server.wait()
         cls.service.stop()
         cls.home.cleanup()
 

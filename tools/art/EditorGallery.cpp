@@ -6,6 +6,8 @@
 #include "ui/toolkit/HourSelector.h"
 #include "ui/toolkit/TextField.h"
 #include "ui/toolkit/VornDateField.h"
+#include "ui/toolkit/LapEditor.h"
+#include "ui/toolkit/LapUnits.h"
 #include "ui/toolkit/VornNumberEditor.h"
 #include "ui/toolkit/VornTimeField.h"
 
@@ -52,6 +54,26 @@ int drawEditorGallery (juce::Graphics& g, const VornTheme* theme, int x, int y)
     cx = drawAt (g, kinex, cx, y);
     drawAt (g, kinexOff, cx, y);
     y += kinex.getHeight() + 8;
+
+    // Lap editors as the watch's laps would show them: a distance in miles, in metres, a time.
+    LapEditor miles (theme, "gallery.lap.value", 1609, "gallery.lap.units", LapUnits::miles),
+        metres (theme, "gallery.lap.value", 400, "gallery.lap.units", LapUnits::metres),
+        minutes (theme, "gallery.lap.value", 2, "gallery.lap.units", LapUnits::minutes);
+    const struct { LapEditor* editor; int units; double shown; } laps[] = {
+        { &miles, LapUnits::miles, 1.5 }, { &metres, LapUnits::metres, 400.0 }, { &minutes, LapUnits::minutes, 2.0 }
+    };
+    cx = x;
+    for (const auto& lap : laps)
+    {
+        // No device in the gallery: the widget is shown as a device would load it.
+        lap.editor->getUnitsCombo().setSelectedItemIndex (lap.units, juce::dontSendNotification);
+        const auto digits = LapUnits::digitsFor (lap.units);
+        lap.editor->getValueEditor().maxIntegerDigits = digits->integer;
+        lap.editor->getValueEditor().maxFractionDigits = digits->fraction;
+        lap.editor->getValueEditor().setValue (lap.shown);
+        cx = drawAt (g, *lap.editor, cx, y);
+    }
+    y += miles.getHeight() + 8;
 
     // Spin cells: normal, focused, disabled; the AM/PM cell.
     VornNumSpin cell (theme, {}, 2, 7, 0, 59, true, true), focused (theme, {}, 2, 30, 0, 59, true, true),

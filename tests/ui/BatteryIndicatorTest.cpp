@@ -1,5 +1,6 @@
 // The battery indicator: the level rule, and which of the theme's images each level draws.
 
+#include "AttachedDeviceTest.h"
 #include "UiTestSupport.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -156,4 +157,51 @@ TEST_F (BatteryIndicatorTest, ThemesWithoutBatteriesGiveAnEmptyIndicator)
     EXPECT_FALSE (indicator.getShownImage().isValid());
 }
 } // namespace
+
+/** A plug-in device that says which class of device it is, as the real plug-ins do. */
+class ClassedPluginDevice : public FakePluginDevice
+{
+public:
+    explicit ClassedPluginDevice (const char* className) : FakePluginDevice ("torvane"), m_className (className) {}
+    const char* getClassName() const override { return m_className; }
+
+private:
+    const char* m_className;
+};
+
+class BatteryLevelOfADevice : public AttachedDeviceTest
+{
+};
+
+TEST_F (BatteryLevelOfADevice, ReadFromTheAttachedDevicesOwnAttributes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* className;
+        std::optional<bool> charging;
+        std::optional<unsigned int> level;
+        unsigned int shown;
+    } const cases[] = {
+        { "band, level 3", "Torvane", std::nullopt, 3u, 3u },
+        { "band of another letter case", "TORVANE", false, 2u, 2u },
+        { "band without a level", "Torvane", std::nullopt, std::nullopt, 0u },
+        { "band with a level out of range", "Torvane", std::nullopt, 9u, 0u },
+        { "watch charging, level 1", "Kestrow", true, 1u, 1u },
+        { "watch not charging: full", "Kestrow", false, 1u, (unsigned int) BatteryIndicator::levelCount - 1 },
+        { "watch without a charge state: full", "Kestrow", std::nullopt, 1u, (unsigned int) BatteryIndicator::levelCount - 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = VornObjectPtr<FakePluginDevice>::adopt (new ClassedPluginDevice (c.className));
+        if (c.charging)
+            plugin->setAttributeFromBoolean ("device.battery.chargeState", *c.charging, VornAccess_All);
+        if (c.level)
+            plugin->setAttributeFromUInteger ("device.battery.currentLevel", *c.level, VornAccess_All);
+        attach (plugin);
+        EXPECT_EQ (BatteryIndicator::getBatteryLevel(), c.shown);
+        detach();
+    }
+}
 } // namespace Linkora::Test

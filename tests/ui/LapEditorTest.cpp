@@ -1,14 +1,8 @@
 // The lap editor against an attached device: what it shows of the stored value, what typing
 // and a change of units write, and that nothing is written without a device.
 
-#include "FakePluginDevice.h"
+#include "AttachedDeviceTest.h"
 #include "InputTestSupport.h"
-#include "ProgramLog.h"
-#include "TestSupport.h"
-#include "core/Log.h"
-#include "core/Options.h"
-#include "devices/DeviceManager.h"
-#include "models/BasicDeviceModel.h"
 #include "ui/toolkit/LapEditor.h"
 #include "ui/toolkit/LapUnits.h"
 
@@ -21,15 +15,12 @@ namespace
 const char* const valueKey = "device.laps.run.value";
 const char* const unitsKey = "device.laps.run.units";
 
-class LapEditorTest : public DataHomeTest
+class LapEditorTest : public AttachedDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (openProgramLog (dataHome));
-        DeviceManager::registerDeviceClass (
-            "kestrow", [] (VornDevice_I* d) { return new BasicDeviceModel (d, "Kestrow", "device_name_kestrow_png"); });
-        manager = DeviceManager::getInstance();
+        AttachedDeviceTest::SetUp();
         // The watch's run lap: 2 minutes unless the watch says otherwise.
         editor = std::make_unique<LapEditor> (nullptr, valueKey, 2, unitsKey, LapUnits::minutes);
     }
@@ -37,15 +28,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        if (watch != nullptr)
-        {
-            watch->retain();  // the receiver releases the plug-in's reference
-            manager->getServices().deviceEventNotify (watch.get(), VornDeviceEvent_Removed, nullptr);
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        DeviceManager::deleteInstance();
-        closeLog();
-        Options::deleteInstance();
+        AttachedDeviceTest::TearDown();
     }
 
     /** The watch arrives with these lap attributes (none when absent). */
@@ -56,9 +39,7 @@ protected:
             watch->setAttributeFromUInteger (valueKey, *value, VornAccess_All);
         if (units)
             watch->setAttributeFromUInteger (unitsKey, *units, VornAccess_All);
-        watch->retain();  // passes to the device list with the event
-        manager->getServices().deviceEventNotify (watch.get(), VornDeviceEvent_Attached, nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        attach (watch);
         ASSERT_NE (manager->getCurrentDevice(), nullptr);
     }
 
@@ -77,7 +58,6 @@ protected:
 
     void chooseUnits (int units) { editor->getUnitsCombo().setSelectedItemIndex (units, juce::sendNotificationSync); }
 
-    DeviceManager* manager = nullptr;
     VornObjectPtr<FakePluginDevice> watch;
     std::unique_ptr<LapEditor> editor;
 };
@@ -173,10 +153,7 @@ TEST_F (LapEditorTest, WithoutADeviceNothingIsWrittenAndTheEditorStaysAsTyped)
     plugIn (90, LapUnits::minutes);
     editor->updateFromDevice();
     auto unplugged = watch;
-    unplugged->retain();  // the receiver releases the plug-in's reference
-    manager->getServices().deviceEventNotify (unplugged.get(), VornDeviceEvent_Removed, nullptr);
-    watch = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    detach();
     ASSERT_EQ (manager->getCurrentDevice(), nullptr);
 
     type ("3");

@@ -64,23 +64,25 @@ bool isProcessRunning (const juce::String& executableName, const juce::File& pro
     return false;
 }
 
+ArgumentVector::ArgumentVector (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+        m_texts.push_back (argument.toStdString());
+    for (auto& text : m_texts)
+        m_pointers.push_back (text.data());
+    m_pointers.push_back (nullptr);
+}
+
 namespace
 {
     /** Spawns argv[0] (a path, or a name looked up on PATH) with the other arguments as they
         stand, and reaps it when it ends without anyone waiting for it. */
     bool spawnDetached (const juce::StringArray& arguments, bool searchPath)
     {
-        std::vector<std::string> texts;
-        for (const auto& argument : arguments)
-            texts.push_back (argument.toStdString());
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
-        argv.push_back (nullptr);
-
+        ArgumentVector argv (arguments);
         pid_t child = 0;
-        const int spawned = searchPath ? ::posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data(), environ)
-                                       : ::posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ);
+        const int spawned = searchPath ? ::posix_spawnp (&child, argv.get()[0], nullptr, nullptr, argv.get(), environ)
+                                       : ::posix_spawn (&child, argv.get()[0], nullptr, nullptr, argv.get(), environ);
         if (spawned != 0)
             return false;
 

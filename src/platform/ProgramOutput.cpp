@@ -1,5 +1,6 @@
 #include "ProgramOutput.h"
 #include "OutsideText.h"
+#include "Processes.h"
 
 #include <cerrno>
 #include <csignal>
@@ -67,13 +68,7 @@ std::optional<juce::String> readProgramOutput (const juce::StringArray& argument
         return std::nullopt;
     Descriptor readEnd { fds[0] }, writeEnd { fds[1] };
 
-    std::vector<std::string> texts;
-    for (const auto& argument : arguments)
-        texts.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& text : texts)
-        argv.push_back (text.data());
-    argv.push_back (nullptr);
+    ArgumentVector argv (arguments);
 
     posix_spawn_file_actions_t actions;
     if (::posix_spawn_file_actions_init (&actions) != 0)
@@ -82,7 +77,7 @@ std::optional<juce::String> readProgramOutput (const juce::StringArray& argument
     ::posix_spawn_file_actions_adddup2 (&actions, writeEnd.fd, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp (&pid, argv.get()[0], &actions, nullptr, argv.get(), environ);
     ::posix_spawn_file_actions_destroy (&actions);
     writeEnd.reset();  // only the child writes; its exit then ends our reads
     if (spawned != 0)

@@ -1,5 +1,7 @@
+#include "ScopedEnv.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
+#include "platform/WebBrowser.h"
 
 #include <unistd.h>
 
@@ -65,5 +67,27 @@ TEST (Processes, TheTestItselfRunsUnderItsExecutableName)
     EXPECT_TRUE (Platform::isProcessRunning (self));
     EXPECT_TRUE (Platform::isProcessRunning (self.toUpperCase()));
     EXPECT_FALSE (Platform::isProcessRunning (self + "-not"));
+}
+
+TEST_F (DataHomeTest, AWebPageGoesToTheBrowserAsOneArgumentThatNoShellReads)
+{
+    // The "browser" writes each argument it gets on a line of its own.
+    const auto browser = dataHome.getRoot().getChildFile ("browser");
+    const auto pages = dataHome.getRoot().getChildFile ("pages");
+    ASSERT_TRUE (browser.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                          + pages.getFullPathName() + ".part\"\nmv \"" + pages.getFullPathName()
+                                          + ".part\" \"" + pages.getFullPathName() + "\"\n",
+                                          false, false, "\n"));
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    ScopedEnv chosen ("LINKORA_BROWSER", browser.getFullPathName());
+
+    const juce::String url = "https://members.example/setup/a b;touch \"$HOME/owned\"&x=`id`";
+    ASSERT_TRUE (Platform::openInBrowser (url));
+    ASSERT_TRUE (waitUntil ([&] { return pages.existsAsFile(); }));
+    EXPECT_EQ (pages.loadFileAsString(), url + "\n");
+    EXPECT_FALSE (dataHome.getRoot().getChildFile ("owned").exists());
+
+    ScopedEnv missing ("LINKORA_BROWSER", dataHome.getRoot().getChildFile ("no such browser").getFullPathName());
+    EXPECT_FALSE (Platform::openInBrowser (url));
 }
 } // namespace Linkora::Test

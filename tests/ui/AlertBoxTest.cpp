@@ -238,14 +238,15 @@ TEST (VornAlertBox, ReportComesBackOnlyWhenTheReportWasCancelled)
         ASSERT_NE (alert->getLeftButton(), nullptr);
         bool reportBoxSeen = false;
         const int result = runAnswered (*alert, [&] {
+            // The click arrives first and opens the report box, whose own loop runs the rest.
+            alert->getLeftButton()->triggerClick();
             juce::MessageManager::callAsync ([&] {
                 auto* reporter = dynamic_cast<ErrorReporterBox*> (juce::Component::getCurrentlyModalComponent());
                 reportBoxSeen = reporter != nullptr;
                 if (reporter != nullptr)
-                    (c.cancel ? reporter->getMiddleButton() : reporter->getSendButton())->triggerClick();
+                    reporter->buttonClicked (c.cancel ? reporter->getMiddleButton() : reporter->getSendButton());
                 juce::MessageManager::callAsync ([&] { alert->getRightButton()->triggerClick(); });
             });
-            alert->getLeftButton()->triggerClick();
         });
         EXPECT_TRUE (reportBoxSeen);
         EXPECT_EQ (result, ModalResult::rightmostButton);

@@ -74,13 +74,14 @@ TEST_F (ErrorReporterBoxTest, AFailedSendIsShownAndTheReportCanBeSentAgain)
     bool buttonsBackAfterFailure = false;
     std::unique_ptr<WhenReady> retry;
     const int result = runAnswered (box, [&] {
-        box.getSendButton()->triggerClick();
+        box.buttonClicked (box.getSendButton());
+        EXPECT_TRUE (box.isSending());
         EXPECT_FALSE (box.getSendButton()->isEnabled());
         EXPECT_FALSE (box.getMiddleButton()->isEnabled());
         retry = std::make_unique<WhenReady> ([&box] { return ! box.isSending(); }, [&] {
             noteAfterFailure = box.getFailureNote();
             buttonsBackAfterFailure = box.getSendButton()->isEnabled() && box.getMiddleButton()->isEnabled();
-            box.getSendButton()->triggerClick();
+            box.buttonClicked (box.getSendButton());
         });
     });
     EXPECT_EQ (noteAfterFailure, translate ("ErrorUpload::send-failed"));

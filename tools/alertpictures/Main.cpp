@@ -2,6 +2,7 @@
 // failed send, and each device body in its family's theme into PNG files, for a look before
 // and after a change. Usage: linkora-alert-pictures <output folder> [language code]
 
+#include "../picturesupport/PictureSaving.h"
 #include "core/Language.h"
 #include "core/VornLocale.h"
 #include "ui/screens/boxes/AlertFactory.h"
@@ -15,41 +16,25 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace
 {
 using namespace Linkora;
 
-const juce::Colour windowColour (251, 251, 250);
+using Pictures::Stage;
+using Pictures::windowColour;
 
-struct Stage : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (windowColour); }
-};
-
+/** Alerts, boxes and bodies are looked at in their own size. */
 bool save (const juce::File& folder, const juce::String& name, juce::Component& component)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
-    return ok;
+    return Pictures::save (folder, name, component, { 1.0f });
 }
 
 bool saveBox (const juce::File& folder, const juce::String& name, ModalBox& box)
 {
-    Stage stage;
-    stage.setSize (box.getWidth() + 40, box.getHeight() + 40);
-    box.removeFromDesktop();
-    stage.addAndMakeVisible (box);
-    box.setTopLeftPosition (20, 20);
-    const bool ok = save (folder, name, stage);
-    stage.removeChildComponent (&box);
-    return ok;
+    return Pictures::saveBox (folder, name, box, 20, { 1.0f });
 }
 
 /** The body as the main window shows it: the theme's body image behind it. */
@@ -65,15 +50,6 @@ struct BodyStage : juce::Component
     }
     const VornTheme& theme;
 };
-
-int languageIndex (const char* code)
-{
-    const auto& table = VornLocale::getLanguageTable();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (juce::String (table[i].code) == code)
-            return (int) i;
-    return 0;
-}
 
 /** Pumps the message loop until the condition holds (or a few seconds passed). */
 bool pumpUntil (const std::function<bool()>& condition)
@@ -95,7 +71,7 @@ int main (int argc, char** argv)
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
     const char* language = argc > 2 ? argv[2] : "en";
-    VornLocale::initGettext (languageIndex (language));
+    VornLocale::initGettext (Pictures::languageIndex (language));
     VornFonts::initialise();
     buildThemeRegistry();
     const juce::String suffix = juce::String (language) == "en" ? juce::String() : "-" + juce::String (language);
@@ -136,7 +112,7 @@ int main (int argc, char** argv)
         // A send that fails at once (a refused local path) leaves the box open with its note.
         setErrorReportPackager ([] (LinkoraError) { return HttpRequestHandle::make ("file:../refused", HttpMethod::GET, false); });
         ErrorReporterBox box (nullptr, { 12, 3 });
-        box.getSendButton()->triggerClick();
+        box.buttonClicked (box.getSendButton());
         ok = pumpUntil ([&box] { return ! box.isSending(); }) && ok;
         ok = saveBox (folder, "error-report-box-failed" + suffix, box) && ok;
         setErrorReportPackager ({});

@@ -1,6 +1,8 @@
 #include "ErrorReporterBox.h"
 #include "core/ConfigFile.h"
 #include "core/Language.h"
+#include "core/LinkoraException.h"
+#include "core/WebException.h"
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/VornLocale.h"
@@ -111,8 +113,14 @@ void ErrorReporterBox::send()
     if (packager())
     {
         juce::MouseCursor::showWaitCursor();
-        request = packager() (m_error);
+        const bool packed = packInto (request);
         juce::MouseCursor::hideWaitCursor();
+        if (! packed)
+        {
+            // Nothing can go out: the user learns so and may try again or cancel.
+            finishSend (false);
+            return;
+        }
     }
     if (! request)
     {
@@ -126,6 +134,35 @@ void ErrorReporterBox::send()
     m_sendStart = juce::Time::getMillisecondCounter();
     juce::MouseCursor::showWaitCursor();
     startTimer (pollIntervalMs);
+}
+
+bool ErrorReporterBox::packInto (HttpRequestHandle& request)
+{
+    // A failure to pack must not escape into the box's modal loop.
+    try
+    {
+        request = packager() (m_error);
+        return true;
+    }
+    catch (WebException* e)
+    {
+        LK_LOG (LogError, "error report not packed: web status %d\n", e->httpStatus);
+        delete e;
+    }
+    catch (LinkoraException* e)
+    {
+        LK_LOG (LogError, "error report not packed: %s\n", e->what());
+        delete e;
+    }
+    catch (const LinkoraError& e)
+    {
+        LK_LOG (LogError, "error report not packed: error %d-%d\n", e.code, e.subCode);
+    }
+    catch (const std::exception& e)
+    {
+        LK_LOG (LogError, "error report not packed: %s\n", e.what());
+    }
+    return false;
 }
 
 void ErrorReporterBox::timerCallback()

@@ -47,6 +47,8 @@ public:
 
 private:
     void send();
+    /** Asks the packager for the report's request; false when packing threw. */
+    bool packInto (HttpRequestHandle& request);
     void timerCallback() override;
     /** Ends a send: closes the box on success, else shows why and lets the user choose again. */
     void finishSend (bool delivered);

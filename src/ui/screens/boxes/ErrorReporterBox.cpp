@@ -52,11 +52,14 @@ ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
     m_heading.setFont (headingFont);
     m_heading.setColour (juce::Label::textColourId, textGrey);
     m_heading.setJustificationType (juce::Justification::centredLeft);
+    // Flush with the text under it.
+    m_heading.setBorderSize ({ 1, 0, 1, 0 });
     m_heading.setText (makeHeading(), juce::dontSendNotification);
     juce::GlyphArrangement headingGlyphs;
     headingGlyphs.addJustifiedText (headingFont, m_heading.getText(), 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
-    const int headingHeight = (int) std::ceil (headingGlyphs.getBoundingBox (0, -1, true).getBottom())
-                              + m_heading.getBorderSize().getTopAndBottom();
+    // Whole lines of the font: the ink's own box would clip the heading's ascenders.
+    const int headingLines = juce::jmax (1, juce::roundToInt (headingGlyphs.getBoundingBox (0, -1, true).getHeight() / headingFont.getHeight()));
+    const int headingHeight = (int) std::ceil (headingFont.getHeight()) * headingLines + m_heading.getBorderSize().getTopAndBottom();
     m_heading.setBounds (margin, 18, width, headingHeight);
 
     const auto textFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
@@ -67,18 +70,22 @@ ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
     m_textBox.setBorder ({});
     m_textBox.setFont (textFont);
     m_textBox.setColour (juce::TextEditor::textColourId, textGrey);
-    m_textBox.setColour (juce::TextEditor::outlineColourId, textGrey);
+    // No frame: the text reads as part of the box, as the alert's own text does.
+    m_textBox.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentWhite);
+    m_textBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
     m_textBox.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
     m_textBox.setText (translate ("ErrorUpload::confirmation"), false);
     const int textWidth = juce::jmin (width, getSendButton()->getRight() - margin);
     m_textBox.setBounds (margin, m_heading.getBottom() + textGap, textWidth, textMaxHeight);
-    m_textBox.setSize (textWidth, juce::jmin (textMaxHeight, (int) m_textBox.getTextHeight() + 2));
+    m_textBox.setSize (textWidth, juce::jmin (textMaxHeight, m_textBox.getTextHeight() + 4));
+    // From the first line: a caret left at the end would scroll the top line away.
+    m_textBox.setCaretPosition (0);
 
-    // The failure note takes a line under the text; empty until a send fails.
+    // The failure note takes two lines under the text; empty until a send fails.
     m_failure.setFont (textFont);
     m_failure.setColour (juce::Label::textColourId, juce::Colour (200, 40, 20));
     m_failure.setBorderSize ({});
-    m_failure.setBounds (margin, m_textBox.getBottom() + 6, width, (int) textFont.getHeight() + 4);
+    m_failure.setBounds (margin, m_textBox.getBottom() + 6, width, 2 * (int) std::ceil (textFont.getHeight()) + 4);
 
     setSize (getWidth(), m_failure.getBottom() + (defaultHeight - bottomGap));
     addAndMakeVisible (m_heading);

@@ -115,41 +115,12 @@ void TabbedBody::switchTo (Record* record)
         onTabShown (*record->tab);
 }
 
-void TabbedBody::deviceReady()
-{
-    for (auto& record : m_tabs)
-        record->tab->deviceReady();
-}
-
-void TabbedBody::refresh()
-{
-    for (auto& record : m_tabs)
-        record->tab->refresh();
-}
-
-void TabbedBody::enter()
-{
-    if (m_current != nullptr)
-        m_current->tab->enter();
-}
-
-void TabbedBody::exit()
-{
-    if (m_current != nullptr)
-        m_current->tab->exit();
-}
-
-void TabbedBody::save()
-{
-    if (m_current != nullptr)
-        m_current->tab->save();
-}
-
-void TabbedBody::grabFocus()
-{
-    if (m_current != nullptr)
-        m_current->tab->grabKeyboardFocus();
-}
+void TabbedBody::deviceReady() { forEachTab ([] (LinkoraTab& tab) { tab.deviceReady(); }); }
+void TabbedBody::refresh() { forEachTab ([] (LinkoraTab& tab) { tab.refresh(); }); }
+void TabbedBody::enter() { withCurrentTab ([] (LinkoraTab& tab) { tab.enter(); }); }
+void TabbedBody::exit() { withCurrentTab ([] (LinkoraTab& tab) { tab.exit(); }); }
+void TabbedBody::save() { withCurrentTab ([] (LinkoraTab& tab) { tab.save(); }); }
+void TabbedBody::grabFocus() { withCurrentTab ([] (LinkoraTab& tab) { tab.grabKeyboardFocus(); }); }
 
 bool TabbedBody::offerSituationReport (const SitRep& report)
 {

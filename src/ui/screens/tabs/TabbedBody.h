@@ -70,6 +70,20 @@ protected:
 private:
     void switchTo (Record* record);
 
+    /** Every tab in order, and the current one (nothing without tabs). */
+    template <typename Call>
+    void forEachTab (Call call)
+    {
+        for (auto& record : m_tabs)
+            call (*record->tab);
+    }
+    template <typename Call>
+    void withCurrentTab (Call call)
+    {
+        if (m_current != nullptr)
+            call (*m_current->tab);
+    }
+
     std::vector<std::unique_ptr<Record>> m_tabs;
     Record* m_current = nullptr;
 

@@ -30,6 +30,8 @@
 #include "ui/screens/MainWindow.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/VornAlertBox.h"
+#include "ui/screens/boxes/ErrorReporterBox.h"
+#include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
 #include "web/HttpThread.h"
@@ -279,6 +281,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 
     auto* window = MainWindow::getInstance();
     setUserInterface (&m_userInterface);
+    // The alert boxes' REPORT sends the user's own report (not a background one).
+    setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });
     auto* tray = TrayMenuController::getInstance();
     // Without a system tray the icon's window would show nowhere and still cost a window with
     // its own repaint timer, waking the program a hundred times a second. A tray that appears
@@ -325,6 +329,7 @@ void LinkoraApp::shutdown()
     ConfigFile::setDownloadStarter ({});
     setTimeZoneMappingSource ({});
 
+    setErrorReportPackager ({});
     if (httpWorkerCreated)
     {
         HttpThread::getInstance()->stop (200);

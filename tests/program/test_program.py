@@ -103,7 +103,7 @@ class StartupTest(unittest.TestCase):
         self.addCleanup(stop, process)
         self.assertTrue(self.home.wait_for_log("Failed to generate configuration from file %s" % broken),
                         self.home.log_text()[-2000:])
-        code = answer_alert(self, process, self.home, "AlertBox::no-config-file", "ButtonText::QUIT")
+        code = answer_alert(self, process, self.home, "AlertBox::configuration-error, device %s", "ButtonText::QUIT")
         self.assertEqual(code, 0)
         log = self.home.log_text()
         # Start-up stopped where the configuration is first made: before the time zone and

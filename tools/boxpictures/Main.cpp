@@ -2,6 +2,7 @@
 // language and the progress bar into PNG files, at 1x and 2x, for a look before and after a
 // change. Usage: linkora-box-pictures <output folder>
 
+#include "../picturesupport/PictureSaving.h"
 #include "core/VornLocale.h"
 #include "ui/toolkit/AutowrapLabel.h"
 #include "ui/toolkit/ImageModalBox.h"
@@ -16,42 +17,10 @@ namespace
 {
 using namespace Linkora;
 
-const juce::Colour windowColour (251, 251, 250);
-
-/** A background the size of what it shows, in the main window's colour. */
-struct Stage : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (windowColour); }
-};
-
-bool save (const juce::File& folder, const juce::String& name, juce::Component& component)
-{
-    bool ok = true;
-    for (const float scale : { 1.0f, 2.0f })
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ok = ok && out.openedOk() && png.writeImageToStream (image, out);
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
-    }
-    return ok;
-}
-
-/** A box placed on a stage with room for its shadow (it leaves the desktop for that). */
-bool saveBox (const juce::File& folder, const juce::String& name, ModalBox& box)
-{
-    Stage stage;
-    stage.setSize (box.getWidth() + 60, box.getHeight() + 60);
-    box.removeFromDesktop();
-    stage.addAndMakeVisible (box);
-    box.setTopLeftPosition (30, 30);
-    const bool ok = save (folder, name, stage);
-    stage.removeChildComponent (&box);
-    return ok;
-}
+using Pictures::languageIndex;
+using Pictures::save;
+using Pictures::saveBox;
+using Pictures::Stage;
 
 /** A prompt with every kind of button and a text. */
 class Prompt : public SimpleMessageBox
@@ -64,15 +33,6 @@ public:
         setHelpButton ("HELP", "firmware");
     }
 };
-
-int languageIndex (const char* code)
-{
-    const auto& table = VornLocale::getLanguageTable();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (juce::String (table[i].code) == code)
-            return (int) i;
-    return 0;
-}
 
 bool saveWrapped (const juce::File& folder, const char* language, const juce::String& text, const juce::Font& font)
 {

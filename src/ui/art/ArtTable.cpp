@@ -263,6 +263,9 @@ std::vector<Row> buildTable()
     }
 
     rows.push_back (single ("icon_32x32_png", Family::shared, 32, 32, Drawing::appIcon, { orange, orange.darker (0.15f), orange, white }));
+
+    // The alert boxes' symbol.
+    rows.push_back (single ("alert_symbol_png", Family::shared, 48, 48, Drawing::info, { amber, amber.darker (0.1f), amber.darker (0.2f), white }));
     return rows;
 }
 
@@ -457,11 +460,15 @@ void drawRow (juce::Graphics& g, const Row& row)
             break;
         }
         case Drawing::info:
-            drawDisc (g, area, p, 1.0f);
+        {
+            // Drawn for 18 pixels and scaled with the disc, so a larger mark keeps its shape.
+            const float unit = area.getHeight() / 18.0f;
+            drawDisc (g, area, p, juce::jmax (1.0f, unit));
             g.setColour (p.mark);
-            g.fillEllipse (area.getCentreX() - 1.25f, 4.0f, 2.5f, 2.5f);
-            g.fillRect (area.getCentreX() - 1.0f, 8.0f, 2.0f, 6.0f);
+            g.fillEllipse (area.getCentreX() - 1.25f * unit, 4.0f * unit, 2.5f * unit, 2.5f * unit);
+            g.fillRect (area.getCentreX() - 1.0f * unit, 8.0f * unit, 2.0f * unit, 6.0f * unit);
             break;
+        }
         case Drawing::sideIcon:
             drawGlyph (g, row.glyph, area, p.mark);
             break;

@@ -1,11 +1,4 @@
 #pragma once
 
-#include "core/LinkoraError.h"
-
-namespace Linkora
-{
-class VornAlertBox;
-
-/** A new alert box for an error pair, or none; the caller runs and deletes it. */
-VornAlertBox* showErrorAlert (const LinkoraError& error, const char* deviceName);
-} // namespace Linkora
+// The alert factory lives among the boxes; this name stays for the code that includes it here.
+#include "boxes/AlertFactory.h"

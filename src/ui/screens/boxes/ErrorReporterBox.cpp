@@ -1,0 +1,209 @@
+#include "ErrorReporterBox.h"
+#include "core/ConfigFile.h"
+#include "core/Language.h"
+#include "core/LinkoraException.h"
+#include "core/WebException.h"
+#include "core/Log.h"
+#include "core/ProcessConstants.h"
+#include "core/VornLocale.h"
+#include "devices/DeviceConfigQueries.h"
+#include "devices/DeviceManager.h"
+#include "ui/toolkit/ThemeFonts.h"
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "ErrorReporterBox";
+
+namespace
+{
+ErrorReportPackager& packager()
+{
+    static ErrorReportPackager registered;
+    return registered;
+}
+
+const juce::Colour textGrey (119, 119, 119);
+constexpr int margin = 28, textGap = 13, textMaxHeight = 225, bottomGap = 18;
+
+/** The proper name of the one attached device, else the program's name. */
+juce::String makeHeading()
+{
+    auto* devices = DeviceManager::getInstanceWithoutCreating();
+    if (devices != nullptr && devices->getNumDevices() == 1 && ConfigFile::exists())
+        if (const auto device = devices->getCurrentDevice())
+        {
+            const auto name = ConfigFile::getInstance()->getProperName (DeviceConfigQueries (device.get()), VornLocale::getLocaleName());
+            if (name.isNotEmpty())
+                return name;
+        }
+    return applicationName;
+}
+} // namespace
+
+void setErrorReportPackager (ErrorReportPackager newPackager) { packager() = std::move (newPackager); }
+
+ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
+    : ModalBox ({}, translate ("ButtonText::CANCEL"), translate ("ErrorUpload::send-button"), owner, true), m_error (error)
+{
+    setName (applicationName);
+    const int width = getWidth() - 2 * margin;
+
+    const auto headingFont = *ThemeFonts::shared (ThemeFonts::Shared::codentBold22);
+    m_heading.setFont (headingFont);
+    m_heading.setColour (juce::Label::textColourId, textGrey);
+    m_heading.setJustificationType (juce::Justification::centredLeft);
+    // Flush with the text under it.
+    m_heading.setBorderSize ({ 1, 0, 1, 0 });
+    m_heading.setText (makeHeading(), juce::dontSendNotification);
+    juce::GlyphArrangement headingGlyphs;
+    headingGlyphs.addJustifiedText (headingFont, m_heading.getText(), 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
+    // Whole lines of the font: the ink's own box would clip the heading's ascenders.
+    const int headingLines = juce::jmax (1, juce::roundToInt (headingGlyphs.getBoundingBox (0, -1, true).getHeight() / headingFont.getHeight()));
+    const int headingHeight = (int) std::ceil (headingFont.getHeight()) * headingLines + m_heading.getBorderSize().getTopAndBottom();
+    m_heading.setBounds (margin, 18, width, headingHeight);
+
+    const auto textFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
+    m_textBox.setMultiLine (true, true);
+    m_textBox.setReadOnly (true);
+    m_textBox.setScrollbarsShown (true);
+    m_textBox.setIndents (0, 0);
+    m_textBox.setBorder ({});
+    m_textBox.setFont (textFont);
+    m_textBox.setColour (juce::TextEditor::textColourId, textGrey);
+    // No frame: the text reads as part of the box, as the alert's own text does.
+    m_textBox.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentWhite);
+    m_textBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
+    m_textBox.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
+    m_textBox.setText (translate ("ErrorUpload::confirmation"), false);
+    const int textWidth = juce::jmin (width, getSendButton()->getRight() - margin);
+    m_textBox.setBounds (margin, m_heading.getBottom() + textGap, textWidth, textMaxHeight);
+    m_textBox.setSize (textWidth, juce::jmin (textMaxHeight, m_textBox.getTextHeight() + 4));
+    // From the first line: a caret left at the end would scroll the top line away.
+    m_textBox.setCaretPosition (0);
+
+    // The failure note takes two lines under the text; empty until a send fails.
+    m_failure.setFont (textFont);
+    m_failure.setColour (juce::Label::textColourId, juce::Colour (200, 40, 20));
+    m_failure.setBorderSize ({});
+    m_failure.setBounds (margin, m_textBox.getBottom() + 6, width, 2 * (int) std::ceil (textFont.getHeight()) + 4);
+
+    setSize (getWidth(), m_failure.getBottom() + (defaultHeight - bottomGap));
+    addAndMakeVisible (m_heading);
+    addAndMakeVisible (m_textBox);
+    addAndMakeVisible (m_failure);
+}
+
+ErrorReporterBox::~ErrorReporterBox()
+{
+    stopTimer();
+    if (m_request)
+        juce::MouseCursor::hideWaitCursor();
+}
+
+void ErrorReporterBox::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button == getSendButton() && button->getParentComponent() == this)
+        send();
+    else
+        ModalBox::buttonClicked (button);
+}
+
+void ErrorReporterBox::send()
+{
+    if (m_request)
+        return;
+    getSendButton()->setEnabled (false);
+    getMiddleButton()->setEnabled (false);
+    m_failure.setText ({}, juce::dontSendNotification);
+
+    HttpRequestHandle request;
+    if (packager())
+    {
+        juce::MouseCursor::showWaitCursor();
+        const bool packed = packInto (request);
+        juce::MouseCursor::hideWaitCursor();
+        if (! packed)
+        {
+            // Nothing can go out: the user learns so and may try again or cancel.
+            finishSend (false);
+            return;
+        }
+    }
+    if (! request)
+    {
+        // Kept locally (or nowhere to send it): nothing to wait for.
+        finishSend (true);
+        return;
+    }
+    LK_LOG (LogInfo, "Sending error report to Vorn\n");
+    m_request = std::move (request);
+    m_request->send();
+    m_sendStart = juce::Time::getMillisecondCounter();
+    juce::MouseCursor::showWaitCursor();
+    startTimer (pollIntervalMs);
+}
+
+bool ErrorReporterBox::packInto (HttpRequestHandle& request)
+{
+    // A failure to pack must not escape into the box's modal loop.
+    try
+    {
+        request = packager() (m_error);
+        return true;
+    }
+    catch (WebException* e)
+    {
+        LK_LOG (LogError, "error report not packed: web status %d\n", e->httpStatus);
+        delete e;
+    }
+    catch (LinkoraException* e)
+    {
+        LK_LOG (LogError, "error report not packed: %s\n", e->what());
+        delete e;
+    }
+    catch (const LinkoraError& e)
+    {
+        LK_LOG (LogError, "error report not packed: error %d-%d\n", e.code, e.subCode);
+    }
+    catch (const std::exception& e)
+    {
+        LK_LOG (LogError, "error report not packed: %s\n", e.what());
+    }
+    return false;
+}
+
+void ErrorReporterBox::timerCallback()
+{
+    if (m_request->isDone())
+    {
+        const int status = m_request->getStatus();
+        finishSend (! m_request->hasFailed() && status >= 200 && status < 300);
+        return;
+    }
+    if (juce::Time::getMillisecondCounter() - m_sendStart >= (juce::uint32) sendTimeoutMs)
+    {
+        LK_LOG (LogInfo, "Timed out waiting for response from Vorn error-report service\n");
+        finishSend (false);
+    }
+}
+
+void ErrorReporterBox::finishSend (bool delivered)
+{
+    stopTimer();
+    if (m_request)
+    {
+        juce::MouseCursor::hideWaitCursor();
+        m_request.reset();  // the worker drops it, finished or not
+    }
+    if (delivered)
+    {
+        if (isCurrentlyModal (false))
+            exitModalState (ModalResult::rightmostButton);
+        return;
+    }
+    LK_LOG (LogError, "error report #%d-%d was not sent\n", m_error.code, m_error.subCode);
+    m_failure.setText (translate ("ErrorUpload::send-failed"), juce::dontSendNotification);
+    getSendButton()->setEnabled (true);
+    getMiddleButton()->setEnabled (true);
+}
+} // namespace Linkora

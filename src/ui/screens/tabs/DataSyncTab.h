@@ -1,0 +1,54 @@
+#pragma once
+
+#include "LinkoraTab.h"
+
+#include <functional>
+
+namespace Linkora
+{
+/** The sync flags a data-sync tab collects: what must go to the web service on the next pass. */
+namespace SyncFlag
+{
+constexpr juce::uint32 currentDailyGoal = 1;
+constexpr juce::uint32 futureDailyGoal = 2;
+constexpr juce::uint32 bandName = 8;
+} // namespace SyncFlag
+
+/** Takes saved sync flags over into the controller's pending user-information changes;
+    registered by the program at start-up. */
+using SyncFlagsSink = std::function<void (juce::uint32 flags)>;
+void setSyncFlagsSink (SyncFlagsSink sink);
+
+/**
+    A tab whose edits must reach the device and the web service. Its controls add sync flags
+    as the user edits; saving hands them to the controller, which sends them on its next pass.
+    Message thread.
+*/
+class DataSyncTab : public LinkoraTab
+{
+public:
+    using LinkoraTab::LinkoraTab;
+
+    /** Writes the tab's edits to the device (and commits its flags: commitChanges). */
+    virtual void saveToDevice() = 0;
+    void save() override { saveToDevice(); }
+
+    void addChange (juce::uint32 flag) { m_changes |= flag; }
+    juce::uint32 getChanges() const { return m_changes; }
+
+    /** The save button the tab shows, disabled once its edits are saved; may be null. */
+    void setSaveButton (juce::Button* button) { m_saveButton = button; }
+
+protected:
+    /** The common part of saving: only while exactly one device is attached, hands the flags
+        (when there are any) to the controller, clears them and disables the save button.
+        Answers whether it did; with no single device everything stays as it was. */
+    bool commitChanges();
+
+private:
+    juce::uint32 m_changes = 0;
+    juce::Component::SafePointer<juce::Button> m_saveButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataSyncTab)
+};
+} // namespace Linkora

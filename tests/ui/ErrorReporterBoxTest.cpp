@@ -1,0 +1,104 @@
+// The error-report box against the local member web service: SEND delivers the report and
+// closes the box; a service failure is shown in the box, which stays open so the user can send
+// again (the report is not lost); CANCEL sends nothing.
+
+#include "../webmanagers/MemberServiceFixture.h"
+#include "BoxTestSupport.h"
+#include "core/Language.h"
+#include "core/Options.h"
+#include "program/LinkoraStatePackager.h"
+#include "ui/screens/boxes/ErrorReporterBox.h"
+
+namespace Linkora::Test
+{
+namespace
+{
+/** Looks at a condition every few milliseconds inside the box's modal loop and acts once it holds. */
+class WhenReady : public juce::Timer
+{
+public:
+    WhenReady (std::function<bool()> condition, std::function<void()> action)
+        : m_condition (std::move (condition)), m_action (std::move (action))
+    {
+        startTimer (20);
+    }
+    void timerCallback() override
+    {
+        if (! m_condition())
+            return;
+        stopTimer();
+        m_action();
+    }
+
+private:
+    std::function<bool()> m_condition;
+    std::function<void()> m_action;
+};
+
+class ErrorReporterBoxTest : public MemberServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        MemberServiceTest::SetUp();
+        Options::getInstance()->setBoolOption ("error-report-save-local", false, OptionSource::CommandLine);
+        setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });
+    }
+    void TearDown() override
+    {
+        setErrorReportPackager ({});
+        MemberServiceTest::TearDown();
+    }
+
+    Json::Value reports() { return service().control ("GET", "/_control/error-reports"); }
+};
+} // namespace
+
+TEST_F (ErrorReporterBoxTest, SendDeliversTheReportForTheAlertsErrorAndCloses)
+{
+    ErrorReporterBox box (nullptr, { 12, 3 });
+    EXPECT_EQ (box.getHeading(), "VornNet Linkora");  // no device attached
+    const int result = runAnswered (box, [&box] { box.getSendButton()->triggerClick(); });
+    EXPECT_EQ (result, ModalResult::rightmostButton);
+    const auto received = reports();
+    ASSERT_EQ (received.size(), 1u);
+    EXPECT_EQ (received[0]["metadataJson"]["errorCode"].asString(), "12-3");
+    EXPECT_EQ (received[0]["status"].asInt(), 200);
+}
+
+TEST_F (ErrorReporterBoxTest, AFailedSendIsShownAndTheReportCanBeSentAgain)
+{
+    service().setFault ("error-report-service", json ("{\"status\": 500, \"count\": 1}"));
+    ErrorReporterBox box (nullptr, { 80, 7 });
+    juce::String noteAfterFailure;
+    bool buttonsBackAfterFailure = false;
+    std::unique_ptr<WhenReady> retry;
+    const int result = runAnswered (box, [&] {
+        box.buttonClicked (box.getSendButton());
+        EXPECT_TRUE (box.isSending());
+        EXPECT_FALSE (box.getSendButton()->isEnabled());
+        EXPECT_FALSE (box.getMiddleButton()->isEnabled());
+        retry = std::make_unique<WhenReady> ([&box] { return ! box.isSending(); }, [&] {
+            noteAfterFailure = box.getFailureNote();
+            buttonsBackAfterFailure = box.getSendButton()->isEnabled() && box.getMiddleButton()->isEnabled();
+            box.buttonClicked (box.getSendButton());
+        });
+    });
+    EXPECT_EQ (noteAfterFailure, translate ("ErrorUpload::send-failed"));
+    EXPECT_TRUE (buttonsBackAfterFailure);
+    EXPECT_EQ (result, ModalResult::rightmostButton);
+    const auto received = reports();
+    ASSERT_EQ (received.size(), 2u);
+    EXPECT_EQ (received[0]["status"].asInt(), 500);
+    EXPECT_EQ (received[1]["status"].asInt(), 200);
+    EXPECT_EQ (received[1]["metadataJson"]["errorCode"].asString(), "80-7");
+}
+
+TEST_F (ErrorReporterBoxTest, CancelSendsNothing)
+{
+    ErrorReporterBox box (nullptr, { 12, 3 });
+    const int result = runAnswered (box, [&box] { box.getMiddleButton()->triggerClick(); });
+    EXPECT_EQ (result, ModalResult::otherButton);
+    EXPECT_EQ (reports().size(), 0u);
+}
+} // namespace Linkora::Test

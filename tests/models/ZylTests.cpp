@@ -92,6 +92,16 @@ protected:
         return waitUntil ([&] { return routine() == routineDone; }, waitMs, 5, true);
     }
 
+    /** The same, its routines reading `clock`, which moves only when the test moves it. */
+    Zyl* plugInOnTestClock (const char* scenario)
+    {
+        clock = 0;
+        auto* charger = plugInCharger (scenario);
+        if (charger != nullptr)
+            charger->setClock ([this] { return clock; });
+        return charger;
+    }
+
     void unplugCharger() { unplug (pluggedIn.strings.getLast()); }
 
     static Json::Value status (unsigned int value)
@@ -108,6 +118,7 @@ protected:
     }
 
     VornObjectPtr<Device> kept;
+    juce::uint32 clock = 0;
 };
 
 TEST_F (ZylTest, PuckVersionsPresenceAndChargePerBay)
@@ -309,10 +320,8 @@ TEST_F (ZylTest, SettleInWaitEndsWhenTheSecondPuckDocksOrAtItsBound)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.scenario);
-        auto* charger = plugInCharger (c.scenario);
+        auto* charger = plugInOnTestClock (c.scenario);
         ASSERT_NE (charger, nullptr);
-        juce::uint32 clock = 0;
-        charger->setClock ([&clock] { return clock; });
         const auto resumed = [this] { return logSinceStart().contains ("resuming after puck settle-in"); };
 
         bool abandoned = false;
@@ -382,10 +391,8 @@ TEST_F (ZylTest, UnpluggingDuringAWaitEndsTheRoutine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto* charger = plugInCharger (c.scenario);
+        auto* charger = plugInOnTestClock (c.scenario);
         ASSERT_NE (charger, nullptr);
-        juce::uint32 clock = 0;
-        charger->setClock ([&clock] { return clock; });
         charger->setResetStateLimitMs (std::numeric_limits<juce::uint32>::max());
 
         bool flag = ! c.flagAfter;

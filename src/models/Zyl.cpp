@@ -312,7 +312,7 @@ int Zyl::restoreDefaults (bool& success)
     }
 
     // Full bar, shown until it has eased up to its end.
-    m_progressEaseMs = (juce::uint32) ((1.0 - m_restoreProgress) / progressBarStep) * progressBarStepMs;
+    m_progressEaseMs = (juce::uint32) (juce::jlimit (0.0, 1.0, 1.0 - m_restoreProgress) / progressBarStep) * progressBarStepMs;
     showRestoreProgress (1.0);
     m_restoreStart = now();
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_restoreState, waitForProgressBar,

@@ -256,8 +256,8 @@ TEST_F (ZylTest, RestoreProgressStaysWithinItsRangeWhenThePluginOvercounts)
     auto& restore = commands["restoreDefaults"];
     restore["action"] = "restoreDefaults";
     restore["async"] = true;
-    restore["progressSteps"] = 2;
-    restore["progressStepMs"] = 150;
+    restore["progressSteps"] = 4;
+    restore["progressStepMs"] = 400;  // still running once the restore looks at its progress
     auto* charger = dynamic_cast<Zyl*> (plugIn ("zylbase-pucks", {}, commands));
     ASSERT_NE (charger, nullptr);
     kept = charger;

@@ -191,6 +191,80 @@ def firmware_scenarios(second_generation):
     })
 
 
+def charger_pucks(present, batteries):
+    """Attributes of a charger holding the pucks numbered in `present` (1, 2), each with its
+    version, serial number, battery percent, "db" and "userid" bytes."""
+    mask = 0
+    attributes = {
+        "device.firmware.version": "Z1.12", "device.bootloader.version": "B1.00",
+        "device.hardwareRevision": {"uint": 2},
+        "device.attributes.valid": True,
+        "device.reset-state": {"uint": 0},
+    }
+    for puck in present:
+        mask |= 1 << (puck - 1)
+        prefix = "device.sensor.%d." % puck
+        attributes[prefix + "version"] = "S3.04"
+        attributes[prefix + "serialNumber"] = "ZP0002C%d" % puck
+        attributes[prefix + "battery"] = {"uint": batteries[puck - 1]}
+        attributes[prefix + "db"] = {"binary": base64.b64encode(bytes([puck, 0x10, 0x20, 0xFF])).decode()}
+        attributes[prefix + "userid"] = {"binary": base64.b64encode(bytes([0x55, 0x21, puck])).decode()}
+    attributes["device.sensor-status"] = {"uint": mask | mask << 8}
+    return attributes
+
+
+def charger_fault_logs():
+    """A puck's fault log arrives 300 ms after the program asks for it by writing true to the
+    puck's "fault-log" key; the charger answers for a bay whether a puck sits in it or not."""
+    reactions = {}
+    for puck in (1, 2):
+        key = "device.sensor.%d.fault-log" % puck
+        text = "puck %d fault log\nE17 stride sensor saturated\nE03 low battery during sync\n" % puck
+        reactions[key] = {"events": [{"afterMs": 300, "event": "attributes", "set": {key: {"binaryText": text}}}]}
+    return reactions
+
+
+def charger_restore(settle_ms=1200, **knobs):
+    """The charger's factory restore: "device.reset-state" reads 1 from the command on and
+    returns to 0 after `settle_ms` (never, with None)."""
+    restore = {"action": "restoreDefaults", "delayMs": 300, "async": True, "progressSteps": 3,
+               "progressStepMs": 100, "effects": {"device.reset-state": {"uint": 1}}}
+    if settle_ms is not None:
+        restore["events"] = [{"afterMs": settle_ms, "event": "attributes", "set": {"device.reset-state": {"uint": 0}}}]
+    restore.update(knobs)
+    return restore
+
+
+def charger_scenarios():
+    """Chargers for the charger model: pucks, batteries, fault logs, docking and restores."""
+    cases = [
+        ("zylbase-one-puck.json", "ZB3D00017901", "one puck (bay 1, battery 64 %)", [1], {}, {}),
+        ("zylbase-pucks.json", "ZB3D00017902", "two pucks (batteries 100 % and 87 %)", [1, 2], {}, {}),
+        ("zylbase-restore-stuck.json", "ZB3D00017903",
+         "two pucks; after a factory restore the reset state never returns to 0", [1, 2],
+         {"restoreDefaults": charger_restore(None)}, {}),
+        ("zylbase-restore-fails.json", "ZB3D00017904",
+         "two pucks; the factory restore fails (result 9) once the reset state is back to 0", [1, 2],
+         {"restoreDefaults": charger_restore(result=9, **{"error.code": 9, "error.reason": "restore failed"})}, {}),
+        ("zylbase-puck-docks.json", "ZB3D00017905", "one puck; a second puck docks in bay 2 after 1.5 s", [1],
+         {}, {"events": [{"afterMs": 1500, "event": "attributes",
+                          "set": {"device.sensor-status": {"uint": 0x0303}, "device.sensor.2.version": "S3.04",
+                                  "device.sensor.2.serialNumber": "ZP0002C2", "device.sensor.2.battery": {"uint": 40}}}]}),
+    ]
+    for name, serial, what, present, commands, extra in cases:
+        scenario = {
+            "description": "Sensor-puck charger with " + what + ".",
+            "product": "zylbase", "family": "zyl", "serialNumber": serial,
+            "readyAfterMs": 200,
+            "attributes": charger_pucks(present, [64 if present == [1] else 100, 87]),
+            "commands": common_commands(dict({"restoreDefaults": charger_restore(),
+                                              "upgrade": charger_upgrade()}, **commands)),
+            "writeReactions": charger_fault_logs(),
+        }
+        scenario.update(extra)
+        write(name, scenario)
+
+
 def write(name, scenario):
     with open(os.path.join(HERE, name), "w") as f:
         json.dump(scenario, f, indent=1)
@@ -481,6 +555,7 @@ def main():
     })
 
     write("dalrit-shoe-calibration.json", shoe_calibration_scenario())
+    charger_scenarios()
 
 
 if __name__ == "__main__":

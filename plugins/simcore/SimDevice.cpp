@@ -179,6 +179,8 @@ void SimDevice::scheduleEvents (const Json::Value& events)
             t.ready = true;
         else if (kind.isString() && kind.asString() == "dropped")
             t.event.detach = true;
+        else if (kind.isString() && kind.asString() == "attributes")
+            t.attributes = e.isMember ("set") ? e["set"] : Json::Value (Json::objectValue);
         else
         {
             t.event.event = kind.isString() ? (kind.asString() == "removed" ? 0 : kind.asString() == "attached" ? 1 : 3)
@@ -321,7 +323,10 @@ VornResultType SimDevice::setAttributeFromText (const char* name, const char* va
 VornResultType SimDevice::setAttributeFromBoolean (const char* name, bool value, VornAccessType access)
 {
     noteWrite (name);
-    return VornAttributeSet::setAttributeFromBoolean (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromBoolean (name, value, true, access);
+    if (written == VornResult_Success)
+        reactToBooleanWrite (name, value);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromSInteger (const char* name, int value, VornAccessType access)
 {
@@ -906,5 +911,20 @@ void SimDevice::actionWorkoutDocuments()
         setBinaryText (self, key.c_str(), writeJson (w));
     }
     self.setAttributeFromUInteger ("workout.count", n, VornAccess_All);
+}
+
+// ---- device-side answers to attribute writes ----------------------------------------------
+
+void SimDevice::reactToBooleanWrite (const char* name, bool value)
+{
+    // A request flag: the device answers the program's write later, the way a charger fills
+    // a puck's fault log in place of the flag that asked for it. Only a write of the flag's
+    // own value reacts, so the answer (another type) never sets off a reaction of its own.
+    const Json::Value& reactions = m_scenario["writeReactions"];
+    if (name == nullptr || ! reactions.isObject() || ! reactions.isMember (name))
+        return;
+    const Json::Value& reaction = reactions[name];
+    if (reaction.get ("value", true).asBool() == value)
+        scheduleEvents (reaction["events"]);
 }
 } // namespace VornSim

@@ -110,6 +110,9 @@ private:
     VornResultType actionConvertWorkouts (VornAttributeSet_I* input, VornAttributeSet& result);
     void actionWorkoutDocuments();
 
+    /** Schedules the scenario's "writeReactions" entry for a boolean write of `name`. */
+    void reactToBooleanWrite (const char* name, bool value);
+
     bool m_valid = false;
     std::string m_error, m_product, m_sourceFile;
     const Json::Value m_scenario;  // read only: several threads look into it at once

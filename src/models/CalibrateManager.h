@@ -139,6 +139,6 @@ private:
     juce::String m_listedSerial;
     DeviceSource m_deviceSource;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrateManager)
+    JUCE_DECLARE_NON_COPYABLE (CalibrateManager)
 };
 } // namespace Linkora

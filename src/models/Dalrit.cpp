@@ -239,6 +239,9 @@ int Dalrit::transferProtoThread (bool& dataUploaded, bool& webFailure)
         }
         else
         {
+            // The calibration workouts are taken into the sensor records (and the state store)
+            // first: after the erase the unit has none left to collect.
+            collectWorkouts();
             LK_LOG (LogDebug, "beginning erase of workouts from device\n");
             m_commandsOk = startCommand ("eeprom-erase", nullptr, eraseLimitMs);
             LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_transferState, waitForErase, ! m_commandsOk || ! isBusy(), routineCalleeRunning);

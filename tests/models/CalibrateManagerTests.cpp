@@ -2,10 +2,8 @@
 // bounds per unit, the chooser texts, and that it never follows a sensor record that the
 // unit's refresh or its removal has freed (the address sanitizer runs these tests).
 
-#include "SimulatedDeviceTest.h"
-#include "devices/AttributeKeys.h"
+#include "DalritTestSupport.h"
 #include "models/CalibrateManager.h"
-#include "models/Dalrit.h"
 
 #include <limits>
 #include <memory>
@@ -126,8 +124,8 @@ protected:
 
     Dalrit* plugInCalibrationUnit()
     {
-        auto* unit = dynamic_cast<Dalrit*> (plugIn ("dalrit-shoe-calibration", {}));
-        EXPECT_NE (unit, nullptr);
+        plugIn ("dalrit-shoe-calibration", {});
+        auto* unit = getReadyDalrit();
         if (unit != nullptr)
             unit->collectWorkouts();
         return unit;

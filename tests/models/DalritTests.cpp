@@ -4,6 +4,7 @@
 // what the error report learns.
 
 #include "DalritTestSupport.h"
+#include "core/DataFolder.h"
 #include "devices/AttributeKeys.h"
 #include "models/CalibrateManager.h"
 
@@ -178,6 +179,31 @@ TEST_F (DalritTest, UnitWithNothingStoredGoesStraightToItsRecords)
     EXPECT_FALSE (contains (ui.states, MainWindowState::ConnectingToInternet));
     EXPECT_EQ (unit->getNumEmpeds(), 2);
     EXPECT_EQ (unit->getAttributeAsUInteger (Keys::workoutCount, 0), workoutsOnUnit);
+}
+
+TEST_F (DalritTest, WorkoutsReadFromAFileNeverEraseTheUnit)
+{
+    // The unit's own workouts are never read in this mode: what goes up is the file's.
+    const auto file = juce::File (getAppDataDirectory()).getChildFile ("dalrit-raw-workouts.bin");
+    ASSERT_TRUE (file.replaceWithText ("raw workout bytes"));
+    struct ReadFromFile
+    {
+        explicit ReadFromFile (const juce::String& name) { set (name); }
+        ~ReadFromFile() { set ({}); }
+        static void set (const juce::String& name)
+        {
+            Options::getInstance()->setStringOption ("read-workouts-file", name, OptionSource::CommandLine);
+        }
+    } readFromFile (file.getFileName());
+    auto* unit = plugInUnit();
+    ASSERT_NE (unit, nullptr);
+
+    const auto result = sync (*unit);
+    EXPECT_TRUE (result.uploaded);
+    EXPECT_FALSE (result.failed);
+    EXPECT_EQ (service().requests ("dalrit/sync").size(), workoutsOnUnit);
+    EXPECT_EQ (unit->getAttributeAsString (Keys::workoutRaw), "raw workout bytes");
+    expectWorkoutsKept (*unit);
 }
 
 TEST_F (DalritTest, DiagnosticsAndLogNeverCarryThePin)

@@ -20,11 +20,16 @@ namespace
 const char* const invalidVersion = "compareFirmwareVersion: invalid version";
 const char* const mismatchedVersions = "compareFirmwareVersion: mismatched version types";
 
-/** The leading integer of a text, kept within int. */
-juce::int64 leadingInteger (const juce::String& text)
+/** A number kept within what an int holds (either sign). */
+int clampToInt (juce::int64 value)
 {
-    return juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
-                         text.getLargeIntValue());
+    return (int) juce::jlimit ((juce::int64) -std::numeric_limits<int>::max(), (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+/** The difference of the leading integers of two texts. */
+int leadingIntegerDifference (const juce::String& a, const juce::String& b)
+{
+    return clampToInt ((juce::int64) clampToInt (a.getLargeIntValue()) - clampToInt (b.getLargeIntValue()));
 }
 
 bool optionIsOn (const char* name)
@@ -68,14 +73,12 @@ int Dalrit::compareVersionTexts (const juce::String& a, const juce::String& b)
     if (digitA != digitB)
         throw mismatchedVersions;
     if (digitA)
-        return (int) juce::jlimit ((juce::int64) -std::numeric_limits<int>::max(), (juce::int64) std::numeric_limits<int>::max(),
-                                   leadingInteger (a) - leadingInteger (b));
+        return leadingIntegerDifference (a, b);
     if (a[0] != b[0])
         throw mismatchedVersions;
     if (a[0] != 'B')
         throw invalidVersion;
-    return (int) juce::jlimit ((juce::int64) -std::numeric_limits<int>::max(), (juce::int64) std::numeric_limits<int>::max(),
-                               leadingInteger (a.substring (1)) - leadingInteger (b.substring (1)));
+    return leadingIntegerDifference (a.substring (1), b.substring (1));
 }
 
 int Dalrit::compareFirmwareVersions (const juce::String& a, const juce::String& b)

@@ -122,19 +122,23 @@ protected:
         return emped;
     }
 
-    Dalrit* plugInCalibrationUnit()
+    /** The calibration unit with its records collected and listed as when they were fresh. */
+    Dalrit* plugInAndListSensors()
     {
         plugIn ("dalrit-shoe-calibration", {});
         auto* unit = getReadyDalrit();
         if (unit != nullptr)
+        {
             unit->collectWorkouts();
+            CalibrateManager::getInstance().loadSensors (*unit, scenarioNow);
+        }
         return unit;
     }
 };
 
 TEST_F (CalibrateManagerTest, ListsRecentSensorsInWalkingOrderAndChoosesTheLatest)
 {
-    auto* unit = plugInCalibrationUnit();
+    auto* unit = plugInAndListSensors();
     ASSERT_NE (unit, nullptr);
 
     const struct
@@ -179,10 +183,9 @@ TEST_F (CalibrateManagerTest, ListsRecentSensorsInWalkingOrderAndChoosesTheLates
 
 TEST_F (CalibrateManagerTest, CountsSensorsThatNeedARunCalibration)
 {
-    auto* unit = plugInCalibrationUnit();
+    auto* unit = plugInAndListSensors();
     ASSERT_NE (unit, nullptr);
     auto& manager = CalibrateManager::getInstance();
-    manager.loadSensors (*unit, scenarioNow);
     ASSERT_EQ (manager.getNumSensors(), 2);
 
     // The first sensor runs on the factory factor and has runs, none of them marked; the
@@ -197,10 +200,9 @@ TEST_F (CalibrateManagerTest, CountsSensorsThatNeedARunCalibration)
 
 TEST_F (CalibrateManagerTest, ChosenSensorSurvivesRefreshAndVanishesWithTheUnit)
 {
-    auto* unit = plugInCalibrationUnit();
+    auto* unit = plugInAndListSensors();
     ASSERT_NE (unit, nullptr);
     auto& manager = CalibrateManager::getInstance();
-    manager.loadSensors (*unit, scenarioNow);
     ASSERT_GT (manager.getNumSensors(), 0);
     manager.setRunChosen (false);
     manager.setSelectedWorkoutIndex (0);

@@ -378,6 +378,21 @@ def sync_scenarios(steps, kinex):
         write(name, scenario)
 
 
+def dalrit_sync_scenario():
+    """The calibration unit with its sync commands: it reads (with progress), converts and erases
+    its workouts; the erase leaves the links and their factors."""
+    scenario = shoe_calibration_scenario()
+    scenario["description"] = ("Wrist unit with two linked shoe sensors and six workout documents that it reads, "
+                               "converts and erases (links kept).")
+    scenario["serialNumber"] = "0013"
+    scenario["commands"].update({
+        "readWorkouts": {"action": "none", "async": True, "progressSteps": 4, "progressStepMs": 40},
+        "convertWorkouts": {"action": "none", "delayMs": 50},
+        "eeprom-erase": {"action": "eraseWorkouts", "delayMs": 50},
+    })
+    return scenario
+
+
 def main():
     steps, kinex = minute_samples(3, seed=7)
     write("torvane-healthy.json", {
@@ -556,6 +571,9 @@ def main():
 
     write("dalrit-shoe-calibration.json", shoe_calibration_scenario())
     charger_scenarios()
+
+
+    write("dalrit-sync.json", dalrit_sync_scenario())
 
 
 if __name__ == "__main__":

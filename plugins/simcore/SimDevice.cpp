@@ -574,6 +574,27 @@ VornResultType SimDevice::performAnswer (const std::string& command, const Json:
     return code;
 }
 
+namespace
+{
+/** The names of every attribute the device holds now. */
+std::vector<std::string> attributeNames (VornAttributeSet_I& attributes)
+{
+    VornObjectIterator_I<VornAttribute_I>* it = nullptr;
+    std::vector<std::string> names;
+    if (attributes.getAttributeIterator (&it) == VornResult_Success)
+    {
+        VornAttribute_I* a = nullptr;
+        while (it->next (&a) == VornResult_Success)
+        {
+            names.emplace_back (a->getName());
+            a->release();
+        }
+        it->release();
+    }
+    return names;
+}
+} // namespace
+
 VornResultType SimDevice::runAction (const std::string& action, const Json::Value& answer, VornAttributeSet_I* input,
                                      VornAttributeSet& result, const std::function<void (unsigned, unsigned)>& progress)
 {
@@ -593,19 +614,7 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
     }
     if (action == "restoreDefaults")
     {
-        VornObjectIterator_I<VornAttribute_I>* it = nullptr;
-        std::vector<std::string> names;
-        if (self.getAttributeIterator (&it) == VornResult_Success)
-        {
-            VornAttribute_I* a = nullptr;
-            while (it->next (&a) == VornResult_Success)
-            {
-                names.emplace_back (a->getName());
-                a->release();
-            }
-            it->release();
-        }
-        for (const auto& n : names)
+        for (const auto& n : attributeNames (self))
             if (n.rfind ("athlete.", 0) == 0 || n.rfind ("staged.", 0) == 0 || n.rfind ("workout.", 0) == 0)
                 self.setAttributeFromBinary (n.c_str(), nullptr, 0, VornAccess_All);
         self.setAttributeFromBinary ("device.band-name", nullptr, 0, VornAccess_All);
@@ -660,6 +669,16 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
     }
     if (action == "none")
         return VornResult_Success;
+    if (action == "eraseWorkouts")
+    {
+        // A shoe-sensor unit's erase: its workouts go, its storage is empty, its links stay.
+        for (const auto& n : attributeNames (self))
+            if (n.rfind ("workout.", 0) == 0 && n.rfind ("workout.storage.", 0) != 0)
+                self.setAttributeFromBinary (n.c_str(), nullptr, 0, VornAccess_All);
+        self.setAttributeFromUInteger ("workout.count", 0, VornAccess_All);
+        self.setAttributeFromUInteger ("workout.storage.used", 0, VornAccess_All);
+        return VornResult_Success;
+    }
     setError (result, 2, "scenario error: unknown action '" + action + "'");
     return 2;
 }

@@ -110,6 +110,11 @@ private:
     VornResultType actionConvertWorkouts (VornAttributeSet_I* input, VornAttributeSet& result);
     void actionWorkoutDocuments();
 
+    // Second-generation wristband: converted activities and sessions past the band's token,
+    // and the goal-animation pack.
+    void actionActivityDocuments();
+    VornResultType actionGraphicsPack (VornAttributeSet_I* input, VornAttributeSet& result);
+
     bool m_valid = false;
     std::string m_error, m_product, m_sourceFile;
     const Json::Value m_scenario;  // read only: several threads look into it at once

@@ -8,37 +8,29 @@
 #include "core/TimeZone.h"
 #include "core/UserInterface.h"
 #include "devices/Device.h"
-#include "devices/TorvaneDevice.h"
 #include "vorn/VornAttributeSet.h"
 #include "web/TorvaneWebManager.h"
 
 namespace Linkora
 {
 static constexpr const char* kLogSource = "TorvaneActivitySync";
+using WristbandSyncSteps::isSuccess;
 
 namespace
 {
     constexpr double syncParamsPhaseMs = 2500.0, uploadPhaseStartMs = 2500.0, endPhaseMs = 2000.0;
     constexpr juce::uint32 holdMs = 1000;
     constexpr juce::uint32 sampleQueryLimitMs = 60000, convertLimitMs = 45000, finishLimitMs = 3000, eraseLimitMs = 20000;
-    constexpr unsigned int imprintComplete = 100, imprintAssociated = 10, imprintClockCheck = 2;
+    constexpr unsigned int imprintAssociated = 10;
     constexpr size_t largestLoggedDocument = 2048;
-    // The band's clock starts in the year 2000 when it has never been set.
-    constexpr juce::uint32 year2000Start = 946684800, year2001Start = 978307200;
 
     VornPluginCommon::VornAttributeSet* newInputSet() { return new VornPluginCommon::VornAttributeSet (VornAccess_All); }
 
     juce::uint32 elapsedSince (juce::uint32 start) { return juce::Time::getMillisecondCounter() - start; }
-
-    bool isSuccess (bool ok, const WebCallOutcome& outcome) { return ok && outcome.result == "success"; }
-    bool isExpiredToken (bool ok, const WebCallOutcome& outcome)
-    {
-        return ok && outcome.result == "failure" && outcome.error == "invalid_token";
-    }
 } // namespace
 
 TorvaneActivitySync::TorvaneActivitySync (Device& band, TorvaneWebManager& webManager, TorvaneAccessTokens& tokens)
-    : m_band (band), m_webManager (webManager), m_tokens (tokens)
+    : m_band (band), m_webManager (webManager), m_tokens (tokens), m_call (tokens)
 {
 }
 
@@ -65,55 +57,12 @@ void TorvaneActivitySync::showProgress (double p)
 }
 
 //==============================================================================
-int TorvaneActivitySync::callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
-                                             const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
-                                             const std::function<void()>& whileFirstCallRuns)
-{
-    LK_ROUTINE_BEGIN (m_retryState);
-    LK_ROUTINE_ENTRY (waitFirstCall);
-    m_retryState = waitFirstCall;
-    if (call() != 0)
-    {
-        if (whileFirstCallRuns)
-            whileFirstCallRuns();
-        return routineCalleeRunning;
-    }
-    // A dead access token is renewed once and the call made once more; a second refusal
-    // is the caller's failure, not a reason for another refresh.
-    if (! isExpiredToken (ok, outcome))
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_ROUTINE_CALL (m_retryState, waitTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-    if (! m_refreshed)
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_LOG (3, "%s", retryLine);
-    clearAnswer();
-    LK_ROUTINE_CALL (m_retryState, waitRetry, call());
-    LK_ROUTINE_END (m_retryState);
-}
-
 //==============================================================================
 int TorvaneActivitySync::uploadWorkoutsProtoThread (bool& uploaded, bool& failed)
 {
     LK_ROUTINE_BEGIN (m_uploadState);
-    m_tokens.copyIdentityToRequest();
-    {
-        const auto imprint = m_band.getAttributeAsUInteger ("athlete.1.imprint-state", 0);
-        if (imprint > imprintClockCheck)
-        {
-            TorvaneDevice clockAccess (&m_band);
-            auto clock = clockAccess.getClock();
-            if (clock.seconds >= year2000Start && clock.seconds < year2001Start)
-            {
-                LK_LOG (2, "Time on device is not set, resetting.\n");
-                clockAccess.setLocalTime (clock);
-            }
-        }
-        if (imprint < imprintComplete)
-        {
-            LK_LOG (3, "In imprinting state.  Skipping upload workouts\n");
-            LK_ROUTINE_EXIT (m_uploadState);
-        }
-    }
+    if (! WristbandSyncSteps::prepareUpload (m_band, m_tokens))
+        LK_ROUTINE_EXIT (m_uploadState);
     getUserInterface().setState (MainWindowState::ConnectingToInternet);
     LK_ROUTINE_CALL (m_uploadState, waitUploadSyncing, syncWorkoutsProtoThread (uploaded, failed));
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_uploadState, waitUploadAfterSync, ! m_band.isBusy(), routineCalleeRunning);
@@ -160,7 +109,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_params = {};
     m_ok = false;
     LK_ROUTINE_CALL (m_syncState, waitSyncParams,
-                     callRefreshingOnce ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
+                     m_call.run ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
                                          [this] { m_params = {}; }, m_params, m_ok, "Retrying Get Sync Params Request\n",
                                          [this] {
                                              showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
@@ -213,7 +162,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     // Converting a partial or stale read would upload the wrong samples.
     if (commandFailed ("Reading the samples from the band failed\n", failed))
         goto syncEnd;
-    saveRawWorkouts();
+    WristbandSyncSteps::saveRawWorkouts (m_band);
     {
         auto* input = newInputSet();
         input->setAttributeFromUInteger ("convert.lso", m_lso, VornAccess_All);
@@ -238,7 +187,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();
-    saveWorkoutJsonFiles();
+    WristbandSyncSteps::saveWorkoutJsonFiles (m_band);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
     {
@@ -260,7 +209,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_answer = {};
     m_ok = false;
     LK_ROUTINE_CALL (m_syncState, waitSyncUploading,
-                     callRefreshingOnce ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
+                     m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
                                          [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
                                          [this] {
                                              const double u = juce::jmax (1, m_convertEstimateMs);
@@ -308,35 +257,6 @@ syncEnd:
 }
 
 //==============================================================================
-void TorvaneActivitySync::saveRawWorkouts()
-{
-    if (! Options::getInstance()->getBoolOption ("save-raw"))
-        return;
-    auto value = m_band.getAttributeValue ("workout.raw");
-    if (value == nullptr)
-        return;
-    juce::File (getSessionDirectory()).getChildFile ("workouts.bin").replaceWithData (value->getData(), value->getSize());
-}
-
-void TorvaneActivitySync::saveWorkoutJsonFiles()
-{
-    if (! Options::getInstance()->getBoolOption ("save-XML"))
-        return;
-    const auto count = m_band.getAttributeAsUInteger ("workout.count", 0);
-    for (juce::uint32 n = 1; n <= count; ++n)
-    {
-        const auto name = "workout." + juce::String (n) + ".json";
-        auto value = m_band.getAttributeValue (name.toRawUTF8());
-        if (value == nullptr)
-            continue;
-        // Up to the first zero byte: the plug-in's texts may carry their terminator.
-        const auto* data = value->getData();
-        const size_t size = strnlen (data, value->getSize());
-        juce::File (getSessionDirectory()).getChildFile ("workout" + juce::String (n) + ".json").replaceWithData (data, size);
-    }
-}
-
-//==============================================================================
 int TorvaneActivitySync::eraseWorkoutsProtoThread()
 {
     LK_ROUTINE_BEGIN (m_eraseState);
@@ -365,7 +285,7 @@ int TorvaneActivitySync::eraseWorkoutsProtoThread()
     m_resetOutcome = {};
     m_resetOk = false;
     LK_ROUTINE_CALL (m_eraseState, waitEraseReset,
-                     callRefreshingOnce ([this] { return m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk); },
+                     m_call.run ([this] { return m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk); },
                                          [this] { m_resetOutcome = {}; }, m_resetOutcome, m_resetOk,
                                          "Retrying Reset Last-Sync-Offset Request\n", nullptr));
     // A refused reset leaves the service pointing into the store: erasing it then would

@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "core/ResumableRoutine.h"
 #include "core/TimeHelpers.h"
-#include "core/TimeZone.h"
 #include "core/UserInterface.h"
 #include "devices/Device.h"
 #include "vorn/VornAttributeSet.h"
@@ -25,8 +24,6 @@ constexpr juce::uint32 sampleQueryLimitMs = 60000, convertLimitMs = 45000;
 constexpr juce::uint32 bytesPerUploadSecond = 100000, msPerDocument = 3000;
 constexpr juce::uint64 dayMs = 86400000;
 constexpr int checksumErrorCode = 80, checksumErrorSubCode = 5;
-
-VornPluginCommon::VornAttributeSet* newInputSet() { return new VornPluginCommon::VornAttributeSet (VornAccess_All); }
 
 juce::uint32 elapsedSince (juce::uint32 start) { return juce::Time::getMillisecondCounter() - start; }
 
@@ -207,25 +204,13 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         failed = true;
         LK_ROUTINE_EXIT (m_syncState);
     }
-    m_band.setAttributeFromString ("athlete.1.upm-id", m_params.upmid);
+    takeSyncParams (m_band, m_params);
     m_lso = m_params.lastSyncOffset;
     m_lsts = m_params.lastSyncTimeStamp;
-    LK_LOG (3, "Sync Params: result  = %s\n", m_params.result.toRawUTF8());
-    LK_LOG (3, "Sync Params: errorCode  = %s\n", m_params.error.toRawUTF8());
-    LK_LOG (4, " Sync Params: vornnet id = %s\n", m_params.vornnetid.toRawUTF8());
-    LK_LOG (4, " Sync Params: upm id = %s\n", m_params.upmid.toRawUTF8());
-    LK_LOG (3, "Sync Params: LSO  = %d\n", (int) m_lso);
-    LK_LOG (3, "Sync Params: LSTS = %lld\n", (long long) m_lsts);
     showProgress (syncParamsPhaseMs / totalMs());
 
     m_band.setAttributeFromUInteger ("workout.crc-error-count", 0);
-    {
-        auto* input = newInputSet();
-        input->setAttributeFromUInteger ("sample.lso", m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("sample.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        const auto stored = m_band.getAttributeAsUInteger ("workout.storage.used", 0);
-        m_band.startCommand ("readWorkouts", input, (stored / 250 + 60) * 1000 + 180000);
-    }
+    startReadWorkouts (m_band, m_lso, m_lsts);
     LK_ROUTINE_WAIT_UNTIL (m_syncState, waitSyncReading, ! m_band.isBusy());
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
@@ -242,11 +227,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     }
     saveRawWorkouts (m_band);
     {
-        auto* input = newInputSet();
-        input->setAttributeFromUInteger ("convert.lso", m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("convert.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        input->setAttributeFromText ("convert.tzid", resolveTimeZoneId().toRawUTF8(), VornAccess_All);
-        input->setAttributeFromText ("convert.fwversion", m_band.getFirmwareVersion ("main", 0).toRawUTF8(), VornAccess_All);
+        auto* input = newConvertInput (m_band, m_lso, m_lsts);
         const auto local = localTime (std::time (nullptr));
         const bool dst = local && local->tm_isdst > 0;
         input->setAttributeFromSInteger ("linkora.time.tzoffset", getTimezoneOffset(), VornAccess_All);

@@ -5,7 +5,6 @@
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
 #include "core/TimeHelpers.h"
-#include "core/TimeZone.h"
 #include "core/UserInterface.h"
 #include "devices/Device.h"
 #include "vorn/VornAttributeSet.h"
@@ -121,15 +120,9 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         failed = true;
         LK_ROUTINE_EXIT (m_syncState);
     }
-    m_band.setAttributeFromString ("athlete.1.upm-id", m_params.upmid);
+    WristbandSyncSteps::takeSyncParams (m_band, m_params);
     m_lso = m_params.lastSyncOffset;
     m_lsts = m_params.lastSyncTimeStamp;
-    LK_LOG (3, "Sync Params: result  = %s\n", m_params.result.toRawUTF8());
-    LK_LOG (3, "Sync Params: errorCode  = %s\n", m_params.error.toRawUTF8());
-    LK_LOG (4, " Sync Params: vornnet id = %s\n", m_params.vornnetid.toRawUTF8());
-    LK_LOG (4, " Sync Params: upm id = %s\n", m_params.upmid.toRawUTF8());
-    LK_LOG (3, "Sync Params: LSO  = %d\n", (int) m_lso);
-    LK_LOG (3, "Sync Params: LSTS = %lld\n", (long long) m_lsts);
 
     if (m_used == m_capacity)
     {
@@ -142,13 +135,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         m_convertEstimateMs = (int) ((toRead / 100000) * 1000 + 500);
     }
     showProgress (uploadPhaseStartMs / totalMs());
-    {
-        auto* input = newInputSet();
-        input->setAttributeFromUInteger ("sample.lso", m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("sample.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        const auto stored = m_band.getAttributeAsUInteger ("workout.storage.used", 0);
-        m_band.startCommand ("readWorkouts", input, (stored / 250 + 60) * 1000 + 180000);
-    }
+    WristbandSyncSteps::startReadWorkouts (m_band, m_lso, m_lsts);
     LK_ROUTINE_ENTRY (waitSyncReading);
     m_syncState = waitSyncReading;
     if (m_band.getCommandState() != Device::stateDone && m_band.getCommandState() != Device::stateError && ! m_band.isDetached())
@@ -163,14 +150,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     if (commandFailed ("Reading the samples from the band failed\n", failed))
         goto syncEnd;
     WristbandSyncSteps::saveRawWorkouts (m_band);
-    {
-        auto* input = newInputSet();
-        input->setAttributeFromUInteger ("convert.lso", m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("convert.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        input->setAttributeFromText ("convert.tzid", resolveTimeZoneId().toRawUTF8(), VornAccess_All);
-        input->setAttributeFromText ("convert.fwversion", m_band.getFirmwareVersion ("main", 0).toRawUTF8(), VornAccess_All);
-        m_band.startCommand ("convertWorkouts", input, convertLimitMs);
-    }
+    m_band.startCommand ("convertWorkouts", WristbandSyncSteps::newConvertInput (m_band, m_lso, m_lsts), convertLimitMs);
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncConverting, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);

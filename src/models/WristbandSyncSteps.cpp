@@ -5,8 +5,10 @@
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
 #include "core/TimeHelpers.h"
+#include "core/TimeZone.h"
 #include "devices/Device.h"
 #include "devices/TorvaneDevice.h"
+#include "vorn/VornAttributeSet.h"
 
 #include <cstring>
 
@@ -51,6 +53,37 @@ bool WristbandSyncSteps::prepareUpload (Device& band, TorvaneAccessTokens& token
         return false;
     }
     return true;
+}
+
+void WristbandSyncSteps::takeSyncParams (Device& band, const SyncParams& params)
+{
+    band.setAttributeFromString ("athlete.1.upm-id", params.upmid);
+    LK_LOG (3, "Sync Params: result  = %s\n", params.result.toRawUTF8());
+    LK_LOG (3, "Sync Params: errorCode  = %s\n", params.error.toRawUTF8());
+    LK_LOG (4, " Sync Params: vornnet id = %s\n", params.vornnetid.toRawUTF8());
+    LK_LOG (4, " Sync Params: upm id = %s\n", params.upmid.toRawUTF8());
+    LK_LOG (3, "Sync Params: LSO  = %d\n", (int) params.lastSyncOffset);
+    LK_LOG (3, "Sync Params: LSTS = %lld\n", (long long) params.lastSyncTimeStamp);
+}
+
+void WristbandSyncSteps::startReadWorkouts (Device& band, juce::uint32 lso, juce::int64 lstsMs)
+{
+    auto* input = new VornPluginCommon::VornAttributeSet (VornAccess_All);
+    input->setAttributeFromUInteger ("sample.lso", lso, VornAccess_All);
+    input->setAttributeFromSInteger ("sample.lsts", (int) (juce::int32) (lstsMs / 1000), VornAccess_All);
+    // A full store takes its time: a quarter of a second per stored record, on top of a base.
+    const auto stored = band.getAttributeAsUInteger ("workout.storage.used", 0);
+    band.startCommand ("readWorkouts", input, (stored / 250 + 60) * 1000 + 180000);
+}
+
+VornPluginCommon::VornAttributeSet* WristbandSyncSteps::newConvertInput (Device& band, juce::uint32 lso, juce::int64 lstsMs)
+{
+    auto* input = new VornPluginCommon::VornAttributeSet (VornAccess_All);
+    input->setAttributeFromUInteger ("convert.lso", lso, VornAccess_All);
+    input->setAttributeFromSInteger ("convert.lsts", (int) (juce::int32) (lstsMs / 1000), VornAccess_All);
+    input->setAttributeFromText ("convert.tzid", resolveTimeZoneId().toRawUTF8(), VornAccess_All);
+    input->setAttributeFromText ("convert.fwversion", band.getFirmwareVersion ("main", 0).toRawUTF8(), VornAccess_All);
+    return input;
 }
 
 void WristbandSyncSteps::saveRawWorkouts (const Device& band)

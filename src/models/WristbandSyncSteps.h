@@ -9,6 +9,15 @@ namespace Linkora
 {
 class Device;
 class TorvaneAccessTokens;
+} // namespace Linkora
+
+namespace VornPluginCommon
+{
+class VornAttributeSet;
+} // namespace VornPluginCommon
+
+namespace Linkora
+{
 
 /** What both wristband generations do the same way around an activity sync. Message thread. */
 namespace WristbandSyncSteps
@@ -22,6 +31,13 @@ bool isExpiredToken (bool ok, const WebCallOutcome& outcome);
     that has never been set. False (logged) while the band is still being imprinted: such a
     band has nothing to upload yet. */
 bool prepareUpload (Device& band, TorvaneAccessTokens& tokens);
+
+/** Keeps the member's upm id from the sync parameters on the band and logs them. */
+void takeSyncParams (Device& band, const SyncParams& params);
+/** Posts "readWorkouts" from the offset and the time stamp (milliseconds) on. */
+void startReadWorkouts (Device& band, juce::uint32 lso, juce::int64 lstsMs);
+/** A new "convertWorkouts" input with the offset, time stamp, time zone and firmware. */
+VornPluginCommon::VornAttributeSet* newConvertInput (Device& band, juce::uint32 lso, juce::int64 lstsMs);
 
 /** With the option "save-raw", the band's "workout.raw" into the session folder. */
 void saveRawWorkouts (const Device& band);

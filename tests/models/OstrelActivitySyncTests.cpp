@@ -2,7 +2,7 @@
 // and two sessions past its last-sync token) and the local member web service.
 
 #include "SimulatedDeviceTest.h"
-#include "TorvaneTestSupport.h"
+#include "BandIdentity.h"
 #include "models/Ostrel.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,9 @@ protected:
     }
 
     /** The band plugged in with the identity and tokens the service issued. */
-    Ostrel* plugInBand (const char* scenario = "torvanese-healthy", Json::Value attributes = {}, const Json::Value& commands = {})
+    Ostrel* plugInBand (const char* scenario = "torvanese-healthy", const Json::Value& attributes = {})
     {
-        attributes["athlete.1.din"] = band.din.toStdString();
-        attributes["athlete.1.udi"] = band.udi.toStdString();
-        attributes["athlete.1.accessToken"] = band.accessToken.toStdString();
-        attributes["athlete.1.refreshToken"] = band.refreshToken.toStdString();
-        return dynamic_cast<Ostrel*> (plugIn (scenario, attributes, commands));
+        return dynamic_cast<Ostrel*> (plugIn (scenario, withIdentity (band, attributes)));
     }
 
     struct Outcome
@@ -145,8 +141,8 @@ TEST_P (OstrelRefusalTest, TheTokenNeverPassesADocumentTheServiceDidNotAccept)
     EXPECT_EQ (keptDocuments ("session").size(), refusal.sessionsKept);
     EXPECT_EQ (calls ("sync"), refusal.uploadsTried) << "nothing after the refused document was sent";
 
-    // Once the service takes them again, the band offers exactly what was not delivered.
-    service().control ("DELETE", "/_control/faults");
+    // Once the service takes them again (each fault hits one call), the band offers exactly
+    // what was not delivered.
     const auto retry = upload (*model);
     ASSERT_EQ (retry.thrown.kind, Thrown::nothing) << retry.thrown.message;
     EXPECT_TRUE (retry.uploaded);
@@ -201,7 +197,7 @@ TEST_F (OstrelActivitySyncTest, DataWithChecksumErrorsIsNeitherUploadedNorPassed
 
 TEST_F (OstrelActivitySyncTest, WithoutNewActivityTheBandStillGetsTheDaysMetricsOnce)
 {
-    // The band's clock reads 4 June 2024; everything it holds has been delivered.
+    // Everything the band holds has been delivered.
     Json::Value attributes;
     attributes["device.last-sync-token"] = thirdToken;
     attributes["athlete.1.steps"] = 5;
@@ -216,7 +212,9 @@ TEST_F (OstrelActivitySyncTest, WithoutNewActivityTheBandStillGetsTheDaysMetrics
     EXPECT_FALSE (outcome.failed);
     const auto summaries = service().requests ("daily-summary");
     ASSERT_EQ (summaries.size(), 1u);
-    EXPECT_TRUE (juce::String (summaries[0]["path"].asString()).contains ("/summary/040624")) << summaries[0]["path"].asString();
+    // The upload set the band's clock from the host first: the summary is of the host's day.
+    const auto today = juce::Time::getCurrentTime().formatted ("%d%m%y");
+    EXPECT_TRUE (juce::String (summaries[0]["path"].asString()).endsWith ("/summary/" + today)) << summaries[0]["path"].asString();
     EXPECT_EQ (model->getAttributeAsUInteger ("athlete.1.steps", 0), 4321u);
     EXPECT_EQ (model->getAttributeAsUInteger ("athlete.1.kinex", 0), 900000u) << "a counter is never lowered";
 

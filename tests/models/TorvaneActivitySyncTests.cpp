@@ -2,7 +2,7 @@
 // band and the local member web service.
 
 #include "SimulatedDeviceTest.h"
-#include "TorvaneTestSupport.h"
+#include "BandIdentity.h"
 #include "models/Torvane.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,9 @@ protected:
     }
 
     /** The band plugged in with the identity and tokens the service issued. */
-    Torvane* plugInBand (const Json::Value& commands = {}, Json::Value attributes = {})
+    Torvane* plugInBand (const Json::Value& commands = {}, const Json::Value& attributes = {})
     {
-        attributes["athlete.1.din"] = band.din.toStdString();
-        attributes["athlete.1.udi"] = band.udi.toStdString();
-        attributes["athlete.1.accessToken"] = band.accessToken.toStdString();
-        attributes["athlete.1.refreshToken"] = band.refreshToken.toStdString();
-        return dynamic_cast<Torvane*> (plugIn (bandScenario, attributes, commands));
+        return dynamic_cast<Torvane*> (plugIn (bandScenario, withIdentity (band, attributes), commands));
     }
 
     struct Outcome

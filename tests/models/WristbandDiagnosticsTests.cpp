@@ -2,7 +2,7 @@
 // packer does, also while the band is in the middle of a sync.
 
 #include "SimulatedDeviceTest.h"
-#include "TorvaneTestSupport.h"
+#include "BandIdentity.h"
 #include "core/DataFolder.h"
 #include "core/DiagnosticsArchive.h"
 #include "models/Ostrel.h"
@@ -140,11 +140,7 @@ TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnostics
 {
     TorvaneWebManager registrar;
     const auto band = setUpBand (service(), registrar);
-    Json::Value attributes;
-    attributes["athlete.1.din"] = band.din.toStdString();
-    attributes["athlete.1.udi"] = band.udi.toStdString();
-    attributes["athlete.1.accessToken"] = band.accessToken.toStdString();
-    attributes["athlete.1.refreshToken"] = band.refreshToken.toStdString();
+    auto attributes = withIdentity (band);
     attributes["athlete.1.pin"] = "9713";
     auto* model = dynamic_cast<Torvane*> (plugIn ("torvane-healthy", attributes,
                                                   json (R"({"readWorkouts": {"action": "readWorkouts", "delayMs": 3000}})")));
@@ -189,7 +185,9 @@ TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnostics
     const auto folders = dataFolder.findChildFiles (juce::File::findDirectories, false, "Report_*");
     ASSERT_EQ (folders.size(), 1);
     const auto metadata = folders[0].getChildFile ("error-report-metadata.json").loadFileAsString();
-    EXPECT_TRUE (metadata.contains ("upm-5521-0081"));
+    Json::Value root;
+    ASSERT_TRUE (Json::Reader().parse (metadata.toStdString(), root));
+    EXPECT_EQ (root["device"]["upmId"].asString(), model->getAttributeAsString ("athlete.1.upm-id").toStdString());
     EXPECT_FALSE (metadata.contains ("9713"));
     juce::ZipFile archive (folders[0].getChildFile ("error-report.zip"));
     const auto* entry = archive.getEntry ("torvaneInfo.json");

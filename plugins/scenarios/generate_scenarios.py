@@ -142,7 +142,7 @@ def pack_signature(series, version):
 def band_service_commands():
     """The diagnostics, restore and goal-animation commands both band generations answer."""
     return {
-        "restoreDefaults": {"action": "restoreDefaults", "async": True, "progressSteps": 4, "progressStepMs": 100},
+        "restoreDefaults": {"action": "restoreDefaults", "progressSteps": 4, "progressStepMs": 100},
         "graphics-pack": {"action": "graphicsPack", "async": True, "progressSteps": 5, "progressStepMs": 40},
         "fault-log": {"effects": {"fault-log": {"binary": base64.b64encode(bytes([0x1f, 0x02, 0x00, 0x07, 0xa5, 0x00, 0x31]))
                                                 .decode()}}},
@@ -252,7 +252,7 @@ def second_band_scenarios(se, steps, kinex):
         ("torvanese-old-pack.json", "TS2B00981242", "holding version 2 of the goal-animation pack",
          {"device.graphics.pack.signature": pack_signature(GOAL_PACK_SERIES, 2)}, {}),
         ("torvanese-restore-fails.json", "TS2B00981243", "that refuses its factory restore",
-         {}, {"restoreDefaults": {"action": "none", "async": True, "progressSteps": 2, "progressStepMs": 100,
+         {}, {"restoreDefaults": {"action": "none", "progressSteps": 2, "progressStepMs": 100,
                                   "result": 9, "error.code": 9, "error.reason": "flash erase failed"}}),
     ]
     for name, serial, what, attributes, extra in variants:

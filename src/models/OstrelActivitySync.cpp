@@ -18,7 +18,7 @@ static constexpr const char* kLogSource = "OstrelActivitySync";
 
 namespace
 {
-constexpr double syncParamsPhaseMs = 2500.0, endPhaseMs = 2000.0;
+constexpr double syncParamsPhaseMs = SyncProgress::syncParamsPhaseMs;
 constexpr juce::uint32 holdMs = 1000;
 constexpr juce::uint32 sampleQueryLimitMs = 60000, convertLimitMs = 45000;
 constexpr juce::uint32 bytesPerUploadSecond = 100000, msPerDocument = 3000;
@@ -89,24 +89,11 @@ std::tm OstrelActivitySync::getDeviceLocalTm() const
 }
 
 //==============================================================================
-double OstrelActivitySync::totalMs() const
-{
-    return m_readEstimateMs + syncParamsPhaseMs + endPhaseMs + m_convertEstimateMs;
-}
-
-void OstrelActivitySync::showProgress (double p)
-{
-    if (p <= m_syncProgress)
-        return;  // the bar only rises
-    m_syncProgress = juce::jmin (1.0, p);
-    getUserInterface().setProgress (m_syncProgress);
-}
-
 void OstrelActivitySync::showUploadProgress()
 {
-    const double u = juce::jmax (1u, m_convertEstimateMs);
+    const double u = juce::jmax (1.0, m_progress.convertEstimateMs);
     const double f = juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u);
-    showProgress ((m_convertEstimateMs * f + m_readEstimateMs + syncParamsPhaseMs) / totalMs());
+    m_progress.show ((m_progress.convertEstimateMs * f + m_progress.readEstimateMs + syncParamsPhaseMs) / m_progress.totalMs());
 }
 
 bool OstrelActivitySync::commandFailed (const char* logLine, bool& failed)
@@ -172,10 +159,10 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_BEGIN (m_syncState);
     // Everything of the last run goes, also when an exception ended it half way.
     m_activityOk = m_sessionOk = false;
-    m_convertEstimateMs = 0;
+    m_progress.convertEstimateMs = 0;
     m_uploadedWorkouts = 0;
     m_checksumErrors = 0;
-    m_syncProgress = 0.0;
+    m_progress.shown = 0.0;
     clearWorkoutDocuments (m_activities);
     clearWorkoutDocuments (m_sessions);
     m_index = m_documentTotal = 0;
@@ -195,8 +182,8 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_CALL (m_syncState, waitSyncParams,
                      m_call.run ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); }, [this] { m_params = {}; },
                                  m_params, m_ok, "Retrying Get Sync Params Request\n", [this] {
-                                     showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
-                                                   * syncParamsPhaseMs / totalMs());
+                                     m_progress.show (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
+                                                   * syncParamsPhaseMs / m_progress.totalMs());
                                  }));
     if (! isSuccess (m_ok, m_params))
     {
@@ -207,7 +194,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     takeSyncParams (m_band, m_params);
     m_lso = m_params.lastSyncOffset;
     m_lsts = m_params.lastSyncTimeStamp;
-    showProgress (syncParamsPhaseMs / totalMs());
+    m_progress.show (syncParamsPhaseMs / m_progress.totalMs());
 
     m_band.setAttributeFromUInteger ("workout.crc-error-count", 0);
     startReadWorkouts (m_band, m_lso, m_lsts);
@@ -242,9 +229,9 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     if (commandFailed ("Converting the samples failed\n", failed))
         goto syncEnd;
     readConvertedDocuments();
-    m_convertEstimateMs += uploadEstimateMs (m_activities);
-    m_convertEstimateMs += uploadEstimateMs (m_sessions);
-    showProgress ((m_readEstimateMs + syncParamsPhaseMs) / totalMs());
+    m_progress.convertEstimateMs += uploadEstimateMs (m_activities);
+    m_progress.convertEstimateMs += uploadEstimateMs (m_sessions);
+    m_progress.show ((m_progress.readEstimateMs + syncParamsPhaseMs) / m_progress.totalMs());
     LK_LOG (4, "upload step=0\n");
     m_documentTotal = m_activities.entries.size() + m_sessions.entries.size();
     if (m_documentTotal == 0)
@@ -321,7 +308,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     }
 
 syncEnd:
-    m_syncProgress = 1.0;
+    m_progress.shown = 1.0;
     getUserInterface().setProgress (1.0);
     m_phaseStart = juce::Time::getMillisecondCounter();
     LK_ROUTINE_WAIT_UNTIL (m_syncState, waitSyncHold, elapsedSince (m_phaseStart) >= holdMs);

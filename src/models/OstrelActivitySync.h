@@ -107,9 +107,7 @@ public:
 private:
     bool commandFailed (const char* logLine, bool& failed);
     void readConvertedDocuments();
-    void showProgress (double p);
     void showUploadProgress();
-    double totalMs() const;
 
     Device& m_band;
     TorvaneWebManager& m_webManager;
@@ -131,8 +129,7 @@ private:
     size_t m_index = 0, m_documentTotal = 0;
     SyncAnswer m_answer;
     WebCallOutcome m_sessionOutcome;
-    juce::uint32 m_readEstimateMs = 0, m_convertEstimateMs = 0;
-    double m_syncProgress = 0.0;
+    SyncProgress m_progress;
     int m_uploadedWorkouts = 0;
 
     // Metrics.

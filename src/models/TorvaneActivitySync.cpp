@@ -17,7 +17,7 @@ using WristbandSyncSteps::isSuccess;
 
 namespace
 {
-    constexpr double syncParamsPhaseMs = 2500.0, uploadPhaseStartMs = 2500.0, endPhaseMs = 2000.0;
+    constexpr double syncParamsPhaseMs = SyncProgress::syncParamsPhaseMs, uploadPhaseStartMs = syncParamsPhaseMs;
     constexpr juce::uint32 holdMs = 1000;
     constexpr juce::uint32 sampleQueryLimitMs = 60000, convertLimitMs = 45000, finishLimitMs = 3000, eraseLimitMs = 20000;
     constexpr unsigned int imprintAssociated = 10;
@@ -40,19 +40,6 @@ double TorvaneActivitySync::readFraction (juce::uint32 count, juce::uint32 used,
     if (used <= lso)
         return 0.0;
     return juce::jlimit (0.0, 1.0, (double) count / (double) (used - lso));
-}
-
-double TorvaneActivitySync::totalMs() const
-{
-    return m_readEstimateMs + syncParamsPhaseMs + endPhaseMs + m_convertEstimateMs;
-}
-
-void TorvaneActivitySync::showProgress (double p)
-{
-    if (p <= m_syncProgress)
-        return;  // the bar only rises
-    m_syncProgress = juce::jmin (1.0, p);
-    getUserInterface().setProgress (m_syncProgress);
 }
 
 //==============================================================================
@@ -89,8 +76,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_document.reset();
     m_answer = {};
     m_workoutCount = 0;
-    m_syncProgress = 0.0;
-    m_readEstimateMs = m_convertEstimateMs = 0;
+    m_progress.shown = 0.0;
+    m_progress.readEstimateMs = m_progress.convertEstimateMs = 0;
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncStart, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
@@ -101,7 +88,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncStoreQuery, ! m_band.isBusy(), routineCalleeRunning);
     m_capacity = m_band.getAttributeAsUInteger ("samples.storage.capacity", 0);
     m_used = m_band.getAttributeAsUInteger ("samples.storage.used", 0);
-    m_syncProgress = 0.0;
+    m_progress.shown = 0.0;
 
     m_tokens.requireUdi ("Torvane::syncWorkoutsProtoThread calling getSyncParamsProtoThread with empty udi");
     m_phaseStart = juce::Time::getMillisecondCounter();
@@ -111,8 +98,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                      m_call.run ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
                                          [this] { m_params = {}; }, m_params, m_ok, "Retrying Get Sync Params Request\n",
                                          [this] {
-                                             showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
-                                                           * syncParamsPhaseMs / totalMs());
+                                             m_progress.show (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
+                                                           * syncParamsPhaseMs / m_progress.totalMs());
                                          }));
     if (! isSuccess (m_ok, m_params))
     {
@@ -131,19 +118,19 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     }
     {
         const juce::uint32 toRead = (m_used > m_lso ? m_used - m_lso : 0) + 255;
-        m_readEstimateMs = (int) ((toRead / 27000 + 1) * 1000);
-        m_convertEstimateMs = (int) ((toRead / 100000) * 1000 + 500);
+        m_progress.readEstimateMs = (toRead / 27000 + 1) * 1000.0;
+        m_progress.convertEstimateMs = (toRead / 100000) * 1000.0 + 500;
     }
-    showProgress (uploadPhaseStartMs / totalMs());
+    m_progress.show (uploadPhaseStartMs / m_progress.totalMs());
     WristbandSyncSteps::startReadWorkouts (m_band, m_lso, m_lsts);
     LK_ROUTINE_ENTRY (waitSyncReading);
     m_syncState = waitSyncReading;
     if (m_band.getCommandState() != Device::stateDone && m_band.getCommandState() != Device::stateError && ! m_band.isDetached())
     {
-        showProgress ((m_readEstimateMs * readFraction (m_band.getProgressCount(), m_used, m_lso) + uploadPhaseStartMs) / totalMs());
+        m_progress.show ((m_progress.readEstimateMs * readFraction (m_band.getProgressCount(), m_used, m_lso) + uploadPhaseStartMs) / m_progress.totalMs());
         return routineWaiting;
     }
-    showProgress ((m_readEstimateMs + uploadPhaseStartMs) / totalMs());
+    m_progress.show ((m_progress.readEstimateMs + uploadPhaseStartMs) / m_progress.totalMs());
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
     // Converting a partial or stale read would upload the wrong samples.
@@ -192,10 +179,10 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                      m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
                                          [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
                                          [this] {
-                                             const double u = juce::jmax (1, m_convertEstimateMs);
-                                             showProgress ((m_convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u)
-                                                            + m_readEstimateMs + uploadPhaseStartMs)
-                                                           / totalMs());
+                                             const double u = juce::jmax (1.0, m_progress.convertEstimateMs);
+                                             m_progress.show ((m_progress.convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u)
+                                                            + m_progress.readEstimateMs + uploadPhaseStartMs)
+                                                           / m_progress.totalMs());
                                          }));
     m_document.reset();
     if (! isSuccess (m_ok, m_answer))
@@ -229,7 +216,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     }
 
 syncEnd:
-    m_syncProgress = 1.0;
+    m_progress.shown = 1.0;
     getUserInterface().setProgress (1.0);
     m_phaseStart = juce::Time::getMillisecondCounter();
     LK_ROUTINE_WAIT_UNTIL (m_syncState, waitSyncHold, elapsedSince (m_phaseStart) >= holdMs);

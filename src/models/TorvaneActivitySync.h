@@ -62,8 +62,6 @@ public:
 private:
     /** True (logged, failure flagged) when the band's last command ended in an error. */
     bool commandFailed (const char* logLine, bool& failed);
-    void showProgress (double p);
-    double totalMs() const;
 
     Device& m_band;
     TorvaneWebManager& m_webManager;
@@ -82,8 +80,7 @@ private:
     int m_workoutCount = 0;
     juce::MemoryBlock m_document;
     SyncAnswer m_answer;
-    int m_readEstimateMs = 0, m_convertEstimateMs = 0;
-    double m_syncProgress = 0.0;
+    SyncProgress m_progress;
     int m_uploadedWorkouts = 0;
 
     // Whether an upload that the service confirmed covers the band's store as it is now.

@@ -154,7 +154,6 @@ void WristbandDiagnostics::addDocument (DiagnosticsArchive& archive, const Json:
 
 bool WristbandDiagnostics::addUpmId (DiagnosticsArchive* archive, Json::Value& device)
 {
-    m_bandBusyElsewhere = false;
     LK_LOG (4, "gathering upm-id\n");
     device["upmId"] = m_band.getAttributeAsString ("athlete.1.upm-id", {}).toStdString();
     if (archive != nullptr)
@@ -166,6 +165,7 @@ bool WristbandDiagnostics::addUpmId (DiagnosticsArchive* archive, Json::Value& d
 //==============================================================================
 void WristbandDiagnostics::gatherFirstGeneration (DiagnosticsArchive* archive, Json::Value& device)
 {
+    m_bandBusyElsewhere = false;
     if (! addUpmId (archive, device))
         return;
 

@@ -6,6 +6,7 @@
 #include "core/ResumableRoutine.h"
 #include "core/TimeHelpers.h"
 #include "core/TimeZone.h"
+#include "core/UserInterface.h"
 #include "devices/Device.h"
 #include "devices/TorvaneDevice.h"
 #include "vorn/VornAttributeSet.h"
@@ -112,6 +113,15 @@ void WristbandSyncSteps::saveWorkoutJsonFiles (const Device& band)
         const size_t size = strnlen (data, value->getSize());
         juce::File (getSessionDirectory()).getChildFile ("workout" + juce::String (n) + ".json").replaceWithData (data, size);
     }
+}
+
+//==============================================================================
+void SyncProgress::show (double p)
+{
+    if (p <= shown)
+        return;  // the bar only rises
+    shown = juce::jmin (1.0, p);
+    getUserInterface().setProgress (shown);
 }
 
 //==============================================================================

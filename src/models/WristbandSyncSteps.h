@@ -46,6 +46,23 @@ void saveWorkoutJsonFiles (const Device& band);
 } // namespace WristbandSyncSteps
 
 /**
+    The bar of an activity sync: the time each phase is expected to take, and the value
+    shown, which only ever rises during one run. Message thread.
+*/
+struct SyncProgress
+{
+    /** The fixed phases: the sync parameters at the start, the end of the run. */
+    static constexpr double syncParamsPhaseMs = 2500.0, endPhaseMs = 2000.0;
+
+    double readEstimateMs = 0.0, convertEstimateMs = 0.0;
+    double shown = 0.0;
+
+    double totalMs() const { return readEstimateMs + syncParamsPhaseMs + endPhaseMs + convertEstimateMs; }
+    /** Shows `p` (at most 1) when it is above what the bar shows. */
+    void show (double p);
+};
+
+/**
     A web call that, when the service refuses the access token, renews the token once and
     makes the call once more. A second refusal is the caller's failure, not a reason for
     another refresh. Message thread; one call at a time per object.

@@ -2,7 +2,7 @@
 // and two sessions past its last-sync token) and the local member web service.
 
 #include "SimulatedDeviceTest.h"
-#include "BandIdentity.h"
+#include "BandSyncSupport.h"
 #include "models/Ostrel.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +28,6 @@ protected:
     Ostrel* plugInBand (const char* scenario = "torvanese-healthy", const Json::Value& attributes = {})
     {
         return dynamic_cast<Ostrel*> (plugIn (scenario, withIdentity (band, attributes)));
-    }
-
-    struct Outcome
-    {
-        bool uploaded = false, failed = false;
-        Thrown thrown;
-    };
-
-    Outcome upload (Ostrel& model)
-    {
-        Outcome outcome;
-        outcome.thrown = catchThrown ([&] {
-            if (! waitUntil ([&] { return model.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}) == routineDone; },
-                             waitMs, 5, true))
-                ADD_FAILURE() << "the upload did not end";
-        });
-        return outcome;
     }
 
     /** The documents of that kind the service kept, in order. */
@@ -74,7 +57,7 @@ TEST_F (OstrelActivitySyncTest, EveryActivityAndSessionGoesUpAndTheTokenFollowsT
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_FALSE (outcome.failed);
@@ -93,7 +76,7 @@ TEST_F (OstrelActivitySyncTest, EveryActivityAndSessionGoesUpAndTheTokenFollowsT
 
     // The band offers nothing past its token: nothing is sent again, the count starts afresh,
     // and the store stays as it is.
-    const auto again = upload (*model);
+    const auto again = runUpload (*model);
     EXPECT_FALSE (again.uploaded);
     EXPECT_FALSE (again.failed);
     EXPECT_EQ (model->getActivitySync().getUploadedWorkouts(), 0);
@@ -132,7 +115,7 @@ TEST_P (OstrelRefusalTest, TheTokenNeverPassesADocumentTheServiceDidNotAccept)
     ASSERT_NE (model, nullptr);
     service().setFault (refusal.service, json (refusal.fault));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     EXPECT_EQ (outcome.thrown.kind, refusal.thrown) << outcome.thrown.message;
     EXPECT_FALSE (outcome.uploaded);
     EXPECT_EQ (outcome.failed, refusal.thrown == Thrown::nothing);
@@ -143,7 +126,7 @@ TEST_P (OstrelRefusalTest, TheTokenNeverPassesADocumentTheServiceDidNotAccept)
 
     // Once the service takes them again (each fault hits one call), the band offers exactly
     // what was not delivered.
-    const auto retry = upload (*model);
+    const auto retry = runUpload (*model);
     ASSERT_EQ (retry.thrown.kind, Thrown::nothing) << retry.thrown.message;
     EXPECT_TRUE (retry.uploaded);
     EXPECT_EQ (token (*model), thirdToken);
@@ -167,7 +150,7 @@ TEST_F (OstrelActivitySyncTest, AnExpiredTokenIsRenewedOnceForTheActivityItHit)
     ASSERT_NE (model, nullptr);
     service().setFault ("sync", json (R"({"body": "invalid_token", "skip": 1, "count": 1})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_EQ (calls ("refresh-access-token"), 1);
@@ -181,7 +164,7 @@ TEST_F (OstrelActivitySyncTest, DataWithChecksumErrorsIsNeitherUploadedNorPassed
     auto* model = plugInBand ("torvanese-crc-errors");
     ASSERT_NE (model, nullptr);
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     EXPECT_EQ (outcome.thrown.kind, Thrown::linkora);
     EXPECT_EQ (outcome.thrown.code, 80);
     EXPECT_EQ (outcome.thrown.subCode, 5);
@@ -206,7 +189,7 @@ TEST_F (OstrelActivitySyncTest, WithoutNewActivityTheBandStillGetsTheDaysMetrics
     ASSERT_NE (model, nullptr);
     service().control ("POST", "/_control/members/" + juce::String (member()["id"].asInt()), json (R"({"steps": 4321, "kinex": 77})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_FALSE (outcome.uploaded);
     EXPECT_FALSE (outcome.failed);
@@ -218,7 +201,7 @@ TEST_F (OstrelActivitySyncTest, WithoutNewActivityTheBandStillGetsTheDaysMetrics
     EXPECT_EQ (model->getAttributeAsUInteger ("athlete.1.steps", 0), 4321u);
     EXPECT_EQ (model->getAttributeAsUInteger ("athlete.1.kinex", 0), 900000u) << "a counter is never lowered";
 
-    upload (*model);
+    runUpload (*model);
     EXPECT_EQ (calls ("daily-summary"), 1) << "metrics are fetched until one set reached the band";
 }
 

@@ -2,7 +2,7 @@
 // band and the local member web service.
 
 #include "SimulatedDeviceTest.h"
-#include "BandIdentity.h"
+#include "BandSyncSupport.h"
 #include "models/Torvane.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +32,6 @@ protected:
         return dynamic_cast<Torvane*> (plugIn (bandScenario, withIdentity (band, attributes), commands));
     }
 
-    struct Outcome
-    {
-        bool uploaded = false, failed = false;
-        Thrown thrown;
-    };
-
-    Outcome upload (Torvane& model)
-    {
-        Outcome outcome;
-        outcome.thrown = catchThrown ([&] {
-            if (! waitUntil ([&] { return model.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}) == routineDone; },
-                             waitMs, 5, true))
-                ADD_FAILURE() << "the upload did not end";
-        });
-        return outcome;
-    }
-
     void erase (Torvane& model)
     {
         bool unused = false;
@@ -72,7 +55,7 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_FALSE (outcome.failed);
@@ -101,7 +84,7 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
 
     // The next sync starts where the service says the last one stopped: nothing new.
     ui.progress.clear();
-    const auto again = upload (*model);
+    const auto again = runUpload (*model);
     EXPECT_FALSE (again.uploaded);
     EXPECT_FALSE (again.failed);
     EXPECT_EQ (calls ("sync"), 1);
@@ -117,7 +100,7 @@ TEST_F (TorvaneActivitySyncTest, ExpiredAccessTokenIsRefreshedOnceAndTheCallRetr
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
     service().setFault ("sync", json (R"({"body": "invalid_token", "count": 1})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_EQ (calls ("refresh-access-token"), 2) << "one refresh for each refused call";
@@ -134,7 +117,7 @@ TEST_F (TorvaneActivitySyncTest, AStillRefusedCallAfterTheRefreshFailsWithoutASe
     ASSERT_NE (model, nullptr);
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token"})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_FALSE (outcome.uploaded);
     EXPECT_TRUE (outcome.failed);
@@ -151,7 +134,7 @@ TEST_F (TorvaneActivitySyncTest, RefusedRefreshTokenIsRecoveredByTheDin)
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
     service().setFault ("refresh-access-token", json (R"({"body": "invalid_grant", "count": 1})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_EQ (calls ("get-access-token"), 2) << "one for the set-up, one for the recovery";
@@ -227,7 +210,7 @@ TEST_P (TorvaneNoEraseTest, NothingIsErasedUntilTheServiceConfirmedTheUpload)
     if (step.service != nullptr)
         service().setFault (step.service, json (step.fault));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_EQ (outcome.uploaded, step.expectUploaded);
     EXPECT_NE (outcome.failed, step.expectUploaded);
@@ -254,7 +237,7 @@ TEST_F (TorvaneActivitySyncTest, ResetFailureKeepsTheStoreAlsoBeforeTheBandIsAss
     Options::getInstance()->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    ASSERT_TRUE (upload (*model).uploaded);
+    ASSERT_TRUE (runUpload (*model).uploaded);
     model->setAttributeFromUInteger ("athlete.1.imprint-state", 5);
     service().setFault ("reset-last-sync-offset", json (R"({"body": "invalid_token"})"));
     const auto before = used (*model);
@@ -280,7 +263,7 @@ TEST_P (TorvaneEraseThresholdTest, ErasesAtTheThresholdAndNotOneSampleBelow)
 {
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    ASSERT_TRUE (upload (*model).uploaded);
+    ASSERT_TRUE (runUpload (*model).uploaded);
     const auto samples = used (*model);
     model->setAttributeFromUInteger ("samples.storage.capacity", samples * 4 + GetParam().extraCapacity);
 

@@ -2,7 +2,7 @@
 // packer does, also while the band is in the middle of a sync.
 
 #include "SimulatedDeviceTest.h"
-#include "BandIdentity.h"
+#include "BandSyncSupport.h"
 #include "core/DataFolder.h"
 #include "core/DiagnosticsArchive.h"
 #include "models/Ostrel.h"

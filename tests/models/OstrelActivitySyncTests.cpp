@@ -159,6 +159,22 @@ TEST_F (OstrelActivitySyncTest, AnExpiredTokenIsRenewedOnceForTheActivityItHit)
     EXPECT_EQ (token (*model), thirdToken);
 }
 
+TEST_F (OstrelActivitySyncTest, EachTokenWrittenIsTheOneOfTheDocumentItBelongsTo)
+{
+    // The plug-in gives no document for the second activity, but its offset all the same.
+    auto* model = dynamic_cast<Ostrel*> (
+        plugIn ("torvanese-healthy", withIdentity (band),
+                json (R"({"convertWorkouts": {"action": "activityDocuments", "removeAttributes": ["workout.2.json"]}})")));
+    ASSERT_NE (model, nullptr);
+
+    const auto outcome = runUpload (*model);
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_EQ (keptActivities(), (std::vector<unsigned> { firstToken, thirdToken }));
+    EXPECT_EQ (token (*model), thirdToken) << "the third document's own token, not the second's";
+    EXPECT_FALSE (logSinceStart().contains ("setting last sync token 2880"));
+}
+
 TEST_F (OstrelActivitySyncTest, DataWithChecksumErrorsIsNeitherUploadedNorPassedByTheToken)
 {
     auto* model = plugInBand ("torvanese-crc-errors");

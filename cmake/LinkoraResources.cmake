@@ -37,6 +37,17 @@ file(GLOB_RECURSE LINKORA_RESOURCE_FILES CONFIGURE_DEPENDS
 list(SORT LINKORA_RESOURCE_TEXTS)
 list(SORT LINKORA_RESOURCE_FILES)
 
+# The second-generation band's goal-animation pack, drawn by our own generator.
+add_executable(linkora_goal_pack ${CMAKE_SOURCE_DIR}/tools/brick/GoalAnimationPack.cpp)
+set(LINKORA_GOAL_PACK ${CMAKE_BINARY_DIR}/generated/brick/goalanimations_tv.brick)
+add_custom_command(OUTPUT ${LINKORA_GOAL_PACK}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/brick
+  COMMAND linkora_goal_pack ${LINKORA_GOAL_PACK}
+  DEPENDS linkora_goal_pack
+  COMMENT "Drawing the goal-animation pack"
+  VERBATIM)
+list(APPEND LINKORA_RESOURCE_FILES ${LINKORA_GOAL_PACK})
+
 set(embedArgs)
 foreach(text ${LINKORA_RESOURCE_TEXTS})
   list(APPEND embedArgs --text ${text})

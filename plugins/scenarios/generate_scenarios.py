@@ -124,7 +124,59 @@ def wristband_commands(upgrade=None):
         "readWorkouts": {"action": "readWorkouts", "delayMs": 200},
         "convertWorkouts": {"action": "convertWorkouts", "delayMs": 100},
         "eeprom-erase": {"action": "eepromErase", "eraseStepMs": 60},
+        **band_service_commands(),
     })
+
+
+# ------------------------------------------------------------------ wristband service commands
+# The goal-animation pack the program carries: series 7, version 3 (tools/brick). A band that
+# holds it reports this signature; one that holds version 2 gets the program's pack once.
+GOAL_PACK_SERIES = 7
+
+
+def pack_signature(series, version):
+    return {"binary": base64.b64encode(bytes([1, series & 0xff, series >> 8, version & 0xff, version >> 8])
+                                       + bytes(11)).decode()}
+
+
+def band_service_commands():
+    """The diagnostics, restore and goal-animation commands both band generations answer."""
+    return {
+        "restoreDefaults": {"action": "restoreDefaults", "progressSteps": 4, "progressStepMs": 100},
+        "graphics-pack": {"action": "graphicsPack", "async": True, "progressSteps": 5, "progressStepMs": 40},
+        "fault-log": {"effects": {"fault-log": {"binary": base64.b64encode(bytes([0x1f, 0x02, 0x00, 0x07, 0xa5, 0x00, 0x31]))
+                                                .decode()}}},
+        "status": {"effects": {"device.status": {"binary": base64.b64encode(bytes([0x01, 0x00, 0x10, 0x02])).decode()}}},
+        "timestamp-device-init": {"effects": {"device.timestamp.device-init": {"uint": DAY0 - 40 * 86400}}},
+        "timestamp-assessment-start": {"effects": {"device.timestamp.assessment-start": {"uint": DAY0 - 39 * 86400}}},
+        "timestamp-kinex-reset": {"effects": {"device.timestamp.kinex-reset": {"uint": DAY0 + 3 * 86400}}},
+        "timestamp-goal-reset": {"effects": {"device.timestamp.goal-reset": {"uint": DAY0 + 3 * 86400}}},
+    }
+
+
+def second_band_activity(day, lso):
+    """One converted activity of the second band (a day's totals) and the token it ends at."""
+    start = DAY0 + day * 86400
+    return {"lso": lso, "document": {
+        "type": "activity", "startTime": start * 1000, "lso": lso,
+        "steps": 6000 + 700 * day, "calories": 1800 + 40 * day, "kinex": 2100 + 150 * day, "stars": day % 2}}
+
+
+def second_band_session(day, lso, minutes):
+    start = DAY0 + day * 86400 + 18 * 3600
+    return {"lso": lso, "document": {"type": "session", "startTime": start * 1000, "durationMinutes": minutes,
+                                     "kinex": minutes * 11}}
+
+
+def second_band_sync(extra=None):
+    """What the second band converts: three activities and two sessions, each past the band's
+    last-sync token."""
+    commands = {"convertWorkouts": {"action": "activityDocuments", "delayMs": 100}}
+    commands.update(extra or {})
+    return {
+        "activities": [second_band_activity(0, 1440), second_band_activity(1, 2880), second_band_activity(2, 4320)],
+        "sessions": [second_band_session(0, 1440, 35), second_band_session(2, 4320, 42)],
+    }, commands
 
 
 def charger_upgrade(**knobs):
@@ -263,6 +315,30 @@ def charger_scenarios():
         }
         scenario.update(extra)
         write(name, scenario)
+
+
+def second_band_scenarios(se, steps, kinex):
+    """Second-band variants: damaged reads, an older goal-animation pack, a refused restore."""
+    variants = [
+        ("torvanese-crc-errors.json", "TS2B00981241", "whose read reports checksum errors",
+         {}, {"readWorkouts": {"action": "readWorkouts", "delayMs": 200,
+                               "effects": {"workout.crc-error-count": {"uint": 2}}}}),
+        ("torvanese-old-pack.json", "TS2B00981242", "holding version 2 of the goal-animation pack",
+         {"device.graphics.pack.signature": pack_signature(GOAL_PACK_SERIES, 2)}, {}),
+        ("torvanese-restore-fails.json", "TS2B00981243", "that refuses its factory restore",
+         {}, {"restoreDefaults": {"action": "none", "progressSteps": 2, "progressStepMs": 100,
+                                  "result": 9, "error.code": 9, "error.reason": "flash erase failed"}}),
+    ]
+    for name, serial, what, attributes, extra in variants:
+        documents, commands = second_band_sync(extra)
+        all_commands = wristband_commands()
+        all_commands.update(commands)
+        write(name, dict({
+            "description": "Second-generation wristband " + what + ".",
+            "product": "torvanese", "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": dict(se, **attributes), "commands": all_commands,
+            "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps, "kinex": kinex},
+        }, **documents))
 
 
 def write(name, scenario):
@@ -453,6 +529,7 @@ def main():
         "athlete.1.screenName": "samsteps", "athlete.1.userName": "sam.keller",
         "athlete.1.accessToken": "sim-access-token-torvanese-0001",
         "athlete.1.refreshToken": "sim-refresh-token-torvanese-0001",
+        "device.graphics.pack.signature": pack_signature(GOAL_PACK_SERIES, 3),
         # A band that passed its self test: the status bit says so, and every test byte is 0.
         "device.status": {"uint": 0x20000},
         "device.self-test": {"binary": base64.b64encode(bytes(8)).decode()},
@@ -465,12 +542,17 @@ def main():
         "athlete.1.refreshToken": "sim-refresh-token-sarkel-0001", "device.band-name": "Robin's Sarkel"})
     for name, product, serial, attributes in (("torvanese-healthy.json", "torvanese", "TS2B00981234", se),
                                               ("sarkel-healthy.json", "sarkel", "SK2C00551002", sarkel)):
-        write(name, {
-            "description": "Second-generation wristband (%s), imprinted, two days of minute samples." % product,
+        documents, convert = second_band_sync()
+        commands = wristband_commands()
+        commands.update(convert)
+        write(name, dict({
+            "description": "Second-generation wristband (%s), imprinted, two days of minute samples, "
+                           "three activities and two sessions to upload." % product,
             "product": product, "family": "torvane", "serialNumber": serial,
-            "readyAfterMs": 300, "attributes": attributes, "commands": wristband_commands(),
+            "readyAfterMs": 300, "attributes": attributes, "commands": commands,
             "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps2, "kinex": kinex2},
-        })
+        }, **documents))
+    second_band_scenarios(se, steps2, kinex2)
 
     failed = dict(se)
     failed["device.self-test"] = {"binary": base64.b64encode(bytes([0, 0, 4, 0, 0, 0, 0, 0])).decode()}

@@ -667,6 +667,13 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
         actionWorkoutDocuments();
         return VornResult_Success;
     }
+    if (action == "graphicsPack")
+        return actionGraphicsPack (input, result);
+    if (action == "activityDocuments")
+    {
+        actionActivityDocuments();
+        return VornResult_Success;
+    }
     if (action == "none")
         return VornResult_Success;
     if (action == "eraseWorkouts")
@@ -945,5 +952,53 @@ void SimDevice::reactToBooleanWrite (const char* name, bool value)
     const Json::Value& reaction = reactions[name];
     if (reaction.get ("value", true).asBool() == value)
         scheduleEvents (reaction["events"]);
+}
+
+void SimDevice::actionActivityDocuments()
+{
+    // The band converts what lies past its own last-sync token: an activity the service
+    // accepted (and whose token the program wrote) is not offered again. A session belongs
+    // to the activity whose token it carries.
+    VornAttributeSet_I& self = *this;
+    const unsigned token = getUInt (self, "device.last-sync-token", 0);
+    const auto emit = [&] (const char* list, const char* prefix, const char* countKey, bool withToken) {
+        unsigned n = 0;
+        for (const auto& entry : m_scenario[list])
+        {
+            const unsigned lso = entry.get ("lso", 0).asUInt();
+            if (lso <= token)
+                continue;
+            ++n;
+            const std::string key = std::string (prefix) + std::to_string (n);
+            setBinaryText (self, (key + ".json").c_str(), writeJson (entry["document"]));
+            if (withToken)
+                self.setAttributeFromUInteger ((key + ".lso").c_str(), lso, VornAccess_All);
+        }
+        // Documents of an earlier conversion beyond this one's count are gone.
+        for (unsigned stale = n + 1; self.getAttributeType ((std::string (prefix) + std::to_string (stale) + ".json").c_str()) != VornDataType_None;
+             ++stale)
+        {
+            self.setAttributeFromBinary ((std::string (prefix) + std::to_string (stale) + ".json").c_str(), nullptr, 0, VornAccess_All);
+            self.setAttributeFromBinary ((std::string (prefix) + std::to_string (stale) + ".lso").c_str(), nullptr, 0, VornAccess_All);
+        }
+        self.setAttributeFromUInteger (countKey, n, VornAccess_All);
+    };
+    emit ("activities", "workout.", "workout.count", true);
+    emit ("sessions", "session.", "sessions.count", false);
+}
+
+VornResultType SimDevice::actionGraphicsPack (VornAttributeSet_I* input, VornAttributeSet& result)
+{
+    // A pack is its kind byte, its 16-byte signature and at least a few bytes of frames.
+    const std::string pack = input != nullptr ? getBytes (*input, "device.graphics.pack") : std::string();
+    if (pack.size() < 25)
+    {
+        setError (result, 4, "graphics-pack: the input \"device.graphics.pack\" is missing or too short");
+        return 4;
+    }
+    VornAttributeSet_I& self = *this;
+    self.setAttributeFromBinary ("device.graphics.pack.signature", pack.data() + 1, 16, VornAccess_All);
+    self.setAttributeFromUInteger ("device.graphics.pack.size", (unsigned) pack.size(), VornAccess_All);
+    return VornResult_Success;
 }
 } // namespace VornSim

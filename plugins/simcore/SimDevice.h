@@ -112,6 +112,10 @@ private:
 
     /** Schedules the scenario's "writeReactions" entry for a boolean write of `name`. */
     void reactToBooleanWrite (const char* name, bool value);
+    // Second-generation wristband: converted activities and sessions past the band's token,
+    // and the goal-animation pack.
+    void actionActivityDocuments();
+    VornResultType actionGraphicsPack (VornAttributeSet_I* input, VornAttributeSet& result);
 
     bool m_valid = false;
     std::string m_error, m_product, m_sourceFile;

@@ -76,4 +76,38 @@ int Ostrel::accessTokenProtoThread (bool& webFailure)
     LK_ROUTINE_CALL (m_postSyncState, waitForContent, updateDownloadableContentProtoThread (webFailure));
     LK_ROUTINE_END (m_postSyncState);
 }
+
+//==============================================================================
+int Ostrel::uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&)
+{
+    return m_activitySync.uploadWorkoutsProtoThread (dataUploaded, webFailure);
+}
+
+int Ostrel::eraseWorkoutsProtoThread (bool& erased)
+{
+    // The band moves past what the service accepted by its own token: nothing to erase.
+    erased = false;
+    return routineDone;
+}
+
+int Ostrel::updateDownloadableContentProtoThread (bool& enabled)
+{
+    return m_graphicsPack.updateDownloadableContentProtoThread (enabled);
+}
+
+int Ostrel::restoreDefaults (bool& done)
+{
+    return m_restore.restoreDefaults (done);
+}
+
+int Ostrel::escapeHatchProtoThread (bool& restored, bool& followUp)
+{
+    return m_restore.escapeHatchProtoThread (restored, followUp);
+}
+
+void Ostrel::gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData)
+{
+    Wristband::gatherDiagnostics (archive, device, userData);
+    m_diagnostics.gatherSecondGeneration (archive, device);
+}
 } // namespace Linkora

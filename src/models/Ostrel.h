@@ -1,6 +1,11 @@
 #pragma once
 
+#include "OstrelActivitySync.h"
+#include "OstrelGraphicsPack.h"
+#include "TorvaneAccessTokens.h"
 #include "Wristband.h"
+#include "WristbandDiagnostics.h"
+#include "WristbandRestore.h"
 
 namespace Linkora
 {
@@ -32,6 +37,23 @@ public:
     // downloadable content is brought up to date.
     int accessTokenProtoThread (bool& webFailure) override;
 
+    //==============================================================================
+    // Activity sync (message thread): per-activity uploads that move the band's token; the
+    // band's store is never erased by the program.
+    int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String&, const juce::String&) override;
+    int eraseWorkoutsProtoThread (bool& erased) override;
+    TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
+    OstrelActivitySync& getActivitySync() noexcept { return m_activitySync; }
+
+    //==============================================================================
+    // Goal-animation pack, factory restore, escape hatch (message thread) and the error
+    // report's diagnostics (the report packer's thread).
+    int updateDownloadableContentProtoThread (bool& enabled) override;
+    OstrelGraphicsPack& getGraphicsPack() noexcept { return m_graphicsPack; }
+    int restoreDefaults (bool& done) override;
+    int escapeHatchProtoThread (bool& restored, bool& followUp) override;
+    void gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData) override;
+
 protected:
     Ostrel (VornDevice_I* pluginDevice, const char* className, const char* nameImage);
 
@@ -40,6 +62,13 @@ protected:
 
 private:
     int m_postSyncState = 0;
+    TorvaneAccessTokens m_accessTokens { *this, m_webManager, "Ostrel" };
+    OstrelActivitySync m_activitySync { *this, m_webManager, m_accessTokens, m_currentMetricsRead };
+    OstrelGraphicsPack m_graphicsPack { *this };
+    WristbandRestore m_restore { *this, &m_graphicsPack };
+    WristbandDiagnostics m_diagnostics { *this, [this] {
+        return m_activitySync.isRunning() || m_graphicsPack.isRunning() || m_restore.isRunning();
+    } };
 
     JUCE_DECLARE_NON_COPYABLE (Ostrel)
 };

@@ -60,4 +60,21 @@ int Torvane::eraseWorkoutsProtoThread (bool&)
 {
     return m_activitySync.eraseWorkoutsProtoThread();
 }
+
+//==============================================================================
+int Torvane::restoreDefaults (bool& done)
+{
+    return m_restore.restoreDefaults (done);
+}
+
+int Torvane::escapeHatchProtoThread (bool& restored, bool& followUp)
+{
+    return m_restore.escapeHatchProtoThread (restored, followUp);
+}
+
+void Torvane::gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData)
+{
+    Wristband::gatherDiagnostics (archive, device, userData);
+    m_diagnostics.gatherFirstGeneration (archive, device);
+}
 } // namespace Linkora

@@ -3,6 +3,8 @@
 #include "Wristband.h"
 #include "TorvaneAccessTokens.h"
 #include "TorvaneActivitySync.h"
+#include "WristbandDiagnostics.h"
+#include "WristbandRestore.h"
 
 namespace Linkora
 {
@@ -44,9 +46,18 @@ public:
     TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
     TorvaneActivitySync& getActivitySync() noexcept { return m_activitySync; }
 
+    //==============================================================================
+    // Factory restore, escape hatch (message thread) and the error report's diagnostics
+    // (the report packer's thread).
+    int restoreDefaults (bool& done) override;
+    int escapeHatchProtoThread (bool& restored, bool& followUp) override;
+    void gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData) override;
+
 private:
     TorvaneAccessTokens m_accessTokens { *this, m_webManager };
     TorvaneActivitySync m_activitySync { *this, m_webManager, m_accessTokens };
+    WristbandRestore m_restore { *this, nullptr };
+    WristbandDiagnostics m_diagnostics { *this, [this] { return m_activitySync.isRunning() || m_restore.isRunning(); } };
 
     JUCE_DECLARE_NON_COPYABLE (Torvane)
 };

@@ -1,45 +1,35 @@
 #include "TorvaneActivitySync.h"
 
 #include "TorvaneAccessTokens.h"
-#include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
 #include "core/TimeHelpers.h"
-#include "core/TimeZone.h"
 #include "core/UserInterface.h"
 #include "devices/Device.h"
-#include "devices/TorvaneDevice.h"
 #include "vorn/VornAttributeSet.h"
 #include "web/TorvaneWebManager.h"
 
 namespace Linkora
 {
 static constexpr const char* kLogSource = "TorvaneActivitySync";
+using WristbandSyncSteps::isSuccess;
 
 namespace
 {
-    constexpr double syncParamsPhaseMs = 2500.0, uploadPhaseStartMs = 2500.0, endPhaseMs = 2000.0;
+    constexpr double syncParamsPhaseMs = SyncProgress::syncParamsPhaseMs, uploadPhaseStartMs = syncParamsPhaseMs;
     constexpr juce::uint32 holdMs = 1000;
     constexpr juce::uint32 sampleQueryLimitMs = 60000, convertLimitMs = 45000, finishLimitMs = 3000, eraseLimitMs = 20000;
-    constexpr unsigned int imprintComplete = 100, imprintAssociated = 10, imprintClockCheck = 2;
+    constexpr unsigned int imprintAssociated = 10;
     constexpr size_t largestLoggedDocument = 2048;
-    // The band's clock starts in the year 2000 when it has never been set.
-    constexpr juce::uint32 year2000Start = 946684800, year2001Start = 978307200;
 
     VornPluginCommon::VornAttributeSet* newInputSet() { return new VornPluginCommon::VornAttributeSet (VornAccess_All); }
 
     juce::uint32 elapsedSince (juce::uint32 start) { return juce::Time::getMillisecondCounter() - start; }
-
-    bool isSuccess (bool ok, const WebCallOutcome& outcome) { return ok && outcome.result == "success"; }
-    bool isExpiredToken (bool ok, const WebCallOutcome& outcome)
-    {
-        return ok && outcome.result == "failure" && outcome.error == "invalid_token";
-    }
 } // namespace
 
 TorvaneActivitySync::TorvaneActivitySync (Device& band, TorvaneWebManager& webManager, TorvaneAccessTokens& tokens)
-    : m_band (band), m_webManager (webManager), m_tokens (tokens)
+    : m_band (band), m_webManager (webManager), m_tokens (tokens), m_call (tokens)
 {
 }
 
@@ -52,69 +42,13 @@ double TorvaneActivitySync::readFraction (juce::uint32 count, juce::uint32 used,
     return juce::jlimit (0.0, 1.0, (double) count / (double) (used - lso));
 }
 
-double TorvaneActivitySync::totalMs() const
-{
-    return m_readEstimateMs + syncParamsPhaseMs + endPhaseMs + m_convertEstimateMs;
-}
-
-void TorvaneActivitySync::showProgress (double p)
-{
-    if (p <= m_syncProgress)
-        return;  // the bar only rises
-    m_syncProgress = juce::jmin (1.0, p);
-    getUserInterface().setProgress (m_syncProgress);
-}
-
 //==============================================================================
-int TorvaneActivitySync::callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
-                                             const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
-                                             const std::function<void()>& whileFirstCallRuns)
-{
-    LK_ROUTINE_BEGIN (m_retryState);
-    LK_ROUTINE_ENTRY (waitFirstCall);
-    m_retryState = waitFirstCall;
-    if (call() != 0)
-    {
-        if (whileFirstCallRuns)
-            whileFirstCallRuns();
-        return routineCalleeRunning;
-    }
-    // A dead access token is renewed once and the call made once more; a second refusal
-    // is the caller's failure, not a reason for another refresh.
-    if (! isExpiredToken (ok, outcome))
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_ROUTINE_CALL (m_retryState, waitTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-    if (! m_refreshed)
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_LOG (3, "%s", retryLine);
-    clearAnswer();
-    LK_ROUTINE_CALL (m_retryState, waitRetry, call());
-    LK_ROUTINE_END (m_retryState);
-}
-
 //==============================================================================
 int TorvaneActivitySync::uploadWorkoutsProtoThread (bool& uploaded, bool& failed)
 {
     LK_ROUTINE_BEGIN (m_uploadState);
-    m_tokens.copyIdentityToRequest();
-    {
-        const auto imprint = m_band.getAttributeAsUInteger ("athlete.1.imprint-state", 0);
-        if (imprint > imprintClockCheck)
-        {
-            TorvaneDevice clockAccess (&m_band);
-            auto clock = clockAccess.getClock();
-            if (clock.seconds >= year2000Start && clock.seconds < year2001Start)
-            {
-                LK_LOG (2, "Time on device is not set, resetting.\n");
-                clockAccess.setLocalTime (clock);
-            }
-        }
-        if (imprint < imprintComplete)
-        {
-            LK_LOG (3, "In imprinting state.  Skipping upload workouts\n");
-            LK_ROUTINE_EXIT (m_uploadState);
-        }
-    }
+    if (! WristbandSyncSteps::prepareUpload (m_band, m_tokens))
+        LK_ROUTINE_EXIT (m_uploadState);
     getUserInterface().setState (MainWindowState::ConnectingToInternet);
     LK_ROUTINE_CALL (m_uploadState, waitUploadSyncing, syncWorkoutsProtoThread (uploaded, failed));
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_uploadState, waitUploadAfterSync, ! m_band.isBusy(), routineCalleeRunning);
@@ -142,12 +76,12 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_document.reset();
     m_answer = {};
     m_workoutCount = 0;
-    m_syncProgress = 0.0;
-    m_readEstimateMs = m_convertEstimateMs = 0;
+    m_progress.shown = 0.0;
+    m_progress.readEstimateMs = m_progress.convertEstimateMs = 0;
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncStart, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
-    loadSamplesFromFile();
+    m_fromFile = WristbandSyncSteps::loadSamplesFromFile (m_band);
 
     getUserInterface().setStatusText ("MainWindow::connecting-to-vornnet");
     getUserInterface().setProgress (0.0);
@@ -155,7 +89,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncStoreQuery, ! m_band.isBusy(), routineCalleeRunning);
     m_capacity = m_band.getAttributeAsUInteger ("samples.storage.capacity", 0);
     m_used = m_band.getAttributeAsUInteger ("samples.storage.used", 0);
-    m_syncProgress = 0.0;
+    m_progress.shown = 0.0;
     // Samples loaded from a file are converted from offset 0: the service is not asked where
     // the last sync stopped, and nothing is read from the band.
     if (m_fromFile)
@@ -166,11 +100,11 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     m_params = {};
     m_ok = false;
     LK_ROUTINE_CALL (m_syncState, waitSyncParams,
-                     callRefreshingOnce ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
+                     m_call.run ([this] { return m_webManager.getSyncParamsProtoThread (m_params, m_ok); },
                                          [this] { m_params = {}; }, m_params, m_ok, "Retrying Get Sync Params Request\n",
                                          [this] {
-                                             showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
-                                                           * syncParamsPhaseMs / totalMs());
+                                             m_progress.show (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
+                                                           * syncParamsPhaseMs / m_progress.totalMs());
                                          }));
     if (! isSuccess (m_ok, m_params))
     {
@@ -178,15 +112,9 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         failed = true;
         LK_ROUTINE_EXIT (m_syncState);
     }
-    m_band.setAttributeFromString ("athlete.1.upm-id", m_params.upmid);
+    WristbandSyncSteps::takeSyncParams (m_band, m_params);
     m_lso = m_params.lastSyncOffset;
     m_lsts = m_params.lastSyncTimeStamp;
-    LK_LOG (3, "Sync Params: result  = %s\n", m_params.result.toRawUTF8());
-    LK_LOG (3, "Sync Params: errorCode  = %s\n", m_params.error.toRawUTF8());
-    LK_LOG (4, " Sync Params: vornnet id = %s\n", m_params.vornnetid.toRawUTF8());
-    LK_LOG (4, " Sync Params: upm id = %s\n", m_params.upmid.toRawUTF8());
-    LK_LOG (3, "Sync Params: LSO  = %d\n", (int) m_lso);
-    LK_LOG (3, "Sync Params: LSTS = %lld\n", (long long) m_lsts);
 
 storePointerCheck:
     if (m_used == m_capacity)
@@ -196,42 +124,30 @@ storePointerCheck:
     }
     {
         const juce::uint32 toRead = (m_used > m_lso ? m_used - m_lso : 0) + 255;
-        m_readEstimateMs = (int) ((toRead / 27000 + 1) * 1000);
-        m_convertEstimateMs = (int) ((toRead / 100000) * 1000 + 500);
+        m_progress.readEstimateMs = (toRead / 27000 + 1) * 1000.0;
+        m_progress.convertEstimateMs = (toRead / 100000) * 1000.0 + 500;
     }
-    showProgress (uploadPhaseStartMs / totalMs());
+    m_progress.show (uploadPhaseStartMs / m_progress.totalMs());
     if (! m_fromFile)
-    {
-        auto* input = newInputSet();
-        input->setAttributeFromUInteger ("sample.lso", m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("sample.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        const auto stored = m_band.getAttributeAsUInteger ("workout.storage.used", 0);
-        m_band.startCommand ("readWorkouts", input, (stored / 250 + 60) * 1000 + 180000);
-    }
+        WristbandSyncSteps::startReadWorkouts (m_band, m_lso, m_lsts);
     LK_ROUTINE_ENTRY (waitSyncReading);
     m_syncState = waitSyncReading;
     if (m_band.getCommandState() != Device::stateDone && m_band.getCommandState() != Device::stateError && ! m_band.isDetached())
     {
-        showProgress ((m_readEstimateMs * readFraction (m_band.getProgressCount(), m_used, m_lso) + uploadPhaseStartMs) / totalMs());
+        m_progress.show ((m_progress.readEstimateMs * readFraction (m_band.getProgressCount(), m_used, m_lso) + uploadPhaseStartMs) / m_progress.totalMs());
         return routineWaiting;
     }
-    showProgress ((m_readEstimateMs + uploadPhaseStartMs) / totalMs());
+    m_progress.show ((m_progress.readEstimateMs + uploadPhaseStartMs) / m_progress.totalMs());
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
     // Converting a partial or stale read would upload the wrong samples.
     if (commandFailed ("Reading the samples from the band failed\n", failed))
         goto syncEnd;
-    saveRawWorkouts();
-    {
-        auto* input = newInputSet();
-        if (m_fromFile)
-            LK_LOG (4, "Loading workouts from file, overriding LSO, setting to 0!\n");
-        input->setAttributeFromUInteger ("convert.lso", m_fromFile ? 0u : m_lso, VornAccess_All);
-        input->setAttributeFromSInteger ("convert.lsts", (int) (juce::int32) (m_lsts / 1000), VornAccess_All);
-        input->setAttributeFromText ("convert.tzid", resolveTimeZoneId().toRawUTF8(), VornAccess_All);
-        input->setAttributeFromText ("convert.fwversion", m_band.getFirmwareVersion ("main", 0).toRawUTF8(), VornAccess_All);
-        m_band.startCommand ("convertWorkouts", input, convertLimitMs);
-    }
+    WristbandSyncSteps::saveRawWorkouts (m_band);
+    if (m_fromFile)
+        LK_LOG (4, "Loading workouts from file, overriding LSO, setting to 0!\n");
+    m_band.startCommand ("convertWorkouts", WristbandSyncSteps::newConvertInput (m_band, m_fromFile ? 0 : m_lso, m_lsts),
+                         convertLimitMs);
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_syncState, waitSyncConverting, ! m_band.isBusy(), routineCalleeRunning);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
@@ -248,7 +164,7 @@ storePointerCheck:
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();
-    saveWorkoutJsonFiles();
+    WristbandSyncSteps::saveWorkoutJsonFiles (m_band);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
     {
@@ -270,13 +186,13 @@ storePointerCheck:
     m_answer = {};
     m_ok = false;
     LK_ROUTINE_CALL (m_syncState, waitSyncUploading,
-                     callRefreshingOnce ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
+                     m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
                                          [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
                                          [this] {
-                                             const double u = juce::jmax (1, m_convertEstimateMs);
-                                             showProgress ((m_convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u)
-                                                            + m_readEstimateMs + uploadPhaseStartMs)
-                                                           / totalMs());
+                                             const double u = juce::jmax (1.0, m_progress.convertEstimateMs);
+                                             m_progress.show ((m_progress.convertEstimateMs * juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / u)
+                                                            + m_progress.readEstimateMs + uploadPhaseStartMs)
+                                                           / m_progress.totalMs());
                                          }));
     m_document.reset();
     if (! isSuccess (m_ok, m_answer))
@@ -311,58 +227,11 @@ storePointerCheck:
     }
 
 syncEnd:
-    m_syncProgress = 1.0;
+    m_progress.shown = 1.0;
     getUserInterface().setProgress (1.0);
     m_phaseStart = juce::Time::getMillisecondCounter();
     LK_ROUTINE_WAIT_UNTIL (m_syncState, waitSyncHold, elapsedSince (m_phaseStart) >= holdMs);
     LK_ROUTINE_END (m_syncState);
-}
-
-//==============================================================================
-void TorvaneActivitySync::loadSamplesFromFile()
-{
-    m_fromFile = false;
-    const auto name = Options::getInstance()->getStringOption ("read-workouts-file");
-    if (name.isEmpty())
-        return;
-    const auto path = getAppDataDirectory() + name;
-    if (m_band.setWorkoutRawFromFile (juce::File (path)))
-    {
-        LK_LOG (3, "Workout set from file: %s\n", name.toRawUTF8());
-        m_fromFile = true;
-    }
-    else
-    {
-        LK_LOG (2, "unable to set workout.raw property from file: %s", path.toRawUTF8());
-    }
-}
-
-void TorvaneActivitySync::saveRawWorkouts()
-{
-    if (! Options::getInstance()->getBoolOption ("save-raw"))
-        return;
-    auto value = m_band.getAttributeValue ("workout.raw");
-    if (value == nullptr)
-        return;
-    juce::File (getSessionDirectory()).getChildFile ("workouts.bin").replaceWithData (value->getData(), value->getSize());
-}
-
-void TorvaneActivitySync::saveWorkoutJsonFiles()
-{
-    if (! Options::getInstance()->getBoolOption ("save-XML"))
-        return;
-    const auto count = m_band.getAttributeAsUInteger ("workout.count", 0);
-    for (juce::uint32 n = 1; n <= count; ++n)
-    {
-        const auto name = "workout." + juce::String (n) + ".json";
-        auto value = m_band.getAttributeValue (name.toRawUTF8());
-        if (value == nullptr)
-            continue;
-        // Up to the first zero byte: the plug-in's texts may carry their terminator.
-        const auto* data = value->getData();
-        const size_t size = strnlen (data, value->getSize());
-        juce::File (getSessionDirectory()).getChildFile ("workout" + juce::String (n) + ".json").replaceWithData (data, size);
-    }
 }
 
 //==============================================================================
@@ -394,7 +263,7 @@ int TorvaneActivitySync::eraseWorkoutsProtoThread()
     m_resetOutcome = {};
     m_resetOk = false;
     LK_ROUTINE_CALL (m_eraseState, waitEraseReset,
-                     callRefreshingOnce ([this] { return m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk); },
+                     m_call.run ([this] { return m_webManager.resetLastSyncOffsetProtoThread (m_resetOutcome, m_resetOk); },
                                          [this] { m_resetOutcome = {}; }, m_resetOutcome, m_resetOk,
                                          "Retrying Reset Last-Sync-Offset Request\n", nullptr));
     // A refused reset leaves the service pointing into the store: erasing it then would

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "WristbandSyncSteps.h"
 #include "web/TorvaneWebRecords.h"
 
 #include <juce_core/juce_core.h>
-#include <functional>
 
 namespace Linkora
 {
@@ -33,6 +33,8 @@ public:
     /** The band's erase operation: 4 while it waits, 2 while the erase runs, 0 when finished. */
     int eraseWorkoutsProtoThread();
 
+    /** Whether one of the routines is part way through (its commands must not be interleaved). */
+    bool isRunning() const noexcept { return m_uploadState != 0 || m_syncState != 0 || m_eraseState != 0; }
     /** How many activities the last sync uploaded. */
     int getUploadedWorkouts() const noexcept { return m_uploadedWorkouts; }
     /** The read progress count as a fraction of the samples to read, 0..1 (no samples: 0). */
@@ -54,46 +56,32 @@ public:
         waitEraseStart = 310,
         waitEraseStoreQuery = 320,
         waitEraseReset = 330,
-        waitErasing = 360,
-        waitFirstCall = 410,
-        waitTokenRefresh = 420,
-        waitRetry = 430
+        waitErasing = 360
     };
 
 private:
-    /** Runs a web call; when the service refuses the access token, refreshes it once and
-        makes the call once more. 4 while it runs, 0 when done. */
-    int callRefreshingOnce (const std::function<int()>& call, const std::function<void()>& clearAnswer,
-                            const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
-                            const std::function<void()>& whileFirstCallRuns);
     /** True (logged, failure flagged) when the band's last command ended in an error. */
     bool commandFailed (const char* logLine, bool& failed);
-    void showProgress (double p);
-    double totalMs() const;
-    /** With "read-workouts-file" set, puts that file's samples on the band in place of a read. */
-    void loadSamplesFromFile();
-    void saveWorkoutJsonFiles();
-    void saveRawWorkouts();
 
     Device& m_band;
     TorvaneWebManager& m_webManager;
     TorvaneAccessTokens& m_tokens;
 
-    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0, m_retryState = 0;
+    TokenRefreshingCall m_call;
+    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0;
 
     // Values that survive between ticks of one sync run.
     juce::uint32 m_capacity = 0, m_used = 0;
     SyncParams m_params;
     juce::uint32 m_lso = 0;       // kept from run to run; only a successful answer changes it
     juce::int64 m_lsts = 0;
-    bool m_ok = false, m_refreshed = false;
-    bool m_fromFile = false;
+    bool m_ok = false;
+    bool m_fromFile = false;  // this run's samples came from "read-workouts-file"
     juce::uint32 m_phaseStart = 0;
     int m_workoutCount = 0;
     juce::MemoryBlock m_document;
     SyncAnswer m_answer;
-    int m_readEstimateMs = 0, m_convertEstimateMs = 0;
-    double m_syncProgress = 0.0;
+    SyncProgress m_progress;
     int m_uploadedWorkouts = 0;
 
     // Whether an upload that the service confirmed covers the band's store as it is now.

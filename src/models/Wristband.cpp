@@ -1,5 +1,6 @@
 #include "Wristband.h"
 #include "TorvaneAccessTokens.h"
+#include "WristbandRestore.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
@@ -203,5 +204,12 @@ int Wristband::checkWebForChangesProtoThread (juce::String&, bool& changed)
     changed = false;
     m_lastWebCheckTime = juce::Time::getMillisecondCounter();
     return routineDone;
+}
+
+//==============================================================================
+juce::String Wristband::getEscapeHatchDescription() const
+{
+    // The configuration's look-up takes the device as it is; it changes nothing on it.
+    return WristbandRestore::getEscapeHatchText (const_cast<Wristband&> (*this));
 }
 } // namespace Linkora

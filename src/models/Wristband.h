@@ -80,6 +80,10 @@ public:
 
     TorvaneWebManager& getWebManager() noexcept { return m_webManager; }
 
+    //==============================================================================
+    // Factory restore: the escape-hatch prompt's warning line names the device kind.
+    juce::String getEscapeHatchDescription() const override;
+
 protected:
     Wristband (VornDevice_I* pluginDevice, const char* className, const char* nameImage);
 

@@ -2,7 +2,7 @@
 // band and the local member web service.
 
 #include "SimulatedDeviceTest.h"
-#include "TorvaneTestSupport.h"
+#include "BandSyncSupport.h"
 #include "core/DataFolder.h"
 #include "core/TimeHelpers.h"
 #include "models/Torvane.h"
@@ -29,30 +29,9 @@ protected:
     }
 
     /** The band plugged in with the identity and tokens the service issued. */
-    Torvane* plugInBand (const Json::Value& commands = {}, Json::Value attributes = {})
+    Torvane* plugInBand (const Json::Value& commands = {}, const Json::Value& attributes = {})
     {
-        attributes["athlete.1.din"] = band.din.toStdString();
-        attributes["athlete.1.udi"] = band.udi.toStdString();
-        attributes["athlete.1.accessToken"] = band.accessToken.toStdString();
-        attributes["athlete.1.refreshToken"] = band.refreshToken.toStdString();
-        return dynamic_cast<Torvane*> (plugIn (bandScenario, attributes, commands));
-    }
-
-    struct Outcome
-    {
-        bool uploaded = false, failed = false;
-        Thrown thrown;
-    };
-
-    Outcome upload (Torvane& model)
-    {
-        Outcome outcome;
-        outcome.thrown = catchThrown ([&] {
-            if (! waitUntil ([&] { return model.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}) == routineDone; },
-                             waitMs, 5, true))
-                ADD_FAILURE() << "the upload did not end";
-        });
-        return outcome;
+        return dynamic_cast<Torvane*> (plugIn (bandScenario, withIdentity (band, attributes), commands));
     }
 
     void erase (Torvane& model)
@@ -78,7 +57,7 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_FALSE (outcome.failed);
@@ -107,7 +86,7 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
 
     // The next sync starts where the service says the last one stopped: nothing new.
     ui.progress.clear();
-    const auto again = upload (*model);
+    const auto again = runUpload (*model);
     EXPECT_FALSE (again.uploaded);
     EXPECT_FALSE (again.failed);
     EXPECT_EQ (calls ("sync"), 1);
@@ -123,7 +102,7 @@ TEST_F (TorvaneActivitySyncTest, ExpiredAccessTokenIsRefreshedOnceAndTheCallRetr
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
     service().setFault ("sync", json (R"({"body": "invalid_token", "count": 1})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_EQ (calls ("refresh-access-token"), 2) << "one refresh for each refused call";
@@ -140,7 +119,7 @@ TEST_F (TorvaneActivitySyncTest, AStillRefusedCallAfterTheRefreshFailsWithoutASe
     ASSERT_NE (model, nullptr);
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token"})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_FALSE (outcome.uploaded);
     EXPECT_TRUE (outcome.failed);
@@ -157,7 +136,7 @@ TEST_F (TorvaneActivitySyncTest, RefusedRefreshTokenIsRecoveredByTheDin)
     service().setFault ("get-sync-params", json (R"({"body": "invalid_token", "count": 1})"));
     service().setFault ("refresh-access-token", json (R"({"body": "invalid_grant", "count": 1})"));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_TRUE (outcome.uploaded);
     EXPECT_EQ (calls ("get-access-token"), 2) << "one for the set-up, one for the recovery";
@@ -233,7 +212,7 @@ TEST_P (TorvaneNoEraseTest, NothingIsErasedUntilTheServiceConfirmedTheUpload)
     if (step.service != nullptr)
         service().setFault (step.service, json (step.fault));
 
-    const auto outcome = upload (*model);
+    const auto outcome = runUpload (*model);
     ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
     EXPECT_EQ (outcome.uploaded, step.expectUploaded);
     EXPECT_NE (outcome.failed, step.expectUploaded);
@@ -260,7 +239,7 @@ TEST_F (TorvaneActivitySyncTest, ResetFailureKeepsTheStoreAlsoBeforeTheBandIsAss
     Options::getInstance()->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    ASSERT_TRUE (upload (*model).uploaded);
+    ASSERT_TRUE (runUpload (*model).uploaded);
     model->setAttributeFromUInteger ("athlete.1.imprint-state", 5);
     service().setFault ("reset-last-sync-offset", json (R"({"body": "invalid_token"})"));
     const auto before = used (*model);
@@ -286,7 +265,7 @@ TEST_P (TorvaneEraseThresholdTest, ErasesAtTheThresholdAndNotOneSampleBelow)
 {
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    ASSERT_TRUE (upload (*model).uploaded);
+    ASSERT_TRUE (runUpload (*model).uploaded);
     const auto samples = used (*model);
     model->setAttributeFromUInteger ("samples.storage.capacity", samples * 4 + GetParam().extraCapacity);
 
@@ -329,7 +308,7 @@ TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeve
     options->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    ASSERT_TRUE (upload (*model).uploaded);
+    ASSERT_TRUE (runUpload (*model).uploaded);
 
     // The raw read the last sync saved becomes the file a developer replays.
     const auto saved = juce::File (getSessionDirectory()).getChildFile ("workouts.bin");
@@ -338,7 +317,7 @@ TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeve
     options->setStringOption ("read-workouts-file", "replay.bin", OptionSource::CommandLine);
     const auto samples = used (*model);
 
-    const auto replay = upload (*model);
+    const auto replay = runUpload (*model);
     ASSERT_EQ (replay.thrown.kind, Thrown::nothing) << replay.thrown.message;
     EXPECT_TRUE (replay.uploaded);
     EXPECT_TRUE (logSinceStart().contains ("Workout set from file: replay.bin"));
@@ -353,7 +332,7 @@ TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeve
     EXPECT_EQ (used (*model), samples) << "the upload covered the file, not the band";
 
     options->setStringOption ("read-workouts-file", "missing.bin", OptionSource::CommandLine);
-    const auto normal = upload (*model);
+    const auto normal = runUpload (*model);
     EXPECT_TRUE (logSinceStart().contains ("unable to set workout.raw property from file: " + getAppDataDirectory() + "missing.bin"));
     EXPECT_EQ (calls ("get-sync-params"), 2) << "a file that cannot be read leaves a normal sync";
     EXPECT_FALSE (normal.failed);

@@ -97,7 +97,7 @@ class Control:
     def set_fault(self, service, **spec):
         """`service` is a service or download name, a path or "*"; status=, body= ("invalid_token",
         "invalid_grant", "malformed", "truncated", "empty", "failure"), text=, contentType=,
-        errorCode=, errorMessage=, delay= (s), drop=True, count= (calls), digest= ("wrong",
+        errorCode=, errorMessage=, delay= (s), drop=True, count= (calls), skip= (calls that pass first), digest= ("wrong",
         "missing", "short": the served configuration document's digest of the firmware image)."""
         return self._do("POST", "faults", dict(spec, service=service))
 
@@ -115,6 +115,11 @@ class Control:
     def uploads(self, service=None, since=0):
         query = urlencode({k: v for k, v in (("service", service), ("since", since)) if v})
         return self._do("GET", "uploads" + ("?" + query if query else ""))
+
+    def kept(self, kind=None, din=None):
+        """The second-band documents the service accepted: [{"din", "kind", "document"}]."""
+        query = urlencode({k: v for k, v in (("kind", kind), ("din", din)) if v})
+        return self._do("GET", "kept" + ("?" + query if query else ""))
 
     def error_reports(self, since=0):
         return self._do("GET", "error-reports" + (f"?since={since}" if since else ""))

@@ -26,7 +26,7 @@ import known_bands
 from answers import BadRequest, Response, json_response, xml_element, xml_response
 
 FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count",
-              "digest"}
+              "digest", "skip"}
 BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "empty", "failure"}
 DIGEST_KINDS = {"wrong", "missing", "short"}
 # Keys that change the served configuration document, not the answer to a request.
@@ -56,14 +56,18 @@ class FaultTable:
         with self.lock:
             for key in (path, service, "*"):
                 spec = self.faults.get(key) if key else None
-                if spec is None or not set(spec) - DOCUMENT_KEYS - {"count"}:
+                if spec is None or not set(spec) - DOCUMENT_KEYS - {"count", "skip"}:
                     continue
+                if spec.get("skip"):                # the first calls pass: the fault hits a chosen one
+                    spec["skip"] -= 1
+                    return None
                 if spec.get("count") is not None:
                     spec["count"] -= 1
                     if spec["count"] <= 0:
                         del self.faults[key]
                 fault = dict(spec, service=key)
                 fault.pop("count", None)
+                fault.pop("skip", None)
                 return fault
             return None
 
@@ -267,6 +271,9 @@ def handle(app, call):
             service=call.query.get("service"), uploads_only=(head == "uploads"),
             since=int(call.query.get("since", 0)), limit=int(call.query.get("limit", 1000)),
             path=call.query.get("path")))
+
+    if head == "kept" and method == "GET":
+        return json_response(200, store.kept(din=call.query.get("din"), kind=call.query.get("kind")))
 
     if head == "error-reports" and method == "GET":
         return json_response(200, error_reports(store, int(call.query.get("since", 0))))

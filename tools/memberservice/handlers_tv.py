@@ -244,6 +244,7 @@ def sync(call):
                 fields["lastSyncOffset"] = document[name]
                 break
     call.store.update_device(device["din"], **fields)
+    call.store.keep_document(device["din"], "activity", call.text())
     member = call.store.add_metrics(
         member["id"], steps=_numbers(document, ("steps", "totalSteps")),
         calories=_numbers(document, ("calories", "totalCalories")),
@@ -255,9 +256,10 @@ def sync(call):
 
 @guarded
 def create_session(call):
-    member_device(call, authorise(call))
+    device = member_device(call, authorise(call))
     if not call.body:
         raise BadRequest(400, "empty session document", "0x00102002")
+    call.store.keep_document(device["din"], "session", call.text())
     return json_response(200, {"result": "success", "sessionId": f"ses-{call.request_id}"})
 
 

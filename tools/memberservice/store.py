@@ -65,6 +65,9 @@ CREATE TABLE IF NOT EXISTS parts (
 CREATE TABLE IF NOT EXISTS files (
     path TEXT PRIMARY KEY, content_type TEXT, data BLOB, last_modified REAL
 );
+CREATE TABLE IF NOT EXISTS kept (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, din TEXT, kind TEXT, body TEXT, time REAL
+);
 CREATE TABLE IF NOT EXISTS issued (
     value TEXT PRIMARY KEY, kind TEXT, time REAL
 );
@@ -124,7 +127,7 @@ class Store:
         """Empties the store, except the list of secrets ever issued (see `issued`)."""
         with self.lock, self.db:
             for table in ("members", "devices", "tokens", "pins", "goals", "events",
-                          "requests", "parts", "files"):
+                          "requests", "parts", "files", "kept"):
                 self.db.execute(f"DELETE FROM {table}")
             self.db.execute("DELETE FROM sqlite_sequence")
             self.clock_offset = 0.0
@@ -546,3 +549,28 @@ class Store:
     def delete_file(self, path):
         with self.lock, self.db:
             return self.db.execute("DELETE FROM files WHERE path=?", (path,)).rowcount > 0
+
+    # ------------------------------------------------- second-band documents the service kept
+    def keep_document(self, din, kind, body):
+        """Keeps an activity or session document the service accepted."""
+        with self.lock, self.db:
+            self.db.execute("INSERT INTO kept (din, kind, body, time) VALUES (?, ?, ?, ?)",
+                            (din, kind, body, self.now()))
+
+    def kept(self, din=None, kind=None):
+        """The kept documents, oldest first: {"din", "kind", "document"} (parsed when JSON)."""
+        sql, args = "SELECT * FROM kept WHERE 1=1", []
+        if din:
+            sql, args = sql + " AND din = ?", args + [din]
+        if kind:
+            sql, args = sql + " AND kind = ?", args + [kind]
+        with self.lock:
+            rows = self._all(sql + " ORDER BY id", args)
+        out = []
+        for row in rows:
+            try:
+                document = json.loads(row["body"])
+            except ValueError:
+                document = row["body"]
+            out.append({"din": row["din"], "kind": row["kind"], "document": document})
+        return out

@@ -375,6 +375,16 @@ class FaultTest(ServiceTestCase):
         self.assertEqual(self.tv("get-profile", variables).status, 200)
         self.assertEqual(self.tv("get-device-prefs", variables).status, 200)
 
+    def test_skip_lets_the_first_calls_pass_and_only_accepted_documents_are_kept(self):
+        variables = self.band_with_token()
+        self.control.set_fault("sync", body="failure", skip=1, count=1)
+        statuses = [self.tv("sync", variables, {"lso": n}).status for n in (1, 2, 3)]
+        self.assertEqual(statuses, [200, 500, 200])
+        self.assertEqual(self.tv("create-session", variables, {"minutes": 5}).status, 200)
+        self.assertEqual([k["document"]["lso"] for k in self.control.kept("activity")], [1, 3])
+        (session,) = self.control.kept("session")
+        self.assertEqual(session["document"], {"minutes": 5})
+
     def test_status_malformed_grant_and_error_code(self):
         pin = xml_child(self.sd("generate_pin"), "pin")
         self.control.set_fault("get_pin_status", status=503)

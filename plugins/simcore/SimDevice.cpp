@@ -1,4 +1,5 @@
 #include "SimDevice.h"
+#include "SimActions.h"
 
 #include "SimFirmware.h"
 #include "SimValues.h"
@@ -652,6 +653,9 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
     }
     if (action == "none")
         return VornResult_Success;
+    // Actions a family's plug-in adds (SimActions.h).
+    if (const Action* extra = findAction (action))
+        return (*extra) (ActionCall { self, m_scenario, answer, input, result, progress });
     setError (result, 2, "scenario error: unknown action '" + action + "'");
     return 2;
 }

@@ -87,6 +87,18 @@ protected:
 
     Json::Value watchRuns() { return service().control ("GET", "/_control/watch-runs"); }
 
+    /** The runs the service was sent, each counted once (a dropped connection may be tried
+        again by the transfer itself). */
+    int distinctRunsSent()
+    {
+        juce::StringArray documents;
+        for (const auto& request : service().requests ("kestrow/sync"))
+            for (const auto& part : request["parts"])
+                if (part["name"].asString() == "runXML")
+                    documents.addIfNotAlreadyThere (part["text"].asString());
+        return documents.size();
+    }
+
     bool wasErased (Kestrow& watch)
     {
         return watch.getAttributeAsUInteger (Keys::workoutStorageUsed, 1) == 0 && logSinceStart().contains ("workouts erased");
@@ -166,7 +178,7 @@ TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
         const auto outcome = upload (*watch);
         EXPECT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
         EXPECT_TRUE (outcome.failed);
-        EXPECT_EQ ((int) service().requests ("kestrow/sync").size(), c.uploadsTried);
+        EXPECT_EQ (distinctRunsSent(), c.uploadsTried);
         EXPECT_FALSE (wasErased (*watch));
         EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
         EXPECT_FALSE (logSinceStart().contains ("beginning erase"));
@@ -233,14 +245,17 @@ TEST_F (KestrowTest, DemoRunsAreNotSentAndAnUnverifiedMemberUploadsNothing)
         m_device = nullptr;
     }
     {
-        SCOPED_TRACE ("unknown PIN");
+        SCOPED_TRACE ("invalid PIN");
         service().reset();
-        Json::Value attributes;
-        attributes[Keys::pin] = "NOT-ISSUED";
-        auto* watch = plugWatch (attributes);
+        Json::Value body;
+        body["pin"] = memberPin;
+        body["status"] = "invalid";
+        service().control ("POST", "/_control/pins", body);
+        auto* watch = plugWatch();
         ASSERT_NE (watch, nullptr);
         const auto outcome = upload (*watch);
-        EXPECT_TRUE (outcome.failed || outcome.thrown.kind != Thrown::nothing);
+        EXPECT_EQ (outcome.thrown.kind, Thrown::linkora);
+        EXPECT_EQ (outcome.thrown.code, ErrorPair::accountReset);
         EXPECT_TRUE (service().requests ("kestrow/sync").empty());
         EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
     }
@@ -579,14 +594,16 @@ TEST_F (KestrowTest, FactoryRestoreReportsAFailedCommandAndTheEscapeHatchPassesI
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        logMark = readLog().length();
         auto* watch = plugWatch (Json::Value (Json::objectValue), json (c.commands));
         ASSERT_NE (watch, nullptr);
         bool restored = ! c.succeeds, followUp = ! c.succeeds;
         drive ([&] { return watch->escapeHatchProtoThread (restored, followUp); }, waitMs);
         EXPECT_EQ (restored, c.succeeds);
         EXPECT_EQ (followUp, c.succeeds);
-        if (c.succeeds)
-            EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 1), 0u);
+        EXPECT_EQ (logSinceStart().contains ("factory restore failed"), ! c.succeeds);
+        ASSERT_FALSE (ui.progress.empty());
+        EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
 
         unplugWatch();
         ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));

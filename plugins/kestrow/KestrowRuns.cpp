@@ -27,18 +27,6 @@ const std::string kStoreMagic = "KRUN";
 constexpr unsigned kMessageSlots = 9;
 constexpr size_t kMaxMessageLength = 58;
 
-void putU32 (std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back ((char) ((v >> (8 * i)) & 0xff));
-}
-
-void putU16 (std::string& out, uint16_t v)
-{
-    out.push_back ((char) (v & 0xff));
-    out.push_back ((char) (v >> 8));
-}
-
 std::string isoTime (int64_t seconds)
 {
     const std::time_t t = (std::time_t) seconds;

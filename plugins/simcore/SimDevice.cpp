@@ -17,17 +17,6 @@ constexpr char kRawMagic[4] = { 'V', 'S', 'R', '1' };
 constexpr size_t kRawHeader = 12;  // magic, first offset, count
 constexpr size_t kRawRecord = 8;   // uint32 time, uint16 steps, uint16 kinex
 
-void putU32 (std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back ((char) ((v >> (8 * i)) & 0xFF));
-}
-
-void putU16 (std::string& out, uint16_t v)
-{
-    out.push_back ((char) (v & 0xFF));
-    out.push_back ((char) (v >> 8));
-}
 
 uint32_t getU32 (const std::string& in, size_t at)
 {

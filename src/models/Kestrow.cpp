@@ -155,6 +155,16 @@ void Kestrow::launchSetupPage (const juce::String& address)
     m_webManager.launchBrowser (address);
 }
 
+PollResult Kestrow::pollWhileAttached (HttpRequestHandle& request) const
+{
+    if (isDetached())
+    {
+        request.reset();
+        return PollResult::Abandoned;
+    }
+    return pollRequest (request);
+}
+
 void Kestrow::applyConfiguredAttributes()
 {
     if (! ConfigFile::exists())

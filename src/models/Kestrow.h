@@ -5,6 +5,7 @@
 #include "KestrowPostSync.h"
 #include "KestrowWorkoutUpload.h"
 #include "web/WebManager.h"
+#include "web/WebPolling.h"
 #include "web/WebServices.h"
 
 #include <array>
@@ -88,6 +89,11 @@ public:
 
     /** The watch's member attributes as the PIN flow reads and writes them. */
     WebManager::MemberAttributes& getMemberAttributes() noexcept;
+
+    /** Polls a sent request while the watch is attached: Waiting while it runs, Done once it
+        ended, Abandoned (the request released, the handle empty) when the watch went away or
+        no device is attached any more. */
+    PollResult pollWhileAttached (HttpRequestHandle& request) const;
 
     /** The command ended in its error state (or the watch went away): for the routines that
         must not take a failed command for a done one. */

@@ -11,7 +11,6 @@
 #include "core/WebException.h"
 #include "devices/DeviceConfigQueries.h"
 #include "vorn/VornAttributeSet.h"
-#include "web/WebPolling.h"
 
 #include <cstring>
 #include <vector>
@@ -141,11 +140,8 @@ int KestrowPatchUpdate::gpsPatchUpdateProtoThread (bool& stop)
         if (m_request)
         {
             m_request->send();
-            m_patchState = waitMoreInfo;
-            LK_ROUTINE_ENTRY (waitMoreInfo)
-            if (! watch.isDetached() && pollRequest (m_request) == PollResult::Waiting)
-                return routineWaiting;
-            if (m_request && m_request->isDone() && ! m_request->hasFailed())
+            LK_ROUTINE_WAIT_UNTIL (m_patchState, waitMoreInfo, watch.pollWhileAttached (m_request) != PollResult::Waiting);
+            if (m_request && ! m_request->hasFailed())
                 m_moreInfoText = m_request->getResponseText();
             m_request.reset();
         }
@@ -175,18 +171,14 @@ int KestrowPatchUpdate::gpsPatchUpdateProtoThread (bool& stop)
             throw new WebException { 0, downloadServiceId, 1, 0 };
         m_request->send();
 
-        m_patchState = waitDownload;
-        LK_ROUTINE_ENTRY (waitDownload)
-        if (watch.isDetached())
+        LK_ROUTINE_WAIT_UNTIL (m_patchState, waitDownload, watch.pollWhileAttached (m_request) != PollResult::Waiting);
+        if (watch.isDetached() || ! m_request)
         {
-            m_request.reset();
             stop = true;
             LK_ROUTINE_EXIT (m_patchState);
         }
-        if (pollRequest (m_request) == PollResult::Waiting)
-            return routineWaiting;
 
-        if (! m_request || m_request->hasFailed())
+        if (m_request->hasFailed())
             m_downloadError.subCode = 1;
         else if (checkDigest())
             break;

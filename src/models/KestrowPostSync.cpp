@@ -28,21 +28,6 @@ double commandFraction (const Kestrow& watch)
 {
     return watch.getCommandState() == Device::stateRunning ? (double) watch.getProgressFraction() : 1.0;
 }
-
-/** Waits on a sent request: true once it is done; on false the caller ends (answering 2
-    while `waiting` is set, else quietly, the request released). */
-bool pollForAnswer (Kestrow& watch, HttpRequestHandle& request, bool& waiting)
-{
-    waiting = false;
-    if (watch.isDetached())
-    {
-        request.reset();
-        return false;
-    }
-    const auto poll = pollRequest (request);
-    waiting = poll == PollResult::Waiting;
-    return poll == PollResult::Done;
-}
 } // namespace
 
 //==============================================================================
@@ -94,7 +79,6 @@ int KestrowPostSync::updateEphemerisProtoThread()
 {
     auto& watch = m_watch;
     auto& ui = getUserInterface();
-    bool waiting = false;
 
     LK_ROUTINE_BEGIN (m_ephemerisState);
     ui.setState (MainWindowState::CheckingEphemeris);
@@ -115,14 +99,9 @@ int KestrowPostSync::updateEphemerisProtoThread()
         m_ephemerisRequest->send();
     }
 
-    m_ephemerisState = waitEphemerisDownload;
-    LK_ROUTINE_ENTRY (waitEphemerisDownload)
-    if (! pollForAnswer (watch, m_ephemerisRequest, waiting))
-    {
-        if (waiting)
-            return routineWaiting;
+    LK_ROUTINE_WAIT_UNTIL (m_ephemerisState, waitEphemerisDownload, watch.pollWhileAttached (m_ephemerisRequest) != PollResult::Waiting);
+    if (! m_ephemerisRequest)
         LK_ROUTINE_EXIT (m_ephemerisState);
-    }
 
     if (m_ephemerisRequest->getStatus() == 304)
     {
@@ -236,7 +215,6 @@ bool KestrowPostSync::writeAttaboyMessage (int messageTemplate, const juce::Stri
 int KestrowPostSync::updateAttaboyProtoThread()
 {
     auto& watch = m_watch;
-    bool waiting = false;
 
     LK_ROUTINE_BEGIN (m_messageState);
     m_lines.clear();
@@ -264,14 +242,9 @@ int KestrowPostSync::updateAttaboyProtoThread()
 
     if (m_messageRequest)
     {
-        m_messageState = waitMessagesDownload;
-        LK_ROUTINE_ENTRY (waitMessagesDownload)
-        if (! pollForAnswer (watch, m_messageRequest, waiting))
-        {
-            if (waiting)
-                return routineWaiting;
+        LK_ROUTINE_WAIT_UNTIL (m_messageState, waitMessagesDownload, watch.pollWhileAttached (m_messageRequest) != PollResult::Waiting);
+        if (! m_messageRequest)
             LK_ROUTINE_EXIT (m_messageState);
-        }
         if (m_messageRequest->hasFailed())
         {
             LK_LOG (LogError, "attaboy file download failed\n");

@@ -9,7 +9,6 @@
 #include "core/WebException.h"
 #include "devices/AttributeKeys.h"
 #include "vorn/VornAttributeSet.h"
-#include "web/WebPolling.h"
 
 #include <cmath>
 #include <limits>
@@ -368,20 +367,9 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
         m_request->send();
     }
 
-    m_singleState = waitForAnswer;
-    LK_ROUTINE_ENTRY (waitForAnswer)
-    if (watch.isDetached())
-    {
-        m_request.reset();
+    LK_ROUTINE_WAIT_UNTIL (m_singleState, waitForAnswer, watch.pollWhileAttached (m_request) != PollResult::Waiting);
+    if (! m_request)
         LK_ROUTINE_EXIT (m_singleState);
-    }
-    {
-        const auto poll = pollRequest (m_request);
-        if (poll == PollResult::Waiting)
-            return routineWaiting;
-        if (poll == PollResult::Abandoned)
-            LK_ROUTINE_EXIT (m_singleState);
-    }
 
     {
         const int status = m_request->getStatus();
@@ -448,20 +436,10 @@ int KestrowWorkoutUpload::userRecordsProtoThread (const juce::String& pin, bool&
     m_recordsRequest->setHeader ("pin", pin);
     m_recordsRequest->send();
 
-    m_recordsState = waitForRecords;
-    LK_ROUTINE_ENTRY (waitForRecords)
-    if (m_watch.isDetached())
-    {
-        m_recordsRequest.reset();
+    // Also ended when the watch goes: the answer would have nowhere to go.
+    LK_ROUTINE_WAIT_UNTIL (m_recordsState, waitForRecords, m_watch.pollWhileAttached (m_recordsRequest) != PollResult::Waiting);
+    if (! m_recordsRequest)
         LK_ROUTINE_EXIT (m_recordsState);
-    }
-    {
-        const auto poll = pollRequest (m_recordsRequest);
-        if (poll == PollResult::Waiting)
-            return routineWaiting;
-        if (poll == PollResult::Abandoned)
-            LK_ROUTINE_EXIT (m_recordsState);
-    }
 
     if (m_recordsRequest->hasFailed())
     {

@@ -70,6 +70,20 @@ protected:
 
     void unplugWatch() { unplug (pluggedIn[pluggedIn.size() - 1]); }
 
+    /** Waits until the watch is gone, then lets go of it; false when it stays. */
+    bool waitUntilGone()
+    {
+        const bool gone = waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        m_device = nullptr;
+        return gone;
+    }
+
+    bool unplugAndWait()
+    {
+        unplugWatch();
+        return waitUntilGone();
+    }
+
     struct Outcome
     {
         bool uploaded = false, failed = false;
@@ -184,9 +198,7 @@ TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
         EXPECT_FALSE (logSinceStart().contains ("beginning erase"));
         EXPECT_TRUE (service().requests ("userinfo").empty()) << "a failed upload ends before the records";
 
-        unplugWatch();
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (unplugAndWait());
     }
 }
 
@@ -217,9 +229,7 @@ TEST_F (KestrowTest, AFailedReadConvertOrEraseIsReportedAndNothingIsLost)
         EXPECT_EQ ((int) watchRuns().size(), c.sent ? runsOnTheWatch : 0);
         EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
 
-        unplugWatch();
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (unplugAndWait());
     }
 }
 
@@ -240,9 +250,7 @@ TEST_F (KestrowTest, DemoRunsAreNotSentAndAnUnverifiedMemberUploadsNothing)
         EXPECT_TRUE (watchRuns().empty());
         EXPECT_TRUE (logSinceStart().contains ("no workouts uploaded"));
         EXPECT_TRUE (wasErased (*watch));
-        unplugWatch();
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (unplugAndWait());
     }
     {
         SCOPED_TRACE ("invalid PIN");
@@ -333,9 +341,7 @@ TEST_F (KestrowTest, EphemerisIsTakenThenNotModifiedAndItsDateWrittenOnlyOnSucce
     }
 
     // A watch that takes it: the image arrives unpacked and the date is the archive's.
-    unplugWatch();
-    ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-    m_device = nullptr;
+    ASSERT_TRUE (unplugAndWait());
     watch = plugWatch();
     ASSERT_NE (watch, nullptr);
     drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
@@ -533,9 +539,7 @@ TEST_F (KestrowPatchTest, BadDigestIsRetriedOnceSilentlyThenReported)
         EXPECT_FALSE (watch->getPatchUpdate().wasInstalled());
         EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsPatchCrc, 0), 1u);
 
-        unplugWatch();
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (unplugAndWait());
     }
 }
 
@@ -605,9 +609,7 @@ TEST_F (KestrowTest, FactoryRestoreReportsAFailedCommandAndTheEscapeHatchPassesI
         ASSERT_FALSE (ui.progress.empty());
         EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
 
-        unplugWatch();
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (unplugAndWait());
     }
     Options::getInstance()->setBoolOption ("disable-sgee-check", false, OptionSource::CommandLine);
 }
@@ -690,8 +692,7 @@ TEST_F (KestrowTest, UnpluggingTheWatchEndsEveryWait)
             EXPECT_TRUE (waitUntil ([&] { return step() == 0; }, 15000, 5, true)) << "the wait did not end";
         });
         EXPECT_TRUE (thrown.kind == Thrown::nothing || thrown.kind == Thrown::linkora) << thrown.message;
-        ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-        m_device = nullptr;
+        ASSERT_TRUE (waitUntilGone());
     }
 }
 

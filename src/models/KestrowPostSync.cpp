@@ -23,6 +23,13 @@ juce::uint32 now()
     return juce::Time::getMillisecondCounter();
 }
 
+/** With the option on, keeps a copy of a download in the session folder (for a developer). */
+void saveCopy (const char* option, const char* fileName, const juce::MemoryBlock& bytes)
+{
+    if (Options::getInstance()->getBoolOption (option))
+        writeDataFile (getSessionDirectory(), fileName, bytes.getData(), (int) juce::jmin (bytes.getSize(), (size_t) 0x7fffffff));
+}
+
 /** The running command's reported fraction; 1.0 once it no longer runs. */
 double commandFraction (const Kestrow& watch)
 {
@@ -124,8 +131,7 @@ int KestrowPostSync::updateEphemerisProtoThread()
     }
     {
         const auto& body = m_ephemerisRequest->getResponseBody();
-        if (Options::getInstance()->getBoolOption ("save-sgee"))
-            writeDataFile (getSessionDirectory(), "sgee.zip", body.getData(), (int) juce::jmin (body.getSize(), (size_t) 0x7fffffff));
+        saveCopy ("save-sgee", "sgee.zip", body);
         const bool unpacked = unpackEphemeris (body, m_image);
         releaseRequest (m_ephemerisRequest);
         if (! unpacked)
@@ -251,12 +257,8 @@ int KestrowPostSync::updateAttaboyProtoThread()
             releaseRequest (m_messageRequest);
             LK_ROUTINE_EXIT (m_messageState);
         }
-        {
-            const auto& body = m_messageRequest->getResponseBody();
-            if (Options::getInstance()->getBoolOption ("save-attaboy-file"))
-                writeDataFile (getSessionDirectory(), "attaboy.txt", body.getData(), (int) juce::jmin (body.getSize(), (size_t) 0x7fffffff));
-            m_lines = juce::StringArray::fromLines (m_messageRequest->getResponseText());
-        }
+        saveCopy ("save-attaboy-file", "attaboy.txt", m_messageRequest->getResponseBody());
+        m_lines = juce::StringArray::fromLines (m_messageRequest->getResponseText());
         releaseRequest (m_messageRequest);
     }
 

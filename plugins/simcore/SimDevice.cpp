@@ -17,7 +17,6 @@ constexpr char kRawMagic[4] = { 'V', 'S', 'R', '1' };
 constexpr size_t kRawHeader = 12;  // magic, first offset, count
 constexpr size_t kRawRecord = 8;   // uint32 time, uint16 steps, uint16 kinex
 
-
 uint32_t getU32 (const std::string& in, size_t at)
 {
     uint32_t v = 0;

@@ -2,6 +2,7 @@
 // The plug-ins link the system libcurl like the program (no functions are taken from
 // the program); the simulator itself makes no web calls.
 
+#include "KestrowRuns.h"
 #include "SimPlugin.h"
 
 #include <curl/curl.h>
@@ -13,6 +14,9 @@ const char* curlVersion() { return curl_version(); }
 
 const VornSim::Family& family()
 {
+    // The watch's own actions are in place before its first device is read.
+    static const bool actionsRegistered = (VornSim::registerWatchActions(), true);
+    (void) actionsRegistered;
     static const VornSim::Family f { "KestrowPlugin", { "kestrow" }, &curlVersion };
     return f;
 }

@@ -630,32 +630,65 @@ def main():
                      run(DAY0 + 3 * 86400 + 18 * 3600, 3.1, 17)],
     })
 
-    write("kestrow-runs.json", {
-        "description": "GPS sport watch with four runs.",
-        "product": "kestrow", "family": "kestrow", "serialNumber": "KW5F00440311",
-        "readyAfterMs": 200,
-        "attributes": {
-            "device.firmware.version": "F2.7", "device.bootloader.version": "B1.3",
-            "device.clock.time": {"uint": DAY0 + 6 * 86400}, "device.clock.gmtOffset": {"sint": 0},
-            "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
-            "device.battery.currentPercent": {"uint": 88}, "device.battery.chargeState": True,
-            "device.gps.ephemeris.date": {"uint": DAY0 - 4 * 86400}, "device.gps.patch.status": {"uint": 0},
-            "device.laps.mode": {"uint": 1}, "device.laps.auto.units": {"uint": 0},
-            "device.laps.auto.value": {"uint": 1000},
-            "athlete.1.records.5km": {"uint": 1520}, "athlete.1.records.longest": {"uint": 21100},
-            "workout.storage.capacity": {"uint": 100}, "workout.storage.used": {"uint": 4},
-        },
-        "commands": common_commands({"readWorkouts": {"action": "workoutDocuments", "delayMs": 300}}),
-        "workouts": [run(DAY0 + 6 * 3600, 10.0, 52, gps=True), run(DAY0 + 2 * 86400 + 6 * 3600, 5.0, 25, gps=True),
-                     run(DAY0 + 4 * 86400 + 17 * 3600, 12.4, 68, gps=True),
-                     run(DAY0 + 5 * 86400 + 7 * 3600, 3.0, 16, gps=True)],
-    })
+    write("kestrow-runs.json", kestrow_runs_scenario(run))
 
     write("dalrit-shoe-calibration.json", shoe_calibration_scenario())
     charger_scenarios()
 
 
     write("dalrit-sync.json", dalrit_sync_scenario())
+
+
+# ------------------------------------------------------------------------------ GPS watch
+KESTROW_PATCH_CRC = 2271560481  # the patch that the served configuration document offers
+KESTROW_OLD_EPHEMERIS = 1699401600  # a week before the member service's ephemeris: the watch takes it
+
+
+def kestrow_commands():
+    """The watch's commands: its run store, the erase, the GPS ephemeris and receiver patch and
+    the motivational-message slots (plugins/kestrow/KestrowRuns.cpp has the watch's own actions)."""
+    return common_commands({
+        "readWorkouts": {"action": "watchReadRuns", "delayMs": 200},
+        "convertWorkouts": {"action": "watchConvertRuns", "delayMs": 100},
+        "eeprom-erase": {"action": "eepromErase"},
+        "ephemeris-update": {"async": True, "progressSteps": 4, "progressStepMs": 40,
+                             "effects": {"device.gps.ephemeris.image": {"fromInput": "image"},
+                                         "device.gps.ephemeris.expiration": {"fromInput": "expiration"}}},
+        "ephemeris-query": {"action": "none"},
+        "writeAttaboy": {"action": "watchWriteMessage"},
+        "gpspatch-update": {"async": True, "progressSteps": 5, "progressStepMs": 40,
+                            "effects": {"device.gps.patch.image": {"fromInput": "patch"},
+                                        "device.gps.patch.crc": {"uint": KESTROW_PATCH_CRC},
+                                        "device.gps.patch.status": {"uint": 1}}},
+        "gpspatch-query": {"action": "none"},
+    })
+
+
+def kestrow_runs_scenario(run):
+    runs = [run(DAY0 + 6 * 3600, 10.0, 52, gps=True), run(DAY0 + 2 * 86400 + 6 * 3600, 5.0, 25, gps=True),
+            run(DAY0 + 4 * 86400 + 17 * 3600, 12.4, 68, gps=True),
+            run(DAY0 + 5 * 86400 + 7 * 3600, 3.0, 16, gps=True)]
+    runs[0]["heartRate"] = {"average": 152, "maximum": 171}
+    runs[2]["heartRate"] = {"average": 147, "maximum": 176}
+    return {
+        "description": "GPS sport watch with four runs (GPS tracks, laps, heart rate on two), its GPS patch up to date.",
+        "product": "kestrow", "family": "kestrow", "serialNumber": "KW5F00440311",
+        "readyAfterMs": 200,
+        "attributes": {
+            "device.firmware.version": "C261", "device.bootloader.version": "B1.3",
+            "device.clock.time": {"uint": DAY0 + 6 * 86400}, "device.clock.gmtOffset": {"sint": 0},
+            "device.clock.dstOffset": {"sint": 0}, "device.clock.setmode": {"uint": 0},
+            "device.battery.currentPercent": {"uint": 88}, "device.battery.chargeState": True,
+            "device.gps.ephemeris.date": {"uint": KESTROW_OLD_EPHEMERIS},
+            "device.gps.patch.status": {"uint": 1}, "device.gps.patch.crc": {"uint": KESTROW_PATCH_CRC},
+            "device.laps.mode": {"uint": 1}, "device.laps.auto.units": {"uint": 0},
+            "device.laps.auto.value": {"uint": 1000}, "device.workout.loop": "1,7,0",
+            "athlete.1.records.5km": {"uint": 1520}, "athlete.1.records.longest": {"uint": 21100},
+            "workout.storage.capacity": {"uint": 1048576}, "workout.storage.used": {"uint": 54000},
+        },
+        "commands": kestrow_commands(),
+        "workouts": runs,
+    }
 
 
 if __name__ == "__main__":

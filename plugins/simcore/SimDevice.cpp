@@ -1,4 +1,5 @@
 #include "SimDevice.h"
+#include "SimActions.h"
 
 #include "SimFirmware.h"
 #include "SimValues.h"
@@ -15,18 +16,6 @@ namespace
 constexpr char kRawMagic[4] = { 'V', 'S', 'R', '1' };
 constexpr size_t kRawHeader = 12;  // magic, first offset, count
 constexpr size_t kRawRecord = 8;   // uint32 time, uint16 steps, uint16 kinex
-
-void putU32 (std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back ((char) ((v >> (8 * i)) & 0xFF));
-}
-
-void putU16 (std::string& out, uint16_t v)
-{
-    out.push_back ((char) (v & 0xFF));
-    out.push_back ((char) (v >> 8));
-}
 
 uint32_t getU32 (const std::string& in, size_t at)
 {
@@ -686,6 +675,9 @@ VornResultType SimDevice::runAction (const std::string& action, const Json::Valu
         self.setAttributeFromUInteger ("workout.storage.used", 0, VornAccess_All);
         return VornResult_Success;
     }
+    // Actions a family's plug-in adds (SimActions.h).
+    if (const Action* extra = findAction (action))
+        return (*extra) (ActionCall { self, m_scenario, answer, input, result, progress });
     setError (result, 2, "scenario error: unknown action '" + action + "'");
     return 2;
 }

@@ -201,4 +201,15 @@ std::string writeJson (const Json::Value& value)
     builder["indentation"] = "";
     return Json::writeString (builder, value);
 }
+void putU32 (std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back ((char) ((v >> (8 * i)) & 0xFF));
+}
+
+void putU16 (std::string& out, uint16_t v)
+{
+    out.push_back ((char) (v & 0xFF));
+    out.push_back ((char) (v >> 8));
+}
 } // namespace VornSim

@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 
 namespace VornSim
@@ -40,4 +41,8 @@ bool parseJson (const std::string& text, Json::Value& out, std::string& error);
 bool readJsonFile (const std::string& path, Json::Value& out, std::string& error);
 /** Compact JSON text. */
 std::string writeJson (const Json::Value& value);
+
+/** Appends a little-endian 32-bit or 16-bit number (the simulated devices' binary records). */
+void putU32 (std::string& out, uint32_t v);
+void putU16 (std::string& out, uint16_t v);
 } // namespace VornSim

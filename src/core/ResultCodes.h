@@ -37,6 +37,11 @@ constexpr int firmwareAttemptsExhausted = 3;
 /** Code 70: boot-block operation is unavailable on this computer's USB ports. */
 constexpr int bootBlockUnavailable = 70;
 
+/** The GPS watch's receiver patch: a download that failed (sub-code 1), a digest that did
+    not match (1) or was missing or malformed (2). */
+constexpr int gpsPatchDownloadFailed = 49;
+constexpr int gpsPatchDigestFailed = 66;
+
 /** Code 80: a hardware fault; the sub-code is the fault number. */
 constexpr int hardwareFault = 80;
 
@@ -68,6 +73,9 @@ constexpr int requiredFirmware = 4;
 constexpr int deviceInBadState = 5;
 constexpr int optionalSensorFirmware = 8;
 constexpr int requiredSensorFirmware = 9;
+/** The GPS watch's receiver patch. */
+constexpr int optionalGpsPatch = 6;
+constexpr int requiredGpsPatch = 7;
 } // namespace UpdateBoxKind
 
 /** The device alerts (UserInterface::runDeviceAlert). */
@@ -83,5 +91,10 @@ namespace FirmwareAlertKind
 {
 constexpr int downloadFailed = 2;
 constexpr int digestFailed = 3;
+/** The GPS watch's receiver patch: a failed download of a required or an optional patch, and
+    a digest that did not match. */
+constexpr int gpsPatchDownloadFailedRequired = 5;
+constexpr int gpsPatchDownloadFailedOptional = 6;
+constexpr int gpsPatchDigestFailed = 7;
 } // namespace FirmwareAlertKind
 } // namespace Linkora

@@ -503,6 +503,17 @@ TEST_F (SimulatorTest, EveryFamilyAttachesOnlyItsOwnDevices)
             VornAttributeSet_I* result = nullptr;
             EXPECT_EQ (command (sport, "readWorkouts", nullptr, &result), 0);
             result->release();
+            if (lib == "KestrowPlugin.so")
+            {
+                // The watch reads its raw store; converting it gives one document per run.
+                EXPECT_FALSE (VornSim::getBytes (*sport, "workout.raw").empty());
+                EXPECT_EQ (command (sport, "convertWorkouts", nullptr, &result), 0);
+                result->release();
+                EXPECT_GE (VornSim::getUInt (*sport, "workout.count"), 3u);
+                EXPECT_NE (VornSim::getText (*sport, "workout.1.xml").find ("<distance>10.0"), std::string::npos);
+                EXPECT_FALSE (VornSim::getBytes (*sport, "workout.1.gps").empty());
+                continue;
+            }
             const unsigned count = VornSim::getUInt (*sport, "workout.count");
             EXPECT_GE (count, 3u);
             Json::Value doc;

@@ -121,6 +121,9 @@ class Control:
         query = urlencode({k: v for k, v in (("kind", kind), ("din", din)) if v})
         return self._do("GET", "kept" + ("?" + query if query else ""))
 
+    def watch_runs(self, since=0):
+        return self._do("GET", "watch-runs" + (f"?since={since}" if since else ""))
+
     def error_reports(self, since=0):
         return self._do("GET", "error-reports" + (f"?since={since}" if since else ""))
 

@@ -231,6 +231,32 @@ def error_reports(store, since=0):
     return out
 
 
+def watch_runs(store, since=0):
+    """The runs the GPS watch uploaded and the service kept (answered with an activity id), oldest
+    first: the activity id, the PIN and serial number they came with, the run document and the
+    sizes and bytes of its GPS track and accelerometer data."""
+    out = []
+    for r in store.requests(service="kestrow/sync", since=since):
+        if r["status"] != 200:
+            continue
+        parts = {p["name"]: p for p in r["parts"]}
+        run = parts.get("runXML")
+
+        def binary(name):
+            p = parts.get(name)
+            if p is None:
+                return None, None
+            data = base64.b64decode(p["base64"]) if p["base64"] else (p["text"] or "").encode()
+            return len(data), base64.b64encode(data).decode("ascii")
+
+        gps_size, gps = binary("rawGpsData")
+        accel_size, accel = binary("accelData")
+        out.append({"activityId": str(r["id"]), "pin": r["headers"].get("pin"), "muid": r["headers"].get("muid"),
+                    "firmware": r["headers"].get("firmware"), "runXML": run["text"] if run else None,
+                    "gpsSize": gps_size, "gpsBase64": gps, "accelSize": accel_size, "accelBase64": accel})
+    return out
+
+
 def handle(app, call):
     store = app.store
     path = call.path[len("/_control"):].strip("/")
@@ -274,6 +300,8 @@ def handle(app, call):
 
     if head == "kept" and method == "GET":
         return json_response(200, store.kept(din=call.query.get("din"), kind=call.query.get("kind")))
+    if head == "watch-runs" and method == "GET":
+        return json_response(200, watch_runs(store, int(call.query.get("since", 0))))
 
     if head == "error-reports" and method == "GET":
         return json_response(200, error_reports(store, int(call.query.get("since", 0))))

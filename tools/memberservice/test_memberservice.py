@@ -305,6 +305,14 @@ class UploadTest(ServiceTestCase):
         self.assertEqual(upload["headers"]["muid"], "SN9")
         self.assertEqual([p["name"] for p in upload["parts"]], ["runXML", "rawGpsData"])
         self.assertEqual(upload["parts"][0]["text"], "<run><distance>5.0</distance></run>")
+        # The runs the service kept, readable back; a refused one is not among them.
+        self.control.set_fault("kestrow/sync", status=400, count=1)
+        self.assertEqual(self.sd("kestrow/sync", body=form, headers={
+            "pin": pin, "Content-Type": f"multipart/form-data; boundary={boundary}"}).status, 400)
+        (run,) = self.control.watch_runs()
+        self.assertEqual((run["muid"], run["runXML"], run["gpsSize"], run["accelSize"]),
+                         ("SN9", "<run><distance>5.0</distance></run>", 3, None))
+        self.assertEqual(base64.b64decode(run["gpsBase64"]), b"\x01\x02\x03")
 
         self.assertEqual(self.sd("dalrit/sync", body="<workout/>", headers={"pin": pin}).status, 200)
         self.assertEqual(self.sd("dalrit/sync", body="<workout", headers={"pin": pin}).status, 400)

@@ -1,0 +1,762 @@
+// The GPS watch model against the simulated watch (plugins/kestrow, kestrow-runs.json) and the
+// local member web service: the upload of its runs and the erase that may follow, the
+// member's records, the ephemeris and motivational messages, the GPS receiver patch, the
+// factory restore, and the end of every wait when the watch is unplugged.
+
+#include "SimulatedDeviceTest.h"
+#include "core/ResumableRoutine.h"
+#include "core/TimeHelpers.h"
+#include "devices/AttributeKeys.h"
+#include "devices/DeviceConfigQueries.h"
+#include "models/Kestrow.h"
+#include "web/WebServices.h"
+
+#include <functional>
+
+namespace Linkora::Test
+{
+namespace
+{
+constexpr const char* watchScenario = "kestrow-runs";
+constexpr int runsOnTheWatch = 4;
+constexpr unsigned int watchStoreBytes = 54000;
+constexpr juce::uint32 patchCrc = 2271560481u;
+constexpr const char* memberPin = "KW-PIN-1";
+} // namespace
+
+class KestrowTest : public SimulatedDeviceTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SimulatedDeviceTest::SetUpTestSuite();
+        // As the application does: the ephemeris address comes from the configuration document.
+        setEphemerisUrlProvider ([] { return DeviceConfigQueries::getEphemerisUrl(); });
+    }
+
+    static void TearDownTestSuite()
+    {
+        setEphemerisUrlProvider ({});
+        SimulatedDeviceTest::TearDownTestSuite();
+    }
+
+    void TearDown() override
+    {
+        SimulatedDeviceTest::TearDown();
+        m_device = nullptr;
+    }
+
+    /** A member with a confirmed PIN, a display name and the given records. */
+    void addMember (const Json::Value& records = Json::Value())
+    {
+        Json::Value body;
+        body["pin"] = memberPin;
+        body["member"]["email"] = "runner@example.org";
+        body["member"]["screenName"] = "Runner";
+        if (! records.isNull())
+            body["member"]["records"] = records;
+        service().control ("POST", "/_control/pins/confirm", body);
+    }
+
+    /** Plugs the watch in (holding it for the test, so that it outlives its removal). */
+    Kestrow* plugWatch (Json::Value attributes = Json::Value (Json::objectValue), const Json::Value& commands = {})
+    {
+        if (! attributes.isMember (Keys::pin))
+            attributes[Keys::pin] = memberPin;
+        plugIn (watchScenario, attributes, commands);
+        m_device = DeviceManager::getInstance()->getCurrentDevice();
+        return dynamic_cast<Kestrow*> (m_device.get());
+    }
+
+    void unplugWatch() { unplug (pluggedIn[pluggedIn.size() - 1]); }
+
+    /** Waits until the watch is gone, then lets go of it; false when it stays. */
+    bool waitUntilGone()
+    {
+        const bool gone = waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        m_device = nullptr;
+        return gone;
+    }
+
+    bool unplugAndWait()
+    {
+        unplugWatch();
+        return waitUntilGone();
+    }
+
+    struct Outcome
+    {
+        bool uploaded = false, failed = false;
+        Thrown thrown;
+    };
+
+    Outcome upload (Kestrow& watch)
+    {
+        Outcome outcome;
+        outcome.thrown = catchThrown ([&] {
+            drive ([&] { return watch.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}); }, waitMs);
+        });
+        return outcome;
+    }
+
+    Json::Value watchRuns() { return service().control ("GET", "/_control/watch-runs"); }
+
+    /** The runs the service was sent, each counted once (a dropped connection may be tried
+        again by the transfer itself). */
+    int distinctRunsSent()
+    {
+        juce::StringArray documents;
+        for (const auto& request : service().requests ("kestrow/sync"))
+            for (const auto& part : request["parts"])
+                if (part["name"].asString() == "runXML")
+                    documents.addIfNotAlreadyThere (part["text"].asString());
+        return documents.size();
+    }
+
+    bool wasErased (Kestrow& watch)
+    {
+        return watch.getAttributeAsUInteger (Keys::workoutStorageUsed, 1) == 0 && logSinceStart().contains ("workouts erased");
+    }
+
+    VornObjectPtr<Device> m_device;
+};
+
+//==============================================================================
+TEST_F (KestrowTest, EveryRunIsUploadedWithItsTrackAndTheWatchErasedOnlyAfterAllWereConfirmed)
+{
+    addMember();
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    const auto outcome = upload (*watch);
+    EXPECT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_FALSE (outcome.failed);
+    EXPECT_TRUE (outcome.uploaded);
+
+    // The service keeps each run: its document, its GPS track and its accelerometer data.
+    const auto runs = watchRuns();
+    ASSERT_EQ ((int) runs.size(), runsOnTheWatch);
+    for (const auto& run : runs)
+    {
+        EXPECT_TRUE (juce::String (run["runXML"].asString()).contains ("<laps><lap>"));
+        EXPECT_GT (run["gpsSize"].asInt(), 8);
+        EXPECT_GT (run["accelSize"].asInt(), 8);
+        EXPECT_EQ (run["muid"].asString(), "KW5F00440311");
+        EXPECT_EQ (run["pin"].asString(), memberPin);
+    }
+    EXPECT_TRUE (juce::String (runs[0]["runXML"].asString()).contains ("<heartRate><average>152"));
+    EXPECT_EQ (service().requests ("sync_complete").size(), 1u);
+
+    // Erased after the last run was confirmed, then the member's records fetched.
+    EXPECT_TRUE (wasErased (*watch));
+    const auto log = logSinceStart();
+    EXPECT_LT (log.lastIndexOf ("activityID="), log.indexOf ("beginning erase of workouts from device"));
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::record1Mile, 0), 412u);
+    EXPECT_EQ (watch->getUploadToken().isEmpty(), false);
+    ASSERT_FALSE (ui.progress.empty());
+    EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+
+    // The erased watch has nothing more to send.
+    const auto again = upload (*watch);
+    EXPECT_FALSE (again.failed);
+    EXPECT_FALSE (again.uploaded);
+    EXPECT_EQ ((int) watchRuns().size(), runsOnTheWatch);
+}
+
+TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fault;
+        int uploadsTried;   // a refused run does not stop the others; a failed transfer does
+    };
+    const Case cases[] = {
+        { "refused 400", R"({"status": 400})", runsOnTheWatch },
+        { "refused 424", R"({"status": 424})", runsOnTheWatch },
+        { "no activity id", R"({"status": 200, "text": "<response><status>success</status></response>", "contentType": "application/xml"})",
+          runsOnTheWatch },
+        { "server error 500", R"({"status": 500})", 1 },
+        { "connection dropped", R"({"drop": true})", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        addMember();
+        service().setFault ("kestrow/sync", json (c.fault));
+        logMark = readLog().length();
+        auto* watch = plugWatch();
+        ASSERT_NE (watch, nullptr);
+
+        const auto outcome = upload (*watch);
+        EXPECT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+        EXPECT_TRUE (outcome.failed);
+        EXPECT_EQ (distinctRunsSent(), c.uploadsTried);
+        EXPECT_FALSE (wasErased (*watch));
+        EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
+        EXPECT_FALSE (logSinceStart().contains ("beginning erase"));
+        EXPECT_TRUE (service().requests ("userinfo").empty()) << "a failed upload ends before the records";
+
+        ASSERT_TRUE (unplugAndWait());
+    }
+}
+
+TEST_F (KestrowTest, AFailedReadConvertOrEraseIsReportedAndNothingIsLost)
+{
+    struct Case
+    {
+        const char* name;
+        const char* commands;
+        bool sent;
+    };
+    const Case cases[] = {
+        { "read fails", R"({"readWorkouts": {"action": "watchReadRuns", "result": 9}})", false },
+        { "convert fails", R"({"convertWorkouts": {"action": "watchConvertRuns", "result": 9}})", false },
+        { "erase fails", R"({"eeprom-erase": {"action": "none", "result": 9}})", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        addMember();
+        auto* watch = plugWatch (Json::Value (Json::objectValue), json (c.commands));
+        ASSERT_NE (watch, nullptr);
+
+        const auto outcome = upload (*watch);
+        EXPECT_TRUE (outcome.failed);
+        EXPECT_EQ (outcome.uploaded, c.sent);
+        EXPECT_EQ ((int) watchRuns().size(), c.sent ? runsOnTheWatch : 0);
+        EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
+
+        ASSERT_TRUE (unplugAndWait());
+    }
+}
+
+TEST_F (KestrowTest, DemoRunsAreNotSentAndAnUnverifiedMemberUploadsNothing)
+{
+    {
+        SCOPED_TRACE ("demo runs only");
+        addMember();
+        // A store whose only runs are demo runs: none is sent, and the watch is cleared of them.
+        Json::Value commands;
+        commands["convertWorkouts"] = json (R"({"action": "watchConvertRuns", "effects": {
+            "workout.1.demo": true, "workout.2.demo": true, "workout.3.demo": true, "workout.4.demo": true}})");
+        auto* watch = plugWatch (Json::Value (Json::objectValue), commands);
+        ASSERT_NE (watch, nullptr);
+        const auto outcome = upload (*watch);
+        EXPECT_FALSE (outcome.failed);
+        EXPECT_FALSE (outcome.uploaded);
+        EXPECT_TRUE (watchRuns().empty());
+        EXPECT_TRUE (logSinceStart().contains ("no workouts uploaded"));
+        EXPECT_TRUE (wasErased (*watch));
+        ASSERT_TRUE (unplugAndWait());
+    }
+    {
+        SCOPED_TRACE ("invalid PIN");
+        service().reset();
+        Json::Value body;
+        body["pin"] = memberPin;
+        body["status"] = "invalid";
+        service().control ("POST", "/_control/pins", body);
+        auto* watch = plugWatch();
+        ASSERT_NE (watch, nullptr);
+        const auto outcome = upload (*watch);
+        EXPECT_EQ (outcome.thrown.kind, Thrown::linkora);
+        EXPECT_EQ (outcome.thrown.code, ErrorPair::accountReset);
+        EXPECT_TRUE (service().requests ("kestrow/sync").empty());
+        EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes);
+    }
+}
+
+//==============================================================================
+TEST_F (KestrowTest, RecordsAreStoredOnTheWatchWithTheirOwnScales)
+{
+    Json::Value records;
+    records["bestMile"] = "380";
+    records["best1k"] = "230";
+    records["best10k"] = "2700";
+    records["longestRun"] = "12.345";
+    records["totalDistance"] = "12.345";
+    addMember (records);  // no "best5k"
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    bool failed = false;
+    drive ([&] { return watch->userRecordsProtoThread (memberPin, failed); });
+    EXPECT_FALSE (failed);
+    EXPECT_EQ (service().requests ("userinfo")[0]["headers"]["pin"].asString(), memberPin);
+
+    const std::pair<const char*, unsigned int> expected[] = {
+        { Keys::record1Mile, 380u },  { Keys::record1Km, 230u },          { Keys::record5Km, 0u },
+        { Keys::record10Km, 2700u }, { Keys::recordLongest, 1234500u }, { Keys::recordTotalDistance, 12345u },
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ (watch->getAttributeAsUInteger (key, 99), value) << key;
+}
+
+TEST_F (KestrowTest, RecordsAnswerWithoutAllTimeWritesNothingAndAFailedRequestFails)
+{
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    // An unconfirmed PIN: the service answers without records.
+    Json::Value body;
+    body["pin"] = memberPin;
+    body["status"] = "unconfirmed";
+    service().control ("POST", "/_control/pins", body);
+    bool failed = false;
+    drive ([&] { return watch->userRecordsProtoThread (memberPin, failed); });
+    EXPECT_FALSE (failed);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::record5Km, 0), 1520u) << "the watch's own records stay";
+    EXPECT_TRUE (logSinceStart().contains ("userinfo service error:"));
+
+    service().setFault ("userinfo", json (R"({"status": 503})"));
+    drive ([&] { return watch->userRecordsProtoThread (memberPin, failed); });
+    EXPECT_TRUE (failed);
+}
+
+//==============================================================================
+TEST_F (KestrowTest, EphemerisIsTakenThenNotModifiedAndItsDateWrittenOnlyOnSuccess)
+{
+    downloadConfiguration();
+    auto* watch = plugWatch (Json::Value (Json::objectValue),
+                             json (R"({"ephemeris-update": {"action": "none", "result": 9}})"));
+    ASSERT_NE (watch, nullptr);
+    const auto oldDate = watch->getAttributeAsUInteger (Keys::gpsEphemerisDate, 0);
+    const auto serviceDate = (juce::uint32) service().control ("GET", "/_control/settings")["ephemerisDate"].asUInt();
+    ASSERT_LT (oldDate, serviceDate);
+
+    // The watch refuses the image: its date stays, so the next sync asks for it again.
+    drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsEphemerisDate, 0), oldDate);
+    drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
+    auto requests = service().requests ("ephemeris");
+    ASSERT_EQ (requests.size(), 2u);
+    for (const auto& request : requests)
+    {
+        EXPECT_EQ (request["headers"]["if-modified-since"].asString(), formatHttpDate ((juce::int64) oldDate * 1000).toStdString());
+        EXPECT_EQ (request["status"].asInt(), 200);
+        EXPECT_TRUE (juce::String (request["path"].asString()).endsWith ("/KW5F00440311"));
+    }
+
+    // A watch that takes it: the image arrives unpacked and the date is the archive's.
+    ASSERT_TRUE (unplugAndWait());
+    watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+    drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsEphemerisDate, 0), serviceDate);
+    std::vector<juce::uint8> image;
+    ASSERT_TRUE (getBinaryAttribute (*watch, "device.gps.ephemeris.image", image));
+    EXPECT_EQ (image.size(), 8192u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) image.data(), 4), "SGEE");
+    EXPECT_TRUE (contains (ui.states, MainWindowState::UpdatingEphemeris));
+
+    // Asked again with that date, the service has nothing newer: the watch is left alone.
+    watch->setAttributeFromBinary ("device.gps.ephemeris.image", nullptr, 0);
+    drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
+    requests = service().requests ("ephemeris");
+    ASSERT_EQ (requests.size(), 4u);
+    EXPECT_EQ (requests[3]["headers"]["if-modified-since"].asString(), formatHttpDate ((juce::int64) serviceDate * 1000).toStdString());
+    EXPECT_EQ (requests[3]["status"].asInt(), 304);
+    EXPECT_FALSE (getBinaryAttribute (*watch, "device.gps.ephemeris.image", image) && ! image.empty());
+}
+
+TEST_F (KestrowTest, EphemerisArchiveMustHoldAnEntry)
+{
+    const juce::String notAnArchive ("this is no zip archive");
+    juce::MemoryBlock image;
+    EXPECT_FALSE (KestrowPostSync::unpackEphemeris (juce::MemoryBlock (notAnArchive.toRawUTF8(), (size_t) notAnArchive.length()), image));
+    EXPECT_FALSE (KestrowPostSync::unpackEphemeris ({}, image));
+    EXPECT_EQ (image.getSize(), 0u);
+}
+
+TEST_F (KestrowTest, MessageLinesAreParsedAndSkippedByTheirRules)
+{
+    struct Case
+    {
+        const char* line;
+        bool taken;
+        int messageTemplate;
+        const char* message;
+    };
+    const juce::String longest (juce::String::repeatedString ("x", KestrowPostSync::maxMessageLength));
+    const juce::String tooLong = longest + "y";
+    const Case cases[] = {
+        { "3 Keep going\\nyou are fast", true, 3, "Keep going\nyou are fast" },
+        { "  \t12\tTabbed", true, 12, "Tabbed" },
+        { "300 Template wraps", true, 300 & 0xff, "Template wraps" },
+        { "Go far", true, 0, "far" },
+        { "7", false, 0, "" },
+        { "7x", false, 0, "" },
+        { "77Nothing", false, 0, "" },
+        { "5 ", false, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        int messageTemplate = -1;
+        juce::String message;
+        EXPECT_EQ (KestrowPostSync::parseMessageLine (c.line, messageTemplate, message), c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ (messageTemplate, c.messageTemplate);
+            EXPECT_EQ (message, c.message);
+        }
+    }
+    int messageTemplate = 0;
+    juce::String message;
+    EXPECT_TRUE (KestrowPostSync::parseMessageLine ("1 " + longest, messageTemplate, message));
+    EXPECT_FALSE (KestrowPostSync::parseMessageLine ("1 " + tooLong, messageTemplate, message));
+}
+
+TEST_F (KestrowTest, PostSyncLoadsTheMessagesSetsTheClockAndSkipsDownloadsAfterAFailure)
+{
+    downloadConfiguration();
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    bool failed = false;
+    drive ([&] { return watch->accessTokenProtoThread (failed); }, waitMs);
+    EXPECT_EQ (service().requests ("attaboy").size(), 1u);
+    EXPECT_EQ (service().requests ("ephemeris").size(), 1u);
+    int filled = 0;
+    for (int slot = 0; slot < KestrowPostSync::messageSlots; ++slot)
+        if (watch->getAttributeAsString (("device.attaboy." + juce::String (slot) + ".message").toRawUTF8(), {}).isNotEmpty())
+            ++filled;
+    EXPECT_GT (filled, 0);
+    EXPECT_TRUE (watch->getAttributeValue ("device.attaboy.8.message") != nullptr) << "every slot is written";
+    EXPECT_TRUE (watch->getAttributeAsBoolean (Keys::timeSet, false));
+
+    failed = true;
+    watch->setAttributeFromBoolean (Keys::timeSet, false);
+    drive ([&] { return watch->accessTokenProtoThread (failed); }, waitMs);
+    EXPECT_EQ (service().requests ("attaboy").size(), 1u);
+    EXPECT_EQ (service().requests ("ephemeris").size(), 1u);
+    EXPECT_TRUE (watch->getAttributeAsBoolean (Keys::timeSet, false));
+}
+
+//==============================================================================
+class KestrowPatchTest : public KestrowTest
+{
+protected:
+    /** A watch whose receiver patch is out of date: the served document requires 5.1. */
+    Kestrow* plugOutdatedWatch()
+    {
+        Json::Value attributes;
+        attributes[Keys::gpsPatchStatus]["uint"] = 0;
+        attributes[Keys::gpsPatchCrc]["uint"] = 1;
+        return plugWatch (attributes);
+    }
+
+    int patchDownloads()
+    {
+        int count = 0;
+        for (const auto& request : service().requests ("firmware"))
+            count += juce::String (request["path"].asString()).contains ("gpspatch") ? 1 : 0;
+        return count;
+    }
+
+    Thrown runFirmware (Kestrow& watch, bool& abandoned)
+    {
+        return catchThrown ([&] { drive ([&] { return watch.firmwareUpdateProtoThread (abandoned, false); }, waitMs); });
+    }
+};
+
+TEST_F (KestrowPatchTest, RequiredPatchIsOfferedCheckedAndWrittenToTheWatch)
+{
+    downloadConfiguration();
+    auto* watch = plugOutdatedWatch();
+    ASSERT_NE (watch, nullptr);
+
+    bool abandoned = true;
+    const auto thrown = runFirmware (*watch, abandoned);
+    EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    EXPECT_FALSE (abandoned);
+    ASSERT_EQ (ui.updateBoxes.size(), 1u);
+    EXPECT_EQ (ui.updateBoxes[0].kind, UpdateBoxKind::requiredGpsPatch);
+    EXPECT_EQ (patchDownloads(), 1);
+    EXPECT_TRUE (watch->getPatchUpdate().wasInstalled());
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsPatchCrc, 0), patchCrc);
+    EXPECT_TRUE (contains (ui.states, MainWindowState::GpsPatchUpdated));
+    EXPECT_EQ (ui.quitRequests, 0);
+}
+
+TEST_F (KestrowPatchTest, DisabledPatchOrRefusedOptionalPatchInstallsNothing)
+{
+    downloadConfiguration();
+    auto* watch = plugOutdatedWatch();
+    ASSERT_NE (watch, nullptr);
+    Options::getInstance()->setBoolOption ("disable-gps-patch", true, OptionSource::CommandLine);
+    bool abandoned = false;
+    runFirmware (*watch, abandoned);
+    Options::getInstance()->setBoolOption ("disable-gps-patch", false, OptionSource::CommandLine);
+    EXPECT_TRUE (ui.updateBoxes.empty());
+    EXPECT_EQ (patchDownloads(), 0);
+
+    // Refusing a required patch quits the program; closing the prompt by unplugging does not.
+    ui.updateAnswers = { ModalResult::otherButton };
+    runFirmware (*watch, abandoned);
+    EXPECT_EQ (ui.quitRequests, 1);
+    EXPECT_EQ (patchDownloads(), 0);
+    ui.updateAnswers = { ModalResult::deviceListChanged };
+    runFirmware (*watch, abandoned);
+    EXPECT_TRUE (abandoned);
+    EXPECT_EQ (ui.quitRequests, 1);
+}
+
+TEST_F (KestrowPatchTest, BadDigestIsRetriedOnceSilentlyThenReported)
+{
+    struct Case
+    {
+        const char* digestFault;
+        int subCode;
+        int downloads;
+    };
+    const Case cases[] = { { "wrong", ErrorPair::firmwareDigestMismatch, 2 }, { "short", ErrorPair::firmwareDigestMissing, 2 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.digestFault);
+        service().reset();
+        ui = RecordingUserInterface();
+        Json::Value fault;
+        fault["digest"] = c.digestFault;
+        service().setFault ("firmware", fault);
+        downloadConfiguration();
+        logMark = readLog().length();
+        auto* watch = plugOutdatedWatch();
+        ASSERT_NE (watch, nullptr);
+
+        bool abandoned = false;
+        runFirmware (*watch, abandoned);
+        EXPECT_EQ (patchDownloads(), c.downloads);
+        ASSERT_EQ (ui.alerts.size(), 1u);
+        EXPECT_EQ (ui.alerts[0].kind, FirmwareAlertKind::gpsPatchDigestFailed);
+        EXPECT_EQ (ui.alerts[0].error.code, ErrorPair::gpsPatchDigestFailed);
+        EXPECT_EQ (ui.alerts[0].error.subCode, c.subCode);
+        EXPECT_EQ (logSinceStart().indexOf ("gpsPatchUpdateProtoThread retrying"),
+                   logSinceStart().lastIndexOf ("gpsPatchUpdateProtoThread retrying"));
+        EXPECT_FALSE (watch->getPatchUpdate().wasInstalled());
+        EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsPatchCrc, 0), 1u);
+
+        ASSERT_TRUE (unplugAndWait());
+    }
+}
+
+TEST_F (KestrowPatchTest, FailedDownloadsAreOfferedAgainOnlyABoundedNumberOfTimes)
+{
+    downloadConfiguration();
+    service().setFault ("/vornnet/firmware/kestrow/gpspatch-5.1.bin", json (R"({"status": 500})"));
+    auto* watch = plugOutdatedWatch();
+    ASSERT_NE (watch, nullptr);
+    ui.alertAnswers = std::deque<int> (10, ModalResult::rightmostButton);  // "try again", always
+
+    bool abandoned = false;
+    const auto thrown = runFirmware (*watch, abandoned);
+    EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    EXPECT_EQ (patchDownloads(), KestrowPatchUpdate::maxDownloadRetries + 1);
+    ASSERT_EQ ((int) ui.alerts.size(), KestrowPatchUpdate::maxDownloadRetries);
+    EXPECT_EQ (ui.alerts[0].kind, FirmwareAlertKind::gpsPatchDownloadFailedRequired);
+    EXPECT_EQ (ui.alerts[0].error.code, ErrorPair::gpsPatchDownloadFailed);
+    EXPECT_EQ (ui.alerts[0].error.subCode, 1);
+    EXPECT_FALSE (watch->getPatchUpdate().wasInstalled());
+    EXPECT_TRUE (logSinceStart().contains ("the GPS patch could not be downloaded"));
+}
+
+TEST_F (KestrowPatchTest, PatchTheWatchRefusesIsNotAnnouncedAsInstalled)
+{
+    downloadConfiguration();
+    Json::Value attributes;
+    attributes[Keys::gpsPatchStatus]["uint"] = 0;
+    attributes[Keys::gpsPatchCrc]["uint"] = 1;
+    auto* watch = plugWatch (attributes, json (R"({"gpspatch-update": {"action": "none", "result": 9}})"));
+    ASSERT_NE (watch, nullptr);
+
+    bool abandoned = false;
+    runFirmware (*watch, abandoned);
+    EXPECT_EQ (patchDownloads(), 1);
+    EXPECT_FALSE (watch->getPatchUpdate().wasInstalled());
+    EXPECT_FALSE (contains (ui.states, MainWindowState::GpsPatchUpdated));
+    EXPECT_TRUE (logSinceStart().contains ("the watch did not take the GPS patch"));
+}
+
+//==============================================================================
+TEST_F (KestrowTest, FactoryRestoreReportsAFailedCommandAndTheEscapeHatchPassesItOn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* commands;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        { "both commands work", "{}", true },
+        { "erase fails", R"({"eeprom-erase": {"action": "none", "result": 9}})", false },
+        { "restore fails", R"({"restoreDefaults": {"action": "none", "result": 9}})", false },
+    };
+    Options::getInstance()->setBoolOption ("disable-sgee-check", true, OptionSource::CommandLine);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        logMark = readLog().length();
+        auto* watch = plugWatch (Json::Value (Json::objectValue), json (c.commands));
+        ASSERT_NE (watch, nullptr);
+        bool restored = ! c.succeeds, followUp = ! c.succeeds;
+        drive ([&] { return watch->escapeHatchProtoThread (restored, followUp); }, waitMs);
+        EXPECT_EQ (restored, c.succeeds);
+        EXPECT_EQ (followUp, c.succeeds);
+        EXPECT_EQ (logSinceStart().contains ("factory restore failed"), ! c.succeeds);
+        ASSERT_FALSE (ui.progress.empty());
+        EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+
+        ASSERT_TRUE (unplugAndWait());
+    }
+    Options::getInstance()->setBoolOption ("disable-sgee-check", false, OptionSource::CommandLine);
+}
+
+//==============================================================================
+TEST_F (KestrowTest, UnpluggingTheWatchEndsEveryWait)
+{
+    enum Routine
+    {
+        uploadRoutine,
+        postSyncRoutine,
+        recordsRoutine,
+        firmwareRoutine,
+        restoreRoutine
+    };
+    struct Case
+    {
+        const char* name;
+        Routine routine;
+        const char* commands;     // scenario commands that hold the watch in the wait
+        const char* faultService;  // or a service answer that does
+        const char* busyCommand;   // the wait is reached once this command runs ...
+        const char* requested;     // ... or once the service has this request
+    };
+    const char* const slowAnswer = R"({"delay": 20})";
+    const Case cases[] = {
+        { "reading", uploadRoutine, R"({"readWorkouts": {"action": "watchReadRuns", "delayMs": 60000}})", nullptr, "readWorkouts", nullptr },
+        { "converting", uploadRoutine, R"({"convertWorkouts": {"action": "watchConvertRuns", "delayMs": 60000}})", nullptr, "convertWorkouts",
+          nullptr },
+        { "run upload", uploadRoutine, "{}", "kestrow/sync", nullptr, "kestrow/sync" },
+        { "erasing", uploadRoutine, R"({"eeprom-erase": {"action": "none", "delayMs": 60000}})", nullptr, "eeprom-erase", nullptr },
+        { "records", recordsRoutine, "{}", "userinfo", nullptr, "userinfo" },
+        { "ephemeris download", postSyncRoutine, "{}", "ephemeris", nullptr, "ephemeris" },
+        { "ephemeris update", postSyncRoutine, R"({"ephemeris-update": {"action": "none", "delayMs": 60000}})", nullptr, "ephemeris-update",
+          nullptr },
+        { "messages download", postSyncRoutine, "{}", "attaboy", nullptr, "attaboy" },
+        { "writing a message", postSyncRoutine, R"({"writeAttaboy": {"action": "none", "delayMs": 60000}})", nullptr, "writeAttaboy", nullptr },
+        { "patch download", firmwareRoutine, "{}", "/vornnet/firmware/kestrow/gpspatch-5.1.bin", nullptr, "firmware" },
+        { "patch install", firmwareRoutine, R"({"gpspatch-update": {"action": "none", "delayMs": 60000}})", nullptr, "gpspatch-update", nullptr },
+        { "restore", restoreRoutine, R"({"restoreDefaults": {"action": "none", "delayMs": 60000}})", nullptr, "restoreDefaults", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        addMember();
+        downloadConfiguration();
+        if (c.faultService != nullptr)
+            service().setFault (c.faultService, json (slowAnswer));
+        Json::Value attributes (Json::objectValue);
+        if (c.routine == firmwareRoutine)
+        {
+            attributes[Keys::gpsPatchStatus]["uint"] = 0;
+            attributes[Keys::gpsPatchCrc]["uint"] = 1;
+        }
+        auto* watch = plugWatch (attributes, json (c.commands));
+        ASSERT_NE (watch, nullptr);
+
+        bool uploaded = false, failed = false, restored = false, abandoned = false;
+        const std::function<int()> step = [&] {
+            switch (c.routine)
+            {
+                case uploadRoutine: return watch->uploadWorkoutsProtoThread (uploaded, failed, {}, {});
+                case postSyncRoutine: return watch->accessTokenProtoThread (failed);
+                case recordsRoutine: return watch->userRecordsProtoThread (memberPin, failed);
+                case firmwareRoutine: return watch->firmwareUpdateProtoThread (abandoned, false);
+                case restoreRoutine: return watch->restoreDefaults (restored);
+            }
+            return 0;
+        };
+        const auto inTheWait = [&] {
+            if (c.busyCommand != nullptr)
+                return watch->isBusy() && watch->getCommandName() == c.busyCommand;
+            return ! service().requests (c.requested).empty();
+        };
+        const auto thrown = catchThrown ([&] {
+            ASSERT_TRUE (waitUntil ([&] { return step() != 0 && inTheWait(); }, waitMs, 5, true)) << "the wait was not reached";
+            unplugWatch();
+            // Far shorter than what holds the wait (60 s commands, 20 s answers).
+            EXPECT_TRUE (waitUntil ([&] { return step() == 0; }, 15000, 5, true)) << "the wait did not end";
+        });
+        EXPECT_TRUE (thrown.kind == Thrown::nothing || thrown.kind == Thrown::linkora) << thrown.message;
+        ASSERT_TRUE (waitUntilGone());
+    }
+}
+
+//==============================================================================
+TEST_F (KestrowTest, ShortOperationsFollowTheWatchsRules)
+{
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    struct Comparison
+    {
+        const char* a;
+        const char* b;
+        int result;             // when nothing is thrown
+        const char* thrown;     // or the text thrown
+    };
+    const Comparison comparisons[] = {
+        { "C261", "C259", 2, nullptr },
+        { "B100", "B300", -200, nullptr },
+        { "X1", "X1", 0, nullptr },
+        { "C261", "B261", 0, "compareFirmwareVersion: mismatched version types" },
+        { "1.2", "1.3", 0, "compareFirmwareVersion: invalid version" },
+        { "C", "C1", 0, "compareFirmwareVersion: invalid version" },
+        { "X1", "X2", 0, "compareFirmwareVersion: invalid version" },
+    };
+    for (const auto& c : comparisons)
+    {
+        SCOPED_TRACE (juce::String (c.a) + " vs " + c.b);
+        try
+        {
+            EXPECT_EQ (watch->compareFirmwareVersions (c.a, c.b), c.result);
+            EXPECT_EQ (c.thrown, nullptr);
+        }
+        catch (const char* text)
+        {
+            EXPECT_STREQ (text, c.thrown);
+        }
+    }
+
+    EXPECT_EQ (watch->getFirmwareVersion ("main", -1), "C261");
+    EXPECT_EQ (watch->getFirmwareVersion ({}, -1), "C261");
+    EXPECT_EQ (watch->getFirmwareVersion ("net", -1), "");
+
+    const std::pair<const char*, bool> versions[] = { { "c100", true }, { "C261", true }, { "C260", false }, { "B300", false }, { "", false } };
+    for (const auto& [version, extended] : versions)
+    {
+        watch->setAttributeFromString (Keys::firmwareVersion, version);
+        EXPECT_EQ (watch->hasExtendedStatsFirmware(), extended) << version;
+    }
+
+    EXPECT_TRUE (watch->isClockSetAutomatically());
+    watch->setClockSetAutomatically (false);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::clockSetMode, 9), 2u);
+    EXPECT_FALSE (watch->isClockSetAutomatically());
+    watch->setAttributeFromUInteger (Keys::clockSetMode, 1);
+    EXPECT_TRUE (watch->isClockSetAutomatically());
+
+    watch->setAttributeFromString (Keys::workoutLoop, "3,12,-1,0,x");
+    const auto loop = watch->getWorkoutLoop();
+    for (int i = 0; i < Kestrow::workoutLoopSize; ++i)
+        EXPECT_EQ (loop[(size_t) i], i == 0 || i == 3) << i;
+    Kestrow::WorkoutLoop flags {};
+    flags[0] = flags[3] = flags[6] = true;
+    watch->setWorkoutLoop (flags);
+    EXPECT_EQ (watch->getAttributeAsString (Keys::workoutLoop, {}), "0,3");
+}
+} // namespace Linkora::Test

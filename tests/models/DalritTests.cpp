@@ -186,15 +186,7 @@ TEST_F (DalritTest, WorkoutsReadFromAFileNeverEraseTheUnit)
     // The unit's own workouts are never read in this mode: what goes up is the file's.
     const auto file = juce::File (getAppDataDirectory()).getChildFile ("dalrit-raw-workouts.bin");
     ASSERT_TRUE (file.replaceWithText ("raw workout bytes"));
-    struct ReadFromFile
-    {
-        explicit ReadFromFile (const juce::String& name) { set (name); }
-        ~ReadFromFile() { set ({}); }
-        static void set (const juce::String& name)
-        {
-            Options::getInstance()->setStringOption ("read-workouts-file", name, OptionSource::CommandLine);
-        }
-    } readFromFile (file.getFileName());
+    const ScopedOption readFromFile ("read-workouts-file", file.getFileName());
     auto* unit = plugInUnit();
     ASSERT_NE (unit, nullptr);
 

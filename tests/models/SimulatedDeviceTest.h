@@ -87,6 +87,23 @@ inline juce::String readLog()
     return getTestLogFile().loadFileAsString();
 }
 
+/** Sets an option for one test and puts its earlier value back: the options live as long as
+    the test program, and one test's setting must not change how the next one runs. */
+class ScopedOption
+{
+public:
+    ScopedOption (const juce::String& name, const juce::String& value)
+        : m_name (name), m_old (Options::getInstance()->getStringOption (name))
+    {
+        Options::getInstance()->setOptionFromText (name, value, OptionSource::CommandLine);
+    }
+    ~ScopedOption() { Options::getInstance()->setOptionFromText (m_name, m_old, OptionSource::CommandLine); }
+
+private:
+    juce::String m_name, m_old;
+    JUCE_DECLARE_NON_COPYABLE (ScopedOption)
+};
+
 class SimulatedDeviceTest : public MemberServiceTest
 {
 protected:

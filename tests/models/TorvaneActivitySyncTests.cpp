@@ -303,9 +303,8 @@ TEST_F (TorvaneActivitySyncTest, BandUnpluggedDuringTheReadEndsTheSyncWithoutAnU
 
 TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeverFreeTheBandsStore)
 {
-    auto* options = Options::getInstance();
-    options->setBoolOption ("save-raw", true, OptionSource::CommandLine);
-    options->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
+    const ScopedOption saveRaw ("save-raw", "1");
+    Options::getInstance()->setIntOption ("tv-erase-workouts-percent", 1, OptionSource::CommandLine);
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
     ASSERT_TRUE (runUpload (*model).uploaded);
@@ -314,7 +313,8 @@ TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeve
     const auto saved = juce::File (getSessionDirectory()).getChildFile ("workouts.bin");
     ASSERT_TRUE (saved.existsAsFile());
     ASSERT_TRUE (saved.copyFileTo (juce::File (getAppDataDirectory()).getChildFile ("replay.bin")));
-    options->setStringOption ("read-workouts-file", "replay.bin", OptionSource::CommandLine);
+    std::optional<ScopedOption> readFromFile;
+    readFromFile.emplace ("read-workouts-file", "replay.bin");
     const auto samples = used (*model);
 
     const auto replay = runUpload (*model);
@@ -331,7 +331,8 @@ TEST_F (TorvaneActivitySyncTest, SamplesFromAFileAreConvertedFromTheStartAndNeve
     erase (*model);
     EXPECT_EQ (used (*model), samples) << "the upload covered the file, not the band";
 
-    options->setStringOption ("read-workouts-file", "missing.bin", OptionSource::CommandLine);
+    readFromFile.reset();
+    readFromFile.emplace ("read-workouts-file", "missing.bin");
     const auto normal = runUpload (*model);
     EXPECT_TRUE (logSinceStart().contains ("unable to set workout.raw property from file: " + getAppDataDirectory() + "missing.bin"));
     EXPECT_EQ (calls ("get-sync-params"), 2) << "a file that cannot be read leaves a normal sync";

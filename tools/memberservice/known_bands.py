@@ -30,13 +30,15 @@ def band_identities(folder):
         except (OSError, ValueError):
             continue
         attributes = scenario.get("attributes") or {}
-        din = attributes.get("athlete.1.din")
+        # A band that lost its identity still has one on the service.
+        known = scenario.get("serviceIdentity") or {}
+        din = attributes.get("athlete.1.din") or known.get("din")
         if not din or din in seen:
             continue
         user_name = attributes.get("athlete.1.userName") or "member-" + din[:8].lower()
         seen[din] = {
             "din": din,
-            "udi": attributes.get("athlete.1.udi"),
+            "udi": attributes.get("athlete.1.udi") or known.get("udi"),
             "serial": scenario.get("serialNumber", ""),
             "deviceType": DEVICE_TYPES.get(scenario.get("product", ""), "TORVANE"),
             "deviceName": attributes.get("device.band-name"),

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TorvaneAccessTokens.h"
 #include "Wristband.h"
+#include "WristbandAccount.h"
 
 namespace Linkora
 {
@@ -38,8 +40,14 @@ protected:
     /** Set once the activity sync wrote the service's current metrics to the band. */
     bool m_currentMetricsRead = false;
 
+    /** Profile, goals, band name, web events and desktop-data rebuild (message thread). */
+    WristbandAccount& getAccount() noexcept override { return m_account; }
+    TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
+
 private:
     int m_postSyncState = 0;
+    TorvaneAccessTokens m_accessTokens { *this, m_webManager, "Ostrel" };
+    WristbandAccount m_account { *this, m_webManager, m_accessTokens, WristbandStyle::secondGenerationStyle() };
 
     JUCE_DECLARE_NON_COPYABLE (Ostrel)
 };

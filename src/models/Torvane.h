@@ -3,6 +3,7 @@
 #include "Wristband.h"
 #include "TorvaneAccessTokens.h"
 #include "TorvaneActivitySync.h"
+#include "WristbandAccount.h"
 
 namespace Linkora
 {
@@ -44,9 +45,13 @@ public:
     TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
     TorvaneActivitySync& getActivitySync() noexcept { return m_activitySync; }
 
+    /** Profile, goals, band name, web events and desktop-data rebuild (message thread). */
+    WristbandAccount& getAccount() noexcept override { return m_account; }
+
 private:
     TorvaneAccessTokens m_accessTokens { *this, m_webManager };
     TorvaneActivitySync m_activitySync { *this, m_webManager, m_accessTokens };
+    WristbandAccount m_account { *this, m_webManager, m_accessTokens, WristbandStyle::firstGenerationStyle() };
 
     JUCE_DECLARE_NON_COPYABLE (Torvane)
 };

@@ -29,12 +29,6 @@ namespace
     VornPluginCommon::VornAttributeSet* newInputSet() { return new VornPluginCommon::VornAttributeSet (VornAccess_All); }
 
     juce::uint32 elapsedSince (juce::uint32 start) { return juce::Time::getMillisecondCounter() - start; }
-
-    bool isSuccess (bool ok, const WebCallOutcome& outcome) { return ok && outcome.result == "success"; }
-    bool isExpiredToken (bool ok, const WebCallOutcome& outcome)
-    {
-        return ok && outcome.result == "failure" && outcome.error == "invalid_token";
-    }
 } // namespace
 
 TorvaneActivitySync::TorvaneActivitySync (Device& band, TorvaneWebManager& webManager, TorvaneAccessTokens& tokens)
@@ -69,26 +63,7 @@ int TorvaneActivitySync::callRefreshingOnce (const std::function<int()>& call, c
                                              const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
                                              const std::function<void()>& whileFirstCallRuns)
 {
-    LK_ROUTINE_BEGIN (m_retryState);
-    LK_ROUTINE_ENTRY (waitFirstCall);
-    m_retryState = waitFirstCall;
-    if (call() != 0)
-    {
-        if (whileFirstCallRuns)
-            whileFirstCallRuns();
-        return routineCalleeRunning;
-    }
-    // A dead access token is renewed once and the call made once more; a second refusal
-    // is the caller's failure, not a reason for another refresh.
-    if (! isExpiredToken (ok, outcome))
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_ROUTINE_CALL (m_retryState, waitTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-    if (! m_refreshed)
-        LK_ROUTINE_EXIT (m_retryState);
-    LK_LOG (3, "%s", retryLine);
-    clearAnswer();
-    LK_ROUTINE_CALL (m_retryState, waitRetry, call());
-    LK_ROUTINE_END (m_retryState);
+    return m_webCall.run (call, clearAnswer, outcome, ok, retryLine, true, whileFirstCallRuns);
 }
 
 //==============================================================================
@@ -166,7 +141,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                                              showProgress (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
                                                            * syncParamsPhaseMs / totalMs());
                                          }));
-    if (! isSuccess (m_ok, m_params))
+    if (! WristbandWebCall::isSuccess (m_ok, m_params))
     {
         LK_LOG (1, "Error getting LSO/LSTS\n");
         failed = true;
@@ -269,7 +244,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                                                            / totalMs());
                                          }));
     m_document.reset();
-    if (! isSuccess (m_ok, m_answer))
+    if (! WristbandWebCall::isSuccess (m_ok, m_answer))
     {
         m_uploadedWorkouts = 0;
         failed = true;
@@ -370,7 +345,7 @@ int TorvaneActivitySync::eraseWorkoutsProtoThread()
                                          "Retrying Reset Last-Sync-Offset Request\n", nullptr));
     // A refused reset leaves the service pointing into the store: erasing it then would
     // desynchronise the offsets, whether or not the band is associated yet.
-    if (! isSuccess (m_resetOk, m_resetOutcome))
+    if (! WristbandWebCall::isSuccess (m_resetOk, m_resetOutcome))
     {
         if (m_band.getAttributeAsUInteger ("athlete.1.imprint-state", 0) < imprintAssociated)
             LK_LOG (3, "The band is not yet associated with a web account; its store stays until the service confirms the reset.\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WristbandWebCall.h"
 #include "web/TorvaneWebRecords.h"
 
 #include <juce_core/juce_core.h>
@@ -54,10 +55,7 @@ public:
         waitEraseStart = 310,
         waitEraseStoreQuery = 320,
         waitEraseReset = 330,
-        waitErasing = 360,
-        waitFirstCall = 410,
-        waitTokenRefresh = 420,
-        waitRetry = 430
+        waitErasing = 360
     };
 
 private:
@@ -77,14 +75,15 @@ private:
     TorvaneWebManager& m_webManager;
     TorvaneAccessTokens& m_tokens;
 
-    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0, m_retryState = 0;
+    int m_uploadState = 0, m_syncState = 0, m_eraseState = 0;
+    WristbandWebCall m_webCall { m_tokens };
 
     // Values that survive between ticks of one sync run.
     juce::uint32 m_capacity = 0, m_used = 0;
     SyncParams m_params;
     juce::uint32 m_lso = 0;       // kept from run to run; only a successful answer changes it
     juce::int64 m_lsts = 0;
-    bool m_ok = false, m_refreshed = false;
+    bool m_ok = false;
     juce::uint32 m_phaseStart = 0;
     int m_workoutCount = 0;
     juce::MemoryBlock m_document;

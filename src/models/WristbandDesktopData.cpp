@@ -77,7 +77,7 @@ int WristbandDesktopData::rebuildDesktopDataProtoThread()
         m_ok = false;
         LK_ROUTINE_CALL (m_state, waitDeviceInfo,
                          m_infoCall.run ([this] { return m_webManager.getDeviceInfoProtoThread (m_info, m_ok); }, [this] { m_info = {}; },
-                                         m_info, m_ok, "Retrying Get DeviceInfo Request", false));
+                                         m_info, m_ok, "Retrying Get DeviceInfo Request\n", false));
         if (WristbandWebCall::isSuccess (m_ok, m_info) && m_info.serialNumber == m_band.getSerialNumber())
         {
             LK_LOG (3, "Found matching serial number\n");

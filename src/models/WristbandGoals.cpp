@@ -103,7 +103,7 @@ int WristbandGoals::listDailyGoalsProtoThread (bool& ok, DailyGoals& goals)
     ok = false;
     LK_ROUTINE_CALL (m_listState, waitListing,
                      m_call.run ([&] { return m_webManager.listDailyGoalsProtoThread (m_range, goals, ok); }, [&goals] { goals = {}; },
-                                 goals, ok, "Retrying listDailyGoalsProtoThread"));
+                                 goals, ok, "Retrying listDailyGoalsProtoThread\n"));
     if (WristbandWebCall::isSuccess (ok, goals))
         LK_LOG (3, "listDailyGoalsProtoThread: result = %s\n", goals.result.toRawUTF8());
     else
@@ -155,7 +155,7 @@ int WristbandGoals::createDailyGoalProtoThread (bool isToday)
     m_success = false;
     LK_ROUTINE_CALL (m_createState, waitCreating,
                      m_call.run ([this] { return m_webManager.createDailyGoalProtoThread (m_change, m_answer, m_success); },
-                                 [this] { m_answer = {}; }, m_answer, m_success, "Retrying createDailyGoalProtoThread"));
+                                 [this] { m_answer = {}; }, m_answer, m_success, "Retrying createDailyGoalProtoThread\n"));
     if (WristbandWebCall::isSuccess (m_success, m_answer))
         LK_LOG (3, "result = %s\n", m_answer.result.toRawUTF8());
     else
@@ -171,7 +171,7 @@ int WristbandGoals::runUpdate (const DailyGoalSlot& slot)
     try
     {
         return m_call.run ([this] { return m_webManager.updateDailyGoalProtoThread (m_change, m_answer, m_success); },
-                           [this] { m_answer = {}; }, m_answer, m_success, "Retrying updateDailyGoalProtoThread");
+                           [this] { m_answer = {}; }, m_answer, m_success, "Retrying updateDailyGoalProtoThread\n");
     }
     catch (WebException* failure)
     {
@@ -225,6 +225,67 @@ int WristbandGoals::setBandNameProtoThread (const juce::String& bandName, bool& 
     LK_ROUTINE_END (m_nameState);
 }
 
+namespace
+{
+    /** What differs between pushing today's and tomorrow's goal. */
+    struct GoalDay
+    {
+        juce::uint32 bit;
+        const char* syncing;
+        const char* updating;
+        const char* creating;
+        const char* cleared;
+        const char* failed;
+    };
+
+    const GoalDay goalDays[] = {
+        { WristbandGoals::currentGoalBit, "Syncing current goal to vornnet\n",
+          "setUserInfoProtoThread: updating current goal to %u on vornnet\n", "setUserInfoProtoThread: creating current goal %u on vornnet\n",
+          "setUserInfoProtoThread: clearing CURRENT DAILY GOAL SYNC FLAG\n",
+          "setUserInfoProtoThread: failed to set current daily goal on vornnet\n" },
+        { WristbandGoals::futureGoalBit, "Syncing future goal to vornnet\n",
+          "setUserInfoProtoThread: updating future goal to %u on vornnet\n", "setUserInfoProtoThread: updating future goal %u on vornnet\n",
+          "setUserInfoProtoThread: clearing FUTURE DAILY GOAL SYNC FLAG\n",
+          "setUserInfoProtoThread: Unable to set future daily goal on vornnet\n" },
+    };
+
+    unsigned int stagedGoalOf (const TorvaneDevice& band, bool today) { return today ? band.getStagedGoal() : band.getStagedFutureGoal(); }
+} // namespace
+
+int WristbandGoals::pushGoalProtoThread (bool today, juce::uint32& changeMask)
+{
+    const auto& day = goalDays[today ? 0 : 1];
+    auto& slot = today ? m_pushGoals.today : m_pushGoals.tomorrow;
+    LK_ROUTINE_BEGIN (m_goalPushState);
+    if (! m_style.secondGeneration)
+        LK_LOG (3, "%s", day.syncing);
+    if (slot.present)
+    {
+        slot.targetValue = (double) stagedGoalOf (TorvaneDevice (&m_band), today);
+        LK_LOG (3, day.updating, goalOf (slot.targetValue));
+        LK_ROUTINE_CALL (m_goalPushState, waitPushUpdate, updateDailyGoalProtoThread (slot));
+    }
+    else
+    {
+        LK_LOG (3, day.creating, stagedGoalOf (TorvaneDevice (&m_band), today));
+        LK_ROUTINE_CALL (m_goalPushState, waitPushCreate, createDailyGoalProtoThread (today));
+    }
+    if (m_success)
+    {
+        LK_LOG (4, "%s", day.cleared);
+        changeMask &= ~day.bit;
+        TorvaneDevice wrapper (&m_band);
+        const auto goal = stagedGoalOf (wrapper, today);
+        if (today)
+            wrapper.setCurrentDailyGoal (goal);
+        else
+            wrapper.setFutureDailyGoal (goal);
+    }
+    else
+        LK_LOG (1, "%s", day.failed);
+    LK_ROUTINE_END (m_goalPushState);
+}
+
 int WristbandGoals::setUserInfoProtoThread (juce::uint32& changeMask)
 {
     LK_ROUTINE_BEGIN (m_pushState);
@@ -241,56 +302,9 @@ int WristbandGoals::setUserInfoProtoThread (juce::uint32& changeMask)
                 m_pushGoals.today.targetValue, m_pushGoals.tomorrow.targetValue);
 
         if ((changeMask & currentGoalBit) != 0)
-        {
-            if (! m_style.secondGeneration)
-                LK_LOG (3, "Syncing current goal to vornnet\n");
-            if (m_pushGoals.today.present)
-            {
-                m_pushGoals.today.targetValue = (double) TorvaneDevice (&m_band).getStagedGoal();
-                LK_LOG (3, "setUserInfoProtoThread: updating current goal to %u on vornnet\n", goalOf (m_pushGoals.today.targetValue));
-                LK_ROUTINE_CALL (m_pushState, waitPushUpdateToday, updateDailyGoalProtoThread (m_pushGoals.today));
-            }
-            else
-            {
-                LK_LOG (3, "setUserInfoProtoThread: creating current goal %u on vornnet\n", TorvaneDevice (&m_band).getStagedGoal());
-                LK_ROUTINE_CALL (m_pushState, waitPushCreateToday, createDailyGoalProtoThread (true));
-            }
-            if (m_success)
-            {
-                LK_LOG (4, "setUserInfoProtoThread: clearing CURRENT DAILY GOAL SYNC FLAG\n");
-                changeMask &= ~currentGoalBit;
-                TorvaneDevice wrapper (&m_band);
-                wrapper.setCurrentDailyGoal (wrapper.getStagedGoal());
-            }
-            else
-                LK_LOG (1, "setUserInfoProtoThread: failed to set current daily goal on vornnet\n");
-        }
-
+            LK_ROUTINE_CALL (m_pushState, waitPushToday, pushGoalProtoThread (true, changeMask));
         if ((changeMask & futureGoalBit) != 0)
-        {
-            if (! m_style.secondGeneration)
-                LK_LOG (3, "Syncing future goal to vornnet\n");
-            if (m_pushGoals.tomorrow.present)
-            {
-                m_pushGoals.tomorrow.targetValue = (double) TorvaneDevice (&m_band).getStagedFutureGoal();
-                LK_LOG (3, "setUserInfoProtoThread: updating future goal to %u on vornnet\n", goalOf (m_pushGoals.tomorrow.targetValue));
-                LK_ROUTINE_CALL (m_pushState, waitPushUpdateTomorrow, updateDailyGoalProtoThread (m_pushGoals.tomorrow));
-            }
-            else
-            {
-                LK_LOG (3, "setUserInfoProtoThread: updating future goal %u on vornnet\n", TorvaneDevice (&m_band).getStagedFutureGoal());
-                LK_ROUTINE_CALL (m_pushState, waitPushCreateTomorrow, createDailyGoalProtoThread (false));
-            }
-            if (m_success)
-            {
-                LK_LOG (4, "setUserInfoProtoThread: clearing FUTURE DAILY GOAL SYNC FLAG\n");
-                changeMask &= ~futureGoalBit;
-                TorvaneDevice wrapper (&m_band);
-                wrapper.setFutureDailyGoal (wrapper.getStagedFutureGoal());
-            }
-            else
-                LK_LOG (1, "setUserInfoProtoThread: Unable to set future daily goal on vornnet\n");
-        }
+            LK_ROUTINE_CALL (m_pushState, waitPushTomorrow, pushGoalProtoThread (false, changeMask));
     }
 
 bandName:

@@ -80,14 +80,16 @@ public:
         waitUpdating = 410,
         waitSettingName = 510,
         waitPushListing = 610,
-        waitPushUpdateToday = 620,
-        waitPushCreateToday = 630,
-        waitPushUpdateTomorrow = 640,
-        waitPushCreateTomorrow = 650,
-        waitPushBandName = 660
+        waitPushToday = 620,
+        waitPushTomorrow = 640,
+        waitPushBandName = 660,
+        waitPushUpdate = 710,
+        waitPushCreate = 720
     };
 
 private:
+    /** Pushes today's or tomorrow's staged goal (update or create) and clears its bit. */
+    int pushGoalProtoThread (bool today, juce::uint32& changeMask);
     /** The update's web call; a refused goal below the day's count carries that count. */
     int runUpdate (const DailyGoalSlot& slot);
     DailyGoalChange makeChange (const DeviceClock& clock) const;
@@ -98,7 +100,7 @@ private:
     const WristbandStyle& m_style;
     WristbandWebCall m_call;
 
-    int m_listState = 0, m_getState = 0, m_createState = 0, m_updateState = 0, m_nameState = 0, m_pushState = 0;
+    int m_listState = 0, m_getState = 0, m_createState = 0, m_updateState = 0, m_nameState = 0, m_pushState = 0, m_goalPushState = 0;
     bool m_success = false, m_getOk = false;
     DailyGoals m_getGoals, m_pushGoals;
     DailyGoalRange m_range;

@@ -77,7 +77,7 @@ int WristbandProfileSync::syncProfileProtoThread (bool& failed)
     LK_ROUTINE_CALL (m_syncState, waitDeviceInfo,
                      m_infoCall.run ([this] { return m_webManager.getDeviceInfoProtoThread (m_deviceInfo, m_infoOk); },
                                      [this] { m_deviceInfo = {}; }, m_deviceInfo, m_infoOk,
-                                     "syncProfileProtoThread: retrying getDeviceInfoProtoThread"));
+                                     "syncProfileProtoThread: retrying getDeviceInfoProtoThread\n"));
     // Only a name the service positively does not hold is replaced by the default: after a
     // failed read the member's own name may well be there.
     if (WristbandWebCall::isSuccess (m_infoOk, m_deviceInfo))
@@ -116,7 +116,7 @@ int WristbandProfileSync::getProfileProtoThread (WebProfile& profile, bool& ok, 
     ok = false;
     LK_ROUTINE_CALL (m_profileState, waitGetProfile,
                      m_profileCall.run ([&] { return m_webManager.getProfileProtoThread (profile, ok); }, [&profile] { profile = {}; },
-                                        profile, ok, "Retrying Get Profile", allowRecover));
+                                        profile, ok, "Retrying Get Profile\n", allowRecover));
     if (! WristbandWebCall::isSuccess (ok, profile))
     {
         ok = false;
@@ -180,7 +180,7 @@ int WristbandProfileSync::getDevicePreferencesProtoThread (bool& ok)
     ok = false;
     LK_ROUTINE_CALL (m_preferencesState, waitGetPreferences,
                      m_preferencesCall.run ([&] { return m_webManager.getDevicePreferencesProtoThread (m_preferences, ok); },
-                                            [this] { m_preferences = {}; }, m_preferences, ok, "Retrying Get Device Preferences Request"));
+                                            [this] { m_preferences = {}; }, m_preferences, ok, "Retrying Get Device Preferences Request\n"));
     if (! WristbandWebCall::isSuccess (ok, m_preferences))
     {
         LK_LOG (1, "Unable to get device preferences\n");

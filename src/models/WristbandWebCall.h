@@ -21,9 +21,10 @@ public:
     explicit WristbandWebCall (TorvaneAccessTokens& tokens) : m_tokens (tokens) {}
 
     /** Runs `call`; on a refused token refreshes (recovering by the DIN when
-        `allowRecover`), logs `retryLine`, clears the answer and runs `call` again. */
+        `allowRecover`), logs `retryLine` (a whole line), clears the answer and runs `call`
+        again. `whileFirstCallRuns`, when given, is called on each tick the first call waits. */
     int run (const std::function<int()>& call, const std::function<void()>& clearAnswer, const WebCallOutcome& outcome,
-             const bool& ok, const char* retryLine, bool allowRecover = true);
+             const bool& ok, const char* retryLine, bool allowRecover = true, const std::function<void()>& whileFirstCallRuns = {});
 
     static bool isSuccess (bool ok, const WebCallOutcome& outcome) { return ok && outcome.result == "success"; }
     static bool isExpiredToken (bool ok, const WebCallOutcome& outcome)

@@ -32,9 +32,9 @@ TEST (WristbandGoalDates, ListedDayAndGoalDateFallInTheBandsLocalDay)
         { "UTC, at midnight", { midnight, 0, 0 }, (juce::int64) midnight * 1000, "00:00", "00:00" },
         { "1 h east, 00:30 local (still yesterday in UTC)", { midnight - 1800, -3600, 0 }, (juce::int64) midnight * 1000, "01:00", "00:00" },
         { "5:30 h east, 05:29 local", { midnight - 60, -19800, 0 }, (juce::int64) midnight * 1000, "05:30", "00:00" },
-        { "5 h west with summer time, 23:30 local", { midnight + 3 * 3600 + 1800, 18000, 3600 }, (juce::int64) midnight * 1000,
-          "-05:00", "01:00" },
-        { "5 h west with summer time, 00:10 local", { midnight + 4 * 3600 + 600, 18000, 3600 }, (juce::int64) midnight * 1000 + day,
+        { "5 h west with summer time, 23:30 local (already tomorrow in UTC)", { midnight + 3 * 3600 + 1800, 18000, 3600 },
+          (juce::int64) midnight * 1000 - day, "-05:00", "01:00" },
+        { "5 h west with summer time, 00:10 local", { midnight + 4 * 3600 + 600, 18000, 3600 }, (juce::int64) midnight * 1000,
           "-05:00", "01:00" },
         { "12 h east, 11:59 local", { midnight - 60, -43200, 0 }, (juce::int64) midnight * 1000, "12:00", "00:00" },
     };

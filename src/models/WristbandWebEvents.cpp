@@ -71,6 +71,20 @@ bool WristbandWebEvents::hashPin (const juce::String& pin, std::vector<juce::uin
 }
 
 //==============================================================================
+int WristbandWebEvents::fetchEvents (juce::uint32& lastCheckTime)
+{
+    try
+    {
+        return m_webManager.getEventsProtoThread (m_response, m_ok);
+    }
+    catch (...)
+    {
+        // A failed fetch still counts as a check: the service is not asked again at once.
+        lastCheckTime = juce::Time::getMillisecondCounter();
+        throw;
+    }
+}
+
 int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint32& lastCheckTime)
 {
     LK_ROUTINE_BEGIN (m_checkState);
@@ -86,7 +100,7 @@ int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint
     m_tokens.requireUdi (text ("::checkWebForChangesProtoThread calling getEventsProtoThread with empty udi").toRawUTF8());
     m_response.clear();
     m_ok = false;
-    LK_ROUTINE_CALL (m_checkState, waitEvents, m_webManager.getEventsProtoThread (m_response, m_ok));
+    LK_ROUTINE_CALL (m_checkState, waitEvents, fetchEvents (lastCheckTime));
     lastCheckTime = juce::Time::getMillisecondCounter();
     if (! m_ok)
         goto finish;

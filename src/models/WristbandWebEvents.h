@@ -69,6 +69,8 @@ public:
     };
 
 private:
+    /** The event fetch; the check time is taken also when it throws. */
+    int fetchEvents (juce::uint32& lastCheckTime);
     juce::String text (const char* tail) const;
     void applyPayloadGoals (const Json::Value& payload);
     void prepareBluetoothPairing();

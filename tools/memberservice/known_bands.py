@@ -65,5 +65,8 @@ def register(store, identities):
             continue
         member = store.find_member(identity["member"]["email"]) or store.create_member(**identity["member"])
         store.add_known_device(identity, member["id"])
+        if identity.get("deviceName"):
+            # The band's name is the member's: the service holds it as the device string.
+            store.update_device(identity["din"], deviceString=identity["deviceName"])
         registered.append(identity["din"])
     return registered

@@ -674,6 +674,7 @@ class KnownBandsTest(unittest.TestCase):
         self.assertEqual(len(match), 1, devices)
         info = self.ms.call("tv", "get-device-info", dict(variables, udi=match[0]["userDeviceId"])).json()
         self.assertEqual(info["din"], scenario["serviceIdentity"]["din"])
+        self.assertEqual(info["deviceString"], attributes["device.band-name"], "the band's name is the member's")
 
     def test_a_reset_brings_the_bands_back_and_their_refresh_tokens_work(self):
         variables = self.scenario_band("torvane-healthy")

@@ -130,6 +130,15 @@ protected:
         return model;
     }
 
+    /** Unplugs every band of the test, so that the next one plugged in is the current device. */
+    void unplugAll()
+    {
+        for (const auto& name : pluggedIn)
+            unplug (name);
+        pluggedIn.clear();
+        waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+    }
+
     Thrown run (const std::function<int()>& routine)
     {
         return catchThrown ([&] { drive (routine, waitMs); });
@@ -139,7 +148,8 @@ protected:
     Json::Value serviceState() { return service().control ("GET", "/_control/state"); }
     Json::Value serviceDevice()
     {
-        for (const auto& device : serviceState()["devices"])
+        const auto state = serviceState();
+        for (const auto& device : state["devices"])
             if (device["din"].asString() == band.din.toStdString())
                 return device;
         return {};
@@ -169,7 +179,8 @@ protected:
     int pendingEvents()
     {
         int pending = 0;
-        for (const auto& event : serviceState()["events"])
+        const auto state = serviceState();
+        for (const auto& event : state["events"])
             pending += event["acked"].asInt() == 0 ? 1 : 0;
         return pending;
     }
@@ -184,6 +195,7 @@ TEST_F (WristbandAccountTest, ProfileGoalsUnitsAndBandNameComeFromTheServiceToBo
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
+        unplugAll();
         service().reset();
         setUpMember();
         service().control ("POST", "/_control/devices/" + band.din, json (R"({"deviceString": "Ada's own band"})"));
@@ -285,6 +297,7 @@ TEST_F (WristbandAccountTest, StagedChangesReachTheServiceAndOnlyTheirNamesClear
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
+        unplugAll();
         service().reset();
         setUpMember();
         auto* model = plugInBand (kind, json (R"({"athlete.1.staged.goal": {"uint": 4100}, "athlete.1.staged.future.goal": {"uint": 4200},
@@ -305,9 +318,10 @@ TEST_F (WristbandAccountTest, StagedChangesReachTheServiceAndOnlyTheirNamesClear
         EXPECT_EQ (calls ("update-daily-goal"), 1);
         EXPECT_EQ (calls ("create-daily-goal"), 1);
         juce::Array<double> targets;
-        for (const auto& goal : serviceState()["goals"])
+        const auto state = serviceState();
+        for (const auto& goal : state["goals"])
             targets.add (goal["target_value"].asDouble());
-        EXPECT_TRUE (targets.contains (4100.0) && targets.contains (4200.0)) << Json::FastWriter().write (serviceState()["goals"]);
+        EXPECT_TRUE (targets.contains (4100.0) && targets.contains (4200.0)) << Json::FastWriter().write (state["goals"]);
         EXPECT_EQ (serviceDevice()["deviceString"].asString(), "Ada's fast band");
         EXPECT_EQ (model->getAttributeAsString (Keys::bandName), "Ada's fast band");
         EXPECT_EQ (model->getAttributeAsUInteger (Keys::currentGoal, 0), 4100u);
@@ -345,6 +359,7 @@ TEST_F (WristbandAccountTest, SetupCompleteFinishesTheSetUpAndAnUnknownEventDoes
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
+        unplugAll();
         service().reset();
         setUpMember();
         auto* model = plugInBand (kind, json (R"({"athlete.1.imprint-state": {"uint": 5}, "device.band-name": ""})"), false);

@@ -78,6 +78,15 @@ bool WristbandGoals::isAcceptableBandName (const juce::String& name)
     return true;
 }
 
+void WristbandGoals::settle (bool& ok, const WebCallOutcome& outcome, const char* resultLine, const char* failureLine)
+{
+    ok = WristbandWebCall::isSuccess (ok, outcome);
+    if (ok)
+        LK_LOG (3, resultLine, outcome.result.toRawUTF8());
+    else
+        LK_LOG (1, "%s", failureLine);
+}
+
 DailyGoalChange WristbandGoals::makeChange (const DeviceClock& clock) const
 {
     DailyGoalChange change;
@@ -104,13 +113,7 @@ int WristbandGoals::listDailyGoalsProtoThread (bool& ok, DailyGoals& goals)
     LK_ROUTINE_CALL (m_listState, waitListing,
                      m_call.run ([&] { return m_webManager.listDailyGoalsProtoThread (m_range, goals, ok); }, [&goals] { goals = {}; },
                                  goals, ok, "Retrying listDailyGoalsProtoThread\n"));
-    if (WristbandWebCall::isSuccess (ok, goals))
-        LK_LOG (3, "listDailyGoalsProtoThread: result = %s\n", goals.result.toRawUTF8());
-    else
-    {
-        LK_LOG (1, "Error Listing Daily Goals\n");
-        ok = false;
-    }
+    settle (ok, goals, "listDailyGoalsProtoThread: result = %s\n", "Error Listing Daily Goals\n");
     LK_ROUTINE_END (m_listState);
 }
 
@@ -156,13 +159,7 @@ int WristbandGoals::createDailyGoalProtoThread (bool isToday)
     LK_ROUTINE_CALL (m_createState, waitCreating,
                      m_call.run ([this] { return m_webManager.createDailyGoalProtoThread (m_change, m_answer, m_success); },
                                  [this] { m_answer = {}; }, m_answer, m_success, "Retrying createDailyGoalProtoThread\n"));
-    if (WristbandWebCall::isSuccess (m_success, m_answer))
-        LK_LOG (3, "result = %s\n", m_answer.result.toRawUTF8());
-    else
-    {
-        LK_LOG (1, "Error Creating Daily Goal\n");
-        m_success = false;
-    }
+    settle (m_success, m_answer, "result = %s\n", "Error Creating Daily Goal\n");
     LK_ROUTINE_END (m_createState);
 }
 
@@ -197,13 +194,7 @@ int WristbandGoals::updateDailyGoalProtoThread (const DailyGoalSlot& slot)
     m_answer = {};
     m_success = false;
     LK_ROUTINE_CALL (m_updateState, waitUpdating, runUpdate (slot));
-    if (WristbandWebCall::isSuccess (m_success, m_answer))
-        LK_LOG (3, "result = %s\n", m_answer.result.toRawUTF8());
-    else
-    {
-        LK_LOG (1, "Error Updating Daily Goal\n");
-        m_success = false;
-    }
+    settle (m_success, m_answer, "result = %s\n", "Error Updating Daily Goal\n");
     LK_ROUTINE_END (m_updateState);
 }
 

@@ -92,6 +92,8 @@ private:
     int pushGoalProtoThread (bool today, juce::uint32& changeMask);
     /** The update's web call; a refused goal below the day's count carries that count. */
     int runUpdate (const DailyGoalSlot& slot);
+    /** Ends a web call: `ok` only for a "success" answer, logged either way. */
+    static void settle (bool& ok, const WebCallOutcome& outcome, const char* resultLine, const char* failureLine);
     DailyGoalChange makeChange (const DeviceClock& clock) const;
     const char* name (const char* firstGeneration, const char* secondGeneration) const;
 

@@ -3,7 +3,9 @@
 The simulated wristbands of the scenario files carry an identity (DIN, user-device id) and a
 token pair as if they had been imprinted against this service earlier. With --known-bands the
 service registers each such band, with its member, so that a band plugged into a demo or a
-program test syncs instead of being refused as unknown.
+program test syncs instead of being refused as unknown. A band that lost its identity carries
+it as the scenario's "serviceIdentity" instead; its name becomes the device string the service
+answers.
 """
 
 import glob

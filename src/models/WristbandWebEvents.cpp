@@ -88,6 +88,9 @@ int WristbandWebEvents::fetchEvents (juce::uint32& lastCheckTime)
 int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint32& lastCheckTime)
 {
     LK_ROUTINE_BEGIN (m_checkState);
+    // A fully imprinted band has nothing left to look for on the web.
+    if (TorvaneDevice (&m_band).getImprintState() >= imprintComplete)
+        goto finish;
     if (TorvaneDevice (&m_band).getImprintState() < imprintIdentityObtained)
     {
         LK_ROUTINE_CALL (m_checkState, waitAcquireIdentity, m_tokens.acquireDin (changed));

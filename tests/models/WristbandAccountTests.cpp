@@ -139,6 +139,14 @@ protected:
         waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
     }
 
+    /** A clean service and no band plugged in: each generation of a table starts alike. */
+    void startAfresh()
+    {
+        unplugAll();
+        service().reset();
+        setUpMember();
+    }
+
     Thrown run (const std::function<int()>& routine)
     {
         return catchThrown ([&] { drive (routine, waitMs); });
@@ -195,9 +203,7 @@ TEST_F (WristbandAccountTest, ProfileGoalsUnitsAndBandNameComeFromTheServiceToBo
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
-        unplugAll();
-        service().reset();
-        setUpMember();
+        startAfresh();
         service().control ("POST", "/_control/devices/" + band.din, json (R"({"deviceString": "Ada's own band"})"));
         auto* model = plugInBand (kind);
         ASSERT_NE (model, nullptr);
@@ -297,9 +303,7 @@ TEST_F (WristbandAccountTest, StagedChangesReachTheServiceAndOnlyTheirNamesClear
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
-        unplugAll();
-        service().reset();
-        setUpMember();
+        startAfresh();
         auto* model = plugInBand (kind, json (R"({"athlete.1.staged.goal": {"uint": 4100}, "athlete.1.staged.future.goal": {"uint": 4200},
                                                  "staged.device.band-name": "Ada's fast band"})"));
         ASSERT_NE (model, nullptr);
@@ -359,9 +363,7 @@ TEST_F (WristbandAccountTest, SetupCompleteFinishesTheSetUpAndAnUnknownEventDoes
     for (const auto& kind : bandKinds)
     {
         SCOPED_TRACE (kind.scenario);
-        unplugAll();
-        service().reset();
-        setUpMember();
+        startAfresh();
         auto* model = plugInBand (kind, json (R"({"athlete.1.imprint-state": {"uint": 5}, "device.band-name": ""})"), false);
         ASSERT_NE (model, nullptr);
         queueEvent ("firmware_party", Json::Value (Json::objectValue));

@@ -690,6 +690,28 @@ def kestrow_runs_scenario(run):
         "workouts": runs,
     }
 
+    # Bands that lost their desktop data block: imprinted, with their tokens, but without DIN
+    # and UDI. The program finds the identity again among the member's devices; the service
+    # knows it from "serviceIdentity" (--known-bands), as it was before the block was lost.
+    for name, product, serial, base, identity in (
+            ("torvane-lost-identity.json", "torvane", "TV1A00412879", torvane_attributes(),
+             {"din": "5B3A0D2F-88E4-4C9B-AF72-1D6C3E8B2041", "udi": "TVU-0007-3318-2290"}),
+            ("torvanese-lost-identity.json", "torvanese", "TS2B00981241", dict(se),
+             {"din": "9D1E8F66-2B3C-4D4E-9FA0-213141516171", "udi": "TVU-0009-5120-7790"})):
+        lost = dict(base)
+        for key in ("athlete.1.din", "athlete.1.udi"):
+            lost.pop(key, None)
+        lost["device.desktopdata.valid"] = False
+        lost["athlete.1.accessToken"] = "sim-access-token-" + name.split(".")[0]
+        lost["athlete.1.refreshToken"] = "sim-refresh-token-" + name.split(".")[0]
+        write(name, {
+            "description": "Wristband (%s) whose desktop data block is lost: no DIN or UDI on the band." % product,
+            "product": product, "family": "torvane", "serialNumber": serial,
+            "readyAfterMs": 300, "attributes": lost, "commands": wristband_commands(),
+            "serviceIdentity": identity,
+            "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps[:600], "kinex": kinex[:600]},
+        })
+
 
 if __name__ == "__main__":
     main()

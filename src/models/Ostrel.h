@@ -5,6 +5,7 @@
 #include "TorvaneAccessTokens.h"
 #include "Wristband.h"
 #include "WristbandDiagnostics.h"
+#include "WristbandAccount.h"
 #include "WristbandRestore.h"
 
 namespace Linkora
@@ -60,6 +61,9 @@ protected:
     /** Set once the activity sync wrote the service's current metrics to the band. */
     bool m_currentMetricsRead = false;
 
+    /** Profile, goals, band name, web events and desktop-data rebuild (message thread). */
+    WristbandAccount& getAccount() noexcept override { return m_account; }
+
 private:
     int m_postSyncState = 0;
     TorvaneAccessTokens m_accessTokens { *this, m_webManager, "Ostrel" };
@@ -69,6 +73,7 @@ private:
     WristbandDiagnostics m_diagnostics { *this, [this] {
         return m_activitySync.isRunning() || m_graphicsPack.isRunning() || m_restore.isRunning();
     } };
+    WristbandAccount m_account { *this, m_webManager, m_accessTokens, WristbandStyle::secondGenerationStyle() };
 
     JUCE_DECLARE_NON_COPYABLE (Ostrel)
 };

@@ -185,7 +185,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                                      m_progress.show (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
                                                    * syncParamsPhaseMs / m_progress.totalMs());
                                  }));
-    if (! isSuccess (m_ok, m_params))
+    if (! WristbandWebCall::isSuccess (m_ok, m_params))
     {
         LK_LOG (1, "Error getting LSO/LSTS\n");
         failed = true;
@@ -257,7 +257,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                          m_call.run ([this] { return m_webManager.createSessionProtoThread (m_sessions.entries[m_index].text, m_sessionOutcome, m_ok); },
                                      [this] { m_sessionOutcome = {}; }, m_sessionOutcome, m_ok, "Retrying Create Session Request\n",
                                      [this] { showUploadProgress(); }));
-        if (! isSuccess (m_ok, m_sessionOutcome))
+        if (! WristbandWebCall::isSuccess (m_ok, m_sessionOutcome))
         {
             LK_LOG (1, "session %u was not accepted: the band keeps its token\n", (unsigned) m_index + 1);
             m_sessionOk = false;
@@ -277,7 +277,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                          m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_activities.entries[m_index].text, m_answer, m_ok); },
                                      [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
                                      [this] { showUploadProgress(); }));
-        if (! isSuccess (m_ok, m_answer))
+        if (! WristbandWebCall::isSuccess (m_ok, m_answer))
         {
             LK_LOG (1, "activity %u was not accepted: its token and those after it stay on the band\n", (unsigned) m_index + 1);
             m_activityOk = false;

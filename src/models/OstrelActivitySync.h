@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WristbandSyncSteps.h"
+#include "WristbandWebCall.h"
 #include "vorn/VornPlugin.h"
 #include "web/TorvaneWebRecords.h"
 
@@ -114,7 +115,7 @@ private:
     TorvaneAccessTokens& m_tokens;
     bool& m_currentMetricsRead;
 
-    TokenRefreshingCall m_call;
+    WristbandWebCall m_call;
     int m_uploadState = 0, m_syncState = 0, m_metricsState = 0;
 
     // Values that survive between ticks of one sync run.

@@ -5,6 +5,7 @@
 #include "TorvaneActivitySync.h"
 #include "WristbandDiagnostics.h"
 #include "WristbandRestore.h"
+#include "WristbandAccount.h"
 
 namespace Linkora
 {
@@ -53,11 +54,15 @@ public:
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
     void gatherDiagnostics (DiagnosticsArchive* archive, Json::Value& device, Json::Value& userData) override;
 
+    /** Profile, goals, band name, web events and desktop-data rebuild (message thread). */
+    WristbandAccount& getAccount() noexcept override { return m_account; }
+
 private:
     TorvaneAccessTokens m_accessTokens { *this, m_webManager };
     TorvaneActivitySync m_activitySync { *this, m_webManager, m_accessTokens };
     WristbandRestore m_restore { *this, nullptr };
     WristbandDiagnostics m_diagnostics { *this, [this] { return m_activitySync.isRunning() || m_restore.isRunning(); } };
+    WristbandAccount m_account { *this, m_webManager, m_accessTokens, WristbandStyle::firstGenerationStyle() };
 
     JUCE_DECLARE_NON_COPYABLE (Torvane)
 };

@@ -98,7 +98,7 @@ int TorvaneAccessTokens::acquireDin (bool& ok)
     ok = false;
     LK_LOG (3, "DIN is MISSING or INVALID\n");
     m_imprintRequest = {};
-    m_imprintRequest.deviceType = "TORVANE";
+    m_imprintRequest.deviceType = m_prefix == "Ostrel" ? "TORVANE2" : "TORVANE";
     m_imprintRequest.serialNo = m_band.getSerialNumber();
     m_imprintRequest.firmwareVersion = m_band.getAttributeAsString ("device.firmware.version");
     m_imprintAnswer = {};

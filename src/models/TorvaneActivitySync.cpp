@@ -13,7 +13,6 @@
 namespace Linkora
 {
 static constexpr const char* kLogSource = "TorvaneActivitySync";
-using WristbandSyncSteps::isSuccess;
 
 namespace
 {
@@ -106,7 +105,7 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
                                              m_progress.show (juce::jlimit (0.0, 1.0, elapsedSince (m_phaseStart) / syncParamsPhaseMs)
                                                            * syncParamsPhaseMs / m_progress.totalMs());
                                          }));
-    if (! isSuccess (m_ok, m_params))
+    if (! WristbandWebCall::isSuccess (m_ok, m_params))
     {
         LK_LOG (1, "Error getting LSO/LSTS\n");
         failed = true;
@@ -195,7 +194,7 @@ storePointerCheck:
                                                            / m_progress.totalMs());
                                          }));
     m_document.reset();
-    if (! isSuccess (m_ok, m_answer))
+    if (! WristbandWebCall::isSuccess (m_ok, m_answer))
     {
         m_uploadedWorkouts = 0;
         failed = true;
@@ -268,7 +267,7 @@ int TorvaneActivitySync::eraseWorkoutsProtoThread()
                                          "Retrying Reset Last-Sync-Offset Request\n", nullptr));
     // A refused reset leaves the service pointing into the store: erasing it then would
     // desynchronise the offsets, whether or not the band is associated yet.
-    if (! isSuccess (m_resetOk, m_resetOutcome))
+    if (! WristbandWebCall::isSuccess (m_resetOk, m_resetOutcome))
     {
         if (m_band.getAttributeAsUInteger ("athlete.1.imprint-state", 0) < imprintAssociated)
             LK_LOG (3, "The band is not yet associated with a web account; its store stays until the service confirms the reset.\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WristbandSyncSteps.h"
+#include "WristbandWebCall.h"
 #include "web/TorvaneWebRecords.h"
 
 #include <juce_core/juce_core.h>
@@ -67,7 +68,7 @@ private:
     TorvaneWebManager& m_webManager;
     TorvaneAccessTokens& m_tokens;
 
-    TokenRefreshingCall m_call;
+    WristbandWebCall m_call;
     int m_uploadState = 0, m_syncState = 0, m_eraseState = 0;
 
     // Values that survive between ticks of one sync run.

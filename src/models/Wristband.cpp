@@ -1,6 +1,7 @@
 #include "Wristband.h"
 #include "TorvaneAccessTokens.h"
 #include "WristbandRestore.h"
+#include "WristbandAccount.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
@@ -201,9 +202,48 @@ bool Wristband::isWebCheckDue()
 
 int Wristband::checkWebForChangesProtoThread (juce::String&, bool& changed)
 {
-    changed = false;
-    m_lastWebCheckTime = juce::Time::getMillisecondCounter();
-    return routineDone;
+    return getAccount().events.checkWebForChangesProtoThread (changed, m_lastWebCheckTime);
+}
+
+//==============================================================================
+namespace
+{
+const std::pair<const char*, juce::uint32> pendingChangeNames[] = {
+    { Wristband::pendingCurrentGoal, Wristband::currentGoalChanged },
+    { Wristband::pendingFutureGoal, Wristband::futureGoalChanged },
+    { Wristband::pendingBandName, Wristband::bandNameChanged },
+};
+} // namespace
+
+juce::uint32 Wristband::changeMaskOf (const juce::NamedValueSet& pendingChanges)
+{
+    juce::uint32 mask = 0;
+    for (const auto& [name, bit] : pendingChangeNames)
+        if (pendingChanges.contains (name))
+            mask |= bit;
+    return mask;
+}
+
+int Wristband::syncProfileProtoThread (bool& webFailure)
+{
+    return getAccount().profile.syncProfileProtoThread (webFailure);
+}
+
+int Wristband::setUserInfoProtoThread (juce::NamedValueSet& pendingChanges)
+{
+    // The set is read afresh on every tick, so a change the user makes while an earlier one
+    // is being pushed still goes out in this push or stays for the next.
+    auto mask = changeMaskOf (pendingChanges);
+    const int result = getAccount().goals.setUserInfoProtoThread (mask);
+    for (const auto& [name, bit] : pendingChangeNames)
+        if ((mask & bit) == 0)
+            pendingChanges.remove (name);
+    return result;
+}
+
+int Wristband::rebuildDesktopDataProtoThread()
+{
+    return getAccount().desktopData.rebuildDesktopDataProtoThread();
 }
 
 //==============================================================================

@@ -4,8 +4,12 @@
 #include "core/ResumableRoutine.h"
 #include "web/TorvaneWebManager.h"
 
+#include <utility>
+
 namespace Linkora
 {
+struct WristbandAccount;
+
 /**
     What the two wristband generations (Torvane, Ostrel and its Sarkel variant) share: the
     web manager of the "tv" group, the firmware-version rules, the hardware-presence flags,
@@ -74,8 +78,7 @@ public:
     void setPendingChanges (juce::uint32 mask) noexcept { m_pendingChanges = mask; }
 
     bool isWebCheckDue() override;
-    /** Until the band's own web-event check is in place, a check finds nothing changed and
-        only restarts the interval, so that a due check is not repeated on every tick. */
+    /** The band's web check: its identity while it has none, then its web events. */
     int checkWebForChangesProtoThread (juce::String& pin, bool& changed) override;
 
     TorvaneWebManager& getWebManager() noexcept { return m_webManager; }
@@ -83,6 +86,23 @@ public:
     //==============================================================================
     // Factory restore: the escape-hatch prompt's warning line names the device kind.
     juce::String getEscapeHatchDescription() const override;
+    // The member account: profile, goals, band name, web events, desktop-data rebuild.
+
+    /** Names of the controller's pending user-information changes for a wristband; any
+        other name is left alone. */
+    static constexpr const char* pendingCurrentGoal = "currentGoal";
+    static constexpr const char* pendingFutureGoal = "futureGoal";
+    static constexpr const char* pendingBandName = "bandName";
+
+    int syncProfileProtoThread (bool& webFailure) override;
+    /** Pushes the pending goal and band-name changes; each name whose push succeeded goes. */
+    int setUserInfoProtoThread (juce::NamedValueSet& pendingChanges) override;
+    int rebuildDesktopDataProtoThread() override;
+
+    /** The bits of a pending-change set (PendingChange). */
+    static juce::uint32 changeMaskOf (const juce::NamedValueSet& pendingChanges);
+
+    virtual WristbandAccount& getAccount() noexcept = 0;
 
 protected:
     Wristband (VornDevice_I* pluginDevice, const char* className, const char* nameImage);

@@ -25,16 +25,6 @@ constexpr unsigned int imprintComplete = 100, imprintClockCheck = 2;
 constexpr juce::uint32 year2000Start = 946684800, year2001Start = 978307200;
 } // namespace
 
-bool WristbandSyncSteps::isSuccess (bool ok, const WebCallOutcome& outcome)
-{
-    return ok && outcome.result == "success";
-}
-
-bool WristbandSyncSteps::isExpiredToken (bool ok, const WebCallOutcome& outcome)
-{
-    return ok && outcome.result == "failure" && outcome.error == "invalid_token";
-}
-
 bool WristbandSyncSteps::prepareUpload (Device& band, TorvaneAccessTokens& tokens)
 {
     tokens.copyIdentityToRequest();
@@ -141,27 +131,4 @@ void SyncProgress::show (double p)
 }
 
 //==============================================================================
-int TokenRefreshingCall::run (const std::function<int()>& call, const std::function<void()>& clearAnswer,
-                              const WebCallOutcome& outcome, const bool& ok, const char* retryLine,
-                              const std::function<void()>& whileFirstCallRuns)
-{
-    LK_ROUTINE_BEGIN (m_state);
-    LK_ROUTINE_ENTRY (waitFirstCall);
-    m_state = waitFirstCall;
-    if (call() != 0)
-    {
-        if (whileFirstCallRuns)
-            whileFirstCallRuns();
-        return routineCalleeRunning;
-    }
-    if (! WristbandSyncSteps::isExpiredToken (ok, outcome))
-        LK_ROUTINE_EXIT (m_state);
-    LK_ROUTINE_CALL (m_state, waitTokenRefresh, m_tokens.refreshAccessTokenProtoThread (m_refreshed, true));
-    if (! m_refreshed)
-        LK_ROUTINE_EXIT (m_state);
-    LK_LOG (3, "%s", retryLine);
-    clearAnswer();
-    LK_ROUTINE_CALL (m_state, waitRetry, call());
-    LK_ROUTINE_END (m_state);
-}
 } // namespace Linkora

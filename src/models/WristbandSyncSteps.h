@@ -22,11 +22,6 @@ namespace Linkora
 /** What both wristband generations do the same way around an activity sync. Message thread. */
 namespace WristbandSyncSteps
 {
-/** The service answered and accepted the call. */
-bool isSuccess (bool ok, const WebCallOutcome& outcome);
-/** The service refused the call's access token: worth one refresh. */
-bool isExpiredToken (bool ok, const WebCallOutcome& outcome);
-
 /** Before an upload: hands the band's identity to the requests and puts back a band clock
     that has never been set. False (logged) while the band is still being imprinted: such a
     band has nothing to upload yet. */
@@ -63,35 +58,5 @@ struct SyncProgress
     double totalMs() const { return readEstimateMs + syncParamsPhaseMs + endPhaseMs + convertEstimateMs; }
     /** Shows `p` (at most 1) when it is above what the bar shows. */
     void show (double p);
-};
-
-/**
-    A web call that, when the service refuses the access token, renews the token once and
-    makes the call once more. A second refusal is the caller's failure, not a reason for
-    another refresh. Message thread; one call at a time per object.
-*/
-class TokenRefreshingCall
-{
-public:
-    explicit TokenRefreshingCall (TorvaneAccessTokens& tokens) : m_tokens (tokens) {}
-
-    /** 4 while it runs, 0 when done. `whileFirstCallRuns` (may be empty) is called on each
-        tick that the first call still runs (progress). */
-    int run (const std::function<int()>& call, const std::function<void()>& clearAnswer, const WebCallOutcome& outcome,
-             const bool& ok, const char* retryLine, const std::function<void()>& whileFirstCallRuns);
-
-    enum WaitPoint
-    {
-        waitFirstCall = 410,
-        waitTokenRefresh = 420,
-        waitRetry = 430
-    };
-
-private:
-    TorvaneAccessTokens& m_tokens;
-    int m_state = 0;
-    bool m_refreshed = false;
-
-    JUCE_DECLARE_NON_COPYABLE (TokenRefreshingCall)
 };
 } // namespace Linkora

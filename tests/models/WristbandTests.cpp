@@ -301,11 +301,12 @@ TEST_F (WristbandTest, IdentityAndWebChecksFollowTheImprintState)
         EXPECT_EQ (band->isWebCheckDue(), c.webCheckDue) << c.imprint;
     }
 
+    // The service does not know this band: the event fetch fails, and still counts as a check.
     band->setAttributeFromUInteger (Keys::imprintState, 10);
     juce::String pin;
     bool changed = true;
-    EXPECT_EQ (band->checkWebForChangesProtoThread (pin, changed), routineDone);
-    EXPECT_FALSE (changed);
+    const auto thrown = catchThrown ([&] { drive ([&] { return band->checkWebForChangesProtoThread (pin, changed); }); });
+    EXPECT_EQ (thrown.kind, Thrown::web);
     EXPECT_FALSE (band->isWebCheckDue()) << "a check just made is not due again at once";
 }
 

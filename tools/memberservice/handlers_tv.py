@@ -6,6 +6,7 @@ token; {"result": "failure", "errorCode", "errorMessage"} for a refusal of the s
 """
 
 import json
+import re
 import time
 
 from answers import BadRequest, json_response
@@ -303,10 +304,27 @@ def list_daily_goals(call):
     return json_response(200, {"dailyGoalList": [_goal_json(g) for g in goals]})
 
 
+def _offset_seconds(text):
+    """Seconds east of UTC of an offset text: "-05:00" is five hours west, "01:00" one east."""
+    match = re.fullmatch(r"\s*([-+]?)(\d{1,2}):(\d{2})\s*", str(text or ""))
+    if not match:
+        return 0
+    seconds = int(match.group(2)) * 3600 + int(match.group(3)) * 60
+    return -seconds if match.group(1) == "-" else seconds
+
+
+def _local_day(body):
+    """The body with its goal date moved to the start of the member's local day, as the
+    listing reports it: the local midnight counted as if local time were UTC."""
+    local = int(body["dailyGoalDate"]) + (_offset_seconds(body.get("tzOffset"))
+                                          + _offset_seconds(body.get("dstOffset"))) * 1000
+    return dict(body, dailyGoalDate=local - local % 86400000)
+
+
 @guarded
 def create_daily_goal(call):
     member = authorise(call)
-    goal = call.store.put_goal(member["id"], _goal_body(call, False))
+    goal = call.store.put_goal(member["id"], _local_day(_goal_body(call, False)))
     return json_response(200, {"result": "success", "challengeId": goal["challenge_id"]})
 
 
@@ -319,7 +337,7 @@ def update_daily_goal(call):
         return failure(404, "0x00103001", "challenge not found")
     if float(body["targetValue"]) < float(goal["progress"]):
         return failure(400, GOAL_BELOW_PROGRESS, "goal is below today's progress")
-    call.store.put_goal(member["id"], body, goal["challenge_id"])
+    call.store.put_goal(member["id"], _local_day(body), goal["challenge_id"])
     return json_response(200, {"result": "success"})
 
 

@@ -3,7 +3,9 @@
 The simulated wristbands of the scenario files carry an identity (DIN, user-device id) and a
 token pair as if they had been imprinted against this service earlier. With --known-bands the
 service registers each such band, with its member, so that a band plugged into a demo or a
-program test syncs instead of being refused as unknown.
+program test syncs instead of being refused as unknown. A band that lost its identity carries
+it as the scenario's "serviceIdentity" instead; its name becomes the device string the service
+answers.
 """
 
 import glob
@@ -33,7 +35,9 @@ def band_identities(folder):
         except (OSError, ValueError):
             continue
         attributes = scenario.get("attributes") or {}
-        din = attributes.get("athlete.1.din")
+        # A band that lost its identity still has one on the service.
+        known = scenario.get("serviceIdentity") or {}
+        din = attributes.get("athlete.1.din") or known.get("din")
         if not din:
             continue
         pair = {"access": attributes.get("athlete.1.accessToken"), "refresh": attributes.get("athlete.1.refreshToken"),
@@ -45,7 +49,7 @@ def band_identities(folder):
         user_name = attributes.get("athlete.1.userName") or "member-" + din[:8].lower()
         seen[din] = {
             "din": din,
-            "udi": attributes.get("athlete.1.udi"),
+            "udi": attributes.get("athlete.1.udi") or known.get("udi"),
             "serial": scenario.get("serialNumber", ""),
             "deviceType": DEVICE_TYPES.get(scenario.get("product", ""), "TORVANE"),
             "deviceName": attributes.get("device.band-name"),
@@ -71,5 +75,8 @@ def register(store, identities):
             continue
         member = store.find_member(identity["member"]["email"]) or store.create_member(**identity["member"])
         store.add_known_device(identity, member["id"])
+        if identity.get("deviceName"):
+            # The band's name is the member's: the service holds it as the device string.
+            store.update_device(identity["din"], deviceString=identity["deviceName"])
         registered.append(identity["din"])
     return registered

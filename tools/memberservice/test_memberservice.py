@@ -235,6 +235,23 @@ class EventsAndDataTest(ServiceTestCase):
         body["targetValue"] = 2500.0
         self.assertEqual(self.tv("update-daily-goal", dict(variables, **{"challenge-id": challenge}), body).json()["result"], "success")
 
+    def test_a_goal_date_counts_in_the_members_local_day(self):
+        variables = self.band_with_token()
+        midnight = 1700006400000        # a UTC midnight
+        hour = 3600000
+        cases = [  # (real instant sent, tzOffset, dstOffset, local midnight counted as UTC)
+            (midnight - 2 * hour, "-05:00", "00:00", midnight - 86400000),   # 19:00 the evening before, 5 h west
+            (midnight - 2 * hour, "03:00", "00:00", midnight),               # 01:00 local, 3 h east
+            (midnight - 30 * 60000, "00:00", "01:00", midnight),             # 00:30 local in summer time
+            (midnight + 1, "00:00", "00:00", midnight),
+        ]
+        for sent, tz, dst, local_day in cases:
+            with self.subTest(tz=tz, dst=dst):
+                created = self.tv("create-daily-goal", variables, {"challengeType": "DAILY KINEX GOAL", "dailyGoalDate": sent,
+                                                                  "targetValue": 100.0, "tzOffset": tz, "dstOffset": dst})
+                stored = [g for g in self.control.state()["goals"] if g["challenge_id"] == created.json()["challengeId"]]
+                self.assertEqual(stored[0]["start_time"], local_day)
+
     def test_setup_page_reached_with_a_one_time_token(self):
         variables = self.imprinted_band(setup=False)
         token = self.tv("one-time-token", variables).json()["onetimetoken"]
@@ -663,6 +680,19 @@ class KnownBandsTest(unittest.TestCase):
                 self.assertEqual(answer.status, 200, answer)
         devices = self.ms.control.state()["devices"]
         self.assertEqual(len({d["userDeviceId"] for d in devices}), len(devices), "one identity per band")
+
+    def test_a_band_without_identity_is_known_by_its_serial_number(self):
+        with open(os.path.join(self.SCENARIOS, "torvane-lost-identity.json"), encoding="utf-8") as f:
+            scenario = json.load(f)
+        attributes = scenario["attributes"]
+        self.assertNotIn("athlete.1.din", attributes)
+        variables = {"access-token": attributes["athlete.1.accessToken"]}
+        devices = self.ms.call("tv", "get-profile", variables).json()["deviceList"]
+        match = [d for d in devices if d["serialNumber"] == scenario["serialNumber"]]
+        self.assertEqual(len(match), 1, devices)
+        info = self.ms.call("tv", "get-device-info", dict(variables, udi=match[0]["userDeviceId"])).json()
+        self.assertEqual(info["din"], scenario["serviceIdentity"]["din"])
+        self.assertEqual(info["deviceString"], attributes["device.band-name"], "the band's name is the member's")
 
     def test_a_reset_brings_the_bands_back_and_their_refresh_tokens_work(self):
         variables = self.scenario_band("torvane-healthy")

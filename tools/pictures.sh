@@ -9,4 +9,5 @@ cd "$(dirname "$0")/.."
 tools/skin-pictures.sh
 tools/font-pictures.sh
 tools/box-pictures.sh
+tools/screen-pictures.sh
 echo "pictures in $(pwd)/build/pictures"

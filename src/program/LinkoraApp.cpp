@@ -1,6 +1,7 @@
 #include "LinkoraApp.h"
 #include "BackgroundReporter.h"
 #include "NewDeviceRoutine.h"
+#include "WindowServices.h"
 
 #include "core/ConfigFile.h"
 #include "ConfigHttpDownload.h"
@@ -278,6 +279,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
 
     auto* window = MainWindow::getInstance();
+    window->setServices (std::make_unique<WindowServices>());
     setUserInterface (&m_userInterface);
     auto* tray = TrayMenuController::getInstance();
     // Without a system tray the icon's window would show nowhere and still cost a window with

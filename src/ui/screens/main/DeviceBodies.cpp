@@ -1,0 +1,26 @@
+#include "DeviceBodies.h"
+
+namespace Linkora
+{
+namespace
+{
+/** A body with nothing of its own yet: the theme's background shows through. */
+class PlainBody : public BodyComponent
+{
+public:
+    void enter() override {}
+    void refresh() override {}
+    void save() override {}
+    void exit() override {}
+};
+} // namespace
+
+std::unique_ptr<BodyComponent> createBodyFor (const juce::String& kindName, const VornTheme* theme, Device*)
+{
+    auto body = std::make_unique<PlainBody>();
+    body->setName (kindName);
+    body->setTheme (theme);
+    body->setInterceptsMouseClicks (false, true);
+    return body;
+}
+} // namespace Linkora

@@ -421,6 +421,8 @@ TEST_F (MainWindowTest, TheDrawerEasesThroughTheClockOneFrameAtATime)
         EXPECT_EQ (MainWindow::drawerHeightAt (opening, t), height) << (opening ? "opening " : "closing ") << t;
 
     fake->device = deviceOfKind ("Kestrow");
+    window->setTheme (findTheme ("Kestrow"));  // a theme with a drawer button
+    window->setDrawerButtonEnabled (true);
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
     window->animateDrawer (true);
     ASSERT_TRUE (window->isDrawerOpening());
@@ -452,7 +454,10 @@ TEST_F (MainWindowTest, TheDrawerEasesThroughTheClockOneFrameAtATime)
     window->closeDrawer();
     finishDrawer();
     EXPECT_EQ (window->getHeight(), MainWindow::closedHeight);
-    EXPECT_TRUE (TrayMenuController::getInstance()->isItemEnabled (TrayMenuController::settingsItem) == window->isDrawerButtonEnabled());
+    auto* tray = TrayMenuController::getInstance();
+    EXPECT_TRUE (tray->isItemEnabled (TrayMenuController::settingsItem)) << "a closed drawer can be opened from the tray";
+    window->animateDrawer (true);
+    EXPECT_FALSE (tray->isItemEnabled (TrayMenuController::settingsItem));
 }
 
 // Progress rises by 0.01 a step and falls at once.

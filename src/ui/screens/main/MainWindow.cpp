@@ -505,6 +505,9 @@ void MainWindow::setState (MainWindowState state)
     setTrayFlag (TrayMenuController::restoreItem, false);
     m_state = state;
 
+    if (showPlainState (state))
+        return;
+
     auto& panel = *m_statusPanel;
     switch (state)
     {
@@ -530,46 +533,6 @@ void MainWindow::setState (MainWindowState state)
         case MainWindowState::MultipleDevices:
             if (auto box = m_services->makeMultipleDevicesBox())
                 runModalBox (box.get());
-            break;
-        case MainWindowState::ConnectingToInternet:
-            panel.setText (tr ("MainWindow::connecting-to-vornnet"));
-            break;
-        case MainWindowState::DownloadingSoftware:
-            panel.setProgressText (tr ("MainWindow::downloading-software-update"), 0.0f);
-            break;
-        case MainWindowState::UpdatingFirmware:
-            panel.setAlternatingProgressText (tr ("MainWindow::updating-firmware"), tr ("MainWindow::do-not-remove-device"), updateTurnMs, 0.0f);
-            closeDrawer();
-            break;
-        case MainWindowState::FirmwareUpdated:
-            panel.setText (tr ("MainWindow::firmware-updated"));
-            break;
-        case MainWindowState::UpdatingGpsPatch:
-            panel.setAlternatingProgressText (tr ("MainWindow::updating-gps-patch"), tr ("MainWindow::do-not-remove-device"), updateTurnMs, 0.0f);
-            break;
-        case MainWindowState::GpsPatchUpdated:
-            panel.setText (tr ("MainWindow::gps-patch-updated"));
-            break;
-        case MainWindowState::UploadingWorkouts:
-            panel.setText (uploadingText());
-            closeDrawer();
-            break;
-        case MainWindowState::UploadingWorkoutsWithProgress:
-            panel.setProgressText (uploadingText(), 0.0f);
-            closeDrawer();
-            break;
-        case MainWindowState::CheckingEphemeris:
-        case MainWindowState::CheckingContent:
-            panel.setText (tr ("MainWindow::checking-ephemeris"));
-            break;
-        case MainWindowState::UpdatingEphemeris:
-            panel.setProgressText (tr ("MainWindow::updating-ephemeris"), 0.0f);
-            break;
-        case MainWindowState::UpdatingContent:
-            panel.setAlternatingProgressText (tr ("MainWindow::updating-content"), tr ("MainWindow::do-not-remove-device"), updateTurnMs, 0.0f);
-            break;
-        case MainWindowState::ContentUpdated:
-            panel.setText (tr ("MainWindow::content-updated"));
             break;
         case MainWindowState::ResettingDevice:
             if (m_body != nullptr)
@@ -605,6 +568,55 @@ void MainWindow::setState (MainWindowState state)
             LK_LOG (LogError, "unknown device state %d\n", (int) state);
             break;
     }
+}
+
+namespace
+{
+/** A state whose only actions are a status text and, for some, closing the drawer. */
+struct PlainState
+{
+    MainWindowState state;
+    int mode;          // StatusPanel::textMode, progressMode or alternatingProgressMode
+    const char* key;   // null: the uploading text of the device's kind
+    bool closesDrawer;
+};
+
+constexpr PlainState plainStates[] = {
+    { MainWindowState::ConnectingToInternet, StatusPanel::textMode, "MainWindow::connecting-to-vornnet", false },
+    { MainWindowState::DownloadingSoftware, StatusPanel::progressMode, "MainWindow::downloading-software-update", false },
+    { MainWindowState::UpdatingFirmware, StatusPanel::alternatingProgressMode, "MainWindow::updating-firmware", true },
+    { MainWindowState::FirmwareUpdated, StatusPanel::textMode, "MainWindow::firmware-updated", false },
+    { MainWindowState::UpdatingGpsPatch, StatusPanel::alternatingProgressMode, "MainWindow::updating-gps-patch", false },
+    { MainWindowState::GpsPatchUpdated, StatusPanel::textMode, "MainWindow::gps-patch-updated", false },
+    { MainWindowState::UploadingWorkouts, StatusPanel::textMode, nullptr, true },
+    { MainWindowState::UploadingWorkoutsWithProgress, StatusPanel::progressMode, nullptr, true },
+    { MainWindowState::CheckingEphemeris, StatusPanel::textMode, "MainWindow::checking-ephemeris", false },
+    { MainWindowState::UpdatingEphemeris, StatusPanel::progressMode, "MainWindow::updating-ephemeris", false },
+    // Nothing checks content on its own; it reads as the satellite check does.
+    { MainWindowState::CheckingContent, StatusPanel::textMode, "MainWindow::checking-ephemeris", false },
+    { MainWindowState::UpdatingContent, StatusPanel::alternatingProgressMode, "MainWindow::updating-content", false },
+    { MainWindowState::ContentUpdated, StatusPanel::textMode, "MainWindow::content-updated", false },
+};
+} // namespace
+
+bool MainWindow::showPlainState (MainWindowState state)
+{
+    for (const auto& plain : plainStates)
+    {
+        if (plain.state != state)
+            continue;
+        const juce::String text = plain.key != nullptr ? tr (plain.key) : uploadingText();
+        if (plain.mode == StatusPanel::textMode)
+            m_statusPanel->setText (text);
+        else if (plain.mode == StatusPanel::progressMode)
+            m_statusPanel->setProgressText (text, 0.0f);
+        else
+            m_statusPanel->setAlternatingProgressText (text, tr ("MainWindow::do-not-remove-device"), updateTurnMs, 0.0f);
+        if (plain.closesDrawer)
+            closeDrawer();
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::showNoDevice (bool startNoDeviceTimer)
@@ -866,6 +878,11 @@ VornTheme* MainWindow::themeForKind (const juce::String& kindName)
     else if (kindName.equalsIgnoreCase ("Torvane") || kindName.equalsIgnoreCase ("Torvane SE") || kindName.equalsIgnoreCase ("Sarkel"))
         name = "Torvane";
     return findTheme (name);
+}
+
+VornTheme* MainWindow::getTheme (const juce::String& productName)
+{
+    return findTheme (productName.toLowerCase());
 }
 
 void MainWindow::setTheme (VornTheme* theme)
@@ -1159,7 +1176,7 @@ void MainWindow::showPendingModalBox()
     // never shows two held boxes at once.
     auto held = std::move (m_heldBoxes.front());
     m_heldBoxes.pop_front();
-    if (m_services->getCurrentDevice() != nullptr && held.ready && held.itemCount >= 1)
+    if (m_services->getCurrentDeviceFacts().has_value() && held.ready && held.itemCount >= 1)
     {
         const juce::ScopedValueSetter<Modal*> shown (m_shownHeldBox, held.box.get());
         runModalBox (held.box.get());

@@ -141,6 +141,8 @@ public:
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
     VornTheme* getTheme() const { return m_theme; }
+    /** The theme registered for a product name, in any letter case; null for none. */
+    static VornTheme* getTheme (const juce::String& productName);
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
     /** Builds the body for the device unless the body is already for its kind. */
     void buildBody (const DeviceFacts& device);
@@ -233,6 +235,7 @@ private:
     void placeDeviceNameImage (const juce::String& imageName);
     void enableDrawerForDevice (const std::optional<DeviceFacts>& device);
     void showNoDevice (bool startNoDeviceTimer);
+    bool showPlainState (MainWindowState state);
     void deviceReady();
     void deviceError();
     void imprintingReady();

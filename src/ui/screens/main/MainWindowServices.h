@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ImprintingScreen.h"
 #include "core/WebException.h"
 #include "devices/Device.h"
 #include "devices/VornObjectPtr.h"
+#include "ui/toolkit/ModalBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -11,8 +13,6 @@
 namespace Linkora
 {
 class BodyComponent;
-class ImprintingScreen;
-class Modal;
 class VornTheme;
 
 /** What the main window reads of the attached device, taken fresh each time it asks. */

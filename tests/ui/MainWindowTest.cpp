@@ -7,7 +7,6 @@
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "core/ResultCodes.h"
-#include "core/VornLocale.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/toolkit/BodyComponent.h"
@@ -186,21 +185,6 @@ juce::String tr (const char* key)
     return translate (key);
 }
 
-/** The interface language by its code for a while; English afterwards. */
-struct ScopedGettext
-{
-    explicit ScopedGettext (const char* code) { VornLocale::initGettext (indexOf (code)); }
-    ~ScopedGettext() { VornLocale::initGettext (indexOf ("en")); }
-    static int indexOf (const char* code)
-    {
-        const auto& table = VornLocale::getLanguageTable();
-        for (size_t i = 0; i < table.size(); ++i)
-            if (juce::String (table[i].code) == code)
-                return (int) i;
-        ADD_FAILURE() << "no language " << code;
-        return 0;
-    }
-};
 } // namespace
 
 // Every state: the status panel's mode and texts, its alternation, the boxes it runs and

@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -23,7 +24,14 @@ struct PictureServices : MainWindowServices
     std::optional<DeviceFacts> getCurrentDeviceFacts() const override { return device; }
     int getDeviceCount() const override { return device.has_value() ? 1 : 0; }
     void quit() override {}
-    int runModalLoop (Modal&) override { return ModalResult::otherButton; }
+    int runModalLoop (Modal&) override
+    {
+        if (whileOpen)
+            whileOpen();
+        return ModalResult::otherButton;
+    }
+
+    std::function<void()> whileOpen;
 
     std::optional<DeviceFacts> device;
 };
@@ -90,15 +98,18 @@ int main (int argc, char** argv)
             for (int s = 0; s <= (int) MainWindowState::ImprintingReady; ++s)
             {
                 const auto state = (MainWindowState) s;
+                window->newDevice();
                 window->setState (state == MainWindowState::ConnectingToInternet ? MainWindowState::FirmwareUpdated
                                                                                 : MainWindowState::ConnectingToInternet);
+                // A box a state opens is pictured too, with the window dimmed under it.
+                const juce::String name = juce::String (kind).toLowerCase() + "-" + juce::String (s).paddedLeft ('0', 2) + "-"
+                                          + getStateName (state);
+                services->whileOpen = [&, name] { ok = save (folder, name + "-box-open", *window) && ok; };
                 window->setState (state);
+                services->whileOpen = nullptr;
                 window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
                 showSomeProgress (*window);
-                ok = save (folder, juce::String (kind).toLowerCase() + "-" + juce::String (s).paddedLeft ('0', 2) + "-"
-                                       + getStateName (state),
-                           *window)
-                     && ok;
+                ok = save (folder, name, *window) && ok;
             }
             // The second text of an alternation, the drawer half way and closed.
             window->setState (MainWindowState::UpdatingFirmware);

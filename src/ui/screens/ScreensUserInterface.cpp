@@ -13,7 +13,7 @@ void ScreensUserInterface::setState (MainWindowState state) { MainWindow::getIns
 MainWindowState ScreensUserInterface::getState() const { return MainWindow::getInstance()->getState(); }
 void ScreensUserInterface::setStatusText (const juce::String& key) { MainWindow::getInstance()->setStatusText (key); }
 void ScreensUserInterface::setProgress (double fraction) { MainWindow::getInstance()->setProgress (fraction); }
-void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRep (report); }
+void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRepLater (report); }
 void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice(); }
 
 void ScreensUserInterface::disableRestoreMenuItem()

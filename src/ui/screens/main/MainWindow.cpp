@@ -502,6 +502,7 @@ void MainWindow::setState (MainWindowState state)
         LK_LOG (LogDebug, "setState, No State Change, exiting\n");
         return;
     }
+    LK_LOG (LogInfo, "setState %s\n", getStateName (state));
     setTrayFlag (TrayMenuController::restoreItem, false);
     m_state = state;
 
@@ -1219,6 +1220,18 @@ juce::String messageOf (const SitRep& report)
     return trText (report.text);
 }
 } // namespace
+
+void MainWindow::showSitRepLater (const SitRep& report)
+{
+    // The routine that handed the report over goes on; an alert made from it runs in a modal
+    // loop of its own, where the routine's timer keeps it going instead of waiting inside it.
+    juce::Component::SafePointer<MainWindow> window (this);
+    auto copy = std::make_shared<SitRep> (report);
+    juce::MessageManager::callAsync ([window, copy] {
+        if (window != nullptr)
+            window->showSitRep (*copy);
+    });
+}
 
 void MainWindow::showSitRepInStatus (const SitRep& report)
 {

@@ -199,6 +199,9 @@ public:
     /** Offers the report to the imprinting screen, then the body, then shows it in the status
         panel or as an alert; answers the alert's result (0 when no alert was shown). */
     int showSitRep (const SitRep& report);
+    /** showSitRep once the caller has returned to the message loop (the controller's routine
+        hands reports over from inside its pass and must not wait on an alert). */
+    void showSitRepLater (const SitRep& report);
     int alertFromSitRep (SitRep report);
     void showSitRepInStatus (const SitRep& report);
     /** Hands a web failure to the controller; it comes back through showSitRep. */

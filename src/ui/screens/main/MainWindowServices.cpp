@@ -2,6 +2,7 @@
 #include "DeviceBodies.h"
 
 #include "ImprintingScreen.h"
+#include "MainWindow.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
 #include "ui/screens/ErrorAlerts.h"
@@ -86,13 +87,14 @@ std::unique_ptr<Modal> MainWindowServices::makeAlert (const juce::String& text, 
     juce::StringArray buttons { rightmostButton };
     if (otherButton.isNotEmpty())
         buttons.add (otherButton);
-    return std::make_unique<VornAlertBox> (juce::TopLevelWindow::getActiveTopLevelWindow(), text, buttons, true);
+    return std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), text, buttons, true);
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 {
-    return std::make_unique<VornAlertBox> (juce::TopLevelWindow::getActiveTopLevelWindow(), "MainWindow::multiple-devices",
-                                           juce::StringArray { "ButtonText::OK" }, false);
+    // It speaks about the devices attached now, so it closes when they change.
+    return std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), "MainWindow::multiple-devices",
+                                           juce::StringArray { "ButtonText::OK" }, true);
 }
 
 std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String& kindName, const VornTheme* theme, Device* device)

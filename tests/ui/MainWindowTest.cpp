@@ -633,6 +633,17 @@ TEST_F (MainWindowTest, SituationReportsGoWhereTheyBelong)
     }
 }
 
+// A report the controller hands over from inside its pass is shown once the pass has
+// returned, so the routine never waits inside the alert it caused.
+TEST_F (MainWindowTest, AReportHandedOverLaterIsShownOnceThePassHasReturned)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->showSitRepLater (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", false, false, {}, {}, {}));
+    EXPECT_TRUE (fake->shownBoxes.isEmpty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "alert gone [|ButtonText::OK]");
+}
+
 // An alert made from a report: an empty message becomes "unspecified error"; a retry gives
 // TRY AGAIN and CANCEL, and its rightmost button asks for the retry only while the controller
 // waits for one; a quit-after report quits on the rightmost button.

@@ -10,4 +10,5 @@ tools/skin-pictures.sh
 tools/font-pictures.sh
 tools/box-pictures.sh
 tools/alert-pictures.sh
+tools/screen-pictures.sh
 echo "pictures in $(pwd)/build/pictures"

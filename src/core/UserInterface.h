@@ -81,6 +81,20 @@ public:
     virtual void showPendingModalBox() {}
     /** Starts the window's timer that looks at the queued box again (timer 3). */
     virtual void startPendingModalBoxTimer (int /*intervalMs*/) {}
+
+    //==============================================================================
+    // What the device routines read of the status panel's progress bar: they wait while it
+    // is visible, below its target and still easing up.
+    struct ProgressView
+    {
+        bool visible = false;
+        double shown = 0.0, target = 0.0;
+        bool easing = false;
+    };
+    virtual ProgressView getProgressView() const { return {}; }
+
+    /** Brings the main window in front of the others without taking the keyboard focus. */
+    virtual void bringToFront() {}
 };
 
 /** The registered user interface, or the quiet stand-in. */

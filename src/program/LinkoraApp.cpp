@@ -1,6 +1,7 @@
 #include "LinkoraApp.h"
 #include "BackgroundReporter.h"
 #include "NewDeviceRoutine.h"
+#include "WindowServices.h"
 
 #include "core/ConfigFile.h"
 #include "ConfigHttpDownload.h"
@@ -280,6 +281,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
 
     auto* window = MainWindow::getInstance();
+    window->setServices (std::make_unique<WindowServices>());
     setUserInterface (&m_userInterface);
     // The alert boxes' REPORT sends the user's own report (not a background one).
     setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });

@@ -8,8 +8,9 @@ import unittest
 from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug
 
 
-class BandSyncTest(unittest.TestCase):
-    """One program run; each test plugs one band in, waits for the end of its pass, unplugs it."""
+class ProgramRun(unittest.TestCase):
+    """One program run per test class; each test plugs one band in, waits for the end of its
+    pass and unplugs it."""
 
     @classmethod
     def setUpClass(cls):
@@ -62,6 +63,9 @@ class BandSyncTest(unittest.TestCase):
             pass  # it dropped off by itself
         self.wait_for("setState NoDevice", timeout=20)
 
+
+class BandSyncTest(ProgramRun):
+
     def test_a_healthy_band_is_synced_end_to_end_in_order(self):
         self.sync_pass("torvane-healthy")
         steps = ["setState ConnectingToInternet", "Sync Params: result  = success", "Sync Params: LSO  = 0",
@@ -97,14 +101,10 @@ class BandSyncTest(unittest.TestCase):
     def test_an_expired_access_token_is_refreshed_once(self):
         self.sync_pass("torvane-token-expired")
         self.assertEqual(len(self.calls("refresh-access-token")), 1)
-        self.assertIn("Retrying Get Sync Params Request", self.log())
+        # The first web call of the pass (the profile) meets the dead token and renews it.
+        self.assertIn("access-token refreshed.", self.log())
         self.assertEqual(len(self.calls("sync")), 1)
 
-    def test_a_failed_conversion_uploads_and_erases_nothing(self):
-        # The plug-in's failed command is the device's error, shown as such.
-        self.sync_pass("torvane-convert-fails", end="setState DeviceError")
-        self.assertEqual(self.calls("sync"), [])
-        self.assertNotIn("Erasing Sample Store", self.log())
 
     def test_a_full_store_is_erased_after_the_upload(self):
         self.sync_pass("torvane-store-full")
@@ -124,6 +124,16 @@ class BandSyncTest(unittest.TestCase):
         self.assertIn("Sync Params: result  = success", self.log())
         self.assertEqual(self.calls("sync"), [])
         self.assertIsNone(self.process.poll())
+
+
+class FailedConversionTest(ProgramRun):
+    """A run of its own: a device that does not answer a command ends with the device-error
+    alert, whose only way on is to quit."""
+
+    def test_a_failed_conversion_uploads_and_erases_nothing(self):
+        self.sync_pass("torvane-convert-fails", end="setState DeviceError")
+        self.assertEqual(self.calls("sync"), [])
+        self.assertNotIn("Erasing Sample Store", self.log())
 
 
 if __name__ == "__main__":

@@ -32,6 +32,16 @@ ScopedLanguage::~ScopedLanguage()
     VornLocale::initGettext (languageIndex ("en"));
 }
 
+ScopedGettext::ScopedGettext (const char* code)
+{
+    VornLocale::initGettext (languageIndex (code));
+}
+
+ScopedGettext::~ScopedGettext()
+{
+    VornLocale::initGettext (languageIndex ("en"));
+}
+
 ScopedTestLog::ScopedTestLog()
     : m_file (getProcessFolder().getNonexistentChildFile ("ui-test", ".log"))
 {

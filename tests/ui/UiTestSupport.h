@@ -16,6 +16,15 @@ public:
     ~ScopedLanguage();
 };
 
+/** Only the interface language by its code, for texts; the fonts stay as they are (themes
+    built with them keep working). English afterwards. */
+class ScopedGettext
+{
+public:
+    explicit ScopedGettext (const char* code);
+    ~ScopedGettext();
+};
+
 /** A log file of the test's own, read back by the checks (debug lines in clear). */
 class ScopedTestLog
 {

@@ -262,6 +262,9 @@ std::vector<Row> buildTable()
         rows.push_back (row);
     }
 
+    // The header's word mark while no device is attached: the same size, no word.
+    rows.push_back (single ("device_name_empty_png", Family::shared, 180, 36, Drawing::deviceName, mark (grey89)));
+
     rows.push_back (single ("icon_32x32_png", Family::shared, 32, 32, Drawing::appIcon, { orange, orange.darker (0.15f), orange, white }));
 
     // The alert boxes' symbol.

@@ -17,7 +17,7 @@ void ScreensUserInterface::setState (MainWindowState state) { MainWindow::getIns
 MainWindowState ScreensUserInterface::getState() const { return MainWindow::getInstance()->getState(); }
 void ScreensUserInterface::setStatusText (const juce::String& key) { MainWindow::getInstance()->setStatusText (key); }
 void ScreensUserInterface::setProgress (double fraction) { MainWindow::getInstance()->setProgress (fraction); }
-void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRep (report); }
+void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRepLater (report); }
 void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice(); }
 
 void ScreensUserInterface::disableRestoreMenuItem()
@@ -25,8 +25,8 @@ void ScreensUserInterface::disableRestoreMenuItem()
     TrayMenuController::getInstance()->setItemEnabled (TrayMenuController::restoreItem, false);
 }
 
-void ScreensUserInterface::resetToFactoryDefaults (int, int) {}
-void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->updateCurrentBody(); }
+void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->offerFactoryReset (code, subCode); }
+void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->refreshBody(); }
 
 int ScreensUserInterface::runEscapeHatchBox()
 {
@@ -128,4 +128,13 @@ UserInterface::PendingModalBox ScreensUserInterface::getPendingModalBox() const
 void ScreensUserInterface::setShowPendingModalBoxNow (bool now) { MainWindow::getInstance()->setShowPendingModalBoxNow (now); }
 void ScreensUserInterface::showPendingModalBox() { MainWindow::getInstance()->showPendingModalBox(); }
 void ScreensUserInterface::startPendingModalBoxTimer (int intervalMs) { MainWindow::getInstance()->startPendingModalBoxTimer (intervalMs); }
+
+UserInterface::ProgressView ScreensUserInterface::getProgressView() const
+{
+    auto& panel = MainWindow::getInstance()->getStatusPanel();
+    auto& bar = panel.getProgressBar();
+    return { panel.isVisible() && bar.isVisible(), bar.getShownValue(), bar.getTarget(), bar.isEasing() };
+}
+
+void ScreensUserInterface::bringToFront() { MainWindow::getInstance()->bringToFront(); }
 } // namespace Linkora

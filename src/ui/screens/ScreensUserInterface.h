@@ -29,5 +29,7 @@ public:
     void setShowPendingModalBoxNow (bool now) override;
     void showPendingModalBox() override;
     void startPendingModalBoxTimer (int intervalMs) override;
+    ProgressView getProgressView() const override;
+    void bringToFront() override;
 };
 } // namespace Linkora

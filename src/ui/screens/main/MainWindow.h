@@ -1,0 +1,294 @@
+#pragma once
+
+#include "ImprintingScreen.h"
+#include "MainWindowServices.h"
+#include "StatusPanel.h"
+#include "core/MainWindowState.h"
+#include "core/SitRep.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <deque>
+#include <memory>
+
+namespace Linkora
+{
+class AutowrapButton;
+class BatteryIndicator;
+class BodyComponent;
+class ImageComponent;
+class Modal;
+class VornDrawerButton;
+class VornFooterButton;
+class VornLabelButton;
+class VornTheme;
+
+/**
+    The program's only top-level window: a borderless, rounded, draggable window with a
+    65-pixel header (device-name image, status panel) over a drawer that slides open to show
+    the device body and the footer. One state value says where the program stands with the
+    attached device; every modal box of the program runs inside it.
+
+    A singleton created on first use under the main-window lock. Every member is for the
+    message thread. Without a compositor the window is opaque: the corners outside its rounded
+    shape are painted, and clicks there reach the window, not the desktop beneath.
+*/
+class MainWindow : public juce::TopLevelWindow,
+                   public StatusPanelListener,
+                   private juce::Button::Listener,
+                   private juce::MultiTimer,
+                   private juce::KeyListener
+{
+public:
+    static MainWindow* getInstance();
+    static MainWindow* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    /** Replaces what the window asks of the rest of the program (start-up, tests). */
+    void setServices (std::unique_ptr<MainWindowServices> services);
+    MainWindowServices& getServices() { return *m_services; }
+
+    //==============================================================================
+    // Sizes
+    static constexpr int windowWidth = 721;
+    static constexpr int openHeight = 446;
+    static constexpr int closedHeight = 117;
+    static constexpr int headerHeight = 65;
+    static constexpr int drawerTravel = openHeight - closedHeight;
+    static constexpr int drawerMs = 400;
+    static constexpr int frameMs = 33;
+
+    /** The timers, by id. */
+    enum TimerId
+    {
+        drawerTimer = 1,
+        readyStatusTimer = 2,
+        pendingBoxTimer = 3,
+        noDeviceTimer = 4,
+        imprintingTimer = 5,
+        chargeTimer = 6
+    };
+
+    /** What a click on the status panel's button does. */
+    enum StatusAction
+    {
+        retryAction = 0,
+        calibrateAction = 1,
+        noAction = 2
+    };
+
+    //==============================================================================
+    // States
+
+    /** Sets one of the states and performs its actions; an unchanged state is ignored. */
+    void setState (MainWindowState state);
+    MainWindowState getState() const { return m_state; }
+
+    /** Eases the status panel's progress bar toward the target, 0.0 to 1.0. */
+    void setProgress (double fraction);
+    double getProgress() const;
+
+    /** Shows a status text (a message key, or a translated text). */
+    void setStatusText (const juce::String& text);
+    StatusPanel& getStatusPanel() { return *m_statusPanel; }
+
+    /** Re-derives the status text of a ready device. */
+    void updateReadyStatus();
+    juce::String uploadingText() const;
+    juce::String uploadedText() const;
+    juce::String noNewDataText() const;
+    void showChargeState (int chargeState);
+    /** The error alert for an error pair and, on consent, a factory-reset request. */
+    void offerFactoryReset (int errorNumber, int subCode);
+
+    int getStatusAction() const { return m_statusAction; }
+    bool isCalibrationSuggested() const { return m_calibrationSuggested; }
+    void statusButtonClicked() override;
+
+    //==============================================================================
+    // The frame
+
+    /** Starts opening (true) or closing (false) the drawer. */
+    void animateDrawer (bool open);
+    void closeDrawer() { animateDrawer (false); }
+    bool isDrawerOpening() const { return m_opening; }
+    bool isDrawerClosing() const { return m_closing; }
+    /** One frame of the drawer animation at the services' clock, as timer 1 takes it. */
+    void stepDrawer();
+    /** The height of the drawer animation `elapsedMs` into an opening or a closing. */
+    static int drawerHeightAt (bool opening, juce::uint32 elapsedMs);
+
+    /** The window's top-left corner on a parent area for the "xoffset" and "yoffset" options. */
+    static juce::Point<int> placementFor (juce::Rectangle<int> parent, int xOffsetPercent, int yOffsetPercent);
+
+    void setDrawerButtonEnabled (bool enabled);
+    bool isDrawerButtonEnabled() const;
+    juce::Button& getDrawerButton();
+    juce::Button& getFactoryResetButton();
+    juce::Component& getBatteryIndicator();
+    juce::Component& getVersionLabel();
+    juce::Component& getDeviceNameImage();
+    bool isDimmed() const { return m_dim; }
+
+    /** Brings the window in front of the others without taking the focus from a box. */
+    void bringToFront();
+
+    //==============================================================================
+    // Devices, bodies and themes
+
+    /** Prepares the window for the current device. */
+    void newDevice();
+    /** The theme of a device kind ("default" for none). */
+    static VornTheme* themeForKind (const juce::String& kindName);
+    void setTheme (VornTheme* theme);
+    VornTheme* getTheme() const { return m_theme; }
+    /** The theme registered for a product name, in any letter case; null for none. */
+    static VornTheme* getTheme (const juce::String& productName);
+    VornTheme* applyDeviceTheme (const DeviceFacts& device);
+    /** Builds the body for the device unless the body is already for its kind. */
+    void buildBody (const DeviceFacts& device);
+    BodyComponent* getBody() const { return m_body.get(); }
+    void setBodyNavigationLocked (bool locked);
+    bool isBodyNavigationLocked() const { return m_navigationLocked; }
+
+    /** Calls the refresh hook of the body the window shows, if any. */
+    void refreshBody();
+    /** Calls the enter hook of the body the window shows, if any (its data may have changed). */
+    void updateCurrentBody();
+
+    void setImprintingScreen (std::unique_ptr<ImprintingScreen> screen);
+    void removeImprintingScreen();
+    bool isImprintingScreenActive() const;
+    ImprintingScreen* getImprintingScreen() const { return m_imprinting.get(); }
+
+    void setWebPageOpened (bool opened) { m_webPageOpened = opened; }
+    bool isWebPageOpened() const { return m_webPageOpened; }
+
+    //==============================================================================
+    // Modal boxes
+
+    /** Runs a modal box over the window and returns its result (ModalResult::noBox for
+        none); the caller deletes the box. Every box of the screens runs through here. */
+    int runModalBox (Modal* box);
+    /** Whether a box runs in the window now. */
+    bool isModalBoxOpen() const { return m_runningBox != nullptr; }
+    Modal* getRunningModalBox() const { return m_runningBox; }
+
+    /** Queues a box (taken over) behind those already held; `ready` says whether it may be
+        shown, `itemCount` how much it has to show (nothing: it waits). */
+    void queueModalBox (std::unique_ptr<Modal> box, bool ready, int itemCount);
+    /** Updates what the box at the head of the queue says of itself. */
+    void setPendingModalBoxReady (bool ready, int itemCount);
+    bool hasPendingModalBox() const { return ! m_heldBoxes.empty(); }
+    int getNumPendingModalBoxes() const { return (int) m_heldBoxes.size(); }
+    bool isPendingModalBoxReady() const;
+    int getPendingModalBoxItemCount() const;
+    void setShowPendingModalBoxNow (bool now) { m_showPendingNow = now; }
+    bool isShowPendingModalBoxNow() const { return m_showPendingNow; }
+    /** Timer 3: the box at the head of the queue is shown on the second tick that finds it
+        ready while the device is ready and no other box runs. */
+    void pollPendingModalBox();
+    /** Shows the box at the head of the queue now (when it is ready and a device is there)
+        and takes it off the queue. */
+    void showPendingModalBox();
+    /** Looks at the queued box again after `intervalMs` (timer 3). */
+    void startPendingModalBoxTimer (int intervalMs) { startTimer (pendingBoxTimer, intervalMs); }
+
+    //==============================================================================
+    // Situation reports
+
+    /** Offers the report to the imprinting screen, then the body, then shows it in the status
+        panel or as an alert; answers the alert's result (0 when no alert was shown). */
+    int showSitRep (const SitRep& report);
+    /** showSitRep once the caller has returned to the message loop (the controller's routine
+        hands reports over from inside its pass and must not wait on an alert). */
+    void showSitRepLater (const SitRep& report);
+    int alertFromSitRep (SitRep report);
+    void showSitRepInStatus (const SitRep& report);
+    /** Hands a web failure to the controller; it comes back through showSitRep. */
+    void postSitRep (std::unique_ptr<WebException> failure);
+    void launchMemberPage();
+
+    //==============================================================================
+    bool isSensorSeenFirstUse (int sensorIndex) const;
+    void setSensorSeenFirstUse (int sensorIndex);
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void userTriedToCloseWindow() override;
+    void minimisationStateChanged (bool minimised) override;
+    int getDesktopWindowStyleFlags() const override;
+
+    /** One tick of a timer, by id (tests tick timers themselves). */
+    void timerCallback (int timerId) override;
+
+private:
+    MainWindow();
+    ~MainWindow() override;
+
+    void buttonClicked (juce::Button* button) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    void layoutFooter();
+    void placeDeviceNameImage (const juce::String& imageName);
+    void enableDrawerForDevice (const std::optional<DeviceFacts>& device);
+    void showNoDevice (bool startNoDeviceTimer);
+    bool showPlainState (MainWindowState state);
+    void deviceReady();
+    void deviceError();
+    void imprintingReady();
+    void setTrayFlag (int item, bool enabled);
+    void runAndQuit (std::unique_ptr<Modal> box);
+    void pollImprintingScreen();
+    void pollChargeAfterImprinting();
+    void endShownHeldBox();
+
+    std::unique_ptr<MainWindowServices> m_services;
+    VornTheme* m_theme = nullptr;
+    MainWindowState m_state = MainWindowState::Starting;
+    int m_statusAction = noAction;
+    bool m_calibrationSuggested = false;
+
+    bool m_opening = false, m_closing = false, m_painted = true, m_dim = false, m_dragging = false, m_inDrawerStep = false;
+    juce::uint32 m_animationStart = 0;
+    std::optional<juce::uint32> m_lastFrame;
+
+    juce::ComponentDragger m_dragger;
+    juce::ComponentBoundsConstrainer m_constrainer;
+
+    std::unique_ptr<StatusPanel> m_statusPanel;
+    std::unique_ptr<ImageComponent> m_deviceName;
+    juce::Component m_drawer, m_drawerContent;
+    std::unique_ptr<AutowrapButton> m_factoryReset;
+    std::unique_ptr<VornFooterButton> m_webSite, m_help;
+    std::unique_ptr<BatteryIndicator> m_battery;
+    std::unique_ptr<VornLabelButton> m_version;
+    std::unique_ptr<VornDrawerButton> m_drawerButton;
+    juce::Component* m_headerComponent = nullptr;
+
+    std::unique_ptr<BodyComponent> m_body;
+    juce::String m_bodyKind;
+    bool m_navigationLocked = false;
+    std::unique_ptr<ImprintingScreen> m_imprinting;
+
+    struct HeldBox
+    {
+        std::unique_ptr<Modal> box;
+        bool ready = false;
+        int itemCount = 0;
+    };
+    std::deque<HeldBox> m_heldBoxes;
+    bool m_heldSecondTick = false, m_showPendingNow = false, m_webPageOpened = false;
+    Modal* m_runningBox = nullptr;
+    Modal* m_menuBox = nullptr;
+    Modal* m_shownHeldBox = nullptr;
+    int m_chargePollPeriod = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};
+} // namespace Linkora

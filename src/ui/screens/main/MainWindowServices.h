@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ImprintingScreen.h"
+#include "core/WebException.h"
+#include "devices/Device.h"
+#include "devices/VornObjectPtr.h"
+#include "ui/toolkit/ModalBox.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <optional>
+
+namespace Linkora
+{
+class BodyComponent;
+class VornTheme;
+
+/** What the main window reads of the attached device, taken fresh each time it asks. */
+struct DeviceFacts
+{
+    juce::String kindName;          // the device's class name ("Torvane", "Torvane SE", "Zylbase", ...)
+    juce::String userDisplayName;   // empty: the user has not set the device up yet
+    juce::String deviceNameImage;   // the word mark shown in the header
+    bool detached = false;
+    bool restored = false;          // a factory restore was started
+    int uploadedCount = 0;          // what the last upload sent
+    int errorNumber = 0, errorCode = 0;
+    int chargeState = 0;            // 0 none, 1 charging, 2 charged
+    bool showsUploadResult = true;  // every model but the sensor-puck charger
+    int sensorsToCalibrate = 0;
+    bool imprinted = true;          // bands: set up through the imprinting screens
+    unsigned int imprintState = 100;
+
+    /** The kind name equals one of the names, without regard to case. */
+    bool isKind (std::initializer_list<const char*> names) const;
+};
+
+/**
+    Everything the main window asks of the rest of the program: the attached device, the
+    controller's requests, the boxes of other screens, the clock its animations run by, and
+    quitting. The program installs one that reaches the controller; tests install their own
+    to drive the window without devices, a controller or a running clock. Message thread.
+*/
+class MainWindowServices
+{
+public:
+    virtual ~MainWindowServices() = default;
+
+    /** The one attached device, none unless exactly one is attached. */
+    virtual VornObjectPtr<Device> getCurrentDevice() const;
+    /** Facts of the current device; none unless exactly one is attached. */
+    virtual std::optional<DeviceFacts> getCurrentDeviceFacts() const;
+    virtual int getDeviceCount() const;
+
+    /** Milliseconds of a steady clock: the drawer animation and the eased progress run by it. */
+    virtual juce::uint32 now() const;
+
+    /** Ends the program in an orderly way. */
+    virtual void quit();
+    /** Whether the application was asked to quit (a modal loop then ends early). */
+    virtual bool isQuitRequested() const;
+
+    //==============================================================================
+    // The controller's requests; nothing happens where no controller listens.
+    virtual void requestRetry() {}
+    virtual bool isAwaitingRetry() const { return false; }
+    virtual void requestFactoryReset (int /*kind*/) {}
+    virtual void requestEscapeHatch() {}
+    virtual void postSitRep (std::unique_ptr<WebException>) {}
+    virtual void launchMemberPage() {}
+
+    //==============================================================================
+    // Boxes of other screens. Null: no box for that.
+    virtual std::unique_ptr<Modal> makeErrorAlert (int errorNumber, int subCode);
+    virtual std::unique_ptr<Modal> makeAlert (const juce::String& text, const juce::String& otherButton,
+                                              const juce::String& rightmostButton, int errorNumber, int subCode, bool flag);
+    virtual std::unique_ptr<Modal> makeMultipleDevicesBox();
+    /** The settings body for a device kind (createBodyFor). */
+    virtual std::unique_ptr<BodyComponent> makeBody (const juce::String& kindName, const VornTheme* theme, Device* device);
+
+    /** The imprinting screen for the current band; null where there is none. */
+    virtual std::unique_ptr<ImprintingScreen> makeImprintingScreen() { return nullptr; }
+    /** The box that greets a device the user has not set up yet; null where there is none. */
+    virtual std::unique_ptr<Modal> makeFirstUseScreen() { return nullptr; }
+    /** Sets the current device's clock from the host's. */
+    virtual void setDeviceClockFromHost();
+
+    /** Runs a box's own modal loop and answers its result. */
+    virtual int runModalLoop (Modal& box);
+
+    virtual void launchInBrowser (const juce::String& url);
+};
+} // namespace Linkora

@@ -1,0 +1,202 @@
+#include "StatusPanel.h"
+
+#include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
+
+namespace Linkora
+{
+namespace
+{
+constexpr float leastFontHeight = 12.0f;
+constexpr float leastKerning = -0.04f;
+constexpr int buttonPadding = 22;
+constexpr int buttonGap = 5;
+constexpr int textTop = 4;
+constexpr int barWidth = 300;
+
+const juce::Font& textFont()
+{
+    return *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a);
+}
+
+const juce::Font& buttonFont()
+{
+    return *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium9);
+}
+} // namespace
+
+StatusPanel::StatusPanel (StatusPanelListener& listener) : m_listener (listener)
+{
+    for (auto* label : { &m_textLabel, &m_progressLabel, &m_alternatingLabel })
+    {
+        label->setFont (textFont());
+        label->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+        label->setJustificationType (juce::Justification::centred);
+        label->setMinimumHorizontalScale (1.0f);
+        label->setBorderSize ({});
+        label->setInterceptsMouseClicks (false, false);
+        m_container.addChildComponent (label);
+    }
+    m_textLabel.setVisible (true);
+    m_container.addChildComponent (m_button);
+    m_container.addChildComponent (m_progressBar);
+    m_container.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (m_container);
+    m_button.setWantsKeyboardFocus (false);
+    m_button.addListener (this);
+}
+
+StatusPanel::~StatusPanel()
+{
+    stopTimer();
+    m_button.removeListener (this);
+}
+
+juce::Font StatusPanel::fittedFont (const juce::String& text, int width)
+{
+    juce::Font font (textFont());
+    VornFonts::shrinkToFit (font, text, leastKerning, (float) width, leastFontHeight);
+    return font;
+}
+
+void StatusPanel::fitFont (juce::Label& label)
+{
+    label.setFont (fittedFont (label.getText(), label.getWidth()));
+}
+
+void StatusPanel::showOnly (std::initializer_list<juce::Component*> shown)
+{
+    for (auto* child : { (juce::Component*) &m_textLabel, (juce::Component*) &m_button, (juce::Component*) &m_progressLabel,
+                         (juce::Component*) &m_alternatingLabel, (juce::Component*) &m_progressBar })
+        child->setVisible (std::find (shown.begin(), shown.end(), child) != shown.end());
+}
+
+void StatusPanel::placeTextAndButton (const juce::String& buttonText)
+{
+    // The text and the button stand centred as one group; a text too wide for that is
+    // left-aligned and the button pinned to the right edge.
+    const int buttonWidth = buttonFont().getStringWidth (buttonText) + buttonPadding;
+    m_button.setSize (buttonWidth, m_button.getHeight());
+    m_button.setButtonText (buttonText);
+
+    const int available = getWidth() - buttonWidth - buttonGap;
+    m_textLabel.setSize (available, getHeight() - textTop);
+    fitFont (m_textLabel);
+    const int textWidth = m_textLabel.getFont().getStringWidth (m_textLabel.getText());
+    const int buttonY = (getHeight() - m_button.getHeight()) / 2 + 1;
+    if (textWidth <= available)
+    {
+        m_textLabel.setJustificationType (juce::Justification::centred);
+        m_textLabel.setBounds ((getWidth() - buttonWidth - textWidth - buttonGap) / 2, textTop, textWidth + 2, m_textLabel.getHeight());
+        m_button.setTopLeftPosition (m_textLabel.getRight() + buttonGap, buttonY);
+    }
+    else
+    {
+        m_textLabel.setJustificationType (juce::Justification::centredLeft);
+        m_button.setTopLeftPosition (getWidth() - buttonWidth - buttonGap, buttonY);
+        m_textLabel.setBounds (0, textTop, getWidth() - buttonWidth - 2 * buttonGap, getHeight() - textTop);
+    }
+}
+
+void StatusPanel::setText (const juce::String& text)
+{
+    m_textLabel.setJustificationType (juce::Justification::centred);
+    m_mode = textMode;
+    stopTimer();
+    m_textLabel.setText (text, juce::dontSendNotification);
+    m_textLabel.setBounds (0, textTop, getWidth(), getHeight() - textTop);
+    fitFont (m_textLabel);
+    showOnly ({ &m_textLabel });
+}
+
+void StatusPanel::setTextWithButton (const juce::String& text, const juce::String& buttonText)
+{
+    m_mode = textWithButtonMode;
+    m_textLabel.setJustificationType (juce::Justification::centred);
+    stopTimer();
+    m_textLabel.setText (text, juce::dontSendNotification);
+    placeTextAndButton (buttonText);
+    showOnly ({ &m_textLabel, &m_button });
+}
+
+void StatusPanel::setProgressText (const juce::String& text, float progress)
+{
+    m_mode = progressMode;
+    stopTimer();
+    m_progressLabel.setText (text, juce::dontSendNotification);
+    m_progressBar.setProgress (progress);
+    showOnly ({ &m_progressLabel, &m_progressBar });
+    fitFont (m_progressLabel);
+}
+
+void StatusPanel::setAlternatingProgressText (const juce::String& firstText, const juce::String& secondText, int firstIntervalMs,
+                                              float progress)
+{
+    // The second text stands exactly where the first one does, so only the words change.
+    m_mode = alternatingProgressMode;
+    m_progressLabel.setText (firstText, juce::dontSendNotification);
+    m_textLabel.setText (secondText, juce::dontSendNotification);
+    m_textLabel.setJustificationType (juce::Justification::centred);
+    m_textLabel.setBounds (m_progressLabel.getBounds());
+    fitFont (m_progressLabel);
+    fitFont (m_textLabel);
+    showOnly ({ &m_progressLabel, &m_progressBar });
+    startTimer (firstIntervalMs);
+    m_progressBar.setProgress (progress);
+}
+
+void StatusPanel::setAlternatingTextWithButton (const juce::String& alternateText, const juce::String& text,
+                                                const juce::String& buttonText, bool alternateFirst)
+{
+    m_mode = alternatingButtonMode;
+    m_textLabel.setText (text, juce::dontSendNotification);
+    m_textLabel.setJustificationType (juce::Justification::centred);
+    m_textLabel.setSize (getWidth(), getHeight() - textTop);
+    placeTextAndButton (buttonText);
+    m_alternatingLabel.setText (alternateText, juce::dontSendNotification);
+    m_alternatingLabel.setBounds (0, textTop, getWidth(), getHeight() - textTop);
+    fitFont (m_alternatingLabel);
+    if (alternateFirst)
+    {
+        showOnly ({ &m_alternatingLabel });
+        startTimer (alternateTurnMs);
+    }
+    else
+    {
+        showOnly ({ &m_textLabel, &m_button });
+        startTimer (buttonTurnMs);
+    }
+}
+
+void StatusPanel::takeTurn()
+{
+    const bool textShown = m_textLabel.isVisible();
+    if (m_mode == alternatingButtonMode)
+    {
+        if (textShown)
+            showOnly ({ &m_alternatingLabel });
+        else
+            showOnly ({ &m_textLabel, &m_button });
+        startTimer (textShown ? alternateTurnMs : buttonTurnMs);
+        return;
+    }
+    if (textShown)
+        showOnly ({ &m_progressLabel, &m_progressBar });
+    else
+        showOnly ({ &m_textLabel, &m_progressBar });
+    startTimer (laterTurnMs);
+}
+
+void StatusPanel::buttonClicked (juce::Button*)
+{
+    m_listener.statusButtonClicked();
+}
+
+void StatusPanel::resized()
+{
+    m_container.setBounds (getLocalBounds());
+    m_progressLabel.setBounds (0, 2, getWidth(), 18);
+    m_progressBar.setBounds ((getWidth() - barWidth) / 2, 19, barWidth, m_progressBar.getHeight());
+}
+} // namespace Linkora

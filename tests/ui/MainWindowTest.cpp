@@ -1,0 +1,730 @@
+// The main window, driven through its services seam: a fake device, a fake clock and boxes
+// that record when they run. Each state's texts, buttons and progress; the drawer animation
+// and the eased progress stepped by hand; held boxes in order and one at a time; a device
+// that goes while a box is open; and where situation reports end up.
+
+#include "BoxTestSupport.h"
+#include "UiTestSupport.h"
+#include "core/Language.h"
+#include "core/ResultCodes.h"
+#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/main/MainWindow.h"
+#include "ui/toolkit/BodyComponent.h"
+#include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/VornTheme.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+namespace Linkora::Test
+{
+namespace
+{
+using State = MainWindowState;
+
+/** A box that only says what it is; the fake services "run" it. */
+struct NamedBox : Modal
+{
+    explicit NamedBox (juce::String nameIn) { setName (nameIn); }
+    int runModal() override { return 0; }
+};
+
+/** A body that takes situation reports when told to. */
+struct ReportTakingBody : BodyComponent
+{
+    void enter() override { ++entered; }
+    void refresh() override {}
+    void save() override {}
+    void exit() override {}
+    bool offerSituationReport (const SitRep&) override { return takesReports; }
+    bool takesReports = false;
+    int entered = 0;
+};
+
+struct FakeImprinting : ImprintingScreen
+{
+    bool isActive() const override { return true; }
+    void poll (Device&) override {}
+    bool isFinished() const override { return false; }
+    bool offerSitRep (const SitRep&, int& result) override
+    {
+        result = 7;
+        return takesReports;
+    }
+    bool takesReports = true;
+};
+
+/** The window's view of the rest of the program, for the tests to set and read. */
+struct FakeServices : MainWindowServices
+{
+    std::optional<DeviceFacts> getCurrentDeviceFacts() const override { return device; }
+    int getDeviceCount() const override { return device.has_value() ? 1 : 0; }
+    juce::uint32 now() const override { return clock; }
+    void quit() override { ++quits; }
+    bool isQuitRequested() const override { return false; }
+    void requestRetry() override { ++retries; }
+    bool isAwaitingRetry() const override { return awaitingRetry; }
+    void requestFactoryReset (int kind) override { resets.push_back (kind); }
+
+    std::unique_ptr<Modal> makeErrorAlert (int errorNumber, int subCode) override
+    {
+        return std::make_unique<NamedBox> ("error " + juce::String (errorNumber) + "/" + juce::String (subCode));
+    }
+    std::unique_ptr<Modal> makeAlert (const juce::String& text, const juce::String& other, const juce::String& rightmost, int, int,
+                                      bool) override
+    {
+        return std::make_unique<NamedBox> ("alert " + text + " [" + other + "|" + rightmost + "]");
+    }
+    std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
+    std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme*, Device*) override
+    {
+        auto made = std::make_unique<ReportTakingBody>();
+        made->setName (kind);
+        lastBody = made.get();
+        ++bodiesMade;
+        return made;
+    }
+
+    int runModalLoop (Modal& box) override
+    {
+        if (auto* window = MainWindow::getInstanceWithoutCreating())
+            maxOpen = juce::jmax (maxOpen, window->isModalBoxOpen() ? 1 : 0);
+        ++open;
+        maxOpen = juce::jmax (maxOpen, open);
+        shownBoxes.add (box.getName());
+        dimmedWhileOpen = MainWindow::getInstance()->isDimmed();
+        if (whileOpen)
+            whileOpen();
+        --open;
+        return nextResult;
+    }
+
+    std::optional<DeviceFacts> device;
+    juce::uint32 clock = 1000;
+    int quits = 0, retries = 0, open = 0, maxOpen = 0, bodiesMade = 0;
+    bool awaitingRetry = false, dimmedWhileOpen = false;
+    std::vector<int> resets;
+    juce::StringArray shownBoxes;
+    std::function<void()> whileOpen;
+    int nextResult = ModalResult::rightmostButton;
+    ReportTakingBody* lastBody = nullptr;
+};
+
+DeviceFacts deviceOfKind (const char* kind)
+{
+    DeviceFacts facts;
+    facts.kindName = kind;
+    facts.userDisplayName = "Sam";
+    facts.deviceNameImage = "device_name_torvane_png";
+    facts.showsUploadResult = juce::String (kind) != "Zylbase";
+    return facts;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        buildThemeRegistry();
+        window = MainWindow::getInstance();
+        auto made = std::make_unique<FakeServices>();
+        fake = made.get();
+        window->setServices (std::move (made));
+    }
+
+    void TearDown() override
+    {
+        MainWindow::deleteInstance();
+        TrayMenuController::deleteInstance();
+        destroyThemeRegistry();
+    }
+
+    /** What the status panel shows now, children by name with their texts. */
+    juce::String shownTexts()
+    {
+        auto& panel = window->getStatusPanel();
+        juce::StringArray parts;
+        if (panel.getTextLabel().isVisible())
+            parts.add (panel.getTextLabel().getText());
+        if (panel.getButton().isVisible())
+            parts.add ("[" + panel.getButton().getButtonText() + "]");
+        if (panel.getProgressLabel().isVisible())
+            parts.add (panel.getProgressLabel().getText());
+        if (panel.getAlternatingLabel().isVisible())
+            parts.add (panel.getAlternatingLabel().getText());
+        return parts.joinIntoString (" ");
+    }
+
+    /** Lets the drawer animation run to its end on the fake clock. */
+    void finishDrawer()
+    {
+        for (int frame = 0; frame < 20 && (window->isDrawerOpening() || window->isDrawerClosing()); ++frame)
+        {
+            window->createComponentSnapshot (window->getLocalBounds());  // a painted frame
+            fake->clock += 50;
+            window->stepDrawer();
+        }
+    }
+
+    /** Leaves the window in a state that differs from `next`, with the drawer open. */
+    void leaveStateBefore (State next)
+    {
+        window->setState (next == State::ConnectingToInternet ? State::FirmwareUpdated : State::ConnectingToInternet);
+        window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
+        window->setStatusText ("before");
+    }
+
+    ScopedLanguage language { "en" };
+    MainWindow* window = nullptr;
+    FakeServices* fake = nullptr;
+};
+
+juce::String tr (const char* key)
+{
+    return translate (key);
+}
+
+} // namespace
+
+// Every state: the status panel's mode and texts, its alternation, the boxes it runs and
+// whether it closes the drawer. States without panel actions leave the panel as it was.
+TEST_F (MainWindowTest, EachStateShowsItsTextsButtonsAndProgress)
+{
+    struct Case
+    {
+        State state;
+        int mode;  // -1: the panel is left as it was
+        juce::String texts;
+        int turnMs;
+        bool closesDrawer;
+        const char* box;
+    };
+    const juce::String doNotRemove = tr ("MainWindow::do-not-remove-device");
+    const juce::String uploaded = tr ("MainWindow::torvane-data-successfully-uploaded");
+    const Case cases[] = {
+        { State::Starting, -1, "before", 0, false, nullptr },
+        { State::NoConfigFile, StatusPanel::textWithButtonMode, tr ("MainWindow::no-internet-connection") + " [" + tr ("ButtonText::TRY AGAIN") + "]", 0, false, nullptr },
+        { State::NoDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
+        { State::ExpectingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
+        { State::PreparingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
+        { State::NewDevice, -1, "before", 0, false, nullptr },
+        { State::MultipleDevices, -1, "before", 0, false, "multiple devices" },
+        { State::ConnectingToInternet, StatusPanel::textMode, tr ("MainWindow::connecting-to-vornnet"), 0, false, nullptr },
+        { State::DownloadingSoftware, StatusPanel::progressMode, tr ("MainWindow::downloading-software-update"), 0, false, nullptr },
+        { State::UpdatingFirmware, StatusPanel::alternatingProgressMode, tr ("MainWindow::updating-firmware"), 2000, true, nullptr },
+        { State::FirmwareUpdated, StatusPanel::textMode, tr ("MainWindow::firmware-updated"), 0, false, nullptr },
+        { State::UpdatingGpsPatch, StatusPanel::alternatingProgressMode, tr ("MainWindow::updating-gps-patch"), 2000, false, nullptr },
+        { State::GpsPatchUpdated, StatusPanel::textMode, tr ("MainWindow::gps-patch-updated"), 0, false, nullptr },
+        { State::UploadingWorkouts, StatusPanel::textMode, tr ("MainWindow::uploading-torvane-data"), 0, true, nullptr },
+        { State::UploadingWorkoutsWithProgress, StatusPanel::progressMode, tr ("MainWindow::uploading-torvane-data"), 0, true, nullptr },
+        { State::CheckingEphemeris, StatusPanel::textMode, tr ("MainWindow::checking-ephemeris"), 0, false, nullptr },
+        { State::UpdatingEphemeris, StatusPanel::progressMode, tr ("MainWindow::updating-ephemeris"), 0, false, nullptr },
+        { State::CheckingContent, StatusPanel::textMode, tr ("MainWindow::checking-ephemeris"), 0, false, nullptr },
+        { State::UpdatingContent, StatusPanel::alternatingProgressMode, tr ("MainWindow::updating-content"), 2000, false, nullptr },
+        { State::ContentUpdated, StatusPanel::textMode, tr ("MainWindow::content-updated"), 0, false, nullptr },
+        { State::ResettingDevice, StatusPanel::alternatingProgressMode, tr ("MainWindow::factory-reset-in-progress"), 4000, true, nullptr },
+        { State::DeviceReady, StatusPanel::textMode, uploaded, 0, false, nullptr },
+        { State::DeviceError, -1, "before", 0, false, "error 12/4" },
+        { State::FirmwareOsIncompatible, -1, "before", 0, false, "error 91/-1" },
+        { State::ImprintingReady, -1, "before", 0, false, nullptr },
+    };
+    ASSERT_EQ (std::size (cases), 25u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (getStateName (c.state));
+        fake->device = deviceOfKind ("Torvane");
+        fake->device->uploadedCount = 3;
+        fake->device->errorNumber = 52;
+        fake->device->errorCode = -102;
+        leaveStateBefore (c.state);
+        fake->shownBoxes.clear();
+
+        window->setState (c.state);
+        auto& panel = window->getStatusPanel();
+        EXPECT_EQ (panel.getMode(), c.mode < 0 ? StatusPanel::textMode : c.mode);
+        EXPECT_EQ (shownTexts(), c.texts);
+        EXPECT_EQ (panel.getTurnMs(), c.turnMs);
+        if (c.mode == StatusPanel::progressMode || c.mode == StatusPanel::alternatingProgressMode)
+        {
+            EXPECT_EQ (panel.getProgressBar().getShownValue(), 0.0f) << "a new piece of work starts from nothing";
+        }
+        EXPECT_EQ (window->isDrawerClosing(), c.closesDrawer);
+        EXPECT_EQ (fake->shownBoxes.joinIntoString (","), juce::String (c.box != nullptr ? c.box : ""));
+        if (c.mode == StatusPanel::alternatingProgressMode)
+        {
+            panel.takeTurn();
+            EXPECT_EQ (shownTexts(), doNotRemove);
+        }
+        finishDrawer();
+    }
+}
+
+// The same state again changes nothing: no text, no box.
+TEST_F (MainWindowTest, AnUnchangedStateDoesNothing)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::MultipleDevices);
+    window->setStatusText ("kept");
+    window->setState (State::MultipleDevices);
+    EXPECT_EQ (fake->shownBoxes.size(), 1);
+    EXPECT_EQ (shownTexts(), "kept");
+}
+
+// Upload texts by device kind: both bands have their own words; the Sarkel and every other
+// device, or none, get the workouts' words.
+TEST_F (MainWindowTest, UploadTextsFollowTheDeviceKind)
+{
+    const std::pair<const char*, bool> kinds[] = { { "Torvane", true }, { "torvane se", true }, { "Sarkel", false },
+                                                   { "Kestrow", false }, { nullptr, false } };
+    for (const auto& [kind, band] : kinds)
+    {
+        SCOPED_TRACE (kind != nullptr ? kind : "no device");
+        fake->device = kind != nullptr ? std::optional<DeviceFacts> (deviceOfKind (kind)) : std::nullopt;
+        EXPECT_EQ (window->uploadingText(), tr (band ? "MainWindow::uploading-torvane-data" : "MainWindow::uploading-workouts"));
+        EXPECT_EQ (window->uploadedText(), tr (band ? "MainWindow::torvane-data-successfully-uploaded" : "MainWindow::workouts-successfully-uploaded"));
+        EXPECT_EQ (window->noNewDataText(), tr (band ? "MainWindow::no-new-torvane-data" : "MainWindow::no-new-workouts"));
+    }
+}
+
+// The ready status: a restored device says so; a charger shows its charge; others the
+// upload's result. A suggested calibration alternates with the upload result, result first.
+TEST_F (MainWindowTest, TheReadyStatusFollowsTheDevice)
+{
+    struct Case
+    {
+        const char* what;
+        const char* kind;
+        bool restored;
+        int uploaded, charge, toCalibrate;
+        juce::String texts;
+    };
+    const Case cases[] = {
+        { "restored", "Kestrow", true, 3, 0, 0, tr ("MainWindow::device-reset-successful") },
+        { "nothing new", "Kestrow", false, 0, 0, 0, tr ("MainWindow::no-new-workouts") },
+        { "charger charging", "Zylbase", false, 0, 1, 0, tr ("MainWindow::charging") },
+        { "charger charged", "Zylbase", false, 0, 2, 0, tr ("MainWindow::charged") },
+        { "charger, no charge", "Zylbase", false, 0, 0, 0, "" },
+        { "calibration wanted", "Dalrit", false, 2, 0, 1, tr ("MainWindow::workouts-successfully-uploaded") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto device = deviceOfKind (c.kind);
+        device.restored = c.restored;
+        device.uploadedCount = c.uploaded;
+        device.chargeState = c.charge;
+        device.sensorsToCalibrate = c.toCalibrate;
+        fake->device = device;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        EXPECT_EQ (shownTexts(), c.texts);
+        EXPECT_EQ (window->getStatusAction(), c.toCalibrate > 0 ? MainWindow::calibrateAction : MainWindow::noAction);
+        if (c.toCalibrate > 0)
+        {
+            window->getStatusPanel().takeTurn();
+            EXPECT_EQ (shownTexts(), tr ("MainWindow::calibration-recommended") + " [" + tr ("ButtonText::MORE") + "]");
+        }
+        EXPECT_TRUE (window->isDrawerButtonEnabled());
+        EXPECT_TRUE (window->getFactoryResetButton().isVisible());
+    }
+}
+
+// DeviceError: -1 stands for 52/99 and quits after its alert; the three reset codes of 52 and
+// error 12 offer the factory reset, which only the rightmost button asks for.
+TEST_F (MainWindowTest, DeviceErrorsOfferTheResetOrEndTheProgram)
+{
+    struct Case
+    {
+        int error, code;
+        int answer;
+        const char* box;
+        int quits;
+        std::vector<int> resets;
+    };
+    const Case cases[] = {
+        { -1, 0, ModalResult::rightmostButton, "error 52/99", 1, {} },
+        { 52, 7, ModalResult::otherButton, "error 52/7", 1, {} },
+        { 52, -100, ModalResult::rightmostButton, "error 12/6", 0, { 2 } },
+        { 52, -101, ModalResult::otherButton, "error 12/5", 0, {} },
+        { 12, 7, ModalResult::rightmostButton, "error 12/7", 0, { 2 } },
+        { 30, 1, ModalResult::rightmostButton, "", 0, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.error) + "/" + juce::String (c.code));
+        fake->device = deviceOfKind ("Kestrow");
+        fake->device->errorNumber = c.error;
+        fake->device->errorCode = c.code;
+        fake->shownBoxes.clear();
+        fake->resets.clear();
+        fake->quits = 0;
+        fake->nextResult = c.answer;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceError);
+        EXPECT_EQ (fake->shownBoxes.joinIntoString (","), juce::String (c.box));
+        EXPECT_EQ (fake->quits, c.quits);
+        EXPECT_EQ (fake->resets, c.resets);
+    }
+    fake->device.reset();
+    fake->shownBoxes.clear();
+    window->setState (State::ConnectingToInternet);
+    window->setState (State::DeviceError);
+    EXPECT_TRUE (fake->shownBoxes.isEmpty()) << "no device, no alert";
+}
+
+// No device: after 3000 ms the notice comes, unless the state moved on meanwhile.
+TEST_F (MainWindowTest, TheNoDeviceNoticeComesOnlyWhileNoDeviceLasts)
+{
+    window->setState (State::NoDevice);
+    window->timerCallback (MainWindow::noDeviceTimer);
+    EXPECT_EQ (shownTexts(), tr ("MainWindow::no-device-connected"));
+    EXPECT_TRUE (TrayMenuController::getInstance()->isItemEnabled (TrayMenuController::restoreItem));
+
+    window->setState (State::ExpectingDevice);
+    window->setState (State::NoDevice);
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::ConnectingToInternet);
+    window->timerCallback (MainWindow::noDeviceTimer);
+    EXPECT_EQ (shownTexts(), tr ("MainWindow::connecting-to-vornnet"));
+    EXPECT_FALSE (TrayMenuController::getInstance()->isItemEnabled (TrayMenuController::restoreItem));
+}
+
+//==============================================================================
+// The drawer and the progress
+
+// The drawer eases out over 400 ms: 363 pixels high after 200 ms when opening; a frame only
+// after the last one was painted and at most one per 33 ms.
+TEST_F (MainWindowTest, TheDrawerEasesThroughTheClockOneFrameAtATime)
+{
+    const std::tuple<bool, juce::uint32, int> heights[] = {
+        { true, 0, 117 }, { true, 200, 363 }, { true, 399, 445 }, { true, 400, 446 }, { true, 9999, 446 },
+        { false, 0, 446 }, { false, 200, 200 }, { false, 400, 117 },
+    };
+    for (const auto& [opening, t, height] : heights)
+        EXPECT_EQ (MainWindow::drawerHeightAt (opening, t), height) << (opening ? "opening " : "closing ") << t;
+
+    fake->device = deviceOfKind ("Kestrow");
+    window->setTheme (findTheme ("Kestrow"));  // a theme with a drawer button
+    window->setDrawerButtonEnabled (true);
+    window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+    window->animateDrawer (true);
+    ASSERT_TRUE (window->isDrawerOpening());
+    const auto paintedFrame = [this] { window->createComponentSnapshot ({ 0, 0, 10, 10 }); };
+
+    paintedFrame();
+    fake->clock += 200;
+    window->stepDrawer();
+    EXPECT_EQ (window->getHeight(), 363);
+    fake->clock += 100;
+    window->stepDrawer();
+    EXPECT_EQ (window->getHeight(), 363) << "no frame before the last one was painted";
+    paintedFrame();
+    fake->clock += 10;
+    window->stepDrawer();
+    EXPECT_EQ (window->getHeight(), MainWindow::drawerHeightAt (true, 310));
+    paintedFrame();
+    fake->clock += 20;
+    window->stepDrawer();
+    EXPECT_EQ (window->getHeight(), MainWindow::drawerHeightAt (true, 310)) << "at most one frame per 33 ms";
+    paintedFrame();
+    fake->clock += 200;
+    window->stepDrawer();
+    EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
+    EXPECT_FALSE (window->isDrawerOpening());
+
+    window->animateDrawer (true);
+    EXPECT_FALSE (window->isDrawerOpening()) << "an open drawer does not open again";
+    window->closeDrawer();
+    finishDrawer();
+    EXPECT_EQ (window->getHeight(), MainWindow::closedHeight);
+    auto* tray = TrayMenuController::getInstance();
+    EXPECT_TRUE (tray->isItemEnabled (TrayMenuController::settingsItem)) << "a closed drawer can be opened from the tray";
+    window->animateDrawer (true);
+    EXPECT_FALSE (tray->isItemEnabled (TrayMenuController::settingsItem));
+}
+
+// Progress rises by 0.01 a step and falls at once.
+TEST_F (MainWindowTest, ProgressEasesUpAndFallsAtOnce)
+{
+    window->setState (State::DownloadingSoftware);
+    auto& bar = window->getStatusPanel().getProgressBar();
+    window->setProgress (0.2);
+    while (bar.getShownValue() < bar.getTarget())
+        bar.step();
+    window->setProgress (0.5);
+    EXPECT_NEAR (bar.getShownValue(), 0.21f, 1e-5f);
+    for (int i = 0; i < 10; ++i)
+        bar.step();
+    EXPECT_NEAR (window->getProgress(), 0.31, 1e-5);
+    window->setProgress (0.1);
+    EXPECT_NEAR (window->getProgress(), 0.1, 1e-5);
+}
+
+// Centred, moved by a per cent of the free room; a value beyond 50 either way counts as 0;
+// a positive y offset moves the window up.
+TEST_F (MainWindowTest, PlacementFollowsTheOffsets)
+{
+    const std::tuple<juce::Rectangle<int>, int, int, juce::Point<int>> cases[] = {
+        { { 0, 0, 1921, 1080 }, 50, 0, { 600 + 600, 317 } },
+        { { 0, 0, 1921, 1080 }, 51, 0, { 600, 317 } },
+        { { 0, 0, 1921, 1080 }, 0, 10, { 600, 317 - 63 } },
+        { { 0, 0, 1921, 1080 }, -50, -51, { 0, 317 } },
+        { { 100, 50, 1021, 546 }, 0, 0, { 250, 100 } },
+    };
+    for (const auto& [parent, x, y, expected] : cases)
+        EXPECT_EQ (MainWindow::placementFor (parent, x, y), expected) << x << " " << y;
+}
+
+//==============================================================================
+// Boxes
+
+// Held boxes are shown in the order they came, one at a time, each on the second tick that
+// finds it ready while the device is ready; a tick inside a running box shows nothing.
+TEST_F (MainWindowTest, HeldBoxesShowInOrderAndOneAtATime)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    window->queueModalBox (std::make_unique<NamedBox> ("first"), true, 1);
+    window->queueModalBox (std::make_unique<NamedBox> ("second"), true, 2);
+    window->queueModalBox (std::make_unique<NamedBox> ("not ready"), false, 1);
+    fake->whileOpen = [this] {
+        window->pollPendingModalBox();
+        window->pollPendingModalBox();
+    };
+
+    window->pollPendingModalBox();
+    EXPECT_TRUE (fake->shownBoxes.isEmpty()) << "the first tick only notes it";
+    for (int tick = 0; tick < 10; ++tick)
+        window->pollPendingModalBox();
+    EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "first,second");
+    EXPECT_EQ (fake->maxOpen, 1);
+    EXPECT_EQ (window->getNumPendingModalBoxes(), 1);
+    EXPECT_TRUE (fake->dimmedWhileOpen);
+    EXPECT_FALSE (window->isDimmed());
+
+    window->setPendingModalBoxReady (true, 0);
+    for (int tick = 0; tick < 4; ++tick)
+        window->pollPendingModalBox();
+    EXPECT_EQ (window->getNumPendingModalBoxes(), 1) << "a box with nothing to show waits";
+}
+
+// While any box runs, About and Restore are off; afterwards About is on again and Restore
+// only when no device is attached.
+TEST_F (MainWindowTest, TheTrayItemsFollowTheBoxes)
+{
+    auto* tray = TrayMenuController::getInstance();
+    for (const bool attached : { true, false })
+    {
+        SCOPED_TRACE (attached ? "attached" : "none");
+        fake->device = attached ? std::optional<DeviceFacts> (deviceOfKind ("Kestrow")) : std::nullopt;
+        bool aboutInside = true, restoreInside = true;
+        fake->whileOpen = [&] {
+            aboutInside = tray->isItemEnabled (TrayMenuController::aboutItem);
+            restoreInside = tray->isItemEnabled (TrayMenuController::restoreItem);
+        };
+        NamedBox box ("box");
+        window->runModalBox (&box);
+        EXPECT_FALSE (aboutInside);
+        EXPECT_FALSE (restoreInside);
+        EXPECT_TRUE (tray->isItemEnabled (TrayMenuController::aboutItem));
+        EXPECT_EQ (tray->isItemEnabled (TrayMenuController::restoreItem), ! attached);
+    }
+}
+
+// The device goes while a held box is open in a real modal loop: the window's next state ends
+// the box at once with 0; nothing inside the loop opens the next held box or runs the same
+// one again, and the queue moves on afterwards.
+TEST_F (MainWindowTest, ADeviceThatGoesWhileAHeldBoxIsOpenEndsItWithoutReentering)
+{
+    struct RealServices : FakeServices
+    {
+        int runModalLoop (Modal& box) override
+        {
+            ++open;
+            maxOpen = juce::jmax (maxOpen, open);
+            shownBoxes.add (box.getName());
+            const int result = runAnswered (box, whileOpen);
+            --open;
+            return result;
+        }
+    };
+    auto made = std::make_unique<RealServices>();
+    auto* services = made.get();
+    window->setServices (std::move (made));
+    services->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+
+    auto box = std::make_unique<PlainBox> (juce::String(), juce::String(), "OK", window, false);
+    box->setName ("first use");
+    window->queueModalBox (std::move (box), true, 1);
+    window->queueModalBox (std::make_unique<NamedBox> ("next"), true, 1);
+    services->whileOpen = [this, services] {
+        services->device.reset();                       // unplugged
+        window->setState (State::PreparingDevice);      // ... and the controller says so
+        window->pollPendingModalBox();
+        window->pollPendingModalBox();
+        window->showPendingModalBox();                  // even asked directly: not inside a box
+    };
+    window->showPendingModalBox();
+    EXPECT_EQ (services->shownBoxes.joinIntoString (","), "first use");
+    EXPECT_EQ (services->maxOpen, 1);
+    EXPECT_FALSE (window->isModalBoxOpen());
+    EXPECT_EQ (window->getNumPendingModalBoxes(), 1) << "the next box still waits for a device";
+}
+
+//==============================================================================
+// Situation reports
+
+// Where a report ends up: the imprinting screen first, alerts for the device flow and for
+// reports with their own block, then the body, then the status panel.
+TEST_F (MainWindowTest, SituationReportsGoWhereTheyBelong)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<SitRep()> report;
+        bool imprinting, imprintingTakes, bodyTakes;
+        int result;
+        const char* box;
+        juce::String status;
+        int action;
+    };
+    const auto web = [] { return SitRep (new WebException()); };
+    const auto notice = [] {
+        SitRep r;
+        r.realm = SitRep::realmWeb;
+        r.text = "Saved on the web";
+        return r;
+    };
+    const auto flow = [] { return SitRep (SitRep::realmDeviceFlow, "Kestrow", 30, 2, "Band not answering", true, false, {}, {}, {}); };
+    const auto blocked = [] { return SitRep (SitRep::realmWeb, "Kestrow", "Web says no", false, false, "ButtonText::OK", {}, {}); };
+    const auto hardware = [] { return SitRep (SitRep::realmDeviceFlow, "Kestrow", 80, 1, "fault", false, false, {}, {}, {}); };
+    const Case cases[] = {
+        { "imprinting takes it", flow, true, true, false, 7, "", "before", MainWindow::noAction },
+        { "imprinting passes it on", flow, true, false, false, 2, "alert Band not answering [|ButtonText::QUIT]", "before", MainWindow::noAction },
+        { "device flow", flow, false, false, true, 2, "alert Band not answering [|ButtonText::QUIT]", "before", MainWindow::noAction },
+        { "own block", blocked, false, false, true, 2, "alert Web says no [|ButtonText::OK]", "before", MainWindow::noAction },
+        { "hardware fault", hardware, false, false, false, 2, "error 80/1", "before", MainWindow::noAction },
+        { "web failure, body takes it", web, false, false, true, 0, "", "before", MainWindow::noAction },
+        { "web failure to the status", web, false, false, false, 0, "",
+          tr ("MainWindow::no-internet-connection") + " [" + tr ("ButtonText::TRY AGAIN") + "]", MainWindow::retryAction },
+        { "notice to the status", notice, false, false, false, 0, "", "Saved on the web", MainWindow::noAction },
+    };
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    ASSERT_NE (fake->lastBody, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto screen = std::make_unique<FakeImprinting>();
+        screen->takesReports = c.imprintingTakes;
+        window->setImprintingScreen (c.imprinting ? std::move (screen) : nullptr);
+        fake->lastBody->takesReports = c.bodyTakes;
+        fake->shownBoxes.clear();
+        window->setStatusText ("before");
+        window->statusButtonClicked();  // any action left from before is used up
+
+        EXPECT_EQ (window->showSitRep (c.report()), c.result);
+        EXPECT_EQ (fake->shownBoxes.joinIntoString (","), juce::String (c.box));
+        EXPECT_EQ (shownTexts(), c.status);
+        EXPECT_EQ (window->getStatusAction(), c.action);
+        window->removeImprintingScreen();
+    }
+}
+
+// A report the controller hands over from inside its pass is shown once the pass has
+// returned, so the routine never waits inside the alert it caused.
+TEST_F (MainWindowTest, AReportHandedOverLaterIsShownOnceThePassHasReturned)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->showSitRepLater (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", false, false, {}, {}, {}));
+    EXPECT_TRUE (fake->shownBoxes.isEmpty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "alert gone [|ButtonText::OK]");
+}
+
+// An alert made from a report: an empty message becomes "unspecified error"; a retry gives
+// TRY AGAIN and CANCEL, and its rightmost button asks for the retry only while the controller
+// waits for one; a quit-after report quits on the rightmost button.
+TEST_F (MainWindowTest, AlertsFromReportsChooseTheirButtons)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    SitRep empty;
+    empty.realm = SitRep::realmWeb;
+    window->alertFromSitRep (empty);
+    EXPECT_EQ (fake->shownBoxes[0], "alert unspecified error [|ButtonText::OK]");
+
+    fake->awaitingRetry = true;
+    window->alertFromSitRep (SitRep (new WebException()));
+    EXPECT_EQ (fake->shownBoxes[1], "alert " + tr ("MainWindow::no-internet-connection") + " [ButtonText::CANCEL|ButtonText::TRY AGAIN]");
+    EXPECT_EQ (fake->retries, 1);
+    fake->awaitingRetry = false;
+    window->alertFromSitRep (SitRep (new WebException()));
+    EXPECT_EQ (fake->retries, 1);
+
+    window->alertFromSitRep (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
+    EXPECT_EQ (fake->quits, 1);
+    fake->nextResult = ModalResult::otherButton;
+    window->alertFromSitRep (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
+    EXPECT_EQ (fake->quits, 1);
+}
+
+// A second device of the same kind keeps the body; another kind replaces body and theme; the
+// Sarkel shares the band's theme.
+TEST_F (MainWindowTest, BodiesAndThemesFollowTheDeviceKind)
+{
+    const std::tuple<const char*, const char*, int> steps[] = {
+        { "Kestrow", "Kestrow", 1 }, { "kestrow", "Kestrow", 1 }, { "Sarkel", "Torvane", 2 }, { "Zylbase", "Zylbase", 3 },
+        { "Dalrit", "Dalrit", 4 },
+    };
+    for (const auto& [kind, theme, bodies] : steps)
+    {
+        SCOPED_TRACE (kind);
+        fake->device = deviceOfKind (kind);
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        EXPECT_EQ (fake->bodiesMade, bodies);
+        EXPECT_EQ (window->getTheme(), findTheme (theme));
+    }
+    EXPECT_EQ (MainWindow::themeForKind ({}), findTheme ("default"));
+}
+
+//==============================================================================
+// Translations
+
+// Every status text a state shows is translated, in English and in German.
+TEST_F (MainWindowTest, NoStatusKeyReachesTheScreenUntranslated)
+{
+    for (const char* code : { "en", "de" })
+    {
+        // Only the words change: the fonts the themes were built with stay.
+        const ScopedGettext inLanguage (code);
+        SCOPED_TRACE (code);
+        for (int s = 0; s <= (int) State::ImprintingReady; ++s)
+        {
+            const auto state = (State) s;
+            for (const char* kind : { "Torvane", "Kestrow" })
+            {
+                fake->device = deviceOfKind (kind);
+                fake->device->sensorsToCalibrate = 1;
+                leaveStateBefore (state);
+                window->setState (state);
+                for (int turn = 0; turn < 2; ++turn)
+                {
+                    EXPECT_FALSE (shownTexts().contains ("::")) << getStateName (state) << ": " << shownTexts();
+                    window->getStatusPanel().takeTurn();
+                }
+                finishDrawer();
+            }
+        }
+        window->setState (State::NoDevice);
+        window->timerCallback (MainWindow::noDeviceTimer);
+        EXPECT_FALSE (shownTexts().contains ("::")) << shownTexts();
+        if (juce::String (code) == "de")
+        {
+            EXPECT_NE (tr ("MainWindow::starting-up"), "Starting up...") << "German has its own words";
+        }
+    }
+}
+} // namespace Linkora::Test

@@ -1,0 +1,156 @@
+// The status panel: each setter fully replaces what the last one showed, the two
+// alternations take their turns in the right order and lengths, and a text and its button
+// stand centred as one group or, when too wide, with the button pinned to the right.
+
+#include "UiTestSupport.h"
+#include "ui/screens/main/StatusPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace Linkora::Test
+{
+namespace
+{
+struct CountingListener : StatusPanelListener
+{
+    void statusButtonClicked() override { ++clicks; }
+    int clicks = 0;
+};
+
+class StatusPanelTest : public ::testing::Test
+{
+protected:
+    StatusPanelTest() { panel.setSize (384, 32); }
+
+    /** The children that show, by name. */
+    juce::StringArray shown()
+    {
+        juce::StringArray names;
+        if (panel.getTextLabel().isVisible())
+            names.add ("text");
+        if (panel.getButton().isVisible())
+            names.add ("button");
+        if (panel.getProgressLabel().isVisible())
+            names.add ("progress");
+        if (panel.getAlternatingLabel().isVisible())
+            names.add ("alternate");
+        if (panel.getProgressBar().isVisible())
+            names.add ("bar");
+        return names;
+    }
+
+    ScopedLanguage language { "en" };
+    CountingListener listener;
+    StatusPanel panel { listener };
+};
+} // namespace
+
+// Whatever mode was running before, a setter shows exactly its own children, and only the
+// alternating modes leave a turn running.
+TEST_F (StatusPanelTest, EachSetterReplacesWhatTheLastOneShowed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (StatusPanel&)> set;
+        int mode;
+        const char* shown;
+        int turnMs;
+    };
+    const Case cases[] = {
+        { "text", [] (StatusPanel& p) { p.setText ("Ready"); }, StatusPanel::textMode, "text", 0 },
+        { "text and button", [] (StatusPanel& p) { p.setTextWithButton ("Offline", "TRY AGAIN"); }, StatusPanel::textWithButtonMode,
+          "text button", 0 },
+        { "progress", [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.3f); }, StatusPanel::progressMode, "progress bar", 0 },
+        { "alternating progress", [] (StatusPanel& p) { p.setAlternatingProgressText ("Updating", "Keep it plugged in", 4000, 0.0f); },
+          StatusPanel::alternatingProgressMode, "progress bar", 4000 },
+        { "alternating, button first", [] (StatusPanel& p) { p.setAlternatingTextWithButton ("Uploaded", "Calibrate", "MORE", false); },
+          StatusPanel::alternatingButtonMode, "text button", StatusPanel::buttonTurnMs },
+        { "alternating, alternate first", [] (StatusPanel& p) { p.setAlternatingTextWithButton ("Uploaded", "Calibrate", "MORE", true); },
+          StatusPanel::alternatingButtonMode, "alternate", StatusPanel::alternateTurnMs },
+    };
+    for (const auto& before : cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (before.what) + " then " + c.what);
+            before.set (panel);
+            c.set (panel);
+            EXPECT_EQ (panel.getMode(), c.mode);
+            EXPECT_EQ (shown().joinIntoString (" "), juce::String (c.shown));
+            EXPECT_EQ (panel.getTurnMs(), c.turnMs);
+        }
+    }
+}
+
+// Mode 3: the first turn lasts the given interval, every later one 2000 ms; the bar stays in
+// both phases and the second text stands exactly where the first one does.
+TEST_F (StatusPanelTest, AlternatingProgressTakesTurnsInOnePlace)
+{
+    panel.setAlternatingProgressText ("Updating firmware", "Do not remove", 4000, 0.0f);
+    EXPECT_EQ (panel.getTextLabel().getBounds(), panel.getProgressLabel().getBounds());
+    const char* expected[] = { "text bar", "progress bar", "text bar" };
+    for (const char* phase : expected)
+    {
+        panel.takeTurn();
+        EXPECT_EQ (shown().joinIntoString (" "), juce::String (phase));
+        EXPECT_EQ (panel.getTurnMs(), StatusPanel::laterTurnMs);
+    }
+}
+
+// Mode 4: the text with its button for 7000 ms, then the alternate text for 3000 ms, over
+// and over.
+TEST_F (StatusPanelTest, TextWithButtonTakesTurnsWithTheAlternateText)
+{
+    panel.setAlternatingTextWithButton ("Uploaded", "Calibration recommended.", "MORE", false);
+    const std::pair<const char*, int> turns[] = {
+        { "alternate", StatusPanel::alternateTurnMs },
+        { "text button", StatusPanel::buttonTurnMs },
+        { "alternate", StatusPanel::alternateTurnMs },
+    };
+    for (const auto& [phase, ms] : turns)
+    {
+        panel.takeTurn();
+        EXPECT_EQ (shown().joinIntoString (" "), juce::String (phase));
+        EXPECT_EQ (panel.getTurnMs(), ms);
+    }
+}
+
+// A text that fits is centred together with the button, 5 pixels apart; one that does not is
+// left-aligned and the button is pinned 5 pixels from the right edge.
+TEST_F (StatusPanelTest, TextAndButtonStandAsOneGroupOrTheButtonIsPinned)
+{
+    panel.setTextWithButton ("Offline", "TRY AGAIN");
+    auto& text = panel.getTextLabel();
+    auto& button = panel.getButton();
+    EXPECT_EQ (button.getX() - text.getRight(), 5);
+    EXPECT_NEAR (text.getX(), panel.getWidth() - button.getRight(), 3) << "the group is centred";
+    EXPECT_TRUE (text.getJustificationType() == juce::Justification::centred);
+
+    panel.setTextWithButton (juce::String::repeatedString ("A very long status text ", 8), "TRY AGAIN");
+    EXPECT_EQ (button.getRight(), panel.getWidth() - 5);
+    EXPECT_EQ (text.getX(), 0);
+    EXPECT_TRUE (text.getJustificationType() == juce::Justification::centredLeft);
+
+    panel.setTextWithButton ("Offline", {});
+    EXPECT_EQ (button.getWidth(), 22) << "an empty caption leaves the padding";
+}
+
+// A text too wide even at the smallest size gets its kerning back; one that fits keeps the
+// full size.
+TEST_F (StatusPanelTest, FittingShrinksToTwelvePixelsThenGivesUpTheKerning)
+{
+    EXPECT_FLOAT_EQ (StatusPanel::fittedFont ("Ready", 384).getHeight(), 14.0f);
+    const auto squeezed = StatusPanel::fittedFont (juce::String::repeatedString ("much too wide ", 20), 384);
+    EXPECT_FLOAT_EQ (squeezed.getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ (squeezed.getExtraKerningFactor(), 0.0f);
+}
+
+TEST_F (StatusPanelTest, TheButtonTellsTheListener)
+{
+    panel.setTextWithButton ("Offline", "TRY AGAIN");
+    panel.getButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (listener.clicks, 1);
+}
+} // namespace Linkora::Test

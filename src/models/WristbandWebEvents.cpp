@@ -14,6 +14,9 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <sys/random.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "WristbandWebEvents";
@@ -170,13 +173,35 @@ void WristbandWebEvents::applyPayloadGoals (const Json::Value& payload)
             future == 0 ? "not" : "", future);
 }
 
+std::vector<juce::uint8> WristbandWebEvents::makeAuthenticationKey()
+{
+    // A key that every band shares would let any one who knows it pair with any band.
+    std::vector<juce::uint8> key (authenticationKeySize);
+    size_t filled = 0;
+    while (filled < key.size())
+    {
+        const auto got = ::getrandom (key.data() + filled, key.size() - filled, 0);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return {};
+        }
+        filled += (size_t) got;
+    }
+    return key;
+}
+
 void WristbandWebEvents::prepareBluetoothPairing()
 {
     std::vector<juce::uint8> token;
     hashPin (m_band.getAttributeAsString (Keys::pin, {}), token);
     m_band.setAttributeFromBinary (Keys::bleDiscoveryToken, token.data(), token.size());
-    std::vector<juce::uint8> key (authenticationKeySize, authenticationKeyByte);
-    m_band.setAttributeFromBinary (Keys::bleAuthenticationKey, key.data(), key.size());
+    const auto key = makeAuthenticationKey();
+    if (key.empty())
+        LK_LOG (1, "no random source for the band's pairing key: the key is not written\n");
+    else
+        m_band.setAttributeFromBinary (Keys::bleAuthenticationKey, key.data(), key.size());
     m_band.setAttributeFromBoolean (Keys::imprinted, true);
 
     TorvaneDevice wrapper (&m_band);

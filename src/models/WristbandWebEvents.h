@@ -52,8 +52,9 @@ public:
     /** The second band's discovery token: the first 6 bytes of the MD5 digest of the PIN's
         UTF-8 bytes, appended to `out`. False (nothing appended) without a PIN. */
     static bool hashPin (const juce::String& pin, std::vector<juce::uint8>& out);
-    /** The byte the second band's 16-byte authentication key repeats. */
-    static constexpr juce::uint8 authenticationKeyByte = 0xa5;
+    /** A fresh pairing key for the second band's radio: 16 bytes from the system's random
+        source, new for every pairing; empty when the source fails (nothing weaker is used). */
+    static std::vector<juce::uint8> makeAuthenticationKey();
 
     enum WaitPoint
     {

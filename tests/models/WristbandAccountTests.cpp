@@ -389,7 +389,9 @@ TEST_F (WristbandAccountTest, SetupCompleteFinishesTheSetUpAndAnUnknownEventDoes
         {
             std::vector<juce::uint8> key;
             ASSERT_TRUE (getBinaryAttribute (*model, Keys::bleAuthenticationKey, key));
-            EXPECT_EQ (key, std::vector<juce::uint8> (16, WristbandWebEvents::authenticationKeyByte));
+            ASSERT_EQ (key.size(), 16u);
+            EXPECT_NE (key, std::vector<juce::uint8> (16, key[0])) << "not one byte repeated";
+            EXPECT_NE (key, WristbandWebEvents::makeAuthenticationKey()) << "each pairing has a key of its own";
         }
     }
 }

@@ -128,7 +128,7 @@ class BandSyncTest(ProgramRun):
 
 class FailedConversionTest(ProgramRun):
     """A run of its own: a device that does not answer a command ends with the device-error
-    alert, whose only way on is to quit."""
+    alert, which holds the program until the band is unplugged or the user quits."""
 
     def test_a_failed_conversion_uploads_and_erases_nothing(self):
         self.sync_pass("torvane-convert-fails", end="setState DeviceError")

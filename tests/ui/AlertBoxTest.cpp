@@ -206,6 +206,10 @@ TEST (VornAlertBox, HelpOpensTheLinkWithItsQueryJoinedAndStaysOpen)
         { "https://help.example/e12", "sn=1&code=80", "https://help.example/e12?sn=1&code=80" },
         { "https://help.example/e?id=12", "sn=1", "https://help.example/e?id=12&sn=1" },
         { "https://help.example/e12", "", "https://help.example/e12" },
+        // The configuration document names the link: nothing but a web page opens from it.
+        { "file:///etc/passwd", "sn=1", nullptr },
+        { "/usr/bin/xterm", "", nullptr },
+        { "javascript:alert(1)", "", nullptr },
     };
     for (const auto& c : cases)
     {
@@ -218,7 +222,7 @@ TEST (VornAlertBox, HelpOpensTheLinkWithItsQueryJoinedAndStaysOpen)
             juce::MessageManager::callAsync ([&box] { box.getRightButton()->triggerClick(); });
         });
         EXPECT_EQ (result, ModalResult::rightmostButton) << "HELP leaves the box open";
-        EXPECT_EQ (browser.opened, juce::StringArray (c.expected));
+        EXPECT_EQ (browser.opened, c.expected != nullptr ? juce::StringArray (c.expected) : juce::StringArray());
     }
 }
 

@@ -330,7 +330,7 @@ TEST_F (MainWindowTest, TheReadyStatusFollowsTheDevice)
     }
 }
 
-// DeviceError: -1 stands for 52/99 and quits after its alert; the three reset codes of 52 and
+// DeviceError: -1 stands for 52/99 and quits on its alert's button; the three reset codes of 52 and
 // error 12 offer the factory reset, which only the rightmost button asks for.
 TEST_F (MainWindowTest, DeviceErrorsOfferTheResetOrEndTheProgram)
 {
@@ -344,7 +344,9 @@ TEST_F (MainWindowTest, DeviceErrorsOfferTheResetOrEndTheProgram)
     };
     const Case cases[] = {
         { -1, 0, ModalResult::rightmostButton, "error 52/99", 1, {} },
-        { 52, 7, ModalResult::otherButton, "error 52/7", 1, {} },
+        { 52, 7, ModalResult::rightmostButton, "error 52/7", 1, {} },
+        // Unplugging the device ends the alert without its button: the program waits on.
+        { 52, 7, ModalResult::deviceListChanged, "error 52/7", 0, {} },
         { 52, -100, ModalResult::rightmostButton, "error 12/6", 0, { 2 } },
         { 52, -101, ModalResult::otherButton, "error 12/5", 0, {} },
         { 12, 7, ModalResult::rightmostButton, "error 12/7", 0, { 2 } },

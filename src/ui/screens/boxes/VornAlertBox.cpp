@@ -1,4 +1,5 @@
 #include "VornAlertBox.h"
+#include "ui/toolkit/LineWithLink.h"
 #include "ErrorReporterBox.h"
 #include "core/ConfigFile.h"
 #include "core/Language.h"
@@ -115,9 +116,12 @@ juce::String VornAlertBox::getHelpLink() const
 
 void VornAlertBox::helpButtonClicked()
 {
+    // The link comes from the configuration document: only a web page may open from it.
     const auto link = getHelpLink();
-    if (link.isNotEmpty())
+    if (WebLink::isWebAddress (link))
         getUserInterface().launchInBrowser (link);
+    else if (link.isNotEmpty())
+        LK_LOG (LogError, "help link '%s' not opened: not a web address\n", link.toRawUTF8());
 }
 
 void VornAlertBox::buttonClicked (juce::Button* button)

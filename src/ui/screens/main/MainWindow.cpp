@@ -754,12 +754,17 @@ void MainWindow::updateReadyStatus()
 
 void MainWindow::runAndQuit (std::unique_ptr<Modal> box)
 {
-    // The program cannot go on with this device, whatever the user answers.
+    // The program cannot go on with this device: its one button quits. A box that ends
+    // otherwise (the device was unplugged, the program ended it) leaves the program running
+    // for the next device.
     if (box == nullptr)
         return;
-    runModalBox (box.get());
+    const int result = runModalBox (box.get());
     box.reset();
-    m_services->quit();
+    if (result == ModalResult::rightmostButton)
+        m_services->quit();
+    else
+        LK_LOG (LogInfo, "alert ended without its button (%d): not quitting\n", result);
 }
 
 void MainWindow::deviceError()

@@ -138,6 +138,7 @@ protected:
         for (const auto& name : pluggedIn)
             unplug (name);
         waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        heldModels.clear();
         setUserInterface (nullptr);
         MemberServiceTest::TearDown();
     }
@@ -177,6 +178,9 @@ protected:
         if (! waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, 5, true))
             return nullptr;
         auto device = manager->getCurrentDevice();
+        // The test uses the model through a plain pointer: held here until the test ends, it
+        // is never destroyed on the plug-in's thread while the test still reads it.
+        heldModels.push_back (device);
         if (! waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, 5, true))
             return nullptr;
         return dynamic_cast<BasicDeviceModel*> (device.get());
@@ -193,6 +197,7 @@ protected:
 
     RecordingUserInterface ui;
     juce::StringArray pluggedIn;
+    std::vector<VornObjectPtr<Device>> heldModels;
     int logMark = 0;
     static inline bool loaded = false;
     static inline int plugCount = 0;

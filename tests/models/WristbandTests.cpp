@@ -195,9 +195,13 @@ TEST_F (WristbandTest, SecondGenerationSelfTestDecidesTheBackgroundFaultReport)
     };
     for (const auto& c : cases)
     {
-        auto* band = plugInAs<Ostrel> ("torvanese-healthy", c.attributes);
-        ASSERT_NE (band, nullptr);
-        EXPECT_EQ (band->hasBackgroundHardwareFault(), c.fault) << c.attributes.toStyledString();
+        {
+            auto* band = plugInAs<Ostrel> ("torvanese-healthy", c.attributes);
+            ASSERT_NE (band, nullptr);
+            // Held while used: the plug-in's thread destroys the band once it is unplugged.
+            const VornObjectPtr<Device> keep (band);
+            EXPECT_EQ (band->hasBackgroundHardwareFault(), c.fault) << c.attributes.toStyledString();
+        }
         unplugLast();
     }
 

@@ -109,12 +109,7 @@ TEST_F (FirmwareUpdateTest, WrongOrMissingDigestIsRetriedOnceSilentlyThenReporte
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.digestFault);
-        service().reset();
-        ui = RecordingUserInterface();
-        Json::Value fault;
-        fault["digest"] = c.digestFault;
-        service().setFault ("firmware", fault);
-        downloadConfiguration();
+        downloadConfigurationWithDigestFault (c.digestFault);
         auto* model = plugIn (requiredBand, requiredBandAttributes());
         ASSERT_NE (model, nullptr);
 

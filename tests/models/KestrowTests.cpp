@@ -517,12 +517,7 @@ TEST_F (KestrowPatchTest, BadDigestIsRetriedOnceSilentlyThenReported)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.digestFault);
-        service().reset();
-        ui = RecordingUserInterface();
-        Json::Value fault;
-        fault["digest"] = c.digestFault;
-        service().setFault ("firmware", fault);
-        downloadConfiguration();
+        downloadConfigurationWithDigestFault (c.digestFault);
         logMark = readLog().length();
         auto* watch = plugOutdatedWatch();
         ASSERT_NE (watch, nullptr);

@@ -153,6 +153,18 @@ protected:
         ASSERT_FALSE (config->isUsingBuiltIn());
     }
 
+    /** A clean service and window whose configuration document gives the firmware images a
+        damaged digest ("wrong", "missing", "short"). */
+    void downloadConfigurationWithDigestFault (const char* digestFault)
+    {
+        service().reset();
+        ui = RecordingUserInterface();
+        Json::Value fault;
+        fault["digest"] = digestFault;
+        service().setFault ("firmware", fault);
+        downloadConfiguration();
+    }
+
     /** Plugs in a simulated device: a scenario of plugins/scenarios with some attributes and
         command answers changed. Answers the device model once it is ready. */
     BasicDeviceModel* plugIn (const char* scenario, const Json::Value& attributes, const Json::Value& commands = {})

@@ -26,7 +26,7 @@ protected:
         state.createDirectory();
         const std::string script = LINKORA_SOURCE_DIR "/tools/memberservice/memberservice.py";
         service = std::make_unique<ChildProcess>();
-        if (! service->start ({ "python3", script, "--print-ports", "--catalogue-scheme", "http", "--state-dir",
+        if (! service->start ({ "python3", script, "--print-ports", "--stop-when-stdin-closes", "--catalogue-scheme", "http", "--state-dir",
                                 state.getFullPathName().toStdString(), "--data-home",
                                 serviceHome->getRoot().getChildFile ("data").getFullPathName().toStdString() }))
             return;

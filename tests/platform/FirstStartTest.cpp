@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -41,6 +42,10 @@ ProgramRun runProgram (const juce::File& folder, const std::vector<std::string>&
     // may run for a moment and then go, which the program rightly takes as a lost display.
     auto environmentCopy = environment;
     environmentCopy.push_back ("DISPLAY=:65000");
+    // The sanitizer trees' options (and their suppressions) must reach the program as well.
+    for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+        if (const char* value = std::getenv (name))
+            environmentCopy.push_back (std::string (name) + "=" + value);
     for (auto& entry : environmentCopy)
         envp.push_back (entry.data());
     envp.push_back (nullptr);

@@ -20,7 +20,7 @@ protected:
         serviceRoot.getChildFile ("state").createDirectory();
         service = std::make_unique<ChildProcess>();
         const std::string script = LINKORA_SOURCE_DIR "/tools/memberservice/memberservice.py";
-        if (! service->start ({ "python3", script, "--print-ports", "--catalogue-scheme", "https", "--state-dir",
+        if (! service->start ({ "python3", script, "--print-ports", "--stop-when-stdin-closes", "--catalogue-scheme", "https", "--state-dir",
                                 serviceRoot.getChildFile ("state").getFullPathName().toStdString(), "--data-home",
                                 serviceRoot.getChildFile ("data").getFullPathName().toStdString() }))
             return;

@@ -48,7 +48,7 @@ struct Environment : ::testing::Environment
         const auto stateDir = dataHome->getRoot().getChildFile ("memberservice-state");
         stateDir.createDirectory();
         const std::string script = std::string (LINKORA_SOURCE_DIR) + "/tools/memberservice/memberservice.py";
-        if (! process.start ({ "python3", script, "--print-ports", "--state-dir", stateDir.getFullPathName().toStdString(),
+        if (! process.start ({ "python3", script, "--print-ports", "--stop-when-stdin-closes", "--state-dir", stateDir.getFullPathName().toStdString(),
                                "--data-home", dataHome->getRoot().getChildFile ("data").getFullPathName().toStdString() }))
             return;
         const auto info = parseJson (juce::String (process.readLine (60000)));

@@ -14,6 +14,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -65,6 +66,8 @@ def parse_args(argv):
                    help="print one JSON line with the ports and paths on stdout once listening")
     p.add_argument("--known-bands", metavar="DIR",
                    help="register the wristbands of the scenario files in DIR (identity and tokens) as imprinted")
+    p.add_argument("--stop-when-stdin-closes", action="store_true",
+                   help="end when standard input closes (so a test program that dies takes the service with it)")
     p.add_argument("--verbose", action="store_true", help="log every request on stderr")
     return p.parse_args(argv)
 
@@ -104,7 +107,20 @@ def main(argv=None):
     else:
         print(f"member service on http://127.0.0.1:{app.http_port} and https://127.0.0.1:{app.https_port}"
               f" (state {state_dir}, catalogue {local_json})", file=sys.stderr, flush=True)
-    server.wait_forever([http, https])
+    stop = None
+    if args.stop_when_stdin_closes:
+        stop = threading.Event()
+
+        def watch_stdin():
+            try:
+                while sys.stdin.buffer.read(1):
+                    pass
+            except OSError:
+                pass
+            stop.set()
+
+        threading.Thread(target=watch_stdin, name="stdin-watch", daemon=True).start()
+    server.wait_forever([http, https], stop)
 
 
 if __name__ == "__main__":

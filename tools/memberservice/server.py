@@ -308,10 +308,11 @@ def make_server(app, port, scheme, certfile=None, keyfile=None):
     return server
 
 
-def wait_forever(servers):
+def wait_forever(servers, stop=None):
+    """Serves until interrupted, or until `stop` (a threading.Event) is set."""
     try:
-        while True:
-            time.sleep(3600)
+        while not (stop.wait(3600) if stop is not None else time.sleep(3600)):
+            pass
     except KeyboardInterrupt:
         pass
     finally:

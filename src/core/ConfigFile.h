@@ -145,6 +145,10 @@ public:
 
     /** True when the device's main firmware is supported by the version or default record. */
     bool isDeviceSupported (const ConfigDevice& device) const;
+    /** True when the device's firmware cannot run with this operating system. No firmware of
+        the families is known to, so it answers false; the window still asks before it
+        prepares for a device. */
+    bool isFirmwareOsIncompatible (const ConfigDevice&) const { return false; }
     /** The displayed main (and "/net") firmware version; "---" when the main one is empty. */
     juce::String getDisplayedVersionText (const ConfigDevice& device) const;
     juce::String getDisplayedFirmwareVersion (const ConfigDevice& device, const juce::String& binaryType) const;

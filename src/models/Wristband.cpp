@@ -224,6 +224,15 @@ juce::uint32 Wristband::changeMaskOf (const juce::NamedValueSet& pendingChanges)
     return mask;
 }
 
+juce::NamedValueSet Wristband::pendingChangesFor (juce::uint32 mask)
+{
+    juce::NamedValueSet pendingChanges;
+    for (const auto& [name, bit] : pendingChangeNames)
+        if ((mask & bit) != 0)
+            pendingChanges.set (name, true);
+    return pendingChanges;
+}
+
 int Wristband::syncProfileProtoThread (bool& webFailure)
 {
     return getAccount().profile.syncProfileProtoThread (webFailure);

@@ -93,6 +93,9 @@ public:
     static constexpr const char* pendingCurrentGoal = "currentGoal";
     static constexpr const char* pendingFutureGoal = "futureGoal";
     static constexpr const char* pendingBandName = "bandName";
+    /** The pending changes that a set of PendingChange bits stands for (a settings tab's
+        saved edits); changeMaskOf answers the other way. */
+    static juce::NamedValueSet pendingChangesFor (juce::uint32 mask);
 
     int syncProfileProtoThread (bool& webFailure) override;
     /** Pushes the pending goal and band-name changes; each name whose push succeeded goes. */

@@ -618,6 +618,14 @@ void LinkoraController::requestFactoryReset (int kind)
         m_state.factoryResetRequest = kind;
 }
 
+void LinkoraController::requestRetry()
+{
+    LK_LOG (LogInfo, "retry requested\n");
+    m_state.resyncRequested = true;
+    m_state.session.webFailure = false;
+    m_state.session.failureReported = false;
+}
+
 void LinkoraController::requestEscapeHatch()
 {
     if (DeviceManager::getInstance()->getNumDevices() != 1 && m_state.escapeHatchState == hatchNone)

@@ -74,6 +74,11 @@ public:
     void requestFactoryReset (int kind);
     /** Asks for the factory-restore path while no single device is attached. */
     void requestEscapeHatch();
+    /** The user asked to try a failed web step again (TRY AGAIN): the next pass syncs the
+        device again, and a new failure is reported anew. */
+    void requestRetry();
+    /** A web step of the device failed and the user has not asked to try again yet. */
+    bool isAwaitingRetry() const { return m_state.session.webFailure; }
     int getEscapeHatchState() const { return m_state.escapeHatchState; }
 
     /** Adds user-information change flags to send; an empty set empties the pending set. */

@@ -5,6 +5,7 @@
 #include "core/LinkoraException.h"
 #include "core/ResumableRoutine.h"
 #include "models/BasicDeviceModel.h"
+#include "models/Wristband.h"
 
 #include <functional>
 #include <stdexcept>
@@ -78,7 +79,15 @@ public:
     }
 
     /** Leaves every change pending: the web refused them. */
-    int setUserInfoProtoThread (juce::NamedValueSet&) override { return routineDone; }
+    int setUserInfoProtoThread (juce::NamedValueSet& pending) override
+    {
+        ++userInfoSends;
+        userInfoSent.clear();
+        for (const auto& change : pending)
+            userInfoSent.add (change.name.toString());
+        userInfoSent.sort (false);
+        return routineDone;
+    }
 
     int restoreDefaults (bool& success) override
     {
@@ -99,6 +108,8 @@ public:
     juce::StringArray launched;
     int profileSyncs = 0;
     std::function<void()> profileFailure;
+    int userInfoSends = 0;
+    juce::StringArray userInfoSent;
 };
 
 } // namespace
@@ -365,6 +376,32 @@ TEST_F (LinkoraControllerTest, AWebFailureIsReportedOncePerFailure)
     for (int i = 0; i < 6; ++i)
         pass();
     EXPECT_EQ (ui.reports.size(), 2u);
+}
+
+// A settings tab's saved edits (a goal and the band's name) become pending changes under the
+// names the band's routine sends. The web refuses them: the failure is shown once and nothing
+// is sent again until the user asks to try again; then they go once more, and the new failure
+// is shown anew.
+TEST_F (LinkoraControllerTest, SavedEditsAreSentAndTryAgainSendsThemOnceMore)
+{
+    auto* device = deviceInSteadyState();
+    pass();  // profile sync
+
+    controller->setUserInfoFlags (Wristband::pendingChangesFor (Wristband::currentGoalChanged | Wristband::bandNameChanged));
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (device->userInfoSends, 1);
+    EXPECT_EQ (device->userInfoSent.joinIntoString (","), "bandName,currentGoal");
+    EXPECT_EQ (ui.reports.size(), 1u);
+    EXPECT_TRUE (controller->isAwaitingRetry());
+
+    controller->requestRetry();
+    EXPECT_FALSE (controller->isAwaitingRetry());
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (device->userInfoSends, 2);
+    EXPECT_EQ (ui.reports.size(), 2u);
+    EXPECT_TRUE (controller->isAwaitingRetry());
 }
 
 TEST_F (LinkoraControllerTest, ADeviceErrorOfTheServedDeviceShowsAfterTwoSeconds)

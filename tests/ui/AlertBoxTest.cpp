@@ -258,14 +258,22 @@ TEST (VornAlertBox, ReportComesBackOnlyWhenTheReportWasCancelled)
     }
 }
 
-TEST (VornMultipleDevicesAlertBox, EndsAsSoonAsAtMostOneDeviceIsLeft)
+TEST (VornMultipleDevicesAlertBox, EndsAsSoonAsAtMostOneDeviceIsLeftOrOnOk)
 {
-    VornMultipleDevicesAlertBox box (nullptr);
-    EXPECT_EQ (box.getRightButton(), nullptr);
-    EXPECT_EQ (box.getMiddleButton(), nullptr);
-    // No device manager: no device at all, so the check on focus ends the box.
-    const int result = runAnswered (box, [&box] { box.focusGained (juce::Component::focusChangedDirectly); });
-    EXPECT_EQ (result, ModalResult::deviceListChanged);
+    {
+        VornMultipleDevicesAlertBox box (nullptr);
+        ASSERT_NE (box.getRightButton(), nullptr);
+        EXPECT_EQ (box.getMiddleButton(), nullptr);
+        // No device manager: no device at all, so the check on focus ends the box.
+        const int result = runAnswered (box, [&box] { box.focusGained (juce::Component::focusChangedDirectly); });
+        EXPECT_EQ (result, ModalResult::deviceListChanged);
+    }
+    {
+        // The user may put the box away with both devices still attached.
+        VornMultipleDevicesAlertBox box (nullptr);
+        const int result = runAnswered (box, [&box] { box.getRightButton()->triggerClick(); });
+        EXPECT_EQ (result, ModalResult::rightmostButton);
+    }
 }
 
 // Every alert text and caption a box shows is a translation, in English and in German: a key

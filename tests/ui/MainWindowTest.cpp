@@ -7,14 +7,17 @@
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "core/ResultCodes.h"
+#include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/toolkit/BodyComponent.h"
+#include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornTheme.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace Linkora::Test
@@ -77,6 +80,7 @@ struct FakeServices : MainWindowServices
         return std::make_unique<NamedBox> ("alert " + text + " [" + other + "|" + rightmost + "]");
     }
     std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
+    std::unique_ptr<Modal> makeFirstUseScreen() override { return std::make_unique<NamedBox> ("first use"); }
     std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme*, Device*) override
     {
         auto made = std::make_unique<ReportTakingBody>();
@@ -209,7 +213,8 @@ TEST_F (MainWindowTest, EachStateShowsItsTextsButtonsAndProgress)
         { State::ExpectingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::PreparingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::NewDevice, -1, "before", 0, false, nullptr },
-        { State::MultipleDevices, -1, "before", 0, false, "multiple devices" },
+        // The box put away with the devices still attached: the panel says why nothing happens.
+        { State::MultipleDevices, StatusPanel::textMode, tr ("MainWindow::multiple-devices"), 0, false, "multiple devices" },
         { State::ConnectingToInternet, StatusPanel::textMode, tr ("MainWindow::connecting-to-vornnet"), 0, false, nullptr },
         { State::DownloadingSoftware, StatusPanel::progressMode, tr ("MainWindow::downloading-software-update"), 0, false, nullptr },
         { State::UpdatingFirmware, StatusPanel::alternatingProgressMode, tr ("MainWindow::updating-firmware"), 2000, true, nullptr },
@@ -646,6 +651,73 @@ TEST_F (MainWindowTest, AReportHandedOverLaterIsShownOnceThePassHasReturned)
     EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "alert gone [|ButtonText::OK]");
 }
 
+// A new device: one whose firmware cannot run here goes to FirmwareOsIncompatible at once;
+// one the configuration does not support keeps the neutral header and gets no first-use box;
+// one nobody has set up yet gets the first-use box, held until it can be shown.
+TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
+{
+    struct Case
+    {
+        const char* what;
+        bool firmwareOsIncompatible, supported;
+        const char* displayName;
+        State state;
+        bool nameShown, firstUseHeld;
+        const char* boxes;
+    };
+    const Case cases[] = {
+        { "set up", false, true, "Sam", State::NewDevice, true, false, "" },
+        { "not supported", false, false, "", State::NewDevice, false, false, "" },
+        { "firmware not for this system", true, true, "", State::FirmwareOsIncompatible, false, false, "error 91/-1" },
+        { "not set up", false, true, "", State::NewDevice, true, true, "" },
+    };
+    const auto deviceName = getResourceImage ("device_name_torvane_png");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        window->setState (State::ExpectingDevice);
+        fake->shownBoxes.clear();
+        fake->nextResult = ModalResult::deviceListChanged;  // the alert ends without quitting
+        fake->device = deviceOfKind ("Torvane");
+        fake->device->userDisplayName = c.displayName;
+        fake->device->supported = c.supported;
+        fake->device->firmwareOsIncompatible = c.firmwareOsIncompatible;
+        window->newDevice();
+        EXPECT_EQ (window->getState(), c.state);
+        const auto* image = dynamic_cast<ImageComponent*> (&window->getDeviceNameImage());
+        ASSERT_NE (image, nullptr);
+        EXPECT_EQ (image->getImage() == deviceName, c.nameShown);
+        EXPECT_EQ (window->hasPendingModalBox(), c.firstUseHeld);
+        EXPECT_EQ (fake->shownBoxes.joinIntoString (","), c.boxes);
+    }
+}
+
+// The firmware installer's thread sets a state, a progress and a text: none of it touches the
+// window on that thread; all of it is made on the message thread, in order.
+TEST_F (MainWindowTest, ChangesFromAnotherThreadAreMadeOnTheMessageThread)
+{
+    fake->device = deviceOfKind ("Torvane");
+    window->setState (State::ConnectingToInternet);
+    window->setStatusText ("before");
+    std::thread installer ([this] {
+        window->setState (State::UpdatingFirmware);
+        window->setProgress (0.5);
+    });
+    installer.join();
+    EXPECT_EQ (window->getState(), State::ConnectingToInternet);
+    EXPECT_EQ (shownTexts(), "before");
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (window->getState(), State::UpdatingFirmware);
+    EXPECT_FLOAT_EQ (window->getStatusPanel().getProgressBar().getTarget(), 0.5f);
+
+    std::thread other ([this] { window->setStatusText ("MainWindow::saving"); });
+    other.join();
+    EXPECT_FALSE (shownTexts().contains (tr ("MainWindow::saving")));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (shownTexts(), tr ("MainWindow::saving"));
+}
+
 // An alert made from a report: an empty message becomes "unspecified error"; a retry gives
 // TRY AGAIN and CANCEL, and its rightmost button asks for the retry only while the controller
 // waits for one; a quit-after report quits on the rightmost button.
@@ -673,17 +745,20 @@ TEST_F (MainWindowTest, AlertsFromReportsChooseTheirButtons)
 }
 
 // A second device of the same kind keeps the body; another kind replaces body and theme; the
-// Sarkel shares the band's theme.
+// Sarkel shares the band's theme. A shoe-sensor unit with a workout loop has one tab more, so
+// it does not inherit the body of one without (nor the other way round).
 TEST_F (MainWindowTest, BodiesAndThemesFollowTheDeviceKind)
 {
-    const std::tuple<const char*, const char*, int> steps[] = {
-        { "Kestrow", "Kestrow", 1 }, { "kestrow", "Kestrow", 1 }, { "Sarkel", "Torvane", 2 }, { "Zylbase", "Zylbase", 3 },
-        { "Dalrit", "Dalrit", 4 },
+    const std::tuple<const char*, bool, const char*, int> steps[] = {
+        { "Kestrow", false, "Kestrow", 1 }, { "kestrow", false, "Kestrow", 1 }, { "Sarkel", false, "Torvane", 2 },
+        { "Zylbase", false, "Zylbase", 3 }, { "Dalrit", false, "Dalrit", 4 },     { "Dalrit", true, "Dalrit", 5 },
+        { "Dalrit", true, "Dalrit", 5 },    { "Dalrit", false, "Dalrit", 6 },
     };
-    for (const auto& [kind, theme, bodies] : steps)
+    for (const auto& [kind, workoutLoop, theme, bodies] : steps)
     {
-        SCOPED_TRACE (kind);
+        SCOPED_TRACE (juce::String (kind) + (workoutLoop ? " with a workout loop" : ""));
         fake->device = deviceOfKind (kind);
+        fake->device->hasWorkoutLoop = workoutLoop;
         window->setState (State::ConnectingToInternet);
         window->setState (State::DeviceReady);
         EXPECT_EQ (fake->bodiesMade, bodies);

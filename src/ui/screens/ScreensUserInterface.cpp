@@ -1,10 +1,11 @@
 #include "ScreensUserInterface.h"
-#include "ErrorAlerts.h"
-#include "MainWindow.h"
 #include "TrayMenuController.h"
-#include "VornAlertBox.h"
+#include "boxes/AlertFactory.h"
+#include "boxes/VornAlertBox.h"
+#include "main/MainWindow.h"
 #include "core/Log.h"
 #include "devices/DeviceConfigQueries.h"
+#include "devices/DeviceManager.h"
 #include "platform/WebBrowser.h"
 
 #include <memory>
@@ -13,10 +14,43 @@ namespace Linkora
 {
 static constexpr const char* kLogSource = "ScreensUserInterface";
 
-void ScreensUserInterface::setState (MainWindowState state) { MainWindow::getInstance()->setState (state); }
+namespace
+{
+VornObjectPtr<Device> currentDevice()
+{
+    auto* devices = DeviceManager::getInstanceWithoutCreating();
+    return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
+}
+
+/** Runs a box the factory made inside the main window and deletes it; noBox for none. */
+int runAndDelete (VornAlertBox* made)
+{
+    const std::unique_ptr<VornAlertBox> box (made);
+    return box != nullptr ? MainWindow::getInstance()->runModalBox (box.get()) : ModalResult::noBox;
+}
+} // namespace
+
+// The window is made and changed on the message thread only; a call from another thread is
+// posted there (the window then exists: it is made at start-up).
+void ScreensUserInterface::setState (MainWindowState state)
+{
+    if (! MainWindow::postedToMessageThread ([state] (MainWindow& window) { window.setState (state); }))
+        MainWindow::getInstance()->setState (state);
+}
+
 MainWindowState ScreensUserInterface::getState() const { return MainWindow::getInstance()->getState(); }
-void ScreensUserInterface::setStatusText (const juce::String& key) { MainWindow::getInstance()->setStatusText (key); }
-void ScreensUserInterface::setProgress (double fraction) { MainWindow::getInstance()->setProgress (fraction); }
+
+void ScreensUserInterface::setStatusText (const juce::String& key)
+{
+    if (! MainWindow::postedToMessageThread ([key] (MainWindow& window) { window.setStatusText (key); }))
+        MainWindow::getInstance()->setStatusText (key);
+}
+
+void ScreensUserInterface::setProgress (double fraction)
+{
+    if (! MainWindow::postedToMessageThread ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
+        MainWindow::getInstance()->setProgress (fraction);
+}
 void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRepLater (report); }
 void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice(); }
 
@@ -36,10 +70,11 @@ int ScreensUserInterface::runEscapeHatchBox()
     return MainWindow::getInstance()->runModalBox (&box);
 }
 
-int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::String& deviceName)
+int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::String&)
 {
-    std::unique_ptr<VornAlertBox> alert (showErrorAlert (error, deviceName.toRawUTF8()));
-    return alert != nullptr ? MainWindow::getInstance()->runModalBox (alert.get()) : ModalResult::noBox;
+    // The device concerned is the one attached now (none after an unplug).
+    const auto device = currentDevice();
+    return runAndDelete (showErrorAlert (error, device.get()));
 }
 
 void ScreensUserInterface::launchInBrowser (const juce::String& url)
@@ -83,31 +118,16 @@ int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juc
     return ModalResult::noBox;
 }
 
-int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError&)
+int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError& error)
 {
-    if (kind == FirmwareAlertKind::downloadFailed)
-    {
-        VornAlertBox box (MainWindow::getInstance(), "AlertBox::firmware-update-download-failed,try-again?",
-                          { "ButtonText::TRY AGAIN", "ButtonText::LATER" }, true);
-        return MainWindow::getInstance()->runModalBox (&box);
-    }
-    if (kind == FirmwareAlertKind::digestFailed)
-    {
-        VornAlertBox box (MainWindow::getInstance(), "AlertBox::firmware-update-download-sha1-failed,#68,device %s", { "ButtonText::OK" }, true);
-        return MainWindow::getInstance()->runModalBox (&box);
-    }
-    return ModalResult::noBox;
+    const auto device = currentDevice();
+    return runAndDelete (showAlert (kind, device.get(), error.code, error.subCode));
 }
 
 int ScreensUserInterface::runDeviceAlert (int kind)
 {
-    if (kind != DeviceAlertKind::softwareDownloadFailed)
-        return ModalResult::noBox;
-    // LATER only while the update may wait; a required one leaves QUIT.
-    const bool optional = DeviceConfigQueries::getSoftwareUpdateInfo() == 1;
-    VornAlertBox box (MainWindow::getInstance(), "AlertBox::software-update-download-failed,try-again?",
-                      { "ButtonText::TRY AGAIN", optional ? "ButtonText::LATER" : "ButtonText::QUIT" }, false);
-    return MainWindow::getInstance()->runModalBox (&box);
+    const auto device = currentDevice();
+    return runAndDelete (showDeviceAlert (kind, device.get()));
 }
 
 void ScreensUserInterface::updateCurrentBody() { MainWindow::getInstance()->updateCurrentBody(); }

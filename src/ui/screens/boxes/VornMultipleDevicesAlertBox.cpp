@@ -5,9 +5,9 @@
 namespace Linkora
 {
 VornMultipleDevicesAlertBox::VornMultipleDevicesAlertBox (juce::Component* owner)
-    : VornAlertBox (owner, translate ("AlertBox::multiple-devices-attached-error"), {}, {}, {}, false)
+    : VornAlertBox (owner, translate ("AlertBox::multiple-devices-attached-error"), {}, translate ("ButtonText::OK"), {}, false)
 {
-    setLogKeys ("AlertBox::multiple-devices-attached-error", {});
+    setLogKeys ("AlertBox::multiple-devices-attached-error", { "ButtonText::OK" });
     if (auto* devices = DeviceManager::getInstanceWithoutCreating())
         devices->addChangeListener (this);
     setWantsKeyboardFocus (true);

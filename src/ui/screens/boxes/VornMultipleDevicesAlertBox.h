@@ -5,9 +5,10 @@
 namespace Linkora
 {
 /**
-    Shown while more than one device is attached: no buttons, no way out but unplugging until
-    at most one device remains; it then ends with deviceListChanged (4). It looks again
-    whenever the device list changes and whenever it gains the focus. Message thread only.
+    Shown while more than one device is attached. It ends with deviceListChanged (4) as soon as
+    at most one device remains, looking again whenever the device list changes and whenever it
+    gains the focus. OK (2) lets the user put it away without unplugging: the program must not
+    hold the user in a box with no way out. Message thread only.
 */
 class VornMultipleDevicesAlertBox : public VornAlertBox
 {

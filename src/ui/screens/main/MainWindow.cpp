@@ -494,8 +494,24 @@ void MainWindow::statusButtonClicked()
 //==============================================================================
 // States
 
+bool MainWindow::postedToMessageThread (std::function<void (MainWindow&)> change)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        return false;
+    // Components are not for other threads: the change is made where they live, on the window
+    // that exists then (none after shutdown).
+    juce::MessageManager::callAsync ([change = std::move (change)] {
+        if (auto* window = getInstanceWithoutCreating())
+            change (*window);
+    });
+    return true;
+}
+
 void MainWindow::setState (MainWindowState state)
 {
+    if (postedToMessageThread ([state] (MainWindow& window) { window.setState (state); }))
+        return;
     LK_LOG (LogInfo, "MainWindow::setState(), m_state = %s, state = %s\n", getStateName (m_state), getStateName (state));
     if (state == m_state)
     {
@@ -534,6 +550,9 @@ void MainWindow::setState (MainWindowState state)
         case MainWindowState::MultipleDevices:
             if (auto box = m_services->makeMultipleDevicesBox())
                 runModalBox (box.get());
+            // Put away with the devices still there: the panel keeps saying why nothing happens.
+            if (m_state == MainWindowState::MultipleDevices)
+                panel.setText (tr ("MainWindow::multiple-devices"));
             break;
         case MainWindowState::ResettingDevice:
             if (m_body != nullptr)
@@ -636,6 +655,8 @@ void MainWindow::showNoDevice (bool startNoDeviceTimer)
 
 void MainWindow::setProgress (double fraction)
 {
+    if (postedToMessageThread ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
+        return;
     m_statusPanel->setProgress ((float) juce::jlimit (0.0, 1.0, fraction));
 }
 
@@ -646,6 +667,8 @@ double MainWindow::getProgress() const
 
 void MainWindow::setStatusText (const juce::String& text)
 {
+    if (postedToMessageThread ([text] (MainWindow& window) { window.setStatusText (text); }))
+        return;
     if (m_statusPanel != nullptr)
         m_statusPanel->setText (trText (text));
 }
@@ -856,10 +879,19 @@ void MainWindow::newDevice()
         LK_LOG (LogError, "MainWindow::newDevice got NULL from DeviceManager::getDevice()\n");
         return;
     }
+    if (device->firmwareOsIncompatible)
+    {
+        setState (MainWindowState::FirmwareOsIncompatible);
+        return;
+    }
     m_state = MainWindowState::NewDevice;
     endShownHeldBox();
     setTrayFlag (TrayMenuController::settingsItem, false);
     setDrawerButtonEnabled (false);
+    // A device this configuration does not support keeps the neutral header: the new-device
+    // routine deals with it (an update of the program, or nothing it can do).
+    if (! device->supported)
+        return;
     repaint (0, 0, windowWidth, headerHeight);
     placeDeviceNameImage (device->deviceNameImage);
     if (device->userDisplayName.isEmpty())
@@ -918,14 +950,15 @@ VornTheme* MainWindow::applyDeviceTheme (const DeviceFacts& device)
 
 void MainWindow::buildBody (const DeviceFacts& device)
 {
-    // A device of the kind the body was built for keeps the body (and its tabs).
-    if (device.detached || device.kindName.equalsIgnoreCase (m_bodyKind))
+    // A device of the kind the body was built for keeps the body (and its tabs), unless the
+    // body would show it tabs it does not have.
+    if (device.detached || device.bodyKey() == m_bodyKey)
         return;
     if (m_body != nullptr)
         m_drawerContent.removeChildComponent (m_body.get());
     m_body.reset();
     applyDeviceTheme (device);
-    m_bodyKind = device.kindName;
+    m_bodyKey = device.bodyKey();
     const auto deviceObject = m_services->getCurrentDevice();
     m_body = m_services->makeBody (device.kindName, m_theme, deviceObject.get());
     if (m_body == nullptr)

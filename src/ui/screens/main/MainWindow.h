@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace Linkora
@@ -79,7 +80,9 @@ public:
     //==============================================================================
     // States
 
-    /** Sets one of the states and performs its actions; an unchanged state is ignored. */
+    /** Sets one of the states and performs its actions; an unchanged state is ignored.
+        From another thread (the firmware installer's), the change is posted to the message
+        thread, as are those of setProgress and setStatusText. */
     void setState (MainWindowState state);
     MainWindowState getState() const { return m_state; }
 
@@ -90,6 +93,10 @@ public:
     /** Shows a status text (a message key, or a translated text). */
     void setStatusText (const juce::String& text);
     StatusPanel& getStatusPanel() { return *m_statusPanel; }
+
+    /** Off the message thread: posts `change` to be made there on the window that exists
+        then, and answers true. On the message thread: false, nothing posted. */
+    static bool postedToMessageThread (std::function<void (MainWindow&)> change);
 
     /** Re-derives the status text of a ready device. */
     void updateReadyStatus();
@@ -272,7 +279,7 @@ private:
     juce::Component* m_headerComponent = nullptr;
 
     std::unique_ptr<BodyComponent> m_body;
-    juce::String m_bodyKind;
+    juce::String m_bodyKey;
     bool m_navigationLocked = false;
     std::unique_ptr<ImprintingScreen> m_imprinting;
 

@@ -3,10 +3,14 @@
 
 #include "ImprintingScreen.h"
 #include "MainWindow.h"
+#include "core/ConfigFile.h"
+#include "core/Language.h"
+#include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
-#include "ui/screens/ErrorAlerts.h"
-#include "ui/screens/VornAlertBox.h"
+#include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
+#include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/ModalBox.h"
 
 namespace Linkora
@@ -17,6 +21,11 @@ bool DeviceFacts::isKind (std::initializer_list<const char*> names) const
         if (kindName.equalsIgnoreCase (name))
             return true;
     return false;
+}
+
+juce::String DeviceFacts::bodyKey() const
+{
+    return kindName.toLowerCase() + (hasWorkoutLoop ? "+workout-loop" : "");
 }
 
 VornObjectPtr<Device> MainWindowServices::getCurrentDevice() const
@@ -39,6 +48,11 @@ std::optional<DeviceFacts> MainWindowServices::getCurrentDeviceFacts() const
     device->getError (facts.errorNumber, facts.errorCode);
     facts.chargeState = device->getBatteryChargeState();
     facts.showsUploadResult = ! facts.isKind ({ "Zylbase" });
+    facts.hasWorkoutLoop = hasWorkoutLoop (*device);
+    const DeviceConfigQueries queries (device.get());
+    auto* config = ConfigFile::getInstance();
+    facts.supported = config->isDeviceSupported (queries);
+    facts.firmwareOsIncompatible = config->isFirmwareOsIncompatible (queries);
     if (const auto band = TorvaneDevice::fromDevice (device.get()))
     {
         facts.imprinted = device->getAttributeAsBoolean ("device.status.imprinted", false);
@@ -78,23 +92,29 @@ bool MainWindowServices::isQuitRequested() const
 std::unique_ptr<Modal> MainWindowServices::makeErrorAlert (int errorNumber, int subCode)
 {
     const auto device = getCurrentDevice();
-    return std::unique_ptr<Modal> (showErrorAlert ({ errorNumber, subCode }, device != nullptr ? device->getClassName() : ""));
+    return std::unique_ptr<Modal> (showErrorAlert (LinkoraError { errorNumber, subCode }, device.get()));
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeAlert (const juce::String& text, const juce::String& otherButton,
-                                                      const juce::String& rightmostButton, int, int, bool)
+                                                      const juce::String& rightmostButton, int errorNumber, int subCode,
+                                                      bool closeOnDeviceChange)
 {
+    // Message keys are translated; a text that came from elsewhere is shown as it is.
+    const auto shown = [] (const juce::String& s) { return s.contains ("::") ? translate (s.toRawUTF8()) : s; };
+    const auto device = getCurrentDevice();
+    // The error form: a reportable error offers REPORT, a configured help page HELP.
+    auto box = std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), device.get(), shown (text), shown (otherButton),
+                                               shown (rightmostButton), LinkoraError { errorNumber, subCode }, closeOnDeviceChange);
     juce::StringArray buttons { rightmostButton };
     if (otherButton.isNotEmpty())
         buttons.add (otherButton);
-    return std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), text, buttons, true);
+    box->setLogKeys (text, buttons);
+    return box;
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 {
-    // It speaks about the devices attached now, so it closes when they change.
-    return std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), "MainWindow::multiple-devices",
-                                           juce::StringArray { "ButtonText::OK" }, true);
+    return std::make_unique<VornMultipleDevicesAlertBox> (MainWindow::getInstanceWithoutCreating());
 }
 
 std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String& kindName, const VornTheme* theme, Device* device)

@@ -30,9 +30,18 @@ struct DeviceFacts
     int sensorsToCalibrate = 0;
     bool imprinted = true;          // bands: set up through the imprinting screens
     unsigned int imprintState = 100;
+    /** The configuration supports the device (its firmware record allows it). */
+    bool supported = true;
+    /** The device's firmware cannot run with this operating system. */
+    bool firmwareOsIncompatible = false;
+    /** Part of the body's make-up beyond the kind: the shoe-sensor unit's workout loop. */
+    bool hasWorkoutLoop = false;
 
     /** The kind name equals one of the names, without regard to case. */
     bool isKind (std::initializer_list<const char*> names) const;
+    /** What a body must have been built for to serve this device: its kind, and for the
+        shoe-sensor unit whether it has the workout loop (which adds a tab). */
+    juce::String bodyKey() const;
 };
 
 /**
@@ -72,8 +81,11 @@ public:
     //==============================================================================
     // Boxes of other screens. Null: no box for that.
     virtual std::unique_ptr<Modal> makeErrorAlert (int errorNumber, int subCode);
+    /** An alert about the current device: texts may be message keys; the error pair decides
+        REPORT and HELP. */
     virtual std::unique_ptr<Modal> makeAlert (const juce::String& text, const juce::String& otherButton,
-                                              const juce::String& rightmostButton, int errorNumber, int subCode, bool flag);
+                                              const juce::String& rightmostButton, int errorNumber, int subCode,
+                                              bool closeOnDeviceChange);
     virtual std::unique_ptr<Modal> makeMultipleDevicesBox();
     /** The settings body for a device kind (createBodyFor). */
     virtual std::unique_ptr<BodyComponent> makeBody (const juce::String& kindName, const VornTheme* theme, Device* device);

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "LinkoraTab.h"
+#include "models/Wristband.h"
 
 #include <functional>
 
 namespace Linkora
 {
-/** The sync flags a data-sync tab collects: what must go to the web service on the next pass. */
+/** The sync flags a data-sync tab collects: what must go to the web service on the next
+    pass. They are the wristband's pending-change bits. */
 namespace SyncFlag
 {
-constexpr juce::uint32 currentDailyGoal = 1;
-constexpr juce::uint32 futureDailyGoal = 2;
-constexpr juce::uint32 bandName = 8;
+constexpr juce::uint32 currentDailyGoal = Wristband::currentGoalChanged;
+constexpr juce::uint32 futureDailyGoal = Wristband::futureGoalChanged;
+constexpr juce::uint32 bandName = Wristband::bandNameChanged;
 } // namespace SyncFlag
 
 /** Takes saved sync flags over into the controller's pending user-information changes;

@@ -23,6 +23,8 @@ constexpr const char* workoutLoopAttribute = "device.workoutLoop";
 bool isKind (const juce::String& kindName, const char* kind) { return kindName.equalsIgnoreCase (kind); }
 } // namespace
 
+bool hasWorkoutLoop (Device& device) { return device.getAttributeValue (workoutLoopAttribute) != nullptr; }
+
 std::vector<BodyTabEntry> getBodyTabs (const juce::String& kindName, bool hasWorkoutLoop)
 {
     if (isKind (kindName, "Torvane") || isKind (kindName, "Torvane SE") || isKind (kindName, "Sarkel"))
@@ -86,7 +88,7 @@ TorvaneBody::TorvaneBody (const VornTheme* theme) : WristbandBody (theme, "torva
 OstrelBody::OstrelBody (const VornTheme* theme) : WristbandBody (theme, "Torvane", "Torvane SE") {}
 
 DalritBody::DalritBody (const VornTheme* theme, Device* device)
-    : DeviceBody (theme, "dalrit", getBodyTabs ("Dalrit", device != nullptr && device->getAttributeValue (workoutLoopAttribute) != nullptr))
+    : DeviceBody (theme, "dalrit", getBodyTabs ("Dalrit", device != nullptr && hasWorkoutLoop (*device)))
 {
     layoutSideNav();
 }

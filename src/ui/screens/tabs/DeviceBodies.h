@@ -20,6 +20,9 @@ struct BodyTabEntry
     display tab. Empty for a kind without a tabbed body (the sensor-puck charger). */
 std::vector<BodyTabEntry> getBodyTabs (const juce::String& kindName, bool hasWorkoutLoop);
 
+/** Whether the shoe-sensor unit has a workout loop (and so the display tab). */
+bool hasWorkoutLoop (Device& device);
+
 /**
     A settings page that is not built yet: an empty page with its caption. Each family's real
     tabs take its place one by one.

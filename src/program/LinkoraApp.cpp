@@ -19,10 +19,12 @@
 #include "core/TimeZone.h"
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
+#include "models/CalibrateManager.h"
 #include "models/DeviceModels.h"
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
+#include "platform/MessageLoopWake.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
@@ -313,6 +315,7 @@ void LinkoraApp::shutdown()
         return;
 
     unwatchTerminationSignals();
+    Platform::releaseMessageLoopWake();
     LK_LOG (LogInfo, "shutdown\n");
     // The session ended under the program: it shut down in order, but not because it was asked to.
     if (Platform::isDisplayConnectionLost())
@@ -356,6 +359,7 @@ void LinkoraApp::shutdown()
     Options::deleteInstance();
     TrayMenuController::getInstance()->deleteTrayIcon();
     TrayMenuController::deleteInstance();
+    CalibrateManager::deleteInstance();
     StateStore::deleteInstance();
     PowerApiManager::deleteInstance();
 

@@ -8,6 +8,7 @@
 #include "core/ProcessLocks.h"
 #include "core/ResourceRegistry.h"
 #include "core/ResultCodes.h"
+#include "platform/MessageLoopWake.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
@@ -1126,6 +1127,9 @@ int MainWindow::runModalBox (Modal* box)
     Modal* const outer = m_runningBox;
     m_runningBox = box;
     const int result = m_services->runModalLoop (*box);
+    // The event loop that called us thinks nothing was dispatched now and would sleep through
+    // a quit asked for by the box's caller or during the box; one extra turn lets it see it.
+    Platform::wakeMessageLoop();
     m_runningBox = outer;
     box->removeKeyListener (this);
 

@@ -29,10 +29,10 @@
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
 #include "platform/TerminationSignals.h"
-#include "ui/screens/ErrorAlerts.h"
-#include "ui/screens/MainWindow.h"
+#include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/main/MainWindow.h"
 #include "ui/screens/TrayMenuController.h"
-#include "ui/screens/VornAlertBox.h"
+#include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -57,8 +57,8 @@ bool httpWorkerCreated = false;
 // Shows the error alert for a configuration error; true when the application must quit.
 bool reportConfigurationError (const LinkoraError& error)
 {
-    auto device = DeviceManager::getInstance()->getCurrentDeviceName();
-    std::unique_ptr<VornAlertBox> alert (showErrorAlert (error, device.toRawUTF8()));
+    const auto device = DeviceManager::getInstance()->getCurrentDevice();
+    std::unique_ptr<VornAlertBox> alert (showErrorAlert (error, device.get()));
     if (alert == nullptr)
         return false;
     alert->runModal();

@@ -14,8 +14,8 @@
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
 #include "program/LinkoraController.h"
-#include "ui/screens/FirmwareUpdateInterruptedBox.h"
-#include "ui/screens/MainWindow.h"
+#include "ui/screens/boxes/FirmwareUpdateInterruptedBox.h"
+#include "ui/screens/main/MainWindow.h"
 #include "ui/screens/ScreensUserInterface.h"
 #include "web/HttpThread.h"
 

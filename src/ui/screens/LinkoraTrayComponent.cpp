@@ -1,5 +1,5 @@
 #include "LinkoraTrayComponent.h"
-#include "MainWindow.h"
+#include "main/MainWindow.h"
 #include "TrayMenuController.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"

@@ -8,7 +8,7 @@
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
-#include "ui/screens/MainWindow.h"
+#include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
 {
@@ -89,12 +89,5 @@ VornAlertBox* showErrorAlert (LinkoraError error, Device* device)
         return nullptr;
     }
     return showAlert (*kind, device, error.code, error.subCode);
-}
-
-VornAlertBox* showErrorAlert (const LinkoraError& error, const char*)
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    const auto device = devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
-    return showErrorAlert (LinkoraError { error.code, error.subCode }, device.get());
 }
 } // namespace Linkora

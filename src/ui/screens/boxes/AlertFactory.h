@@ -20,9 +20,6 @@ VornAlertBox* showDeviceAlert (int kind, Device* device);
 /** The alert for an error number (alertKindForError); null for a number no alert speaks of. */
 VornAlertBox* showErrorAlert (LinkoraError error, Device* device);
 
-/** The same for an error pair raised by the program: the device is the current one, if any. */
-VornAlertBox* showErrorAlert (const LinkoraError& error, const char* deviceName);
-
 /** What the factory reads of a device for its alerts; empty facts for null. */
 AlertDeviceFacts getAlertDeviceFacts (Device* device);
 } // namespace Linkora

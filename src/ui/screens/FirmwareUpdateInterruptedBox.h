@@ -1,4 +1,0 @@
-#pragma once
-
-// The box moved among the boxes; this name stays for the code that includes it here.
-#include "boxes/FirmwareUpdateInterruptedBox.h"

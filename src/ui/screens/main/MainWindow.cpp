@@ -964,6 +964,7 @@ void MainWindow::buildBody (const DeviceFacts& device)
     m_body = m_services->makeBody (device.kindName, m_theme, deviceObject.get());
     if (m_body == nullptr)
         return;
+    LK_LOG (LogInfo, "body for %s in theme %s\n", device.kindName.toRawUTF8(), m_theme->getName().c_str());
     m_body->setBounds (0, 0, windowWidth, footerY);
     m_drawerContent.addAndMakeVisible (*m_body);
     m_body->toBack();

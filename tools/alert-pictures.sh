@@ -1,5 +1,5 @@
 #!/bin/sh
-# Saves PNG pictures of every alert kind, the error-report box in its states and each device
+# Saves PNG pictures of every alert kind, every update offer, the error-report box in its states and each device
 # body in its theme into build/pictures/ (or the folder given), in English and German.
 # Needs a built tree.
 set -e

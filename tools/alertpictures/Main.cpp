@@ -7,6 +7,7 @@
 #include "core/VornLocale.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
+#include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
@@ -107,6 +108,27 @@ int main (int argc, char** argv)
     {
         ErrorReporterBox box (nullptr, { 12, 3 });
         ok = saveBox (folder, "error-report-box" + suffix, box) && ok;
+    }
+    {
+        // Every update offer without notes; the program's own and a firmware offer with
+        // notes, one short and one long enough to scroll.
+        for (int kind = 0; kind <= 9; ++kind)
+        {
+            // The bad-state offer exists only for a plugged-in device.
+            if (kind == UpdateBoxKind::deviceInBadState)
+                continue;
+            std::unique_ptr<UpdateAlertBox> box (showUpdateAlert (kind, nullptr, {}));
+            ok = box != nullptr && saveBox (folder, "update-" + juce::String (kind) + suffix, *box) && ok;
+        }
+        const juce::String shortNotes ("Version 2.4\n* Syncing takes half the time\n* The battery lasts a day longer\n"
+                                       "* A goal reached in the evening is still counted");
+        juce::String longNotes ("Firmware 7.1\n");
+        for (int line = 1; line <= 25; ++line)
+            longNotes << "* Improvement number " << line << " to the way the band counts and stores your day\n";
+        std::unique_ptr<UpdateAlertBox> software (showUpdateAlert (0, nullptr, shortNotes));
+        ok = saveBox (folder, "update-0-with-notes" + suffix, *software) && ok;
+        std::unique_ptr<UpdateAlertBox> firmware (showUpdateAlert (4, nullptr, longNotes));
+        ok = saveBox (folder, "update-4-with-long-notes" + suffix, *firmware) && ok;
     }
     {
         // A send that fails at once (a refused local path) leaves the box open with its note.

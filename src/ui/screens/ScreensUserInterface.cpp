@@ -1,6 +1,7 @@
 #include "ScreensUserInterface.h"
 #include "TrayMenuController.h"
 #include "boxes/AlertFactory.h"
+#include "boxes/UpdateAlertBox.h"
 #include "boxes/VornAlertBox.h"
 #include "main/MainWindow.h"
 #include "core/Log.h"
@@ -83,39 +84,10 @@ void ScreensUserInterface::launchInBrowser (const juce::String& url)
         LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 
-int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&)
+int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String& releaseNotes, const LinkoraError& error)
 {
-    // The question and the buttons of each offer; the rightmost button answers UPDATE. The
-    // software offers stay open when the device goes: they concern the program, not the device.
-    struct Offer
-    {
-        int kind;
-        const char* question;
-        const char* rightmostButton;
-        const char* otherButton;
-        bool closesOnDeviceChange;
-    };
-    static const Offer offers[] = {
-        { UpdateBoxKind::optionalSoftware, "AlertBox::download-optional-software-update?", "ButtonText::OK", "ButtonText::LATER", false },
-        { UpdateBoxKind::requiredSoftware, "AlertBox::download-required-software-update?", "ButtonText::OK", "ButtonText::QUIT", false },
-        { UpdateBoxKind::softwareRequiredForDevice, "AlertBox::device-firmware-not-supported-without-software-upgrade,install?",
-          "ButtonText::OK", "ButtonText::QUIT", false },
-        { UpdateBoxKind::optionalFirmware, "AlertBox::install-optional-firmware-upgrade? device: %s", "ButtonText::UPDATE", "ButtonText::LATER", true },
-        { UpdateBoxKind::requiredFirmware, "AlertBox::firmware-update-required-for-this-software-version? device: %s", "ButtonText::UPDATE",
-          "ButtonText::QUIT", true },
-        { UpdateBoxKind::deviceInBadState, "AlertBox::device-in-bad-state,firmware-upgrade-necessary?", "ButtonText::UPDATE", "ButtonText::QUIT", true },
-        { UpdateBoxKind::optionalSensorFirmware, "AlertBox::install-optional-sensor-firmware-upgrade?", "ButtonText::UPDATE", "ButtonText::LATER", true },
-        { UpdateBoxKind::requiredSensorFirmware, "AlertBox::install-required-sensor-firmware-upgrade?", "ButtonText::UPDATE", "ButtonText::QUIT", true },
-    };
-    for (const auto& offer : offers)
-    {
-        if (offer.kind == kind)
-        {
-            VornAlertBox box (MainWindow::getInstance(), offer.question, { offer.rightmostButton, offer.otherButton }, offer.closesOnDeviceChange);
-            return MainWindow::getInstance()->runModalBox (&box);
-        }
-    }
-    return ModalResult::noBox;
+    const auto device = currentDevice();
+    return runAndDelete (runUpdateAlert (kind, error.code, device.get(), releaseNotes));
 }
 
 int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError& error)

@@ -71,11 +71,17 @@ int ModalBox::getButtonHeight() const
     return 0;
 }
 
+void ModalBox::setButtonBottomMargin (int margin)
+{
+    m_buttonBottomMargin = margin;
+    resized();
+}
+
 //==============================================================================
 void ModalBox::resized()
 {
     const int W = getWidth(), H = getHeight();
-    const int y = H - bottomMargin - getButtonHeight();
+    const int y = H - m_buttonBottomMargin - getButtonHeight();
 
     if (m_right != nullptr)
         m_right->setTopLeftPosition (W - sideMargin - m_right->getWidth(), y);

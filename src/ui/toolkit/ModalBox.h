@@ -83,6 +83,11 @@ public:
     /** The height of the first existing of the right, middle and left buttons (0 with none). */
     int getButtonHeight() const;
 
+    /** The gap under the buttons: bottomMargin unless the box sets its own (a box with more
+        content above its buttons sits them lower). Lays the buttons out again. */
+    void setButtonBottomMargin (int margin);
+    int getButtonBottomMargin() const { return m_buttonBottomMargin; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<juce::Button> m_right, m_middle, m_help, m_left;
     juce::String m_helpParameter;
     bool m_watchingDevices = false;
+    int m_buttonBottomMargin = bottomMargin;
     std::unique_ptr<VornDropShadower> m_shadow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalBox)

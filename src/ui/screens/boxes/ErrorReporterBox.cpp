@@ -1,4 +1,5 @@
 #include "ErrorReporterBox.h"
+#include "BoxTextParts.h"
 #include "core/ConfigFile.h"
 #include "core/Language.h"
 #include "core/LinkoraException.h"
@@ -22,7 +23,6 @@ ErrorReportPackager& packager()
     return registered;
 }
 
-const juce::Colour textGrey (119, 119, 119);
 constexpr int margin = 28, textGap = 13, textMaxHeight = 225, bottomGap = 18;
 
 /** The proper name of the one attached device, else the program's name. */
@@ -48,39 +48,13 @@ ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
     setName (applicationName);
     const int width = getWidth() - 2 * margin;
 
-    const auto headingFont = *ThemeFonts::shared (ThemeFonts::Shared::codentBold22);
-    m_heading.setFont (headingFont);
-    m_heading.setColour (juce::Label::textColourId, textGrey);
-    m_heading.setJustificationType (juce::Justification::centredLeft);
-    // Flush with the text under it.
-    m_heading.setBorderSize ({ 1, 0, 1, 0 });
-    m_heading.setText (makeHeading(), juce::dontSendNotification);
-    juce::GlyphArrangement headingGlyphs;
-    headingGlyphs.addJustifiedText (headingFont, m_heading.getText(), 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
-    // Whole lines of the font: the ink's own box would clip the heading's ascenders.
-    const int headingLines = juce::jmax (1, juce::roundToInt (headingGlyphs.getBoundingBox (0, -1, true).getHeight() / headingFont.getHeight()));
-    const int headingHeight = (int) std::ceil (headingFont.getHeight()) * headingLines + m_heading.getBorderSize().getTopAndBottom();
-    m_heading.setBounds (margin, 18, width, headingHeight);
+    setUpHeadingLabel (m_heading, makeHeading(), margin, 18, width);
+    const int textWidth = juce::jmin (width, getSendButton()->getRight() - margin);
+    // No frame: the text reads as part of the box, as the alert's own text does.
+    setUpTextBox (m_textBox, translate ("ErrorUpload::confirmation"), { margin, m_heading.getBottom() + textGap, textWidth, textMaxHeight },
+                  juce::Colours::transparentWhite);
 
     const auto textFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
-    m_textBox.setMultiLine (true, true);
-    m_textBox.setReadOnly (true);
-    m_textBox.setScrollbarsShown (true);
-    m_textBox.setIndents (0, 0);
-    m_textBox.setBorder ({});
-    m_textBox.setFont (textFont);
-    m_textBox.setColour (juce::TextEditor::textColourId, textGrey);
-    // No frame: the text reads as part of the box, as the alert's own text does.
-    m_textBox.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentWhite);
-    m_textBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
-    m_textBox.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
-    m_textBox.setText (translate ("ErrorUpload::confirmation"), false);
-    const int textWidth = juce::jmin (width, getSendButton()->getRight() - margin);
-    m_textBox.setBounds (margin, m_heading.getBottom() + textGap, textWidth, textMaxHeight);
-    m_textBox.setSize (textWidth, juce::jmin (textMaxHeight, m_textBox.getTextHeight() + 4));
-    // From the first line: a caret left at the end would scroll the top line away.
-    m_textBox.setCaretPosition (0);
-
     // The failure note takes two lines under the text; empty until a send fails.
     m_failure.setFont (textFont);
     m_failure.setColour (juce::Label::textColourId, juce::Colour (200, 40, 20));

@@ -139,17 +139,19 @@ void VornAlertBox::buttonClicked (juce::Button* button)
         report->setEnabled (true);
 }
 
-void VornAlertBox::paintContent (juce::Graphics& g)
+void VornAlertBox::paintContent (juce::Graphics& g) { paintIconAndText (g, iconY); }
+
+void VornAlertBox::paintIconAndText (juce::Graphics& g, int top) const
 {
     if (m_icon.isValid())
-        g.drawImageAt (m_icon, iconX, iconY);
+        g.drawImageAt (m_icon, iconX, top);
     if (m_text.isEmpty())
         return;
     const auto font = SimpleMessageBox::getMessageFont();
     const int x = m_icon.getWidth() + textGap;
     g.setFont (font);
     g.setColour (juce::Colour (89, 89, 89));
-    g.drawMultiLineText (m_text, x, (int) font.getAscent() + iconY, getWidth() - x - rightMargin);
+    g.drawMultiLineText (m_text, x, (int) font.getAscent() + top, getWidth() - x - rightMargin);
 }
 
 bool VornAlertBox::keyPressed (const juce::KeyPress& key)

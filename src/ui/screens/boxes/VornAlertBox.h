@@ -70,6 +70,11 @@ public:
     static constexpr int iconX = 30, iconY = 37, textGap = 50, rightMargin = 30;
     static constexpr int heightWithoutButtons = 74, heightOverButtons = 100;
 
+protected:
+    /** The icon at (iconX, top) and the text beside it, its first baseline level with the
+        icon's top plus the font's ascent. */
+    void paintIconAndText (juce::Graphics& g, int top) const;
+
 private:
     void layoutForText (Device* device);
 

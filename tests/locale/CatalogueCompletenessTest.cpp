@@ -1,0 +1,225 @@
+// A key that a language's catalogue lacks is shown on screen as the bare key whenever the
+// compiled catalogue misses it, so every catalogue must give text for every key the
+// English one has. These tests read the catalogues as they are in the source tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Linkora::Test
+{
+namespace
+{
+/** One message of a .po catalogue as msgfmt will compile it. */
+struct PoMessage
+{
+    std::vector<std::string> texts; ///< msgstr, or msgstr[0], msgstr[1]... for plural forms
+    bool fuzzy = false;             ///< msgfmt leaves fuzzy messages out of the compiled catalogue
+};
+
+using PoCatalogue = std::map<std::string, PoMessage>; // by msgid, "context\x04msgid" with a msgctxt
+
+std::string unquote (const std::string& quoted)
+{
+    std::string text;
+    const auto first = quoted.find ('"');
+    const auto last = quoted.rfind ('"');
+    if (first == std::string::npos || last <= first)
+        return text;
+    for (auto i = first + 1; i < last; ++i)
+    {
+        char c = quoted[i];
+        if (c == '\\' && i + 1 < last)
+        {
+            c = quoted[++i];
+            if (c == 'n')
+                c = '\n';
+            else if (c == 't')
+                c = '\t';
+        }
+        text += c;
+    }
+    return text;
+}
+
+/** Reads the messages of a .po text; the header (msgid "") is left out. */
+PoCatalogue parsePo (std::istream& in)
+{
+    PoCatalogue catalogue;
+    std::string context, id;
+    std::vector<std::string> texts;
+    bool fuzzy = false, hasId = false, inTexts = false;
+    std::string* field = nullptr;
+
+    const auto finish = [&] {
+        if (hasId && ! id.empty())
+            catalogue[context.empty() ? id : context + '\x04' + id] = PoMessage { texts, fuzzy };
+        context.clear();
+        id.clear();
+        texts.clear();
+        fuzzy = hasId = inTexts = false;
+        field = nullptr;
+    };
+    const auto startsWith = [] (const std::string& line, const char* word) { return line.rfind (word, 0) == 0; };
+
+    std::string line;
+    while (std::getline (in, line))
+    {
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto start = line.find_first_not_of (" \t");
+        line = start == std::string::npos ? std::string() : line.substr (start);
+
+        if (line.empty())
+        {
+            finish();
+        }
+        else if (line[0] == '#')
+        {
+            if (inTexts)
+                finish();
+            if (startsWith (line, "#,") && line.find ("fuzzy") != std::string::npos)
+                fuzzy = true;
+        }
+        else if (line[0] == '"')
+        {
+            if (field != nullptr)
+                *field += unquote (line);
+        }
+        else if (startsWith (line, "msgctxt"))
+        {
+            if (inTexts)
+                finish();
+            context = unquote (line);
+            field = &context;
+        }
+        else if (startsWith (line, "msgid_plural"))
+        {
+            field = nullptr; // the plural key does not name the message
+        }
+        else if (startsWith (line, "msgid"))
+        {
+            if (inTexts)
+                finish();
+            id = unquote (line);
+            hasId = true;
+            field = &id;
+        }
+        else if (startsWith (line, "msgstr"))
+        {
+            inTexts = true;
+            texts.push_back (unquote (line));
+            field = &texts.back();
+        }
+    }
+    finish();
+    return catalogue;
+}
+
+PoCatalogue parsePoText (const std::string& text)
+{
+    std::istringstream in (text);
+    return parsePo (in);
+}
+
+/** What keeps each English key from reaching the screen in the other catalogue's language,
+    one line per key naming the catalogue and the key. */
+std::vector<std::string> findGaps (const std::string& name, const PoCatalogue& english, const PoCatalogue& other)
+{
+    std::vector<std::string> gaps;
+    for (const auto& [key, englishMessage] : english)
+    {
+        const auto found = other.find (key);
+        if (found == other.end())
+        {
+            gaps.push_back (name + " lacks \"" + key + "\"");
+            continue;
+        }
+        const PoMessage& message = found->second;
+        bool empty = message.texts.empty();
+        for (const auto& text : message.texts)
+            empty = empty || text.empty();
+        if (empty)
+            gaps.push_back (name + " has an empty text for \"" + key + "\"");
+        else if (message.fuzzy)
+            gaps.push_back (name + " marks \"" + key + "\" fuzzy, so it is not compiled");
+    }
+    return gaps;
+}
+
+const char* const header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+
+struct GapCase
+{
+    const char* what;
+    const char* english;
+    const char* other;
+    std::vector<std::string> gaps;
+};
+
+const GapCase gapCases[] = {
+    { "complete", "msgid \"A::one\"\nmsgstr \"One\"\n\nmsgid \"A::two\"\nmsgstr \"Two\"\n",
+      "msgid \"A::two\"\nmsgstr \"Zwei\"\n\nmsgid \"A::one\"\nmsgstr \"Eins\"\n\nmsgid \"A::only-here\"\nmsgstr \"Extra\"\n", {} },
+    { "missing key", "msgid \"A::one\"\nmsgstr \"One\"\n\nmsgid \"A::two %s\"\nmsgstr \"Two %s\"\n",
+      "msgid \"A::one\"\nmsgstr \"Eins\"\n", { "xx.po lacks \"A::two %s\"" } },
+    { "empty text", "msgid \"A::one\"\nmsgstr \"One\"\n", "msgid \"A::one\"\nmsgstr \"\"\n",
+      { "xx.po has an empty text for \"A::one\"" } },
+    { "text on continuation lines", "msgid \"A::one\"\nmsgstr \"One\"\n", "msgid \"A::one\"\nmsgstr \"\"\n\"Eins \"\n\"und mehr\"\n", {} },
+    { "key split over lines", "msgid \"A::one, two\"\nmsgstr \"One\"\n", "msgid \"\"\n\"A::one, \"\n\"two\"\nmsgstr \"Eins\"\n", {} },
+    { "escaped quote in the key", "msgid \"A::say \\\"hi\\\"\"\nmsgstr \"Hi\"\n", "msgid \"A::say \\\"hi\\\"\"\nmsgstr \"Hallo\"\n", {} },
+    { "fuzzy translation", "msgid \"A::one\"\nmsgstr \"One\"\n", "#, fuzzy\nmsgid \"A::one\"\nmsgstr \"Eins\"\n",
+      { "xx.po marks \"A::one\" fuzzy, so it is not compiled" } },
+    { "fuzzy flag of the message before does not carry over", "msgid \"A::one\"\nmsgstr \"One\"\n\nmsgid \"A::two\"\nmsgstr \"Two\"\n",
+      "#, fuzzy\nmsgid \"A::two\"\nmsgstr \"Zwei\"\n\nmsgid \"A::one\"\nmsgstr \"Eins\"\n",
+      { "xx.po marks \"A::two\" fuzzy, so it is not compiled" } },
+    { "obsolete message", "msgid \"A::one\"\nmsgstr \"One\"\n", "#~ msgid \"A::one\"\n#~ msgstr \"Eins\"\n", { "xx.po lacks \"A::one\"" } },
+    { "other context", "msgid \"A::one\"\nmsgstr \"One\"\n", "msgctxt \"menu\"\nmsgid \"A::one\"\nmsgstr \"Eins\"\n",
+      { "xx.po lacks \"A::one\"" } },
+    { "one empty plural form", "msgid \"A::%d item\"\nmsgid_plural \"A::%d items\"\nmsgstr[0] \"%d item\"\nmsgstr[1] \"%d items\"\n",
+      "msgid \"A::%d item\"\nmsgid_plural \"A::%d items\"\nmsgstr[0] \"%d Teil\"\nmsgstr[1] \"\"\n",
+      { "xx.po has an empty text for \"A::%d item\"" } },
+};
+} // namespace
+
+TEST (CatalogueCompletenessTest, GapsNameTheCatalogueAndTheKey)
+{
+    for (const auto& c : gapCases)
+    {
+        SCOPED_TRACE (c.what);
+        const PoCatalogue english = parsePoText (std::string (header) + c.english);
+        ASSERT_FALSE (english.empty());
+        EXPECT_EQ (c.gaps, findGaps ("xx.po", english, parsePoText (std::string (header) + c.other)));
+    }
+}
+
+TEST (CatalogueCompletenessTest, EveryCatalogueTranslatesEveryEnglishKey)
+{
+    const std::filesystem::path folder = std::filesystem::path (LINKORA_SOURCE_DIR) / "resources" / "po";
+    std::ifstream englishFile (folder / "en.po");
+    ASSERT_TRUE (englishFile.good()) << (folder / "en.po");
+    const PoCatalogue english = parsePo (englishFile);
+    ASSERT_FALSE (english.empty());
+
+    std::vector<std::filesystem::path> catalogues;
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+        if (entry.path().extension() == ".po")
+            catalogues.push_back (entry.path());
+    ASSERT_GT (catalogues.size(), 1u) << "no translated catalogue in " << folder;
+    std::sort (catalogues.begin(), catalogues.end());
+
+    // English is checked too: it is what every other language falls back to.
+    for (const auto& path : catalogues)
+    {
+        std::ifstream file (path);
+        ASSERT_TRUE (file.good()) << path;
+        for (const auto& gap : findGaps (path.filename().string(), english, parsePo (file)))
+            ADD_FAILURE() << gap;
+    }
+}
+} // namespace Linkora::Test

@@ -128,6 +128,20 @@ PoCatalogue parsePoText (const std::string& text)
     return parsePo (in);
 }
 
+/** The printf conversions of a text in order ("sd" for "%s ... %d"); "%%" is none. */
+std::string conversions (const std::string& text)
+{
+    std::string found;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%')
+        {
+            if (text[i + 1] != '%')
+                found += text[i + 1];
+            ++i;
+        }
+    return found;
+}
+
 /** What keeps each English key from reaching the screen in the other catalogue's language,
     one line per key naming the catalogue and the key. */
 std::vector<std::string> findGaps (const std::string& name, const PoCatalogue& english, const PoCatalogue& other)
@@ -149,6 +163,12 @@ std::vector<std::string> findGaps (const std::string& name, const PoCatalogue& e
             gaps.push_back (name + " has an empty text for \"" + key + "\"");
         else if (message.fuzzy)
             gaps.push_back (name + " marks \"" + key + "\" fuzzy, so it is not compiled");
+        // The program fills a text's "%s" and "%d" in turn: a translation that takes other
+        // ones than the English text would lose the device's name or show a bare "%s".
+        else if (message.texts.size() == 1 && englishMessage.texts.size() == 1
+                 && conversions (message.texts[0]) != conversions (englishMessage.texts[0]))
+            gaps.push_back (name + " takes \"" + conversions (message.texts[0]) + "\" in its text for \"" + key + "\", English \""
+                            + conversions (englishMessage.texts[0]) + "\"");
     }
     return gaps;
 }
@@ -181,6 +201,10 @@ const GapCase gapCases[] = {
     { "obsolete message", "msgid \"A::one\"\nmsgstr \"One\"\n", "#~ msgid \"A::one\"\n#~ msgstr \"Eins\"\n", { "xx.po lacks \"A::one\"" } },
     { "other context", "msgid \"A::one\"\nmsgstr \"One\"\n", "msgctxt \"menu\"\nmsgid \"A::one\"\nmsgstr \"Eins\"\n",
       { "xx.po lacks \"A::one\"" } },
+    { "a name the translation lost", "msgid \"A::hi %s\"\nmsgstr \"Hi %s, 100%% done\"\n", "msgid \"A::hi %s\"\nmsgstr \"Hallo, 100%% fertig\"\n",
+      { "xx.po takes \"\" in its text for \"A::hi %s\", English \"s\"" } },
+    { "conversions swapped", "msgid \"A::n\"\nmsgstr \"%s has %d\"\n", "msgid \"A::n\"\nmsgstr \"%d bei %s\"\n",
+      { "xx.po takes \"ds\" in its text for \"A::n\", English \"sd\"" } },
     { "one empty plural form", "msgid \"A::%d item\"\nmsgid_plural \"A::%d items\"\nmsgstr[0] \"%d item\"\nmsgstr[1] \"%d items\"\n",
       "msgid \"A::%d item\"\nmsgid_plural \"A::%d items\"\nmsgstr[0] \"%d Teil\"\nmsgstr[1] \"\"\n",
       { "xx.po has an empty text for \"A::%d item\"" } },

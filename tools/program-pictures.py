@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Pictures of the running program: build/bin/linkora on an X server of its own against the local
+member web service, its main window saved as PNG while it waits for a device and once each
+simulated device given has been taken up (state DeviceReady).
+
+    tools/program-pictures.py [--out FOLDER] [scenario ...]
+
+Needs a built tree and xwd (Debian package x11-apps, installed by tools/install-deps.sh).
+"""
+
+import argparse
+import struct
+import subprocess
+import sys
+import time
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "program"))
+from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug  # noqa: E402
+
+DEFAULT_SCENARIOS = ["torvane-healthy", "torvanese-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"]
+MAIN_WINDOW_WIDTH = 721
+# Where the closed window's drawer button sits: beside the version in the wristbands' theme,
+# centred in the others.
+DRAWER_BUTTON_WRISTBAND, DRAWER_BUTTON_CENTRED = (219, 93), (360, 93)
+
+
+def xwd_to_png(xwd):
+    """Converts a true-colour ZPixmap dump of xwd into PNG bytes (RGB, 8 bits a channel)."""
+    fields = struct.unpack(">25I", xwd[:100])
+    header_size, version, pixmap_format = fields[0], fields[1], fields[2]
+    width, height, byte_order = fields[4], fields[5], fields[7]
+    bits_per_pixel, bytes_per_line, visual_class = fields[11], fields[12], fields[13]
+    masks = fields[14:17]
+    colours = fields[19]
+    if version != 7 or pixmap_format != 2 or visual_class not in (4, 5) or bits_per_pixel not in (24, 32):
+        raise ValueError("not a true-colour ZPixmap dump (format %d, visual %d, %d bits)"
+                         % (pixmap_format, visual_class, bits_per_pixel))
+    pixels = xwd[header_size + 12 * colours:]
+    step = bits_per_pixel // 8
+    endian = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    rows = bytearray()
+    for y in range(height):
+        line = pixels[y * bytes_per_line:(y + 1) * bytes_per_line]
+        rows.append(0)  # no filter
+        for x in range(width):
+            value = int.from_bytes(line[x * step:(x + 1) * step], endian)
+            rows.extend(((value & mask) >> shift) & 0xFF for mask, shift in zip(masks, shifts))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def main_window(display):
+    """The id of the program's main window (its boxes carry the same name; the window's width
+    tells it apart); None while there is none."""
+    found = subprocess.run(["xdotool", "search", "--name", "^VornNet Linkora$"], env={"DISPLAY": display},
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": display},
+                                  capture_output=True, text=True).stdout
+        if "WIDTH=%d\n" % MAIN_WINDOW_WIDTH in geometry:
+            return window
+    return None
+
+
+def save_window(display, out, name):
+    window = main_window(display)
+    if window is None:
+        raise RuntimeError("no main window on " + display)
+    dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": display},
+                          capture_output=True, check=True).stdout
+    path = out / (name + ".png")
+    path.write_bytes(xwd_to_png(dump))
+    print(path)
+
+
+def open_drawer(display, scenario):
+    window = main_window(display)
+    x, y = DRAWER_BUTTON_WRISTBAND if scenario.startswith(("torvane", "sarkel")) else DRAWER_BUTTON_CENTRED
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                   env={"DISPLAY": display}, check=True)
+    time.sleep(1.5)  # the drawer slides open in 400 ms; then the body paints
+
+
+def wait_for(home, text, start, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if text in home.log_text()[start:]:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", type=Path, default=ROOT / "build" / "pictures" / "program")
+    parser.add_argument("scenarios", nargs="*", default=DEFAULT_SCENARIOS)
+    options = parser.parse_args()
+    options.out.mkdir(parents=True, exist_ok=True)
+
+    home = IsolatedHome()
+    service = start_member_service(home)
+    x_server, display = start_x_server()
+    program = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0", DISPLAY=display)
+    failed = False
+    try:
+        if not wait_for(home, "waiting for device", 0):
+            raise RuntimeError("the program never waited for a device:\n" + home.log_text()[-2000:])
+        time.sleep(1.0)  # the first paint
+        save_window(display, options.out, "no-device")
+        for scenario in options.scenarios:
+            start = len(home.log_text())
+            plug_in(home, scenario)
+            if wait_for(home, "setState DeviceReady", start):
+                time.sleep(1.5)  # the drawer's animation and the last paint
+                save_window(display, options.out, scenario)
+                open_drawer(display, scenario)
+                save_window(display, options.out, scenario + "-drawer")
+            else:
+                print("%s: the device never became ready" % scenario, file=sys.stderr)
+                failed = True
+            start = len(home.log_text())
+            unplug(home, scenario)
+            wait_for(home, "setState NoDevice", start, timeout=20)
+    finally:
+        stop(program)
+        x_server.terminate()
+        x_server.wait()
+        service.stop()
+        home.cleanup()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

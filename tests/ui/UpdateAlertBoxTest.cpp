@@ -170,6 +170,20 @@ TEST (UpdateAlertBox, NotesStandAboveTheQuestionAndTheBoxGrowsForThem)
     EXPECT_GT (box->getRightButton()->getY(), text.getBottom());
 }
 
+TEST (UpdateAlertBox, NotesOfOneLineAreAllTextUnderAnEmptyHeading)
+{
+    const auto withHeading = offer (0, "Version 2.4\nFaster sync");
+    const auto oneLine = offer (0, "Faster sync");
+    ASSERT_NE (oneLine->getTextBox(), nullptr);
+    EXPECT_TRUE (oneLine->getHeadingLabel()->getText().isEmpty());
+    EXPECT_EQ (oneLine->getTextBox()->getText(), "Faster sync");
+    // The empty heading takes no line: the text and the whole box move up by it.
+    const int headingLine = withHeading->getHeadingLabel()->getHeight() - oneLine->getHeadingLabel()->getHeight();
+    EXPECT_GE (headingLine, 20);
+    EXPECT_EQ (oneLine->getTextBox()->getY(), withHeading->getTextBox()->getY() - headingLine);
+    EXPECT_EQ (oneLine->getHeight(), withHeading->getHeight() - headingLine);
+}
+
 TEST (UpdateAlertBox, LongNotesScrollInAFixedHeight)
 {
     juce::String notes ("Version 3.0\n");

@@ -22,8 +22,9 @@ void setUpHeadingLabel (juce::Label& label, const juce::String& text, int x, int
     label.setText (text, juce::dontSendNotification);
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
-    // Whole lines of the font: the ink's own box would clip the heading's ascenders.
-    const int lines = juce::jmax (1, juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getHeight() / font.getHeight()));
+    // Whole lines of the font: the ink's own box would clip the heading's ascenders. An empty
+    // heading takes no line, so the text under it moves up.
+    const int lines = text.isEmpty() ? 0 : juce::jmax (1, juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getHeight() / font.getHeight()));
     const int height = (int) std::ceil (font.getHeight()) * lines + label.getBorderSize().getTopAndBottom();
     label.setBounds (x, y, width, height);
     label.setVisible (true);

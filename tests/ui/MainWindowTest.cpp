@@ -41,7 +41,8 @@ struct ReportTakingBody : BodyComponent
     void save() override {}
     void exit() override {}
     bool offerSituationReport (const SitRep&) override { return takesReports; }
-    bool takesReports = false;
+    void setNavigationLocked (bool locked) override { navigationLocked = locked; }
+    bool takesReports = false, navigationLocked = false;
     int entered = 0;
 };
 
@@ -640,6 +641,32 @@ TEST_F (MainWindowTest, SituationReportsGoWhereTheyBelong)
     }
 }
 
+// While an imprinting screen covers the body, only the body's own navigation is locked (the
+// body stays enabled); a body made meanwhile starts locked; the screen's going unlocks it.
+TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversIt)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    auto* first = fake->lastBody;
+    ASSERT_NE (first, nullptr);
+    EXPECT_FALSE (first->navigationLocked);
+
+    window->setImprintingScreen (std::make_unique<FakeImprinting>());
+    EXPECT_TRUE (first->navigationLocked);
+    EXPECT_TRUE (first->isEnabled());
+
+    fake->device = deviceOfKind ("Dalrit");
+    window->setState (State::ConnectingToInternet);
+    window->setState (State::DeviceReady);
+    ASSERT_EQ (fake->bodiesMade, 2);
+    auto* second = fake->lastBody;
+    EXPECT_TRUE (second->navigationLocked);
+
+    window->removeImprintingScreen();
+    EXPECT_FALSE (second->navigationLocked);
+    EXPECT_TRUE (second->isEnabled());
+}
+
 // A report the controller hands over from inside its pass is shown once the pass has
 // returned, so the routine never waits inside the alert it caused.
 TEST_F (MainWindowTest, AReportHandedOverLaterIsShownOnceThePassHasReturned)
@@ -672,6 +699,8 @@ TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
         { "not set up", false, true, "", State::NewDevice, true, true, "" },
     };
     const auto deviceName = getResourceImage ("device_name_torvane_png");
+    const auto bandHeader = findTheme ("Torvane")->getHeaderImage();
+    ASSERT_FALSE (bandHeader == window->getHeaderImage());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -687,6 +716,11 @@ TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
         const auto* image = dynamic_cast<ImageComponent*> (&window->getDeviceNameImage());
         ASSERT_NE (image, nullptr);
         EXPECT_EQ (image->getImage() == deviceName, c.nameShown);
+        // The family's header comes with its name, before the device is ready.
+        if (c.nameShown)
+        {
+            EXPECT_TRUE (window->getHeaderImage() == bandHeader);
+        }
         EXPECT_EQ (window->hasPendingModalBox(), c.firstUseHeld);
         EXPECT_EQ (fake->shownBoxes.joinIntoString (","), c.boxes);
     }

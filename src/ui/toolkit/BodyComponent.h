@@ -47,8 +47,9 @@ public:
     /** True when the body shows the report itself; false here (not handled). */
     virtual bool offerSituationReport (const SitRep& report);
 
-    /** Free for a body's own use; does nothing here. */
-    virtual void notifyValue (int) {}
+    /** Locks or unlocks the body's own navigation (a tabbed body's side menu) while something
+        covers the body or a factory reset runs; nothing here. */
+    virtual void setNavigationLocked (bool) {}
 
     /** Places the popup next to the anchor where the theme says (0, 0 without a theme or a
         theme without popups), shows it and brings it to the front. */

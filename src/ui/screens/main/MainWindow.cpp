@@ -8,6 +8,7 @@
 #include "core/ProcessLocks.h"
 #include "core/ResourceRegistry.h"
 #include "core/ResultCodes.h"
+#include "devices/AttributeKeys.h"
 #include "platform/MessageLoopWake.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
         buildThemeRegistry();
     m_theme = findTheme ("default");
     jassert (m_theme != nullptr);
+    m_headerImage = m_theme->getHeaderImage();
 
     m_statusPanel = std::make_unique<StatusPanel> (*this);
     m_statusPanel->setBounds (285, 18, 384, 32);
@@ -193,6 +195,8 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+    // The window's keys work from the start, before the user first clicks into it.
+    grabKeyboardFocus();
     setTrayFlag (TrayMenuController::reportItem, true);
 }
 
@@ -359,9 +363,8 @@ void MainWindow::paint (juce::Graphics& g)
     const auto background = m_theme->getBodyImage();
     if (background.isValid() && h > headerHeight)
         g.drawImage (background, 0, headerHeight, windowWidth, h - headerHeight, 0, openHeight - h, windowWidth, h - headerHeight);
-    const auto header = m_theme->getHeaderImage();
-    if (header.isValid())
-        g.drawImageAt (header, 0, 0);
+    if (m_headerImage.isValid())
+        g.drawImageAt (m_headerImage, 0, 0);
     if (h < openHeight)
     {
         const auto edge = m_theme->getHeaderShadowImage();
@@ -893,6 +896,10 @@ void MainWindow::newDevice()
     // routine deals with it (an update of the program, or nothing it can do).
     if (! device->supported)
         return;
+    // The header says at once which family is being taken up; the rest of the theme follows
+    // with the device's body once it is ready.
+    if (auto* theme = themeForKind (device->kindName))
+        m_headerImage = theme->getHeaderImage();
     repaint (0, 0, windowWidth, headerHeight);
     placeDeviceNameImage (device->deviceNameImage);
     if (device->userDisplayName.isEmpty())
@@ -932,6 +939,7 @@ void MainWindow::setTheme (VornTheme* theme)
         removeChildComponent (m_headerComponent);
     m_headerComponent = nullptr;
     m_theme = theme;
+    m_headerImage = theme->getHeaderImage();
     layoutFooter();
     m_battery->setTheme (*m_theme);
     m_battery->refresh();
@@ -968,6 +976,9 @@ void MainWindow::buildBody (const DeviceFacts& device)
     m_body->setBounds (0, 0, windowWidth, footerY);
     m_drawerContent.addAndMakeVisible (*m_body);
     m_body->toBack();
+    // A body made while an imprinting screen or a factory reset holds the navigation starts locked.
+    if (m_navigationLocked)
+        m_body->setNavigationLocked (true);
     if (! m_theme->getBatteryImages().empty())
     {
         m_battery->setVisible (true);
@@ -980,7 +991,7 @@ void MainWindow::setBodyNavigationLocked (bool locked)
 {
     m_navigationLocked = locked;
     if (m_body != nullptr)
-        m_body->setEnabled (! locked);
+        m_body->setNavigationLocked (locked);
 }
 
 void MainWindow::refreshBody()
@@ -1060,7 +1071,7 @@ void MainWindow::pollChargeAfterImprinting()
     if (device == nullptr)
         return;
     const unsigned int imprintState = device->getImprintState();
-    const int percent = (int) device->getAttributeAsUInteger ("device.battery.percent", 0);
+    const int percent = (int) device->getAttributeAsUInteger (Keys::batteryCurrentPercent, 0);
     if (imprintState != imprintComplete)
         return;
     if (m_statusPanel->getMode() != StatusPanel::progressMode && period != chargeFirstWaitMs)

@@ -148,6 +148,8 @@ public:
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
     VornTheme* getTheme() const { return m_theme; }
+    /** The header drawn now: the theme's, or a new device's before its theme is applied. */
+    const juce::Image& getHeaderImage() const { return m_headerImage; }
     /** The theme registered for a product name, in any letter case; null for none. */
     static VornTheme* getTheme (const juce::String& productName);
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
@@ -257,6 +259,7 @@ private:
 
     std::unique_ptr<MainWindowServices> m_services;
     VornTheme* m_theme = nullptr;
+    juce::Image m_headerImage;
     MainWindowState m_state = MainWindowState::Starting;
     int m_statusAction = noAction;
     bool m_calibrationSuggested = false;

@@ -47,7 +47,7 @@ public:
     /** Offers the report to every tab (each is asked); true when one took it. */
     bool offerSituationReport (const SitRep& report) override;
     /** While locked, no side-navigation button can be clicked and none is highlighted. */
-    void setNavigationLocked (bool locked);
+    void setNavigationLocked (bool locked) override;
 
     void buttonClicked (juce::Button* button) override;
 

@@ -199,10 +199,16 @@ TEST_F (BodyTest, SwitchingLockingAndThePassedOnCalls)
     // Every tab is offered the report, also after the first took it.
     EXPECT_TRUE (body.offerSituationReport (SitRep()));
     EXPECT_EQ (a->reports + b->reports + c->reports, 3);
+    // Entering the body (the device is ready) readies every tab and enters none again.
+    const int entersBefore = a->enters + b->enters + c->enters;
     body.refresh();
-    body.deviceReady();
+    body.enter();
     for (auto* tab : { a, b, c })
-        EXPECT_EQ (tab->refreshes + tab->readies, 2);
+    {
+        EXPECT_EQ (tab->refreshes, 1);
+        EXPECT_EQ (tab->readies, 1);
+    }
+    EXPECT_EQ (a->enters + b->enters + c->enters, entersBefore);
 
     body.setNavigationLocked (true);
     for (int i = 0; i < 3; ++i)

@@ -115,9 +115,10 @@ void TabbedBody::switchTo (Record* record)
         onTabShown (*record->tab);
 }
 
-void TabbedBody::deviceReady() { forEachTab ([] (LinkoraTab& tab) { tab.deviceReady(); }); }
+// The window enters the body when the device is ready to be edited: every tab loads its values
+// then, not only the one in view (a tab enters when it comes into view).
+void TabbedBody::enter() { forEachTab ([] (LinkoraTab& tab) { tab.deviceReady(); }); }
 void TabbedBody::refresh() { forEachTab ([] (LinkoraTab& tab) { tab.refresh(); }); }
-void TabbedBody::enter() { withCurrentTab ([] (LinkoraTab& tab) { tab.enter(); }); }
 void TabbedBody::exit() { withCurrentTab ([] (LinkoraTab& tab) { tab.exit(); }); }
 void TabbedBody::save() { withCurrentTab ([] (LinkoraTab& tab) { tab.save(); }); }
 void TabbedBody::grabFocus() { withCurrentTab ([] (LinkoraTab& tab) { tab.grabKeyboardFocus(); }); }

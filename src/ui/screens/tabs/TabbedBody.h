@@ -15,8 +15,9 @@ class ThemedSideNavButton;
     A device body: a column of side-navigation buttons on the left and one tab at a time on
     the right, in the theme's tab area. The first tab added is shown at once; a click on a
     side-navigation button or showTab switches tabs. The main window's calls reach the tabs:
-    deviceReady and refresh every tab, enter, exit and the focus the current one, situation
-    reports every tab in turn. Message thread.
+    entering the body (the device is ready to be edited) is every tab's deviceReady, refresh
+    reaches every tab, exit, save and the focus the current one, situation reports every tab
+    in turn. Message thread.
 */
 class TabbedBody : public BodyComponent, public juce::Button::Listener
 {
@@ -38,7 +39,6 @@ public:
     /** Switches to the first tab (empty name) or to the first tab named `name`. */
     void showTab (const juce::String& name);
 
-    void deviceReady();
     void refresh() override;
     void enter() override;
     void exit() override;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <stdexcept>
 
 static constexpr const char* kLogSource = "LinkoraStatePackager";
 
@@ -258,6 +259,7 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
     if (request)
         request->setHeader ("Accept", "application/json");
 
+    bool saved = false;
     if (saveLocally)
     {
         const juce::File folder = getAppDataDirectory().isNotEmpty() ? makeReportFolder (dataFolder) : juce::File();
@@ -273,10 +275,14 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
             const auto archiveFile = folder.getChildFile (archiveFileName);
             LK_LOG (LogInfo, "  Saving error-report to %s\n", archiveFile.getFullPathName().toRawUTF8());
             replaceFile (archiveFile, zip.getData(), zipped ? zip.getDataSize() : 0);
+            saved = true;
         }
     }
 
     LK_LOG (LogInfo, "  Gathering complete\n");
+    // A report that goes nowhere must not pass for one that was sent or saved.
+    if (! request && ! saved)
+        throw std::runtime_error ("the error report can be neither sent (no service for it) nor saved");
     return request;
 }
 } // namespace Linkora

@@ -26,10 +26,12 @@ inline constexpr int hardwareFaultErrorNumber = 80;
     logs and the current device's own diagnostic entries. Answers the upload request for the
     service "error-report-service", not yet sent (the caller sends it, waits for it and lets
     the handle release it), or none when the option "error-report-save-local" saved the report
-    into a new "Report_" folder of the data folder instead, or when the catalogue has no such
-    service. Takes no lock; runs on the caller's thread (it blocks while the device gathers
-    its diagnostics), never on a thread the device's commands depend on. Throws what
-    HttpServers::createRequest throws for a catalogue entry with an unknown method.
+    into a new "Report_" folder of the data folder instead. Throws std::runtime_error when the
+    report can go nowhere (the catalogue has no such service, or no folder could be made for
+    it), so that no caller takes it for sent. Takes no lock; runs on the caller's thread (it
+    blocks while the device gathers its diagnostics), never on a thread the device's commands
+    depend on. Throws what HttpServers::createRequest throws for a catalogue entry with an
+    unknown method.
 
     A saved report never replaces an earlier one: when no fresh folder can be made it is not
     saved at all, and the log says so.

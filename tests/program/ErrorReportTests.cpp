@@ -13,6 +13,7 @@
 #include "platform/ProgramOutput.h"
 #include "program/BackgroundReporter.h"
 #include "program/LinkoraStatePackager.h"
+#include "web/WebServices.h"
 #include "web/HttpThread.h"
 
 #include <vector>
@@ -278,6 +279,22 @@ TEST_F (ErrorReportTest, DeviceSubjectAndReportWithoutDevice)
     EXPECT_FALSE (metadata.isMember ("userData"));
     EXPECT_EQ (metadata["emailHeaders"]["subject"].asString(), "Device: ; Error#: 80");
     EXPECT_EQ (metadata["emailHeaders"]["from"], metadata["emailHeaders"]["to"]);
+}
+
+// With no service to send it to and no local saving, the report goes nowhere: that is a
+// failure the caller hears of, never a report taken for sent.
+TEST_F (ErrorReportTest, AReportThatCanGoNowhereIsAFailure)
+{
+    plugIn();
+    const auto server = options().getStringOption ("server");
+    writeDataFile ("no-reports.json", R"({"sd": {}})");
+    options().setStringOption ("server", "no-reports", OptionSource::CommandLine);
+    WebServices::reset();
+    EXPECT_THROW (LinkoraStatePackager ({ 80, -1, 1 }), std::runtime_error);
+    options().setStringOption ("server", server, OptionSource::CommandLine);
+    WebServices::reset();
+    EXPECT_TRUE (reportFolders().isEmpty());
+    EXPECT_EQ (service().requests ("error-report-service").size(), 0u);
 }
 
 TEST_F (ErrorReportTest, NothingToArchiveSendsTheMetadataAlone)

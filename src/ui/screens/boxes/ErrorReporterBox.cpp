@@ -105,7 +105,8 @@ void ErrorReporterBox::send()
     }
     if (! request)
     {
-        // Kept locally (or nowhere to send it): nothing to wait for.
+        // Saved locally (the packager throws for a report that can go nowhere), or no packager
+        // registered at all: nothing to wait for.
         finishSend (true);
         return;
     }

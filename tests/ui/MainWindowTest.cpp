@@ -10,8 +10,11 @@
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/tabs/LinkoraTab.h"
+#include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ImageComponent.h"
+#include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -82,12 +85,21 @@ struct FakeServices : MainWindowServices
     }
     std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
     std::unique_ptr<Modal> makeFirstUseScreen() override { return std::make_unique<NamedBox> ("first use"); }
-    std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme*, Device*) override
+    std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme* theme, Device*) override
     {
+        ++bodiesMade;
+        if (tabbedBodies)
+        {
+            auto tabbed = std::make_unique<TabbedBody> (theme, kind);
+            tabbed->addTab (std::make_unique<LinkoraTab> (theme, "profile"), "MainWindow::profile");
+            tabbed->addTab (std::make_unique<LinkoraTab> (theme, "calibrate"), "MainWindow::calibrate");
+            tabbed->layoutSideNav();
+            lastTabbedBody = tabbed.get();
+            return tabbed;
+        }
         auto made = std::make_unique<ReportTakingBody>();
         made->setName (kind);
         lastBody = made.get();
-        ++bodiesMade;
         return made;
     }
 
@@ -114,6 +126,9 @@ struct FakeServices : MainWindowServices
     std::function<void()> whileOpen;
     int nextResult = ModalResult::rightmostButton;
     ReportTakingBody* lastBody = nullptr;
+    /** Bodies with a profile and a calibration tab instead of report-taking ones. */
+    bool tabbedBodies = false;
+    TabbedBody* lastTabbedBody = nullptr;
 };
 
 DeviceFacts deviceOfKind (const char* kind)
@@ -665,6 +680,37 @@ TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversI
     window->removeImprintingScreen();
     EXPECT_FALSE (second->navigationLocked);
     EXPECT_TRUE (second->isEnabled());
+}
+
+// The suggestion to calibrate ends when the user reaches the calibration tab, by its side
+// button or by the status's MORE, which opens the drawer on that tab.
+TEST_F (MainWindowTest, TheCalibrationSuggestionLeadsToTheCalibrationTabAndEndsThere)
+{
+    fake->tabbedBodies = true;
+    const juce::String recommended = tr ("MainWindow::calibration-recommended");
+    for (const bool byMore : { false, true })
+    {
+        SCOPED_TRACE (byMore ? "MORE" : "side button");
+        fake->device = deviceOfKind (byMore ? "Dalrit" : "Kestrow");
+        fake->device->sensorsToCalibrate = 1;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        auto* body = fake->lastTabbedBody;
+        ASSERT_NE (body, nullptr);
+        ASSERT_NE (window->getCalibrationTab(), nullptr);
+        EXPECT_EQ (window->getCalibrationTab()->getBodyName(), "calibrate");
+        EXPECT_TRUE (window->isCalibrationSuggested());
+        EXPECT_EQ (body->getBodyName(), "profile");
+
+        if (byMore)
+            window->statusButtonClicked();
+        else
+            body->getSideNavButton (1)->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (body->getBodyName(), "calibrate");
+        EXPECT_FALSE (window->isCalibrationSuggested());
+        EXPECT_FALSE (shownTexts().contains (recommended)) << shownTexts();
+    }
 }
 
 // A report the controller hands over from inside its pass is shown once the pass has

@@ -11,6 +11,7 @@
 #include "devices/AttributeKeys.h"
 #include "platform/MessageLoopWake.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/BodyComponent.h"
@@ -210,6 +211,7 @@ MainWindow::~MainWindow()
     m_imprinting.reset();
     if (m_headerComponent != nullptr)
         removeChildComponent (m_headerComponent);
+    m_calibrationTab = nullptr;
     m_body.reset();
 }
 
@@ -491,7 +493,20 @@ void MainWindow::statusButtonClicked()
         m_calibrationSuggested = false;
         m_statusAction = noAction;
         startTimer (readyStatusTimer, readyStatusMs);
+        // MORE leads to the calibration itself, not to whichever tab was last open.
+        if (m_calibrationTab != nullptr)
+            if (auto* tabbed = dynamic_cast<TabbedBody*> (m_body.get()))
+                tabbed->showTab ("calibrate");
         animateDrawer (true);
+    }
+}
+
+void MainWindow::bodyTabShown (BodyComponent& tab)
+{
+    if (&tab == m_calibrationTab && m_calibrationSuggested)
+    {
+        m_calibrationSuggested = false;
+        updateReadyStatus();
     }
 }
 
@@ -965,6 +980,7 @@ void MainWindow::buildBody (const DeviceFacts& device)
         return;
     if (m_body != nullptr)
         m_drawerContent.removeChildComponent (m_body.get());
+    m_calibrationTab = nullptr;
     m_body.reset();
     applyDeviceTheme (device);
     m_bodyKey = device.bodyKey();
@@ -973,6 +989,9 @@ void MainWindow::buildBody (const DeviceFacts& device)
     if (m_body == nullptr)
         return;
     LK_LOG (LogInfo, "body for %s in theme %s\n", device.kindName.toRawUTF8(), m_theme->getName().c_str());
+    m_calibrationTab = m_body->findBody ("calibrate");
+    if (auto* tabbed = dynamic_cast<TabbedBody*> (m_body.get()))
+        tabbed->onTabShown = [this] (LinkoraTab& tab) { bodyTabShown (tab); };
     m_body->setBounds (0, 0, windowWidth, footerY);
     m_drawerContent.addAndMakeVisible (*m_body);
     m_body->toBack();

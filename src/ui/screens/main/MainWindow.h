@@ -156,6 +156,11 @@ public:
     /** Builds the body for the device unless the body is already for its kind. */
     void buildBody (const DeviceFacts& device);
     BodyComponent* getBody() const { return m_body.get(); }
+    /** The body's tab named "calibrate"; null when it has none. */
+    BodyComponent* getCalibrationTab() const { return m_calibrationTab; }
+    /** A tab of the body came into view: the calibration tab answers the suggestion to
+        calibrate, which then goes from the status. */
+    void bodyTabShown (BodyComponent& tab);
     void setBodyNavigationLocked (bool locked);
     bool isBodyNavigationLocked() const { return m_navigationLocked; }
 
@@ -282,6 +287,7 @@ private:
     juce::Component* m_headerComponent = nullptr;
 
     std::unique_ptr<BodyComponent> m_body;
+    BodyComponent* m_calibrationTab = nullptr;  // owned by m_body
     juce::String m_bodyKey;
     bool m_navigationLocked = false;
     std::unique_ptr<ImprintingScreen> m_imprinting;

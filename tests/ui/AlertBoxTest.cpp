@@ -200,6 +200,34 @@ TEST (VornAlertBox, HeightFollowsButtonsTextAndIcon)
     EXPECT_EQ (longText.getWidth(), ModalBox::defaultWidth);
 }
 
+// Return answers an alert's rightmost button, except where that button erases the device:
+// there it takes a click, and return followed by escape cancels.
+TEST (VornAlertBox, TheReturnKeyNeverStartsAReset)
+{
+    const struct
+    {
+        int kind;
+        int result;
+    } cases[] = {
+        { 0, ModalResult::otherButton },      // factory reset
+        { 8, ModalResult::otherButton },      // the charger's sensors reset
+        { 2, ModalResult::rightmostButton },  // firmware download failed: TRY AGAIN
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        std::unique_ptr<VornAlertBox> box (showDeviceAlert (c.kind, nullptr));
+        const int result = runAnswered (*box, [&box] {
+            box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            juce::MessageManager::callAsync ([&box] {
+                if (box->isCurrentlyModal (false))
+                    box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            });
+        });
+        EXPECT_EQ (result, c.result);
+    }
+}
+
 TEST (VornAlertBox, HelpOpensTheLinkWithItsQueryJoinedAndStaysOpen)
 {
     const struct { const char *link, *query, *expected; } cases[] = {

@@ -68,6 +68,7 @@ int ScreensUserInterface::runEscapeHatchBox()
     // Watching: a device that comes and goes again, or a second one, cancels the restore.
     VornAlertBox box (MainWindow::getInstance(), "EscapeHatchBox::restore-device", { "ButtonText::RESTORE", "ButtonText::CANCEL" },
                       true);
+    box.setReturnKeyAnswers (false);  // a restore erases the device: only a click starts it
     return MainWindow::getInstance()->runModalBox (&box);
 }
 

@@ -62,6 +62,7 @@ AlertContent makeAlertContent (int kind, const AlertDeviceFacts& device, Linkora
     {
         case AlertKind::FactoryReset:
             say ("AlertBox::factory-reset-cannot-be-undone device: %s", { name }, "ButtonText::CANCEL", "ButtonText::RESET");
+            content.destructive = true;
             break;
         case AlertKind::SoftwareDownloadFailed:
             say ("AlertBox::software-update-download-failed,try-again?", {}, softwareUpdateOptional ? later : quit, tryAgain);
@@ -94,6 +95,7 @@ AlertContent makeAlertContent (int kind, const AlertDeviceFacts& device, Linkora
             break;
         case AlertKind::ResetSensors:
             say ("AlertBox::ResetSensors", {}, "ButtonText::CANCEL", "ButtonText::RESET");
+            content.destructive = true;
             break;
         case AlertKind::BandError12:
             say ("AlertBox: Error #12, device %s, device %s.", { name, name }, nullptr, "ButtonText::RESET");

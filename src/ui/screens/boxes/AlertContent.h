@@ -61,6 +61,8 @@ struct AlertContent
     /** Appended to the help link, "sn=...&code=..."; empty for none. */
     juce::String helpQuery;
     bool closeOnDeviceChange = true;
+    /** The rightmost button erases the device: the return key must not answer it. */
+    bool destructive = false;
     /** The error number and the plug-in's own code, -1 for none. */
     LinkoraError error;
 };

@@ -54,6 +54,7 @@ VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCo
         auto* box = new VornAlertBox (owner, text + "\n\n" + translate ("AlertBox::ResetSensor"), translate ("ButtonText::CANCEL"),
                                       translate ("ButtonText::RESET"), {}, true);
         box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });
+        box->setReturnKeyAnswers (! content.destructive);
         return box;
     }
     if (kind == (int) AlertKind::FirmwareUpdateInterrupted)
@@ -73,6 +74,7 @@ VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCo
     if (content.otherButtonKey.isNotEmpty())
         buttons.add (content.otherButtonKey);
     box->setLogKeys (content.textKey, buttons);
+    box->setReturnKeyAnswers (! content.destructive);
     if (content.helpQuery.isNotEmpty())
         box->setHelpQuery (content.helpQuery);
     return box;

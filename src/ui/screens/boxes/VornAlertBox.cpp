@@ -156,7 +156,7 @@ void VornAlertBox::paintIconAndText (juce::Graphics& g, int top) const
 
 bool VornAlertBox::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::returnKey && getRightButton() != nullptr)
+    if (key == juce::KeyPress::returnKey && m_returnKeyAnswers && getRightButton() != nullptr)
     {
         getRightButton()->triggerClick();
         return true;

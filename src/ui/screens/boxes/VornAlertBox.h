@@ -15,7 +15,8 @@ class Device;
     Results: otherButton (1) for the button left of the rightmost one, rightmostButton (2),
     reportButton (3) is never answered by REPORT itself (it opens the error-report box over
     the alert, which stays open), deviceListChanged (4) when the box closes on a change of the
-    device list. Return answers the rightmost button, escape the other one.
+    device list. Return answers the rightmost button (unless the box says otherwise), escape
+    the other one.
     Message thread only.
 */
 class VornAlertBox : public ModalBox
@@ -54,6 +55,10 @@ public:
     /** The help page with the query joined on ("?" or "&"); empty without a page. */
     juce::String getHelpLink() const;
 
+    /** Whether the return key answers the rightmost button (it does unless that button erases
+        the device: a reset needs a deliberate click). */
+    void setReturnKeyAnswers (bool answers) { m_returnKeyAnswers = answers; }
+
     /** Names the box in the log by its keys (readable in any language). */
     void setLogKeys (const juce::String& textKey, const juce::StringArray& buttonKeysRightmostFirst);
 
@@ -84,6 +89,7 @@ private:
     juce::String m_helpQuery;
     juce::String m_logKey;
     juce::StringArray m_logButtons;
+    bool m_returnKeyAnswers = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAlertBox)
 };

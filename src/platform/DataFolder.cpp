@@ -60,9 +60,15 @@ juce::String usableFolderIn (const juce::String& base)
 {
     if (base.isEmpty())
         return {};
-    const juce::File folder = juce::File (base).getChildFile ("Vorn").getChildFile ("VornNet Linkora");
+    const juce::File vendor = juce::File (base).getChildFile ("Vorn");
+    const juce::File folder = vendor.getChildFile ("VornNet Linkora");
+    // Made for this user alone, whatever the process's mask: the folder holds tokens and logs.
     if (! folder.isDirectory())
-        folder.createDirectory();
+    {
+        juce::File (base).createDirectory();
+        ::mkdir (vendor.getFullPathName().toRawUTF8(), 0700);
+        ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+    }
     if (! folder.isDirectory() || ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
         return {};
     return folder.getFullPathName();

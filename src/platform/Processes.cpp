@@ -1,8 +1,12 @@
 #include "Processes.h"
 #include "OutsideText.h"
+#include "PrivateFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <fstream>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <string>
 #include <thread>
@@ -75,16 +79,49 @@ ArgumentVector::ArgumentVector (const juce::StringArray& arguments)
 
 namespace
 {
-    /** Spawns argv[0] (a path, or a name looked up on PATH) with the other arguments as they
-        stand, and reaps it when it ends without anyone waiting for it. */
+    /** Starts argv[0] (a path, or a name looked up on PATH) with the other arguments as they
+        stand, with the file-creation mask the program itself was started with, and reaps it
+        when it ends without anyone waiting for it. True once the program runs: a program that
+        cannot be executed is reported through a pipe that closes on exec. */
     bool spawnDetached (const juce::StringArray& arguments, bool searchPath)
     {
         ArgumentVector argv (arguments);
-        pid_t child = 0;
-        const int spawned = searchPath ? ::posix_spawnp (&child, argv.get()[0], nullptr, nullptr, argv.get(), environ)
-                                       : ::posix_spawn (&child, argv.get()[0], nullptr, nullptr, argv.get(), environ);
-        if (spawned != 0)
+        int report[2];
+        if (::pipe2 (report, O_CLOEXEC) != 0)
             return false;
+        const mode_t mask = inheritedFileMask();
+        const pid_t child = ::fork();
+        if (child < 0)
+        {
+            ::close (report[0]);
+            ::close (report[1]);
+            return false;
+        }
+        if (child == 0)
+        {
+            // Only calls that are safe after fork in a threaded process, up to the exec.
+            ::umask (mask);
+            if (searchPath)
+                ::execvp (argv.get()[0], argv.get());
+            else
+                ::execv (argv.get()[0], argv.get());
+            const int failure = errno;
+            [[maybe_unused]] const auto written = ::write (report[1], &failure, sizeof failure);
+            ::_exit (127);
+        }
+        ::close (report[1]);
+        int failure = 0;
+        ssize_t got;
+        do
+            got = ::read (report[0], &failure, sizeof failure);
+        while (got < 0 && errno == EINTR);
+        ::close (report[0]);
+        if (got > 0)
+        {
+            int status = 0;
+            ::waitpid (child, &status, 0);
+            return false;
+        }
 
         // Nobody waits for the program, but it must not linger as our zombie when it ends
         // first: a detached thread reaps it.

@@ -25,6 +25,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoopWake.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
@@ -228,6 +229,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         std::fprintf (stderr, "instance lock %s cannot be used (%s): starting without it\n",
                       lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
     m_initialiseStarted = true;
+    // An earlier version left the folder and its files readable by every local user.
+    const bool madePrivate = Platform::makeFolderPrivate (juce::File (getAppDataDirectory()));
 
     Platform::attachParentConsole();
 
@@ -236,6 +239,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setLogEncryptionDisabled (false);
     initLog ((getAppDataDirectory() + "linkora.log").toStdString(), makeLogBanner().toStdString());
     openLog();
+    if (! madePrivate)
+        LK_LOG (LogError, "Some files of the data folder %s could not be made private\n", getAppDataDirectory().toRawUTF8());
     watchTerminationSignals();
     watchDisplayConnection();
 

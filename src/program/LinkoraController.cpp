@@ -530,6 +530,8 @@ int LinkoraController::escapeHatchSteps()
     m_state.escapeHatchState = hatchRestoring;
     startTimer (fastTick);
     m_state.hatchRestored = m_state.hatchFollowUp = false;
+    // A band in trouble may be restored before its first pass gave it its reset waits.
+    m_state.escapeHatchDevice->configureTimeouts (*Options::getInstance());
     LK_ROUTINE_CALL (m_state.escapeHatchRoutineState, hatchRunningRestore,
                      m_state.escapeHatchDevice->escapeHatchProtoThread (m_state.hatchRestored, m_state.hatchFollowUp));
     if (m_state.hatchFollowUp)

@@ -271,11 +271,16 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
         {
             const auto metadataFile = folder.getChildFile (metadataFileName);
             LK_LOG (LogInfo, "  Saving meta-data to %s\n", metadataFile.getFullPathName().toRawUTF8());
-            replaceFile (metadataFile, metadata.toRawUTF8(), metadata.getNumBytesAsUTF8());
+            saved = replaceFile (metadataFile, metadata.toRawUTF8(), metadata.getNumBytesAsUTF8());
             const auto archiveFile = folder.getChildFile (archiveFileName);
             LK_LOG (LogInfo, "  Saving error-report to %s\n", archiveFile.getFullPathName().toRawUTF8());
-            replaceFile (archiveFile, zip.getData(), zipped ? zip.getDataSize() : 0);
-            saved = true;
+            saved = replaceFile (archiveFile, zip.getData(), zipped ? zip.getDataSize() : 0) && saved;
+            // Half a report would pass for a whole one to whoever finds the folder.
+            if (! saved)
+            {
+                LK_LOG (LogError, "  The report could not be saved: %s is removed\n", folder.getFullPathName().toRawUTF8());
+                folder.deleteRecursively();
+            }
         }
     }
 

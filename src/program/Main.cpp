@@ -2,6 +2,7 @@
 // message loop and calls shutdown.
 #include "LinkoraApp.h"
 #include "core/StartupSettings.h"
+#include "platform/PrivateFiles.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ JUCE_CREATE_APPLICATION_DEFINE (Linkora::LinkoraApp)
 // an argument cut inside a UTF-8 sequence: the runner gets the checked arguments instead.
 int main (int argc, char* argv[])
 {
+    // Before anything is written or any thread runs: the files hold tokens and device data.
+    Linkora::Platform::keepNewFilesPrivate();
     const auto arguments = Linkora::checkedArguments (argc, argv);
     std::vector<const char*> pointers;
     for (const auto& argument : arguments)

@@ -134,6 +134,8 @@ int NewDeviceRoutine::steps()
     if (isDetached())
         LK_ROUTINE_EXIT (m_state);
     logIdentity();
+    // The plug-in's reset and boot-block waits come from the options before anything resets.
+    m_device->configureTimeouts (*Options::getInstance());
 
     LK_ROUTINE_CALL (m_state, pingWeb, m_webPing.run (m_owner.m_state.webPingSucceeded));
     LK_LOG (LogInfo, "Web ping on new device %s\n", m_owner.m_state.webPingSucceeded ? "succeeded" : "failed");

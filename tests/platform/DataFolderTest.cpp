@@ -116,6 +116,8 @@ TEST_F (DataFolderTest, AUsableHomeIsUsedQuietly)
 
     EXPECT_EQ (findCapturingStderr(), home.getFullPathName() + "/.local/share/Vorn/VornNet Linkora/");
     EXPECT_EQ (errorText, "");
+    // Made for the user alone, even by a process whose mask lets others in.
+    EXPECT_EQ (permissionsOf (home.getFullPathName() + "/.local/share/Vorn/VornNet Linkora"), 0700u);
 }
 TEST_F (DataFolderTest, XdgDataHomeIsIgnoredWhenInvalidAndLeftForAPrivateFolderWhenUnusable)
 {

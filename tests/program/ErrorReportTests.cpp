@@ -18,6 +18,9 @@
 
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace Linkora::Test
 {
 namespace
@@ -333,6 +336,40 @@ TEST_F (ErrorReportTest, SavedLocallyEachReportGetsAFolderOfItsOwn)
     // Neither report left a copy in the data folder itself, and none went to the service.
     EXPECT_FALSE (dataFolder().getChildFile ("error-report.zip").exists());
     EXPECT_EQ (service().requests ("error-report-service").size(), 0u);
+}
+
+TEST_F (ErrorReportTest, ASavedReportWhoseFilesCannotBeWrittenIsAFailureAndLeavesNoFolder)
+{
+    options().setBoolOption ("error-report-save-local", true, OptionSource::CommandLine);
+    plugIn();
+    // A log that packs to far more than the files may hold: the archive cannot be written whole.
+    juce::String noise;
+    auto& random = juce::Random::getSystemRandom();
+    for (int i = 0; i < 8192; ++i)
+        noise << juce::String::toHexString (random.nextInt64());
+    writeDataFile ("linkora.log", noise);
+
+    // The process may write no file past 16 KiB (and is not killed for trying), as on a full disk.
+    const auto previousAction = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 16384;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try
+    {
+        LinkoraStatePackager ({ 80, -1, 1 });
+    }
+    catch (const std::runtime_error&)
+    {
+        failed = true;
+    }
+    ::setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousAction);
+
+    EXPECT_TRUE (failed) << "a report that could not be written passed for a saved one";
+    EXPECT_TRUE (reportFolders().isEmpty()) << "half a report was left behind";
 }
 
 TEST_F (ErrorReportTest, ReportFolderIsNeverOneThatExists)

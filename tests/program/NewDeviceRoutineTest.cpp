@@ -237,6 +237,18 @@ TEST_F (NewDeviceRoutineTest, ABandInItsBootBlockIsUpdatedAndWaitedForBeforeTheR
     EXPECT_EQ (ui.state, MainWindowState::DeviceReady);
 }
 
+TEST_F (NewDeviceRoutineTest, TheBandGetsItsTimeOutsOnceReadyBeforeItsBootBlockUpdate)
+{
+    Options::getInstance()->setIntOption ("tvse-reset-timeout", 9000, OptionSource::CommandLine);
+    auto* band = plugInBand ([] (FakePluginDevice& d) { d.setAttributeFromBoolean (Keys::inBootBlock, true, VornAccess_All); });
+    runFirstPass();
+    Options::getInstance()->setIntOption ("tvse-reset-timeout", 0, OptionSource::CommandLine);
+
+    EXPECT_EQ (band->timeoutConfigurations, 1);
+    EXPECT_EQ (band->timeoutsConfiguredAfter, Steps {}) << "before the forced firmware update";
+    EXPECT_EQ (band->resetTimeout, 9000);
+}
+
 TEST_F (NewDeviceRoutineTest, AnAbandonedBootBlockUpdateEndsThePass)
 {
     plugInBand ([] (FakePluginDevice& d) { d.setAttributeFromBoolean (Keys::inBootBlock, true, VornAccess_All); },

@@ -4,6 +4,7 @@
 // `steps` when it ends, may wait a number of passes first, and fails or succeeds as told.
 // Its identity, boot-block flag and desktop-data flag are the plug-in object's attributes.
 
+#include "core/Options.h"
 #include "core/ResumableRoutine.h"
 #include "models/BasicDeviceModel.h"
 
@@ -48,6 +49,13 @@ public:
         return routineDone;
     }
     void startWebChecks() override { steps.push_back ("web checks"); }
+    void configureTimeouts (const Options& options) override
+    {
+        // Noted apart from the steps: where in the pass it came, and what it was given.
+        timeoutsConfiguredAfter = steps;
+        resetTimeout = options.getIntOption ("tvse-reset-timeout");
+        ++timeoutConfigurations;
+    }
     bool hasBackgroundHardwareFault() override { return backgroundFault; }
     int getHardwareFault() override { return hardwareFault; }
     bool isFaultBlockingUpload() override { return faultBlocksUpload; }
@@ -66,6 +74,9 @@ public:
     std::function<void()> afterFirmware;
     bool backgroundFault = false, faultBlocksUpload = false;
     int hardwareFault = 0;
+    /** The steps done when the band was given its time-outs, the reset time-out it got, and how often. */
+    std::vector<std::string> timeoutsConfiguredAfter;
+    int resetTimeout = -1, timeoutConfigurations = 0;
 
 private:
     /** False while the step still waits; notes it when it ends, throws when told to. */

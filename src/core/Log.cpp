@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "LogCipher.h"
+#include "LogSecrets.h"
 #include "Pbe.h"
 #include "platform/DebugOutput.h"
 #include "platform/ThreadId.h"
@@ -172,38 +173,41 @@ void log (int level, const char* sourceFile, int line, const char* format, ...)
     std::vsnprintf (message, sizeof (message), format, args);  // cut at the buffer, never past it
     va_end (args);
     endWithLineBreak (message, sizeof (message));
+    // Cut here, once for every caller and every level, before anything leaves the process:
+    // an encrypted line is only as private as the key that every copy of the program holds.
+    const auto clear = LogSecrets::redact (message);
 
     if (level <= consoleLevel.load())
-        Platform::writeDebugOutput (message);
+        Platform::writeDebugOutput (clear.c_str());
 
     if (level > fileLevel.load() || ! fileIsOpen())
         return;
 
     if (level == LogDebug && ! encryptionDisabled.load())
     {
-        const bool onlyLineEnd = message[0] == '\0' || (message[0] == '\n' && message[1] == '\0');
+        const bool onlyLineEnd = clear.empty() || clear == "\n";
         if (! onlyLineEnd)
         {
             std::string encrypted;
-            if (! encryptMessage (message, encrypted))
+            if (! encryptMessage (clear.c_str(), encrypted))
                 return;
             writeLine (level, sourceFile, line, encrypted.c_str());
             return;
         }
     }
-    writeLine (level, sourceFile, line, message);
+    writeLine (level, sourceFile, line, clear.c_str());
 }
 
 void logText (int level, const char* sourceFile, int line, const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr || (level > fileLevel.load() && level > consoleLevel.load()))
         return;
     if (level == LogDebug && ! encryptionDisabled.load())
     {
         log (level, sourceFile, line, "%s", text);
         return;
     }
-    std::string message (text);
+    auto message = LogSecrets::redact (text);
     if (! message.empty() && message.back() != '\n')
         message += '\n';
     if (level <= consoleLevel.load())

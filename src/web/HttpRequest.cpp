@@ -4,6 +4,7 @@
 #include "HttpThread.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/LogSecrets.h"
 #include "core/OutsideXml.h"
 #include "platform/OutsideText.h"
 #include "core/ProcessLocks.h"
@@ -152,6 +153,9 @@ juce::StringArray HttpRequest::getParamEntries() const { return listEntries (par
 void HttpRequest::setHeader (const juce::String& name, const juce::String& value)
 {
     const auto n = oneLine (name);
+    // The member calls carry the PIN (and a credential may travel) as a header.
+    if (name.trim().equalsIgnoreCase ("pin") || name.trim().equalsIgnoreCase ("authorization"))
+        LogSecrets::note (value.toStdString());
     setEntry (headers, n + ": ", n + ": " + oneLine (value));
 }
 

@@ -26,6 +26,16 @@ constexpr const char* userDoesNotExistCode = "0x00101501";
 constexpr const char* userDoesNotExistMessage = "vornnet user does not exist.";
 constexpr juce::int64 dayMs = 86400000;
 
+/** The request variables that hold a credential rather than an identity (the DIN and the
+    user-device id name a band; they grant nothing without a token). */
+bool isSecretVariable (const juce::String& name)
+{
+    for (const char* secret : { "access-token", "refresh-token", "refresh_token", "one-time-token", "pin" })
+        if (name == secret)
+            return true;
+    return false;
+}
+
 std::atomic<int> blockingLimitMs { TorvaneWebManager::defaultBlockingLimitMs };
 
 // Member access that never trips jsoncpp's assertions on a value that is no object.
@@ -129,6 +139,10 @@ TorvaneWebManager::~TorvaneWebManager() = default;
 
 void TorvaneWebManager::setRequestVariable (const juce::String& name, const juce::String& value)
 {
+    // Whatever fills a credential variable (a band's stored tokens, a fresh answer) goes into
+    // URLs and bodies that the log may show: it is a secret from here on.
+    if (isSecretVariable (name))
+        noteSecret (value);
     m_variables[name.toStdString()] = value.toStdString();
 }
 
@@ -585,6 +599,8 @@ int TorvaneWebManager::getProfileProtoThread (WebProfile& profile, bool& success
                 profile.initiationStatus = member (j, "initiationStatus").isInt() ? member (j, "initiationStatus").asInt() : 0;
                 profile.dailyGoal = numberOf (j, "dailyGoal");
                 profile.pin = isString (j, "pin") ? textOf (j, "pin") : juce::String ("no-pin-yet");
+                if (isString (j, "pin"))
+                    noteSecret (profile.pin);
                 const auto& devices = member (j, "deviceList");
                 if (devices.isArray() || devices.isNull())
                     profile.deviceList = devices;

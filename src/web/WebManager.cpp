@@ -261,6 +261,7 @@ int WebManager::getVerifiedPinProtoThread (const juce::String& pin, juce::String
                 m_havePin = false;
             else
             {
+                noteSecret (newPin);
                 LK_LOG (LogDebug, "new pin = %s\n", newPin.toRawUTF8());
                 m_currentPin = newPin;
             }

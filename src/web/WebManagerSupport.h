@@ -14,20 +14,17 @@ namespace Linkora
     characters) is shown; the empty text stays empty. */
 juce::String secretPrefix (const juce::String& secret);
 
-/** The text with the values of known secret members ("access_token", "refresh_token",
-    "onetimetoken", "token", "pin", "hash" in JSON; <token>, <pin>, <hash> in XML; a PIN
-    quoted in free text, pin '...') cut to their prefixes, also when the answer breaks off
-    before the value's end. One pass over the text per form, in time linear in its length
-    (an answer of megabytes included). */
+/** LogSecrets::redactKeyForms for a service-supplied text: the values of the member keys
+    (JSON, XML, form and query forms, quoted PINs, credentials) cut to their prefixes. */
 juce::String redactSecrets (const juce::String& text);
 
-/** Remembers a PIN, token or hash that the managers handled, so that clearLogText can
-    blank it wherever it turns up. Texts shorter than four characters are not kept; the
-    most recent few dozen are. Any thread. */
+/** Remembers a PIN, token or hash that the managers handled (LogSecrets::note), so that
+    every log line, of any level, hides it wherever it turns up. */
 void noteSecret (const juce::String& secret);
 
-/** A service-supplied text made fit for a log line above the debug level: redactSecrets,
-    then every secret remembered by noteSecret cut to its prefix. */
+/** A service-supplied text made fit for a text that leaves the log's own path (an
+    exception's text, a situation report): redactSecrets, then every noted secret cut to
+    its prefix. The log cuts its lines by itself. */
 juce::String clearLogText (const juce::String& text);
 
 /** True on the JUCE message thread (false when there is no message manager). */

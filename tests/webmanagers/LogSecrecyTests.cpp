@@ -115,13 +115,14 @@ TEST (SecretPrefix, RedactionHoldsForAnswersCutShortAndPinsQuotedInText)
 
 namespace
 {
-/** What redactSecrets answered when it was written with std::regex: the reference that
-    the scanner must match. */
+/** The JSON, XML and quoted-PIN forms of redactSecrets written with std::regex: the
+    reference that the scanner must match. */
 std::string redactedByPatterns (const std::string& text)
 {
-    static const std::regex jsonMember (R"re(("(?:access_token|refresh_token|onetimetoken|token|pin|hash)"\s*:\s*")([^"]*)("?))re",
-                                        std::regex::icase);
-    static const std::regex xmlElement (R"re((<(?:token|pin|hash)>)([^<]*)((?:</)?))re", std::regex::icase);
+    static const std::string keys = "(?:access_token|accesstoken|refresh_token|refreshtoken|onetimetoken|one_time_token|pin_hash|pinhash"
+                                    "|password|passwd|client_secret|token|pin|hash)";
+    static const std::regex jsonMember (R"re((")re" + keys + R"re("\s*:\s*")([^"]*)("?))re", std::regex::icase);
+    static const std::regex xmlElement ("(<" + keys + ">)([^<]*)((?:</)?)", std::regex::icase);
     static const std::regex quotedPin (R"re((\bpin\s*['"])([^'"]*)(['"]?))re", std::regex::icase);
     auto redacted = text;
     for (const auto* pattern : { &jsonMember, &xmlElement, &quotedPin })
@@ -132,7 +133,10 @@ std::string redactedByPatterns (const std::string& text)
         {
             const auto& m = *it;
             out.append (begin, m[0].first);
-            out += m[1].str() + secretPrefix (juce::String::fromUTF8 (m[2].str().c_str())).toStdString() + m[3].str();
+            // A value that is already a prefix ("ab...") is left as it is.
+            const auto value = m[2].str();
+            const bool cutBefore = value.size() >= 3 && value.size() <= 7 && value.compare (value.size() - 3, 3, "...") == 0;
+            out += m[1].str() + (cutBefore ? value : secretPrefix (juce::String::fromUTF8 (value.c_str())).toStdString()) + m[3].str();
             begin = m[0].second;
         }
         out.append (begin, redacted.cend());

@@ -33,6 +33,9 @@ public:
     virtual juce::String getKindName() const = 0;
     /** The firmware version of an image type; index -1 = the device's own, 0 and 1 the sensors. */
     virtual juce::String getFirmwareVersion (const juce::String& imageType, int index) const = 0;
+    /** Whether the device holds an image of that type at all ("main" always): a device asked
+        for the version of a type it lacks says so in the log. */
+    virtual bool hasImageType (const juce::String& imageType) const = 0;
     /** The user's display name on the device; empty when no user is set. */
     virtual juce::String getUserDisplayName() const = 0;
     /** Whether the device says the first-use wizard was seen (false when unreadable). */

@@ -599,7 +599,8 @@ juce::String ConfigFile::getDisplayedVersionText (const ConfigDevice& device) co
     juce::String text = getDisplayedFirmwareVersion (device, firmwareTypeMain);
     if (text.isEmpty())
         text = "---";
-    const juce::String net = getDisplayedFirmwareVersion (device, firmwareTypeNet);
+    // Only a device with a network processor has a second version to show.
+    const juce::String net = device.hasImageType (firmwareTypeNet) ? getDisplayedFirmwareVersion (device, firmwareTypeNet) : juce::String();
     return net.isNotEmpty() ? text + "/" + net : text;
 }
 

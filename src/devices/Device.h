@@ -239,6 +239,9 @@ public:
     virtual bool hasBackgroundHardwareFault() { return false; }
     virtual int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String& pin,
                                            const juce::String& token) = 0;
+    /** How many items (activities or workouts) the last upload sent; 0 before any and after a
+        sync with nothing new. The main window chooses its upload result by it. Message thread. */
+    virtual int getUploadedWorkoutCount() const { return 0; }
     virtual int syncProfileProtoThread (bool& webFailure) = 0;
     virtual int eraseWorkoutsProtoThread (bool&) { return 0; }
     virtual int accessTokenProtoThread (bool& webFailure) = 0;

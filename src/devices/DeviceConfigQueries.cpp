@@ -64,6 +64,13 @@ juce::String DeviceConfigQueries::getFirmwareVersion (const juce::String& imageT
     return m_device->getFirmwareVersion (imageType, index);
 }
 
+bool DeviceConfigQueries::hasImageType (const juce::String& imageType) const
+{
+    // Besides its main image a device has at most one more: the first band's network
+    // processor, the charger's pucks.
+    return imageType.isEmpty() || imageType == firmwareTypeMain || imageType == m_device->getDefaultFirmwareImageType();
+}
+
 juce::String DeviceConfigQueries::getUserDisplayName() const { return m_device->getUserDisplayName(); }
 
 bool DeviceConfigQueries::hasSeenFirstUseWizard() const

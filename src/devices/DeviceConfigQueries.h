@@ -35,6 +35,7 @@ public:
     //==============================================================================
     juce::String getKindName() const override;
     juce::String getFirmwareVersion (const juce::String& imageType, int index) const override;
+    bool hasImageType (const juce::String& imageType) const override;
     juce::String getUserDisplayName() const override;
     bool hasSeenFirstUseWizard() const override;
     unsigned int getGpsPatchStatus() const override;

@@ -82,7 +82,7 @@ public:
     void launchSetupPage (const juce::String& path) override;
 
     /** Workouts uploaded by the last complete sync. */
-    int getUploadedWorkoutCount() const noexcept { return m_upload.getUploadedCount(); }
+    int getUploadedWorkoutCount() const override { return m_upload.getUploadedCount(); }
     WebManager& getWebManager() noexcept { return m_webManager; }
     DalritWorkoutUpload& getWorkoutUpload() noexcept { return m_upload; }
 

@@ -58,6 +58,8 @@ public:
     //==============================================================================
     int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String& pin,
                                    const juce::String& token) override;
+    /** Runs the last upload sent and the service confirmed. */
+    int getUploadedWorkoutCount() const override { return m_workoutUpload.getSentCount(); }
     /** The post-sync step: ephemeris, motivational messages, clock. */
     int accessTokenProtoThread (bool& webFailure) override;
     int userRecordsProtoThread (const juce::String& pin, bool& failed) override;

@@ -45,6 +45,7 @@ public:
     int eraseWorkoutsProtoThread (bool& erased) override;
     TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
     OstrelActivitySync& getActivitySync() noexcept { return m_activitySync; }
+    int getUploadedWorkoutCount() const override { return m_activitySync.getUploadedWorkouts(); }
 
     //==============================================================================
     // Goal-animation pack, factory restore, escape hatch (message thread) and the error

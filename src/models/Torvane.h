@@ -46,6 +46,7 @@ public:
     int eraseWorkoutsProtoThread (bool&) override;
     TorvaneAccessTokens& getAccessTokens() noexcept { return m_accessTokens; }
     TorvaneActivitySync& getActivitySync() noexcept { return m_activitySync; }
+    int getUploadedWorkoutCount() const override { return m_activitySync.getUploadedWorkouts(); }
 
     //==============================================================================
     // Factory restore, escape hatch (message thread) and the error report's diagnostics

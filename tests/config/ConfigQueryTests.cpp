@@ -283,6 +283,10 @@ TEST_F (ConfigQueryTest, DeviceSupportAndDisplayedVersions)
     boot.versions["net"] = "";
     EXPECT_EQ (config.getDisplayedVersionText (boot), "any");
 
+    // A device without a network processor is not asked for its version at all.
+    FakeDevice single (kind, "V1.0");
+    EXPECT_EQ (config.getDisplayedVersionText (single), "1.0");
+
     FakeDevice stranger ("com.vorn.other.other", "X1");
     EXPECT_FALSE (config.isDeviceSupported (stranger));
     EXPECT_EQ (config.getDisplayedFirmwareVersion (stranger, "main"), "X1");

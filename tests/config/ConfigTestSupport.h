@@ -64,6 +64,13 @@ public:
         const auto plain = versions.find (type.toStdString());
         return index < 0 && plain != versions.end() ? plain->second : juce::String ("-1");
     }
+    bool hasImageType (const juce::String& type) const override
+    {
+        for (const auto& entry : versions)
+            if (juce::String (entry.first).upToFirstOccurrenceOf (":", false, false) == type)
+                return true;
+        return false;
+    }
     juce::String getUserDisplayName() const override { return userName; }
     bool hasSeenFirstUseWizard() const override { return seenWizard; }
     unsigned int getGpsPatchStatus() const override { return gpsStatus; }

@@ -48,6 +48,7 @@ public:
         const auto found = m_versions.find (imageType);
         return found != m_versions.end() ? found->second : juce::String ("V1.0");
     }
+    bool hasImageType (const juce::String& imageType) const override { return imageType == "main" || m_versions.count (imageType) > 0; }
     juce::String getUserDisplayName() const override { return m_charger ? juce::String() : juce::String ("Runner"); }
     bool hasSeenFirstUseWizard() const override { return m_charger; }
     unsigned int getGpsPatchStatus() const override { return 1; }

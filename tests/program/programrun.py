@@ -1,5 +1,6 @@
 """Starts the built program in an isolated home and data folder and reads what it wrote."""
 
+import json
 import os
 import re
 import shutil
@@ -77,13 +78,20 @@ def stop(process, timeout=10):
 SCENARIOS = SOURCE_DIR / "plugins" / "scenarios"
 
 
-def plug_in(home, scenario, name=None):
-    """Plugs a simulated device in: its scenario file appears in the simulator folder."""
+def plug_in(home, scenario, name=None, attributes=None):
+    """Plugs a simulated device in: its scenario file appears in the simulator folder.
+    `attributes` replace some of the scenario's starting attributes: the same device in
+    another state (give it a name of its own)."""
     folder = home.data_folder / "simulator"
     folder.mkdir(parents=True, exist_ok=True)
     target = folder / ((name or scenario) + ".json")
     temporary = folder / ("." + target.name + ".part")
-    shutil.copyfile(SCENARIOS / (scenario + ".json"), temporary)
+    if attributes:
+        document = json.loads((SCENARIOS / (scenario + ".json")).read_text())
+        document["attributes"].update(attributes)
+        temporary.write_text(json.dumps(document))
+    else:
+        shutil.copyfile(SCENARIOS / (scenario + ".json"), temporary)
     os.replace(temporary, target)  # never a half-written file
 
 

@@ -12,13 +12,16 @@ class ProgramRun(unittest.TestCase):
     """One program run per test class; each test plugs one band in, waits for the end of its
     pass and unplugs it."""
 
+    # More of the program's environment (its language, say).
+    environment = {}
+
     @classmethod
     def setUpClass(cls):
         cls.home = IsolatedHome()
         cls.service = start_member_service(cls.home)
         cls.x_server, display = start_x_server()
         cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                     DISPLAY=display)
+                                     DISPLAY=display, **cls.environment)
         if not cls.home.wait_for_log("waiting for device", timeout=60):
             cls.tearDownClass()
             raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])

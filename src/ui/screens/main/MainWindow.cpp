@@ -771,8 +771,10 @@ void MainWindow::deviceReady()
         LK_LOG (LogDebug, "MainWindow:: suggest calibration\n");
         m_calibrationSuggested = true;
         m_statusAction = calibrateAction;
-        m_statusPanel->setAlternatingTextWithButton (device->uploadedCount > 0 ? uploadedText() : noNewDataText(),
-                                                     tr ("MainWindow::calibration-recommended"), tr ("ButtonText::MORE"), true);
+        const auto result = device->uploadedCount > 0 ? uploadedText() : noNewDataText();
+        const auto suggestion = tr ("MainWindow::calibration-recommended");
+        LK_LOG (LogDebug, "ready status: %s / %s\n", result.toRawUTF8(), suggestion.toRawUTF8());
+        m_statusPanel->setAlternatingTextWithButton (result, suggestion, tr ("ButtonText::MORE"), true);
     }
     m_factoryReset->setVisible (true);
     if (m_body != nullptr)
@@ -789,7 +791,12 @@ void MainWindow::updateReadyStatus()
     else if (isImprintingScreenActive())
         m_imprinting->showStatus();
     else if (device->showsUploadResult)
-        m_statusPanel->setText (device->uploadedCount > 0 ? uploadedText() : noNewDataText());
+    {
+        const auto result = device->uploadedCount > 0 ? uploadedText() : noNewDataText();
+        // What the user is told of the sync: the log keeps it for whoever asks what was shown.
+        LK_LOG (LogDebug, "ready status: %s\n", result.toRawUTF8());
+        m_statusPanel->setText (result);
+    }
     else
         showChargeState (device->chargeState);
 }

@@ -8,6 +8,7 @@
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
+#include "models/CalibrateManager.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
@@ -46,9 +47,13 @@ std::optional<DeviceFacts> MainWindowServices::getCurrentDeviceFacts() const
     facts.detached = device->isDetached();
     facts.restored = device->isFactoryRestoreStarted();
     device->getError (facts.errorNumber, facts.errorCode);
+    facts.uploadedCount = device->getUploadedWorkoutCount();
     facts.chargeState = device->getBatteryChargeState();
     facts.showsUploadResult = ! facts.isKind ({ "Zylbase" });
     facts.hasWorkoutLoop = hasWorkoutLoop (*device);
+    // Only the shoe-sensor unit has sensors; the manager lists them after each of its syncs.
+    if (facts.isKind ({ "Dalrit" }))
+        facts.sensorsToCalibrate = CalibrateManager::getInstance().getNumSensorsToCalibrate();
     const DeviceConfigQueries queries (device.get());
     auto* config = ConfigFile::getInstance();
     facts.supported = config->isDeviceSupported (queries);

@@ -469,6 +469,43 @@ def dalrit_sync_scenario():
     return scenario
 
 
+def dalrit_uncalibrated_scenario():
+    """A new user's wrist unit: one shoe sensor, still on the factory factors, with a walk and
+    two runs recorded, and the sync commands. A single sensor is offered for calibration however
+    long ago it was used, so the unit wants its run calibrated whatever today's date."""
+    sensor = 0x0002C3D4
+    # (start, km, minutes, walk steps, run steps)
+    workouts = [
+        (DAY0 + 7 * 3600, 2.8, 33, 3680, 60),                  # walk
+        (DAY0 + 18 * 3600, 6.1, 34, 280, 8230),                 # run
+        (DAY0 + 2 * 86400 + 18 * 3600, 4.3, 24, 190, 5810),     # run
+    ]
+    factory = 0.03158
+    scenario = dalrit_sync_scenario()
+    attributes = {key: value for key, value in scenario["attributes"].items()
+                  if not key.startswith(("sensor.", "workout."))}
+    attributes.update({
+        "sensor.type.1.linked.count": {"uint": 1},
+        "sensor.type.1.linked.0.radioId": {"uint": sensor},
+        "sensor.type.1.linked.0.walkCal": {"real": factory},
+        "sensor.type.1.linked.0.runCal": {"real": factory},
+        "workout.storage.capacity": {"uint": 64}, "workout.storage.used": {"uint": len(workouts)},
+        "workout.count": {"uint": len(workouts)},
+    })
+    for n, (start, km, minutes, walk, run_steps) in enumerate(workouts, 1):
+        attributes["workout.%d.emped.radioId" % n] = {"uint": sensor}
+        attributes["workout.%d.emped.walkCal" % n] = {"real": factory}
+        attributes["workout.%d.emped.runCal" % n] = {"real": factory}
+        attributes["workout.%d.xml" % n] = shoe_workout_xml(start, km, minutes, walk, run_steps, sensor)
+    scenario.update({
+        "description": ("Wrist unit with one linked shoe sensor on the factory factors (never calibrated), a walk "
+                        "and two runs that it reads, converts and erases (link kept)."),
+        "serialNumber": "0014",
+        "attributes": attributes,
+    })
+    return scenario
+
+
 def main():
     steps, kinex = minute_samples(3, seed=7)
     write("torvane-healthy.json", {
@@ -637,6 +674,7 @@ def main():
 
 
     write("dalrit-sync.json", dalrit_sync_scenario())
+    write("dalrit-uncalibrated.json", dalrit_uncalibrated_scenario())
 
 
 # ------------------------------------------------------------------------------ GPS watch

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -377,6 +378,18 @@ bool Device::moveCommandState (CommandState from, CommandState to)
     return m_commandState.compare_exchange_strong (expected, (int) to);
 }
 
+namespace
+{
+/** Milliseconds from start to now on the wrapping counter. The poller reads the clock before it
+    looks at the state: a command (or the attach) that starts in between has a start a moment
+    after that "now", which is no time at all, not a wrapped four billion. */
+juce::uint32 elapsedSince (juce::uint32 start, juce::uint32 now)
+{
+    const juce::uint32 elapsed = now - start;
+    return elapsed > std::numeric_limits<juce::uint32>::max() / 2 ? 0 : elapsed;
+}
+} // namespace
+
 void Device::poll()
 {
     poll (juce::Time::getMillisecondCounter());
@@ -394,7 +407,7 @@ void Device::poll (juce::uint32 now)
                 LK_LOG (LogDebug, "full name = <%s>", getKindName().toRawUTF8());
                 moveCommandState (stateAttaching, stateDone);
             }
-            else if (now - m_startTime.load() > attachTimeoutMs)
+            else if (elapsedSince (m_startTime.load(), now) > attachTimeoutMs)
             {
                 m_errorCode = errorAttachTimeout;
                 if (moveCommandState (stateAttaching, stateError))
@@ -405,7 +418,7 @@ void Device::poll (juce::uint32 now)
         case stateRunning:
         {
             const juce::uint32 start = m_startTime.load(), limit = m_timeLimit.load();
-            if (now - start > limit)
+            if (elapsedSince (start, now) > limit)
             {
                 m_errorCode = errorExecuteTimeout;
                 if (moveCommandState (stateRunning, stateError))

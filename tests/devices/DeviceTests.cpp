@@ -142,6 +142,25 @@ TEST_F (DeviceTest, AnAsynchronousCommandEndsThroughTheListener)
     EXPECT_EQ (device->getReferenceCount(), 1);
 }
 
+TEST_F (DeviceTest, AClockReadJustBeforeTheStartIsNoTimeOut)
+{
+    // The poller reads the clock on its own thread: a command (or the attach) may start
+    // between that reading and the check, so "now" can lie a little before the start.
+    fake->setAttributeFromText (Keys::deviceState, "attaching", VornAccess_All);
+    device->poll (device->getStartTime() - 1);
+    EXPECT_EQ (device->getCommandState(), Device::stateAttaching);
+
+    fake->setAttributeFromText (Keys::deviceState, "ready", VornAccess_All);
+    device->poll();
+    fake->script = [] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) { return VornResult_Async; };
+    device->startCommand ("sampleQuery", nullptr, 250000);
+    ASSERT_TRUE (fake->waitForCommands (1));
+    device->poll (device->getStartTime() - 1);
+    EXPECT_EQ (device->getCommandState(), Device::stateRunning);
+    fake->report (VornResult_Success, 1, 1);
+    EXPECT_EQ (device->getCommandState(), Device::stateDone);
+}
+
 TEST_F (DeviceTest, ACommandTimesOutAndALateAnswerChangesNothing)
 {
     fake->script = [] (const std::string&, VornAttributeSet_I*, VornAttributeSet_I*&) { return VornResult_Async; };

@@ -45,6 +45,24 @@ class SyncStatusTest(ProgramRun):
                 self.assertEqual(self.sync(scenario), after_upload)
                 self.assertEqual(self.sync(scenario, scenario + "-again", nothing_new), after_empty_sync)
 
+    def test_a_shoe_sensor_that_wants_calibration_is_suggested_after_every_sync(self):
+        suggested = " / Calibration recommended."
+        calibrated = {"sensor.type.1.linked.0.runCal": {"real": 0.0322}}
+        cases = [
+            # name, scenario, starting attributes replaced, status shown
+            ("uncalibrated", "dalrit-uncalibrated", None, "Workouts uploaded." + suggested),
+            # Its runs are kept with the unit's records: the suggestion stays until it is calibrated.
+            ("uncalibrated, nothing new", "dalrit-uncalibrated", {"workout.storage.used": {"uint": 0}},
+             "No new workouts to upload." + suggested),
+            ("run-calibrated", "dalrit-uncalibrated", calibrated, "Workouts uploaded."),
+            # Only its most recently used sensor is offered when none was used for half a year:
+            # the second, calibrated; the first, on the factory factor, was left long ago.
+            ("two sensors, the recent one calibrated", "dalrit-sync", None, "Workouts uploaded."),
+        ]
+        for number, (name, scenario, attributes, shown) in enumerate(cases):
+            with self.subTest(name):
+                self.assertEqual(self.sync(scenario, "%s-%d" % (scenario, number), attributes), shown)
+
     def test_only_a_band_with_a_network_processor_is_asked_for_its_version(self):
         # The first band shows both versions; the second has no network processor to ask.
         cases = [("torvane-healthy", "(F1.52/2.18)"), ("torvanese-healthy", "(F2.31)"), ("sarkel-healthy", None)]

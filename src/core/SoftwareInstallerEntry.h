@@ -6,14 +6,14 @@
 namespace Linkora
 {
 /** The software installer that the configuration's update names for this system: where to
-    fetch it, how to start it and how to know that the file is whole. */
+    fetch it, what to give it and how to know that the file is whole. */
 struct SoftwareInstallerEntry
 {
     /** Where to download the installer (absolute, or a path joined to the catalogue's base URL);
         empty when there is no update or no installer for this system. */
     juce::String url;
-    /** The program that installs the download (an absolute path, for a package that is not
-        itself executable); empty when the download is itself the program to start. */
+    /** A program that the record names to run the download with. Never run: the downloaded,
+        checked file is the only thing started, so a record that names one is refused. */
     juce::String program;
     /** The arguments, in order; the text "${installer}" in one stands for the downloaded file. */
     juce::StringArray arguments;

@@ -1,6 +1,7 @@
 #include "TemporaryFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Linkora::Platform
@@ -12,5 +13,11 @@ bool createNewPrivateFile (const juce::File& file)
         return false;
     ::close (fd);
     return true;
+}
+
+bool isOwnRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
 }
 } // namespace Linkora::Platform

@@ -8,4 +8,7 @@ namespace Linkora::Platform
     that path yet (a link placed there is not followed). False when the path is taken or the
     file cannot be made: a file in a shared temporary folder must be our own. */
 bool createNewPrivateFile (const juce::File& file);
+
+/** True when the path names a regular file (not a link to one) that belongs to this user. */
+bool isOwnRegularFile (const juce::File& file);
 } // namespace Linkora::Platform

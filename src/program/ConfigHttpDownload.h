@@ -7,7 +7,9 @@
 // registerConfigHttpDownload() once, before the controller starts the download thread.
 
 #include "core/ConfigFile.h"
+#include "core/Log.h"
 #include "web/HttpRequestHandle.h"
+#include "web/RunnableSource.h"
 #include "web/WebServices.h"
 
 #include <memory>
@@ -24,7 +26,17 @@ public:
     {
         // The catalogue document itself is loaded once per process and shared by every handle.
         const HttpServers servers;
-        auto request = servers.createRequestForUrl (serverPath);
+        // The document names the installer the program will start: it is taken only where
+        // nobody on the way can have changed it.
+        const auto url = servers.resolveUrl (serverPath);
+        if (! RunnableSource::mayCarryRunnable (url))
+        {
+            // Header only: each including file has its own log source name, so this one is named here.
+            ::Linkora::log (LogError, "ConfigHttpDownload", __LINE__, "configuration document refused: '%s' is neither HTTPS nor on this machine\n",
+                            url.toRawUTF8());
+            return nullptr;
+        }
+        auto request = servers.createRequestForUrl (url);
         if (! request)
             return nullptr;
         request->send();

@@ -93,9 +93,8 @@ void LinkoraApp::launchDaemon()
 
 void LinkoraApp::doSoftwareInstall()
 {
-    // The update routine knows how its installer is started (program, arguments) and
-    // refuses one that is missing or empty; a download cut short by the quit goes.
-    SoftwareUpdateRoutine::dropUnfinishedDownload();
+    // The update routine knows how its installer is started (its arguments) and refuses one
+    // that is missing or empty.
     SoftwareUpdateRoutine::startPendingInstaller();
 }
 
@@ -262,6 +261,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 
     const juce::String locale = initialiseLanguage();
     LK_LOG (LogInfo, "locale = %s\n", locale.toRawUTF8());
+    // An installer started by the last run (or left by one that died) has done its work.
+    SoftwareUpdateRoutine::removeLeftoverInstallers();
 
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())
@@ -350,6 +351,9 @@ void LinkoraApp::shutdown()
     if (curlInitialised)
         ::curl_global_cleanup();
     curlInitialised = false;
+    // The worker writes no more: a download that the quit cut short goes, whether or not an
+    // earlier one is waiting to be installed.
+    SoftwareUpdateRoutine::dropUnfinishedDownload();
 
     setUserInterface (nullptr);
     MainWindow::deleteInstance();

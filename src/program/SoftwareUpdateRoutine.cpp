@@ -12,6 +12,7 @@
 #include "devices/DeviceConfigQueries.h"
 #include "platform/Processes.h"
 #include "platform/TemporaryFiles.h"
+#include "web/RunnableSource.h"
 #include "web/WebServices.h"
 
 #include <cstring>
@@ -23,18 +24,12 @@ static constexpr const char* kLogSource = "SoftwareUpdateRoutine";
 
 namespace
 {
-/** How the installer handed to shutdown is started; set with it, read at shutdown (after the
-    configuration is gone). */
-struct PendingLaunch
+/** The arguments of the installer handed to shutdown; set with it, read at shutdown (after
+    the configuration is gone). */
+juce::StringArray& pendingArguments()
 {
-    juce::String program;
-    juce::StringArray arguments;
-};
-
-PendingLaunch& pendingLaunch()
-{
-    static PendingLaunch launch;
-    return launch;
+    static juce::StringArray arguments;
+    return arguments;
 }
 
 /** The file of a download under way: the controller that owns the routine is never deleted,
@@ -47,6 +42,9 @@ juce::File& unfinishedDownload()
 
 /** Stands in an argument for the downloaded installer. */
 constexpr const char* installerPlaceholder = "${installer}";
+
+/** What every installer file of ours is named with (after a random number and a dot). */
+constexpr const char* installerNameStart = "VornLinkora";
 
 /** The characters a temporary file name keeps from the installer's URL. */
 juce::String safeNamePart (const juce::String& text)
@@ -141,6 +139,9 @@ int SoftwareUpdateRoutine::run()
         LK_LOG (LogInfo, "No SW update available\n");
         return finish();
     }
+    // An installer we would refuse to start is not offered: neither asked about nor fetched.
+    if (! takeInstallerRecord())
+        return finish();
 
     if (m_quiet)
     {
@@ -256,21 +257,9 @@ bool SoftwareUpdateRoutine::startDownload()
     // The old file goes with its transfer: a restart never leaves a partial installer behind.
     discardDownload();
 
-    m_installer = {};
-    if (ConfigFile::exists())
-    {
-        const auto current = DeviceConfigQueries::getCurrentDevice();
-        std::optional<DeviceConfigQueries> attached;
-        if (current != nullptr)
-            attached.emplace (current.get());
-        m_installer = ConfigFile::getInstance()->getSoftwareInstaller (attached ? &*attached : nullptr);
-    }
-    if (m_installer.url.isEmpty())
-    {
-        LK_LOG (LogError, "startDownload: the configuration names no installer for this system\n");
+    if (! takeInstallerRecord())
         return false;
-    }
-    const juce::String name = "VornLinkora" + safeNamePart (m_installer.url.fromLastOccurrenceOf ("/", false, false));
+    const juce::String name = installerNameStart + safeNamePart (m_installer.url.fromLastOccurrenceOf ("/", false, false));
     m_installerFile = createUniqueTempFile (name);
     if (m_installerFile == juce::File())
     {
@@ -285,14 +274,57 @@ bool SoftwareUpdateRoutine::startDownload()
         discardDownload();
         return false;
     }
-    m_request = getServers().createRequestForUrl (m_installer.url, m_stream.get());
+    m_request = getServers().createRequestForUrl (m_installerUrl, m_stream.get());
     if (! m_request)
     {
         discardDownload();
         return false;
     }
-    LK_LOG (LogInfo, "Downloading SW update '%s' into '%s'\n", m_installer.url.toRawUTF8(), m_installerFile.getFullPathName().toRawUTF8());
+    LK_LOG (LogInfo, "Downloading SW update '%s' into '%s'\n", m_installerUrl.toRawUTF8(), m_installerFile.getFullPathName().toRawUTF8());
     m_request->send();
+    return true;
+}
+
+bool SoftwareUpdateRoutine::takeInstallerRecord()
+{
+    m_installer = {};
+    m_installerUrl = {};
+    if (ConfigFile::exists())
+    {
+        const auto current = DeviceConfigQueries::getCurrentDevice();
+        std::optional<DeviceConfigQueries> attached;
+        if (current != nullptr)
+            attached.emplace (current.get());
+        m_installer = ConfigFile::getInstance()->getSoftwareInstaller (attached ? &*attached : nullptr);
+    }
+    if (m_installer.url.isEmpty())
+    {
+        LK_LOG (LogError, "startDownload: the configuration names no installer for this system\n");
+        return false;
+    }
+
+    // What we start is the file we fetched and checked, nothing else: a record that names
+    // another program, or that cannot tell us whether the file is the one it means, is
+    // refused as a whole rather than half obeyed.
+    const juce::String url = getServers().resolveUrl (m_installer.url);
+    juce::String fault;
+    if (m_installer.program.isNotEmpty())
+        fault = "the record names a program to run ('" + m_installer.program + "'); only the downloaded installer is started";
+    else if (! m_installer.hasDigest)
+        fault = "the record gives no SHA-1 to check the download against";
+    else if (m_installer.digest.isEmpty())
+        fault = "the record's SHA-1 is not 40 hexadecimal digits";
+    else if (m_installer.hasSize && m_installer.size < 0)
+        fault = "the record's size is not a number";
+    else if (! RunnableSource::mayCarryRunnable (url))
+        fault = "'" + url + "' is neither HTTPS nor on this machine";
+    if (fault.isNotEmpty())
+    {
+        LK_LOG (LogError, "SW update installer refused: %s\n", fault.toRawUTF8());
+        m_installer = {};
+        return false;
+    }
+    m_installerUrl = url;
     return true;
 }
 
@@ -355,8 +387,9 @@ bool SoftwareUpdateRoutine::isDownloadWhole()
         fault = "the download is shorter or longer than the server announced";
     else if (m_installer.hasSize && size != m_installer.size)
         fault = "the size differs from the configuration's";
-    else if (m_installer.hasDigest)
+    else
     {
+        // Every record we take gives one (takeInstallerRecord); none at all matches nothing.
         const auto digest = fileSha1 (m_installerFile);
         if (m_installer.digest.getSize() != digest.size() || digest.empty()
             || std::memcmp (m_installer.digest.getData(), digest.data(), digest.size()) != 0)
@@ -378,7 +411,7 @@ bool SoftwareUpdateRoutine::finishSoftwareUpdate()
         return false;
     }
     getDownloadedInstaller() = m_installerFile;
-    pendingLaunch() = { m_installer.program, m_installer.arguments };
+    pendingArguments() = m_installer.arguments;
     m_installerFile = juce::File();
     unfinishedDownload() = juce::File();
     if (! m_quiet)
@@ -419,26 +452,38 @@ bool SoftwareUpdateRoutine::startPendingInstaller()
         LK_LOG (LogInfo, "doSoftwareInstall no software update\n");
         return false;
     }
-    const auto& launch = pendingLaunch();
     const juce::String path = installer.getFullPathName();
-    if (launch.program.isNotEmpty() && ! juce::File::isAbsolutePath (launch.program))
-    {
-        LK_LOG (LogError, "doSoftwareInstall refused the installer program '%s': not an absolute path\n", launch.program.toRawUTF8());
-        return false;
-    }
     juce::StringArray arguments;
-    for (const auto& argument : launch.arguments)
+    for (const auto& argument : pendingArguments())
         arguments.add (argument.replace (installerPlaceholder, path));
-    // Without a program of its own the download is the program: it was written by us, for us.
-    const juce::File program = launch.program.isNotEmpty() ? juce::File (launch.program) : installer;
-    if (launch.program.isEmpty())
-        installer.setExecutePermission (true);
-    if (! Platform::startProcess (program, arguments))
+    // The download is the program: written by us, for us, and checked against its digest.
+    // It stays until the next start (removeLeftoverInstallers): an installer that is a
+    // script is read by its interpreter after the start, and one may be told its own path.
+    installer.setExecutePermission (true);
+    if (! Platform::startProcess (installer, arguments))
     {
         LK_LOG (LogError, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
         return false;
     }
     LK_LOG (LogInfo, "doSoftwareInstall launched software update installer '%s'\n", path.toRawUTF8());
     return true;
+}
+
+void SoftwareUpdateRoutine::removeLeftoverInstallers()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const juce::String pattern = juce::String ("*.") + installerNameStart + "*";
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        // Only a regular file of this user: a shared temporary folder holds other people's
+        // files, and a link named like ours is not ours to follow.
+        if (file == getDownloadedInstaller() || ! Platform::isOwnRegularFile (file))
+            continue;
+        if (file.deleteFile())
+            LK_LOG (LogInfo, "removed the leftover installer '%s'\n", file.getFullPathName().toRawUTF8());
+        else
+            LK_LOG (LogWarning, "cannot remove the leftover installer '%s'\n", file.getFullPathName().toRawUTF8());
+    }
 }
 } // namespace Linkora

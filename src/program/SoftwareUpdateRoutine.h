@@ -18,9 +18,12 @@ class HttpServers;
     only.
 
     A download is handed over only when the transfer succeeded, the file is not empty, it holds
-    as many bytes as the server announced and, when the configuration gives them, the size and
-    the SHA-1 of the installer match. Anything less counts as a failed download and its file is
-    deleted: a partial installer is never started.
+    as many bytes as the server announced, its SHA-1 matches the configuration's and, when the
+    configuration gives one, so does its size. Anything less counts as a failed download and
+    its file is deleted: a partial installer is never started.
+
+    An installer record is refused (logged, neither offered nor fetched) when it gives no SHA-1,
+    names a program of its own to run, or points anywhere but HTTPS or HTTP on this machine.
 */
 class SoftwareUpdateRoutine
 {
@@ -51,7 +54,7 @@ public:
 
     /** Starts (or restarts) the installer download into a new temporary file; the file and
         the request of a download that was under way are dropped. False when no request
-        could be made (no installer named, or no temporary file). */
+        could be made (no installer named, a refused record, or no temporary file). */
     bool startDownload();
     /** The share of the installer received so far, 0.0 to 1.0 (0.0 while the size is unknown). */
     double downloadProgress() const;
@@ -70,9 +73,13 @@ public:
     static void dropUnfinishedDownload();
 
     /** Starts the installer that a finished update handed to shutdown (shutdown calls it): the
-        program the configuration names, else the downloaded file itself, with the record's
-        arguments and without a shell. Logs what happened; false when nothing was started. */
+        downloaded file itself, with the record's arguments and without a shell. Logs what
+        happened; false when nothing was started. */
     static bool startPendingInstaller();
+
+    /** Deletes this user's installer files that an earlier run left in the temporary folder
+        (started ones, and any a crash left behind); start-up calls it. */
+    static void removeLeftoverInstallers();
 
     //==============================================================================
     /** The wait point where the routine stands (0 idle). */
@@ -87,6 +94,10 @@ public:
     void setClock (Clock clock);
 
 private:
+    /** Reads the configuration's installer record into m_installer and m_installerUrl (the
+        URL resolved against the catalogue); false, with a log line, when there is none or it
+        is refused. */
+    bool takeInstallerRecord();
     /** Closes the file and tells whether the finished transfer is a whole installer. */
     bool isDownloadWhole();
     /** Cancels the request, closes the file and deletes it. */
@@ -114,6 +125,7 @@ private:
     HttpRequestHandle m_releaseNotesRequest;
     juce::String m_moreInfoUrl, m_moreInfoFile, m_releaseNotes;
     SoftwareInstallerEntry m_installer;
+    juce::String m_installerUrl;
     int m_quietFailures = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoftwareUpdateRoutine)

@@ -279,6 +279,10 @@ bool HttpRequest::configureHandle (CURL* easy)
     curl_easy_setopt (easy, CURLOPT_TIMEOUT, 140L);
     curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
+    // A redirect may keep or raise the protection the request began with, never drop it:
+    // what was asked for over HTTPS is never fetched over plain HTTP.
+    const bool secure = juce::String (effectiveUrl).trimStart().startsWithIgnoreCase ("https:");
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 
     // 3. Basic credentials (curl does not resend them to another host on a redirect).
     if (hasUserPassword)

@@ -216,7 +216,7 @@ CURL* HttpThread::createEasyHandle()
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // The redirect protocols follow each request's own scheme (HttpRequest::configureHandle).
     curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, readIntOption ("connect-timeout", 60));
     curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, readIntOption ("low-speed-limit", 100));
     curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, readIntOption ("low-speed-timeout", 60));

@@ -328,11 +328,16 @@ HttpRequestHandle HttpServers::createRequest (const juce::String& serviceName, c
     return HttpRequestHandle (std::move (request));
 }
 
+juce::String HttpServers::resolveUrl (const juce::String& url) const
+{
+    if (url.startsWithIgnoreCase ("http:") || url.startsWithIgnoreCase ("https:") || url.startsWithIgnoreCase ("file:"))
+        return url;
+    return joinUrl (getServerValue ("base-url"), url);
+}
+
 HttpRequestHandle HttpServers::createRequestForUrl (const juce::String& urlText, juce::OutputStream* download) const
 {
-    auto url = urlText;
-    if (! (url.startsWithIgnoreCase ("http:") || url.startsWithIgnoreCase ("https:") || url.startsWithIgnoreCase ("file:")))
-        url = joinUrl (getServerValue ("base-url"), url);
+    const auto url = resolveUrl (urlText);
     auto request = std::make_unique<HttpRequest> (url, HttpMethod::GET, false, download);
     setHostCredentials (*request, url);
     request->setHeader ("Expect", "");

@@ -66,8 +66,10 @@ public:
     /** A new request for the named service, or none when the group does not define it.
         Throws `new HttpMethod::InvalidMethodException` for an unknown method. */
     HttpRequestHandle createRequest (const juce::String& serviceName, const Json::Value& variables = Json::Value()) const;
-    /** A new GET request for a plain URL (joined to "base-url" unless it begins with
-        "http:", "https:" or "file:"). */
+    /** A plain URL as a request for it goes: joined to "base-url" unless it begins with
+        "http:", "https:" or "file:". */
+    juce::String resolveUrl (const juce::String& url) const;
+    /** A new GET request for a plain URL (resolved as resolveUrl does). */
     HttpRequestHandle createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
     /** The GPS-ephemeris file request. */
     HttpRequestHandle createEphemerisRequest (const juce::String& fileName) const;

@@ -171,6 +171,29 @@ TEST_F (ConfigDownloadTest, DocumentNamedByTheOptionIsNeverReplaced)
     EXPECT_EQ (configRequests(), 0);
     EXPECT_FALSE (configDat().exists());
 }
+TEST_F (ConfigDownloadTest, ADocumentOverPlainHttpFromAnotherHostIsNotTaken)
+{
+    // Every other host is reached through a proxy on this machine (the service, which answers
+    // a proxied request as its own): whatever the program does, nothing leaves the machine.
+    const ScopedEnv proxy ("http_proxy", httpBase.toRawUTF8());
+    const ScopedEnv direct ("no_proxy", "127.0.0.1,localhost");
+    const juce::String remote = "http://members.vornnet.example/vornnet/vornlinkora/config/config.xml";
+    Options::getInstance()->setStringOption ("config-file-server-path", remote, OptionSource::CommandLine);
+
+    auto* config = ConfigFile::getInstance();
+    config->startThread();
+    ASSERT_TRUE (waitUntil ([this, config]
+                            { return logText().contains ("Request FAILED downloading CONFIG.DAT") || config->wasDownloadSuccessful(); },
+                            20000))
+        << logText();
+    EXPECT_TRUE (logText().contains ("configuration document refused: '" + remote + "' is neither HTTPS nor on this machine"))
+        << logText();
+    EXPECT_FALSE (config->wasDownloadSuccessful());
+    EXPECT_TRUE (config->isUsingBuiltIn());
+    EXPECT_FALSE (configDat().exists());
+    EXPECT_EQ (configRequests(), 0) << "the document must not even be asked for";
+}
+
 TEST_F (ConfigDownloadTest, DocumentWithInvalidBytesEndsTheDownloadThread)
 {
     EchoServer echo;

@@ -317,23 +317,17 @@ TEST_F (SoftwareUpdateTest, AQuitDuringTheDownloadLeavesNoFileBehind)
 
 TEST_F (SoftwareUpdateTest, AnInstallerThatIsNotWholeIsNeverHandedOver)
 {
-    // The installer record without its size and digest: only the transfer itself can tell.
-    const auto withoutChecks = [] (const juce::String& text)
-    {
-        return juce::String (std::regex_replace (text.toStdString(), std::regex (R"((<installerUrl[^>]*?) size="[^"]*" sha1="[^"]*")"), "$1"));
-    };
     struct Case
     {
         const char* name;
         const char* fault;
-        bool withoutChecks;
         const char* expectedReason;
     };
     const Case cases[] = {
-        { "digest differs", R"({"digest": "wrong"})", false, "the SHA-1 differs" },
-        { "cut short, length announced as cut", R"({"body": "truncated"})", false, "the size differs" },
-        { "empty, nothing to check against", R"({"body": "empty"})", true, "the download is empty" },
-        { "server error", R"({"status": 404})", true, "SW update download failed: status 404" },
+        { "digest differs", R"({"digest": "wrong"})", "the SHA-1 differs" },
+        { "cut short, length announced as cut", R"({"body": "truncated"})", "the size differs" },
+        { "empty", R"({"body": "empty"})", "the download is empty" },
+        { "server error", R"({"status": 404})", "SW update download failed: status 404" },
     };
     setKiosk (true);
     for (const auto& c : cases)
@@ -342,10 +336,7 @@ TEST_F (SoftwareUpdateTest, AnInstallerThatIsNotWholeIsNeverHandedOver)
         service().reset();
         offer ("optional");
         service().setFault ("software-update", json (c.fault));
-        if (c.withoutChecks)
-            useEditedDocument (withoutChecks);
-        else
-            downloadConfiguration();
+        downloadConfiguration();
         logMark = readLog().length();
 
         EXPECT_EQ (runRoutine(), routineDone);
@@ -356,6 +347,73 @@ TEST_F (SoftwareUpdateTest, AnInstallerThatIsNotWholeIsNeverHandedOver)
         EXPECT_TRUE (logSinceStart().contains (c.expectedReason)) << logSinceStart();
         Options::getInstance()->setStringOption ("config-file", "", OptionSource::CommandLine);
     }
+}
+
+TEST_F (SoftwareUpdateTest, ARecordThatCouldRunAnythingButAFileItCanCheckIsRefusedUnasked)
+{
+    // Other hosts are reached through the service as a proxy, so that nothing leaves the
+    // machine even when the program fetches what it should not.
+    const ScopedEnv proxy ("http_proxy", service().httpBase.toRawUTF8());
+    const ScopedEnv direct ("no_proxy", "127.0.0.1,localhost");
+    const auto httpPort = service().httpBase.fromLastOccurrenceOf (":", false, false);
+    const auto installerAt = [] (const juce::String& base)
+    {
+        return [base] (const juce::String& text)
+        {
+            return juce::String (std::regex_replace (text.toStdString(), std::regex (R"(url="https://127\.0\.0\.1:\d+(/vornnet/vornlinkora/installer/))"),
+                                                     ("url=\"" + base + "$1").toStdString()));
+        };
+    };
+    const auto marker = tempFolder.getChildFile ("shell-ran");
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (const juce::String&)> edit;
+        const char* refusal;   // none: the record is good
+    };
+    const Case cases[] = {
+        { "names a program to run",
+          [] (const juce::String& text) { return text.replace ("<installerUrl platform=\"linux\"", "<installerUrl platform=\"linux\" program=\"/bin/sh\""); },
+          "SW update installer refused: the record names a program to run ('/bin/sh')" },
+        { "gives no SHA-1",
+          [] (const juce::String& text) { return juce::String (std::regex_replace (text.toStdString(), std::regex (R"((<installerUrl[^>]*?) sha1="[^"]*")"), "$1")); },
+          "SW update installer refused: the record gives no SHA-1" },
+        { "plain HTTP from another host", installerAt ("http://members.vornnet.example:" + httpPort),
+          "SW update installer refused: 'http://members.vornnet.example:" },
+        { "plain HTTP from this machine", installerAt ("http://localhost:" + httpPort), nullptr },
+    };
+    ASSERT_NE (plugIn (band, {}), nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        // What a shell would make of the arguments: it must never come to that.
+        offer ("required", { "-c", "touch " + marker.getFullPathName() });
+        useEditedDocument (c.edit);
+        ui = {};
+        clearInstaller();
+        logMark = readLog().length();
+
+        EXPECT_EQ (runRoutine(), routineDone);
+
+        const bool good = c.refusal == nullptr;
+        if (! good)
+        {
+            EXPECT_TRUE (logSinceStart().contains (c.refusal)) << logSinceStart();
+        }
+        // A refused record is not offered, so a required update cannot quit the program for it.
+        EXPECT_EQ (ui.updateBoxes.size(), good ? 1u : 0u);
+        EXPECT_EQ (ui.quitRequests, good ? 1 : 0);
+        EXPECT_EQ (installerRequests(), good ? 1 : 0);
+        EXPECT_EQ (isInstallerPending(), good);
+        EXPECT_EQ (tempFiles().size(), good ? 1 : 0);
+        if (! good)
+        {
+            EXPECT_FALSE (SoftwareUpdateRoutine::startPendingInstaller());
+        }
+        Options::getInstance()->setStringOption ("config-file", "", OptionSource::CommandLine);
+    }
+    EXPECT_FALSE (marker.exists());
 }
 
 TEST_F (SoftwareUpdateTest, TheDownloadedInstallerIsCheckedAndStartedWithItsArgumentsAndNoShell)

@@ -212,6 +212,37 @@ TEST_F (HttpWorkerTest, RedirectIsFollowedAndHeadersReadFromTheFinalAnswer)
     EXPECT_TRUE (request->getRawResponseHeaders().contains ("302"));
 }
 
+TEST_F (HttpWorkerTest, ARedirectNeverLeavesHttpsForPlainHttp)
+{
+    // Each hop starts on one server of the echo pair and is sent on to the other (or the same).
+    struct Case
+    {
+        const char* name;
+        bool fromHttps, toHttps, followed;
+    };
+    const Case cases[] = {
+        { "https to http", true, false, false },
+        { "https to https", true, true, true },
+        { "http to https", false, true, true },
+        { "http to http", false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = c.toHttps ? server->httpsUrl ("/landed") : server->httpUrl ("/landed");
+        const auto start = "/redirect?to=" + juce::URL::addEscapeChars (target, true);
+        auto* request = make (c.fromHttps ? server->httpsUrl (start) : server->httpUrl (start));
+        const auto echo = sendAndEcho (*request);
+        ASSERT_TRUE (request->isDone());
+        EXPECT_EQ (request->hasFailed(), ! c.followed) << request->getErrorText();
+        EXPECT_EQ (echo["path"].asString(), c.followed ? "/landed" : "");
+        if (! c.followed)
+        {
+            EXPECT_EQ (request->getCurlResult(), (int) CURLE_UNSUPPORTED_PROTOCOL) << request->getErrorText();
+        }
+    }
+}
+
 TEST_F (HttpWorkerTest, CookieRule)
 {
     HttpThread::getInstance()->resetCookie();

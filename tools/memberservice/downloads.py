@@ -88,9 +88,10 @@ def firmware_sha1(path):
 
 
 def refresh_digests(text):
-    """The configuration document with every firmware digest set to the SHA-1 of the image this
+    """The configuration document with every installer record's size and SHA-1 set to those of
+    the installer this service serves at its URL, and every firmware digest set to the SHA-1 of the image this
     service generates for its URL (for keeping config.xml right after the image format changes)."""
-    return _rewrite_digests(text, lambda path, digest: firmware_sha1(path))
+    return _rewrite_digests(_installer_checks(text), lambda path, digest: firmware_sha1(path))
 
 
 def with_digest_faults(text, fault_of):
@@ -163,6 +164,23 @@ def installer_script(path):
             '[ $# -gt 0 ] || exit 0\nmarker="$1"\nshift\nprintf \'%s\\n\' "$@" > "$marker"\nexit 0\n').encode("utf-8")
 
 
+INSTALLER_CHECK = re.compile(r'\s(?:size|sha1)="[^"]*"')
+
+
+def _installer_checks(text):
+    """Every installer record (of any platform) with the size and the SHA-1 of what this service
+    serves at its URL, in place of those it had."""
+    def record(m):
+        attrs, end = m.group(1), m.group(2)
+        url = re.search(r'\surl="([^"]*)"', attrs)
+        if not url:
+            return m.group(0)
+        body = installer_script(urlsplit(url.group(1)).path)
+        attrs = INSTALLER_CHECK.sub("", attrs)
+        return f'<installerUrl{attrs} size="{len(body)}" sha1="{hashlib.sha1(body).hexdigest()}"{end}'
+    return re.sub(r"<installerUrl\b([^>]*?)(\s*/?>)", record, text)
+
+
 def _installer_records(text, arguments, fault_of):
     """Every linux installer record with the size and the SHA-1 of the script served at its URL
     (a "digest" fault of the installer's path or of "software-update" damages the digest as for
@@ -180,6 +198,7 @@ def _installer_records(text, arguments, fault_of):
             digest = hashlib.sha1(b"not the installer").hexdigest()
         elif kind == "short":
             digest = digest[:20]
+        attrs = INSTALLER_CHECK.sub("", attrs)
         extra = f' size="{len(body)}"' + ("" if kind == "missing" else f' sha1="{digest}"')
         children = "".join(f"<argument>{html.escape(a, quote=False)}</argument>" for a in arguments)
         return f"<installerUrl{attrs}{extra}>{children}</installerUrl>"
@@ -334,7 +353,8 @@ def find(call):
 
 
 if __name__ == "__main__":
-    # python3 downloads.py --refresh-digests config.xml: rewrites the firmware digests in place.
+    # python3 downloads.py --refresh-digests config.xml: rewrites the installer and firmware
+    # digests in place.
     if len(sys.argv) == 3 and sys.argv[1] == "--refresh-digests":
         with open(sys.argv[2], encoding="utf-8") as f:
             document = f.read()

@@ -17,6 +17,7 @@ import tempfile
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 import zipfile
@@ -24,6 +25,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+BUILT_IN_CONFIG = os.path.join(HERE, "..", "..", "resources", "text", "config.xml")
 
 import catalogue  # noqa: E402
 from client import MemberService, request  # noqa: E402
@@ -620,6 +622,26 @@ class DownloadTest(ServiceTestCase):
         self.assertEqual(self.ms.get(record.get("url")[len(self.ms.base):]).body, body)
         with self.assertRaises(Exception):
             self.control.settings(offerSoftwareUpdate="sometime")
+
+    def test_every_installer_record_as_shipped_gives_the_served_installers_size_and_digest(self):
+        # The program refuses an installer record without a SHA-1: the built-in document and the
+        # service's own file must carry the real ones, and served documents keep them right.
+        served = self.ms.get("/vornnet/vornlinkora/config/config.xml").body.decode("utf-8")
+        self.control.settings(offerSoftwareUpdate="optional")
+        offered = self.ms.get("/vornnet/vornlinkora/config/config.xml").body.decode("utf-8")
+        documents = {"built-in": BUILT_IN_CONFIG, "service file": os.path.join(HERE, "config.xml")}
+        for name, path in documents.items():
+            with open(path, encoding="utf-8") as f:
+                documents[name] = f.read()
+        documents.update({"served": served, "served with the offer": offered})
+        for name, text in documents.items():
+            records = list(ET.fromstring(text).iter("installerUrl"))
+            self.assertTrue(any(r.get("platform") == "linux" for r in records), name)
+            for record in records:
+                with self.subTest(name, url=record.get("url")):
+                    body = self.ms.get(urllib.parse.urlsplit(record.get("url")).path).body
+                    self.assertEqual(record.get("size"), str(len(body)))
+                    self.assertEqual(record.get("sha1"), hashlib.sha1(body).hexdigest())
 
     def test_every_firmware_digest_matches(self):
         document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)

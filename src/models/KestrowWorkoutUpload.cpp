@@ -225,6 +225,12 @@ int KestrowWorkoutUpload::readWorkoutsProtoThread (bool& uploaded, bool& failed,
 
     if (! Options::getInstance()->getBoolOption ("erase-workouts"))
         LK_ROUTINE_EXIT (m_readState);
+    if (m_fromFile)
+    {
+        // What went up came from the file, not from the watch: its own runs were never read.
+        LK_LOG (LogWarning, "workouts came from a file: the device is not erased\n");
+        LK_ROUTINE_EXIT (m_readState);
+    }
     LK_LOG (LogDebug, "beginning erase of workouts from device\n");
     m_startTime = now();
     if (! watch.startCommand ("eeprom-erase", nullptr, eraseLimitMs))

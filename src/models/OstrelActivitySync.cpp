@@ -1,5 +1,7 @@
 #include "OstrelActivitySync.h"
 
+#include "OstrelAcceptedSessions.h"
+
 #include "TorvaneAccessTokens.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
@@ -240,16 +242,23 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();
+    m_bandSerial = m_band.getSerialNumber();
     saveWorkoutJsonFiles (m_band);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
     getUserInterface().setState (MainWindowState::UploadingWorkoutsWithProgress);
 
     // Sessions go first: they move no token, so a session the service refuses ends the sync
-    // while the band still offers everything again. Each counts only once it was accepted.
+    // while the band still offers everything again. Each counts only once it was accepted,
+    // and is noted at once: the band offers it again until an activity's token passes it.
     m_sessionOk = true;
     for (m_index = 0; m_index < m_sessions.entries.size(); ++m_index)
     {
+        if (OstrelAcceptedSessions (m_bandSerial).wasAccepted (m_sessions.entries[m_index].text))
+        {
+            LK_LOG (3, "session %u already accepted by the service: not sent again\n", (unsigned) m_index + 1);
+            continue;
+        }
         LK_LOG (4, "Syncing session %u JSON, length = %d\n", (unsigned) m_index + 1, m_sessions.entries[m_index].text.length());
         m_sessionOutcome = {};
         m_ok = false;
@@ -262,6 +271,12 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
             LK_LOG (1, "session %u was not accepted: the band keeps its token\n", (unsigned) m_index + 1);
             m_sessionOk = false;
             break;
+        }
+        {
+            juce::StringArray offered;
+            for (const auto& entry : m_sessions.entries)
+                offered.add (entry.text);
+            OstrelAcceptedSessions (m_bandSerial).recordAccepted (m_sessions.entries[m_index].text, offered);
         }
     }
 

@@ -21,7 +21,8 @@ class TorvaneWebManager;
     several activity documents and several session documents; each activity goes up by
     itself and, once the service has accepted it, moves the band's last-sync token to that
     activity's own offset. Sessions go to their own service, before the activities, since
-    they move no token. The band's step, calorie and Kinex counters are then brought up to
+    they move no token; a session the service accepted is noted per band in the state store
+    (OstrelAcceptedSessions) and not sent again. The band's step, calorie and Kinex counters are then brought up to
     the service's current metrics.
 
     The token only ever follows accepted activities in order: the first document the service
@@ -127,6 +128,8 @@ private:
     juce::uint32 m_phaseStart = 0;
     juce::uint16 m_checksumErrors = 0;
     DocumentList m_activities, m_sessions;
+    /** Whose record of accepted sessions this sync reads and writes. */
+    juce::String m_bandSerial;
     size_t m_index = 0, m_documentTotal = 0;
     SyncAnswer m_answer;
     WebCallOutcome m_sessionOutcome;

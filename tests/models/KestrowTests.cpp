@@ -163,6 +163,31 @@ TEST_F (KestrowTest, EveryRunIsUploadedWithItsTrackAndTheWatchErasedOnlyAfterAll
     EXPECT_EQ ((int) watchRuns().size(), runsOnTheWatch);
 }
 
+TEST_F (KestrowTest, RunsUploadedFromAFileNeverEraseTheWatch)
+{
+    // In this mode the watch's own runs are never read: erasing it would lose them.
+    // A run store as the watch itself gives it: its runs after the store's mark.
+    Json::Value scenario;
+    Json::Reader().parse (juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (watchScenario) + ".json").loadFileAsString().toStdString(),
+                          scenario);
+    const juce::String raw = "KRUN" + juce::String (Json::FastWriter().write (scenario["workouts"]));
+    const auto file = juce::File (getAppDataDirectory()).getChildFile ("kestrow-raw-workouts.bin");
+    ASSERT_TRUE (file.replaceWithText (raw));
+    const ScopedOption readFromFile ("read-workouts-file", file.getFileName());
+    addMember();
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    const auto outcome = upload (*watch);
+    EXPECT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_FALSE (outcome.failed);
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_EQ ((int) watchRuns().size(), runsOnTheWatch);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes) << "the watch still holds its runs";
+    EXPECT_FALSE (logSinceStart().contains ("beginning erase of workouts from device"));
+    EXPECT_TRUE (logSinceStart().contains ("workouts came from a file: the device is not erased"));
+}
+
 TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
 {
     struct Case

@@ -10,6 +10,8 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
+#include "core/DataFolder.h"
+#include "core/StateStore.h"
 #include "StateRecordingUserInterface.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
@@ -129,6 +131,10 @@ protected:
     {
         MemberServiceTest::SetUp();
         ASSERT_TRUE (loaded) << "the simulated plug-ins did not load";
+        // Records one test leaves in the state store (a wrist unit's sensors, the sessions a
+        // band sent) must not change what the next one sends.
+        StateStore::deleteInstance();
+        juce::File (getAppDataDirectory() + "linkora.dat").deleteFile();
         setUserInterface (&ui);
         logMark = readLog().length();
     }

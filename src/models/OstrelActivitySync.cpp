@@ -1,6 +1,6 @@
 #include "OstrelActivitySync.h"
 
-#include "OstrelAcceptedSessions.h"
+#include "AcceptedUploads.h"
 
 #include "TorvaneAccessTokens.h"
 #include "core/LinkoraException.h"
@@ -242,7 +242,6 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
         goto syncEnd;
     }
     m_phaseStart = juce::Time::getMillisecondCounter();
-    m_bandSerial = m_band.getSerialNumber();
     saveWorkoutJsonFiles (m_band);
     if (m_band.isDetached())
         LK_ROUTINE_EXIT (m_syncState);
@@ -252,9 +251,16 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     // while the band still offers everything again. Each counts only once it was accepted,
     // and is noted at once: the band offers it again until an activity's token passes it.
     m_sessionOk = true;
+    m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber());
+    {
+        juce::StringArray offered;
+        for (const auto& entry : m_sessions.entries)
+            offered.add (entry.text);
+        m_acceptedSessions->setOffered (offered);
+    }
     for (m_index = 0; m_index < m_sessions.entries.size(); ++m_index)
     {
-        if (OstrelAcceptedSessions (m_bandSerial).wasAccepted (m_sessions.entries[m_index].text))
+        if (m_acceptedSessions->wasAccepted (m_sessions.entries[m_index].text))
         {
             LK_LOG (3, "session %u already accepted by the service: not sent again\n", (unsigned) m_index + 1);
             continue;
@@ -272,12 +278,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
             m_sessionOk = false;
             break;
         }
-        {
-            juce::StringArray offered;
-            for (const auto& entry : m_sessions.entries)
-                offered.add (entry.text);
-            OstrelAcceptedSessions (m_bandSerial).recordAccepted (m_sessions.entries[m_index].text, offered);
-        }
+        m_acceptedSessions->recordAccepted (m_sessions.entries[m_index].text);
     }
 
     // Activities, in the band's order: the token follows each accepted one, and the first

@@ -5,7 +5,7 @@
 #include "BandSyncSupport.h"
 #include "core/StateStore.h"
 #include "models/Ostrel.h"
-#include "models/OstrelAcceptedSessions.h"
+#include "models/AcceptedUploads.h"
 
 #include <gtest/gtest.h>
 
@@ -203,26 +203,59 @@ INSTANTIATE_TEST_SUITE_P (
                        SessionsOfferedAgain { "anotherBandWithTheSameSessions", false, "TS2B00985555", 2 }),
     [] (const auto& param) { return std::string (param.param.name); });
 
-TEST_F (OstrelActivitySyncTest, TheRecordOfAcceptedSessionsKeepsTheNewestAndEverySessionStillOffered)
+TEST_F (OstrelActivitySyncTest, TheRecordOfAcceptedUploadsKeepsTheNewestAndEveryDocumentStillOffered)
 {
     const auto text = [] (int n) { return "{\"type\": \"session\", \"startTime\": " + juce::String (n) + "}"; };
-    const int recorded = OstrelAcceptedSessions::maxDigestsPerBand + 5;
+    const int recorded = AcceptedUploads::maxDigestsPerDevice + 5;
     {
-        OstrelAcceptedSessions sessions ("TS2B00981234");
+        AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
         // The band still offers the oldest session: its digest must outlive the bound.
-        const juce::StringArray offered { text (0) };
+        sessions.setOffered ({ text (0) });
         for (int n = 0; n < recorded; ++n)
-            sessions.recordAccepted (text (n), offered);
+            sessions.recordAccepted (text (n));
     }
     StateStore::deleteInstance();  // read back from the file, as by the next program run
 
-    OstrelAcceptedSessions sessions ("TS2B00981234");
+    AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
     EXPECT_TRUE (sessions.wasAccepted (text (0)));
     for (int n = 1; n <= 5; ++n)
         EXPECT_FALSE (sessions.wasAccepted (text (n))) << n;
     for (int n = 6; n < recorded; ++n)
         ASSERT_TRUE (sessions.wasAccepted (text (n))) << n;
-    EXPECT_FALSE (OstrelAcceptedSessions ("TS2B0098123").wasAccepted (text (recorded - 1))) << "another band's record";
+    EXPECT_FALSE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B0098123").wasAccepted (text (recorded - 1)))
+        << "another band's record";
+    EXPECT_FALSE (AcceptedUploads (AcceptedUploads::watchRuns, "TS2B00981234").wasAccepted (text (recorded - 1)))
+        << "another kind of document from a device with the same serial number";
+}
+
+TEST_F (OstrelActivitySyncTest, ABandsSessionsRecordedInTheEarlierLayoutAreStillNotSentAgain)
+{
+    const auto sessionText = [] (int n) { return "{\"startTime\": " + juce::String (n) + "}"; };
+    {
+        auto* store = StateStore::getInstance();
+        const juce::ScopedLock lock (store->getLock());
+        auto* earlier = store->getRoot().createNewChildElement ("ostrel");
+        earlier->setAttribute ("id", "TS2B00981234");
+        earlier->createNewChildElement ("session")->setAttribute ("sha1", AcceptedUploads::digestOf (sessionText (1)));
+        ASSERT_TRUE (store->save());
+    }
+    StateStore::deleteInstance();
+
+    AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
+    EXPECT_TRUE (sessions.wasAccepted (sessionText (1)));
+    sessions.recordAccepted (sessionText (2));
+    StateStore::deleteInstance();
+
+    // Taken over into the one layout: both sessions in one record, the earlier element gone.
+    const auto stored = juce::parseXML (StateStore::getInstance()->getFile());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getChildByName ("ostrel"), nullptr);
+    const auto* record = stored->getChildByName ("accepted");
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->getStringAttribute ("kind"), "session");
+    EXPECT_EQ (record->getNumChildElements(), 2);
+    EXPECT_TRUE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B00981234").wasAccepted (sessionText (1)));
+    EXPECT_TRUE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B00981234").wasAccepted (sessionText (2)));
 }
 
 TEST_F (OstrelActivitySyncTest, AnExpiredTokenIsRenewedOnceForTheActivityItHit)

@@ -29,8 +29,10 @@ from programrun import SCENARIOS, IsolatedHome, start_member_service, start_x_se
 
 PIN = "FT-PIN-0001"
 PASS_ENDS = ("Back from processNewDevice()", "showSitRep")     # the pass ended, well or with a report
-CLIENT_TIMEOUT_S = 2          # the program's transfer gives up after this long without data
 PARALLEL = int(os.environ.get("LINKORA_FAULT_TABLE_JOBS", "6"))
+# Every wait polls for what it waits for; these only bound a case that went wrong, and are
+# generous so that a machine busy with other suites is slow, never wrong.
+START_S, PASS_S, CALL_S = 120, 180, 60
 
 
 @dataclass(frozen=True)
@@ -48,26 +50,44 @@ FAMILIES = {
     "wrist unit": Family("dalrit-sync", "dalrit/sync", needs_pin=True),
 }
 
-# How each fault is set on the upload service and what the test does when the call arrives.
+@dataclass(frozen=True)
+class Fault:
+    spec: tuple = ()          # how the upload service answers its next call: (key, value) pairs
+    action: str = None        # what the test does: "kill-before", "kill-on-call", "unplug-on-call"
+    # How long the program's transfer waits without data before it gives up: long enough that
+    # only the fault that is about a time-out ever reaches it.
+    client_timeout: int = 60
+
+
+CLIENT_TIMEOUT_S = 2
+# A call held this long leaves the test ample time to kill the program or unplug the device
+# while the call is still open, however slowly the machine runs.
+HOLD_S = 6
+
 FAULTS = {
-    "none": ({}, None),
-    "kill -9 before the upload": ({}, "kill-before"),
+    "none": Fault(),
+    # Should the kill come late, the call it did not stop is dropped unanswered all the same.
+    "kill -9 before the upload": Fault((("delay", HOLD_S), ("drop", True)), "kill-before"),
     # The connection dies with the program: the service never gets the whole request.
-    "kill -9 during the upload": ({"delay": 3, "drop": True}, "kill-on-call"),
+    "kill -9 during the upload": Fault((("delay", HOLD_S), ("drop", True)), "kill-on-call"),
     # The service stores the upload after the program died waiting for the answer.
-    "kill -9 after the service accepted": ({"delay": 1.5}, "kill-on-call"),
-    "HTTP 500": ({"status": 500, "body": "failure"}, None),
-    "dropped connection": ({"drop": True}, None),
-    "malformed answer": ({"body": "malformed"}, None),
-    "answer after the client's time-out": ({"delay": CLIENT_TIMEOUT_S + 3}, None),
-    "unplugged during the upload": ({"delay": 2}, "unplug-on-call"),
+    "kill -9 after the service accepted": Fault((("delay", HOLD_S),), "kill-on-call"),
+    "HTTP 500": Fault((("status", 500), ("body", "failure"))),
+    # The first record goes up; the second is refused and ends the sync.
+    "HTTP 500 on the second record": Fault((("status", 500), ("body", "failure"), ("skip", 1))),
+    "dropped connection": Fault((("drop", True),)),
+    "malformed answer": Fault((("body", "malformed"),)),
+    "answer after the client's time-out": Fault((("delay", CLIENT_TIMEOUT_S + 4),), client_timeout=CLIENT_TIMEOUT_S),
+    # The program sees the device go while it waits for the answer, which the service then stores.
+    "unplugged during the upload": Fault((("delay", HOLD_S),), "unplug-on-call"),
 }
 
 # The duplicates no client can avoid: the service accepted a record and the program never
 # learned it, because it died, gave up waiting or the device went before the answer came, so
-# the device's own record (a token, an erased store) was never written. The first band has none:
-# the service itself moves its last-sync offset when it stores an upload.
-# {(family, fault): duplicates}
+# neither the device's own record (a token, an erased store) nor the program's record of what
+# the service accepted was written. Every other fault leaves the program knowing what went up.
+# The first band has none: the service itself moves its last-sync offset when it stores an
+# upload. {(family, fault): duplicates}
 INHERENT_DUPLICATES = {
     ("second band", "answer after the client's time-out"): 1,
     ("second band", "kill -9 after the service accepted"): 1,
@@ -77,10 +97,6 @@ INHERENT_DUPLICATES = {
     ("wrist unit", "kill -9 after the service accepted"): 1,
     ("wrist unit", "unplugged during the upload"): 1,
 }
-# Not inherent, and not mended yet: the watch goes on after an answer it cannot read, its other
-# runs are accepted, but it is not erased (one run is unconfirmed) and keeps no record of which
-# runs went up, so the next sync sends them again.
-KNOWN_DUPLICATES = {("GPS watch", "malformed answer"): 3}
 
 
 def scenario_document(family, token=None, erased=False):
@@ -113,7 +129,7 @@ def wait(condition, timeout):
     while time.monotonic() < deadline:
         if condition():
             return True
-        time.sleep(0.05)
+        time.sleep(0.1)
     return False
 
 
@@ -132,7 +148,7 @@ def device_state(family, log):
 def run_case(family_name, fault_name):
     """One faulted sync and one clean sync; answers the row of the table, or raises."""
     family = FAMILIES[family_name]
-    spec, action = FAULTS[fault_name]
+    fault = FAULTS[fault_name]
     home = IsolatedHome()
     service = start_member_service(home)
     x_server, display = start_x_server()
@@ -141,39 +157,46 @@ def run_case(family_name, fault_name):
         if family.needs_pin:
             service.control.confirm_pin(PIN, email="runner@example.org", screenName="Runner")
 
-        def start_program():
+        def start_program(client_timeout):
             program = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                 "--disable-firmware-update=1", "--low-speed-timeout=%d" % CLIENT_TIMEOUT_S,
+                                 "--disable-firmware-update=1", "--low-speed-timeout=%d" % client_timeout,
                                  DISPLAY=display)
-            if not wait(lambda: home.log_text().count("waiting for device") > starts, 60):
+            if not wait(lambda: home.log_text().count("waiting for device") > starts, START_S):
                 raise RuntimeError("the program never waited for a device:\n" + home.log_text()[-3000:])
             return program
 
         def upload_calls():
             return service.control.requests(family.upload)
 
+        def calls_answered():
+            """Every upload call came to its end on the service's side (answered, refused or
+            dropped), so what it stores is stored."""
+            return all(call.get("status") is not None for call in upload_calls())
+
         # The faulted sync.
         starts = 0
-        process = start_program()
-        if spec:
-            service.control.set_fault(family.upload, count=1, **spec)
+        process = start_program(fault.client_timeout)
+        if fault.spec:
+            service.control.set_fault(family.upload, count=1, **dict(fault.spec))
         plugged = plug_in(home, family, scenario_document(family))
-        if action == "kill-before":
-            if not wait(lambda: "setState ConnectingToInternet" in home.log_text(), 60):
+        if fault.action == "kill-before":
+            if not wait(lambda: "setState ConnectingToInternet" in home.log_text(), PASS_S):
                 raise RuntimeError("no upload began:\n" + home.log_text()[-3000:])
             process.send_signal(signal.SIGKILL)
-        elif action in ("kill-on-call", "unplug-on-call"):
-            if not wait(lambda: len(upload_calls()) > 0, 60):
+        elif fault.action in ("kill-on-call", "unplug-on-call"):
+            if not wait(lambda: len(upload_calls()) > 0, PASS_S):
                 raise RuntimeError("the faulted call never came:\n" + home.log_text()[-3000:])
-            if action == "kill-on-call":
+            if fault.action == "kill-on-call":
                 process.send_signal(signal.SIGKILL)
             else:
                 plugged.unlink()
-                wait(lambda: passes_ended(home.log_text()) > 0 or "setState NoDevice" in home.log_text(), 30)
-            time.sleep(spec.get("delay", 0) + 0.5)      # the service finishes the call
-        elif not wait(lambda: passes_ended(home.log_text()) > 0, 90):
+                if not wait(lambda: passes_ended(home.log_text()) > 0 or "setState NoDevice" in home.log_text(), PASS_S):
+                    raise RuntimeError("the program never saw the device go:\n" + home.log_text()[-3000:])
+        elif not wait(lambda: passes_ended(home.log_text()) > 0, PASS_S):
             raise RuntimeError("the faulted pass never ended:\n" + home.log_text()[-3000:])
-        process.wait(0.1) if process.poll() is not None else stop(process)
+        process.wait(10) if fault.action in ("kill-before", "kill-on-call") else stop(process)
+        if not wait(calls_answered, CALL_S):
+            raise RuntimeError("the service never finished the faulted call")
         first_log = home.log_text()
         token, erased = device_state(family, first_log)
         if plugged.exists():
@@ -182,9 +205,9 @@ def run_case(family_name, fault_name):
 
         # The clean sync: a new program, the device plugged in again as it was left.
         starts = first_log.count("waiting for device")
-        process = start_program()
+        process = start_program(Fault.client_timeout)
         plug_in(home, family, scenario_document(family, token, erased))
-        if not wait(lambda: passes_ended(home.log_text()) > passes_ended(first_log), 90):
+        if not wait(lambda: passes_ended(home.log_text()) > passes_ended(first_log), PASS_S):
             raise RuntimeError("the clean pass never ended:\n" + home.log_text()[-3000:])
         stop(process)
         records = service.control.records()
@@ -225,10 +248,9 @@ class UploadFaultTable(unittest.TestCase):
                 had = set(reference["records"])
                 lost = len(had - set(result["records"]))
                 duplicates = len(result["duplicates"])
-                expected = INHERENT_DUPLICATES.get((family, fault), KNOWN_DUPLICATES.get((family, fault), 0))
+                expected = INHERENT_DUPLICATES.get((family, fault), 0)
                 rows.append(f"{family:12} | {fault:36} | records {len(had):5} | lost {lost:4} | duplicates {duplicates:4}"
-                            + (" (inherent)" if (family, fault) in INHERENT_DUPLICATES else "")
-                            + (" (known, not mended)" if (family, fault) in KNOWN_DUPLICATES else ""))
+                            + (" (inherent)" if (family, fault) in INHERENT_DUPLICATES else ""))
                 if lost or duplicates != expected:
                     failures.append(f"{family} / {fault}: lost {lost}, duplicates {duplicates} (expected {expected}): "
                                     + ", ".join(result["duplicates"][:8]))

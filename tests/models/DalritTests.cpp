@@ -285,8 +285,7 @@ TEST_P (DalritPartlyAcceptedTest, TheCleanSyncSendsOnlyWhatTheServiceDidNotAccep
     ASSERT_EQ (service().requests ("dalrit/sync").size(), c.firstUploads);
     expectWorkoutsKept (*unit);
 
-    unplug (pluggedIn[pluggedIn.size() - 1]);
-    ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *unit));
     if (c.programRestarted)
         StateStore::deleteInstance();
     logMark = readLog().length();

@@ -265,7 +265,8 @@ TEST_P (KestrowRunsAcceptedTest, TheNextSyncSendsOnlyTheRunsTheServiceDidNotAcce
     ASSERT_EQ (keptRuns().size(), (size_t) runsOnTheWatch - 1) << "the second run's answer broke off before it was kept";
     ASSERT_FALSE (wasErased (*watch));
 
-    ASSERT_TRUE (unplugAndWait());
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *watch));
+    ASSERT_TRUE (waitUntilGone());
     if (GetParam().programRestarted)
         StateStore::deleteInstance();
     const auto sentBefore = service().requests ("kestrow/sync").size();

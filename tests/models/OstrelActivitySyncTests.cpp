@@ -173,7 +173,7 @@ TEST_P (OstrelSessionsOfferedAgainTest, ASessionTheServiceAcceptedFromThisBandIs
     ASSERT_EQ (keptDocuments ("session").size(), 2u);
     ASSERT_EQ (token (*model), 0u) << "the band offers both sessions again";
 
-    unplug (pluggedIn[pluggedIn.size() - 1]);
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *model));
     ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
     if (c.programRestarted)
         StateStore::deleteInstance();

@@ -1,4 +1,5 @@
 #include "DalritWorkoutUpload.h"
+#include "AcceptedUploads.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
@@ -45,9 +46,24 @@ int DalritWorkoutUpload::uploadProtoThread (bool& ok)
         LK_ROUTINE_EXIT (m_uploadState);
     }
 
+    m_accepted = std::make_unique<AcceptedUploads> (AcceptedUploads::wristUnitWorkouts, m_device.getSerialNumber());
+    {
+        juce::StringArray offered;
+        for (unsigned int n = 1; n <= m_count; ++n)
+            offered.add (getWorkoutDocument (n));
+        m_accepted->setOffered (offered);
+    }
+
     for (m_index = 0; m_index < m_count; ++m_index)
     {
         m_document = getWorkoutDocument (m_index + 1);
+        if (m_document.isNotEmpty() && m_accepted->wasAccepted (m_document))
+        {
+            // Sent by an earlier sync that did not end in an erase; the unit still holds it.
+            LK_LOG (3, "workout %u already accepted by the service: not sent again\n", m_index + 1);
+            m_document.clear();
+            continue;
+        }
         if (m_document.isEmpty())
         {
             // The others still go; the unit keeps every workout until all have gone.
@@ -57,12 +73,14 @@ int DalritWorkoutUpload::uploadProtoThread (bool& ok)
             continue;
         }
         LK_ROUTINE_CALL (m_uploadState, waitForPost, postWorkoutProtoThread (m_pin, m_document, m_posted));
-        m_document.clear();
         if (! m_posted)
         {
+            m_document.clear();
             LK_LOG (LogError, "failed to upload workout %u of %u\n", m_index, m_count);
             LK_ROUTINE_EXIT (m_uploadState);
         }
+        m_accepted->recordAccepted (m_document);
+        m_document.clear();
     }
     if (m_missing > 0)
     {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AcceptedUploads.h"
 #include "web/HttpRequestHandle.h"
 
 #include <juce_core/juce_core.h>
+#include <memory>
 
 namespace Linkora
 {
@@ -18,7 +20,8 @@ class WebManager;
     The upload succeeds only when every workout of "workout.count" had a document and the
     service accepted each of them: a unit is never erased of workouts the service has not
     confirmed. Workouts without a document are still skipped so that the others reach the
-    service.
+    service. A workout the service accepted is noted under the unit's serial number in the
+    state store (AcceptedUploads) and not sent again while the unit still holds it.
 
     Message thread only; the routines are resumable (non-zero while they run, 0 when done).
 */
@@ -81,6 +84,9 @@ private:
 
     int m_postState = 0;
     HttpRequestHandle m_request;
+    /** The unit's record of the workouts the service accepted: a sync that does not end in
+        an erase leaves them on the unit, and the next one must not send them again. */
+    std::unique_ptr<AcceptedUploads> m_accepted;
 
     JUCE_DECLARE_NON_COPYABLE (DalritWorkoutUpload)
 };

@@ -1,4 +1,5 @@
 #include "KestrowWorkoutUpload.h"
+#include "AcceptedUploads.h"
 #include "Kestrow.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
@@ -225,6 +226,12 @@ int KestrowWorkoutUpload::readWorkoutsProtoThread (bool& uploaded, bool& failed,
 
     if (! Options::getInstance()->getBoolOption ("erase-workouts"))
         LK_ROUTINE_EXIT (m_readState);
+    if (m_fromFile)
+    {
+        // What went up came from the file, not from the watch: its own runs were never read.
+        LK_LOG (LogWarning, "workouts came from a file: the device is not erased\n");
+        LK_ROUTINE_EXIT (m_readState);
+    }
     LK_LOG (LogDebug, "beginning erase of workouts from device\n");
     m_startTime = now();
     if (! watch.startCommand ("eeprom-erase", nullptr, eraseLimitMs))
@@ -267,6 +274,13 @@ int KestrowWorkoutUpload::uploadAllProtoThread (bool& ok, juce::String& token)
     m_uploadDemo = Options::getInstance()->getBoolOption ("upload-demo-workouts");
     m_sent = 0;
     m_unconfirmed = 0;
+    m_acceptedRuns = std::make_unique<AcceptedUploads> (AcceptedUploads::watchRuns, m_serial);
+    {
+        juce::StringArray offered;
+        for (int n = 1; n <= m_workoutCount; ++n)
+            offered.add (watch.getAttributeAsString (Keys::workoutKey ((unsigned int) n, Keys::workoutXml).toRawUTF8(), {}));
+        m_acceptedRuns->setOffered (offered);
+    }
     LK_LOG (LogDebug, "uploadWorkoutsProtoThread: %d workouts; pin=%s; sn=%s, fwVer=%s is %suploading demo-workouts\n", m_workoutCount,
             m_pin.isEmpty() ? "" : "(set)", m_serial.toRawUTF8(), m_firmware.toRawUTF8(), m_uploadDemo ? "" : "not ");
 
@@ -274,6 +288,11 @@ int KestrowWorkoutUpload::uploadAllProtoThread (bool& ok, juce::String& token)
     {
         if (! m_uploadDemo && watch.getAttributeAsBoolean (Keys::workoutKey ((unsigned int) m_index, ".demo").toRawUTF8(), false))
             LK_LOG (LogDebug, "tossed demo mode workout\n");
+        else if (m_acceptedRuns->wasAccepted (runXml()))
+        {
+            // Sent by an earlier sync that did not end in an erase; the watch still holds it.
+            LK_LOG (3, "workout %d already accepted by the service: not sent again\n", m_index);
+        }
         else
         {
             LK_ROUTINE_CALL (m_uploadState, waitSingleUpload, uploadSingleWorkoutProtoThread (m_singleOk, m_singleConfirmed));
@@ -283,7 +302,10 @@ int KestrowWorkoutUpload::uploadAllProtoThread (bool& ok, juce::String& token)
                 LK_ROUTINE_EXIT (m_uploadState);
             }
             if (m_singleConfirmed)
+            {
+                m_acceptedRuns->recordAccepted (runXml());
                 ++m_sent;
+            }
             else
                 ++m_unconfirmed;
         }
@@ -358,7 +380,7 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
         m_request->setHeader ("muid", m_serial.isEmpty() ? juce::String ("nosn") : m_serial);
         m_request->setHeader ("firmware", m_firmware);
         m_request->setHeader ("instrumentation", "1,2,3,4");
-        m_request->addRunXmlPart (watch.getAttributeAsString (xmlKey.toRawUTF8(), {}));
+        m_request->addRunXmlPart (runXml());
         std::vector<juce::uint8> bytes;
         if (getBinaryAttribute (watch, Keys::workoutKey (index, ".gps").toRawUTF8(), bytes))
             m_request->addBinaryPart (bytes.data(), bytes.size(), "rawGpsData");
@@ -400,6 +422,11 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
     }
     releaseRequest (m_request);
     LK_ROUTINE_END (m_singleState);
+}
+
+juce::String KestrowWorkoutUpload::runXml() const
+{
+    return m_watch.getAttributeAsString (Keys::workoutKey ((unsigned int) m_index, Keys::workoutXml).toRawUTF8(), {});
 }
 
 void KestrowWorkoutUpload::saveWorkoutXml()

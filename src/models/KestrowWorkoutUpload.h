@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AcceptedUploads.h"
 #include "web/HttpRequestHandle.h"
 
 #include <juce_core/juce_core.h>
+#include <memory>
 
 namespace Linkora
 {
@@ -16,7 +18,9 @@ class Kestrow;
 
     The watch is erased only when every run it held was confirmed by the service: a run that
     the service refused, or answered without an activity id, stays on the watch and fails the
-    upload, as does a failed read or conversion.
+    upload, as does a failed read or conversion. A run the service confirmed is noted under
+    the watch's serial number in the state store (AcceptedUploads) and not sent again while
+    the watch still holds it.
 
     Held by value inside its Kestrow; each routine keeps its state here and answers 0 when
     done, non-zero while it runs (2 at its own waits, 4 while a routine it calls runs).
@@ -86,6 +90,8 @@ public:
 
 private:
     void setProgress (double millisecondsDone) const;
+    /** The document of the run of the current index. */
+    juce::String runXml() const;
     /** The records of the answer's "allTime" element onto the watch. */
     void storeRecords (const juce::XmlElement& allTime);
 
@@ -106,6 +112,9 @@ private:
     bool m_uploadDemo = false;
     bool m_singleOk = false, m_singleConfirmed = false, m_syncCompleteOk = false, m_tokenOk = false;
     HttpRequestHandle m_request, m_recordsRequest;
+    /** The watch's record of the runs the service accepted: a sync that does not end in an
+        erase leaves them on the watch, and the next one must not send them again. */
+    std::unique_ptr<AcceptedUploads> m_acceptedRuns;
 
     JUCE_DECLARE_NON_COPYABLE (KestrowWorkoutUpload)
 };

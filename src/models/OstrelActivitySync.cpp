@@ -1,5 +1,7 @@
 #include "OstrelActivitySync.h"
 
+#include "AcceptedUploads.h"
+
 #include "TorvaneAccessTokens.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
@@ -246,10 +248,23 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     getUserInterface().setState (MainWindowState::UploadingWorkoutsWithProgress);
 
     // Sessions go first: they move no token, so a session the service refuses ends the sync
-    // while the band still offers everything again. Each counts only once it was accepted.
+    // while the band still offers everything again. Each counts only once it was accepted,
+    // and is noted at once: the band offers it again until an activity's token passes it.
     m_sessionOk = true;
+    m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber());
+    {
+        juce::StringArray offered;
+        for (const auto& entry : m_sessions.entries)
+            offered.add (entry.text);
+        m_acceptedSessions->setOffered (offered);
+    }
     for (m_index = 0; m_index < m_sessions.entries.size(); ++m_index)
     {
+        if (m_acceptedSessions->wasAccepted (m_sessions.entries[m_index].text))
+        {
+            LK_LOG (3, "session %u already accepted by the service: not sent again\n", (unsigned) m_index + 1);
+            continue;
+        }
         LK_LOG (4, "Syncing session %u JSON, length = %d\n", (unsigned) m_index + 1, m_sessions.entries[m_index].text.length());
         m_sessionOutcome = {};
         m_ok = false;
@@ -263,6 +278,7 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
             m_sessionOk = false;
             break;
         }
+        m_acceptedSessions->recordAccepted (m_sessions.entries[m_index].text);
     }
 
     // Activities, in the band's order: the token follows each accepted one, and the first

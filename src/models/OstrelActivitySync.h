@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AcceptedUploads.h"
 #include "WristbandSyncSteps.h"
 #include "WristbandWebCall.h"
 #include "vorn/VornPlugin.h"
@@ -7,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace Linkora
@@ -21,8 +23,9 @@ class TorvaneWebManager;
     several activity documents and several session documents; each activity goes up by
     itself and, once the service has accepted it, moves the band's last-sync token to that
     activity's own offset. Sessions go to their own service, before the activities, since
-    they move no token. The band's step, calorie and Kinex counters are then brought up to
-    the service's current metrics.
+    they move no token; a session the service accepted is noted per band in the state store
+    (AcceptedUploads) and not sent again. The band's step, calorie and Kinex counters are
+    then brought up to the service's current metrics.
 
     The token only ever follows accepted activities in order: the first document the service
     does not accept ends the sync, so nothing after it is taken for delivered and the band
@@ -127,6 +130,8 @@ private:
     juce::uint32 m_phaseStart = 0;
     juce::uint16 m_checksumErrors = 0;
     DocumentList m_activities, m_sessions;
+    /** The band's record of the sessions the service accepted, read and written by this sync. */
+    std::unique_ptr<AcceptedUploads> m_acceptedSessions;
     size_t m_index = 0, m_documentTotal = 0;
     SyncAnswer m_answer;
     WebCallOutcome m_sessionOutcome;

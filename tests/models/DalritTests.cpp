@@ -5,8 +5,11 @@
 
 #include "DalritTestSupport.h"
 #include "core/DataFolder.h"
+#include "core/StateStore.h"
 #include "devices/AttributeKeys.h"
 #include "models/CalibrateManager.h"
+
+#include <map>
 
 namespace Linkora::Test
 {
@@ -247,6 +250,75 @@ TEST_F (DalritTest, FailedFactoryRestoreIsNotReportedAsDone)
     EXPECT_FALSE (restored);
     EXPECT_FALSE (followUp);
 }
+
+//==============================================================================
+/** A sync that ended with some workouts accepted and the unit not erased, then a clean one. */
+struct PartlyAcceptedSync
+{
+    const char* name;
+    const char* attributes;   // JSON changes of the unit's attributes in the first sync
+    const char* fault;        // the first sync's "dalrit/sync" fault, or null
+    size_t firstUploads;      // "dalrit/sync" requests of the first sync
+    bool programRestarted;    // the clean sync reads the record back from the state store's file
+    size_t cleanUploads;      // those of the clean sync: the workouts the service did not accept
+};
+
+void PrintTo (const PartlyAcceptedSync& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DalritPartlyAcceptedTest : public DalritTest, public ::testing::WithParamInterface<PartlyAcceptedSync>
+{
+};
+
+TEST_P (DalritPartlyAcceptedTest, TheCleanSyncSendsOnlyWhatTheServiceDidNotAccept)
+{
+    const auto& c = GetParam();
+    auto* unit = plugInUnit (json (c.attributes));
+    ASSERT_NE (unit, nullptr);
+    if (c.fault != nullptr)
+        service().setFault ("dalrit/sync", json (c.fault));
+    const auto faulted = sync (*unit);
+    ASSERT_EQ (faulted.thrown.kind, Thrown::nothing) << faulted.thrown.message;
+    ASSERT_TRUE (faulted.failed);
+    ASSERT_EQ (service().requests ("dalrit/sync").size(), c.firstUploads);
+    expectWorkoutsKept (*unit);
+
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *unit));
+    if (c.programRestarted)
+        StateStore::deleteInstance();
+    logMark = readLog().length();
+    unit = plugInUnit();
+    ASSERT_NE (unit, nullptr);
+    const auto documents = documentsOf (*unit);
+
+    const auto clean = sync (*unit);
+    EXPECT_EQ (clean.thrown.kind, Thrown::nothing) << clean.thrown.message;
+    EXPECT_FALSE (clean.failed);
+    EXPECT_TRUE (clean.uploaded);
+    EXPECT_EQ (service().requests ("dalrit/sync").size() - c.firstUploads, c.cleanUploads);
+    // Every workout the service kept, each once.
+    std::map<std::string, int> kept;
+    for (const auto& document : service().control ("GET", "/_control/kept?kind=workout"))
+        ++kept[document["document"].asString()];
+    EXPECT_EQ (kept.size(), (size_t) workoutsOnUnit);
+    for (const auto& text : documents)
+        EXPECT_EQ (kept[text.toStdString()], 1) << text;
+    EXPECT_EQ (unit->getAttributeAsUInteger (Keys::workoutCount, 99), 0u) << "erased once every workout was on the service";
+    EXPECT_TRUE (logSinceStart().contains ("workout 1 already accepted by the service: not sent again"));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Dalrit, DalritPartlyAcceptedTest,
+    ::testing::Values (
+        // The third workout is refused and ends the sync: the first two are on the service.
+        PartlyAcceptedSync { "RefusedThirdWorkout", "{}", R"({"status": 500, "skip": 2, "count": 1})", 3, false, 4 },
+        PartlyAcceptedSync { "RefusedThirdWorkoutThenARestart", "{}", R"({"status": 500, "skip": 2, "count": 1})", 3, true, 4 },
+        // A workout without its document: the other five go up, the unit keeps all six.
+        PartlyAcceptedSync { "MissingDocument", R"({"workout.3.xml": ""})", nullptr, 5, false, 1 },
+        PartlyAcceptedSync { "MissingDocumentThenARestart", R"({"workout.3.xml": ""})", nullptr, 5, true, 1 }),
+    [] (const ::testing::TestParamInfo<PartlyAcceptedSync>& param) { return std::string (param.param.name); });
 
 //==============================================================================
 /** One way a sync can fail; the unit must keep every workout. */

@@ -5,6 +5,7 @@
 
 #include "SimulatedDeviceTest.h"
 #include "core/ResumableRoutine.h"
+#include "core/StateStore.h"
 #include "core/TimeHelpers.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceConfigQueries.h"
@@ -12,6 +13,7 @@
 #include "web/WebServices.h"
 
 #include <functional>
+#include <map>
 
 namespace Linkora::Test
 {
@@ -163,6 +165,31 @@ TEST_F (KestrowTest, EveryRunIsUploadedWithItsTrackAndTheWatchErasedOnlyAfterAll
     EXPECT_EQ ((int) watchRuns().size(), runsOnTheWatch);
 }
 
+TEST_F (KestrowTest, RunsUploadedFromAFileNeverEraseTheWatch)
+{
+    // In this mode the watch's own runs are never read: erasing it would lose them.
+    // A run store as the watch itself gives it: its runs after the store's mark.
+    Json::Value scenario;
+    Json::Reader().parse (juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (watchScenario) + ".json").loadFileAsString().toStdString(),
+                          scenario);
+    const juce::String raw = "KRUN" + juce::String (Json::FastWriter().write (scenario["workouts"]));
+    const auto file = juce::File (getAppDataDirectory()).getChildFile ("kestrow-raw-workouts.bin");
+    ASSERT_TRUE (file.replaceWithText (raw));
+    const ScopedOption readFromFile ("read-workouts-file", file.getFileName());
+    addMember();
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    const auto outcome = upload (*watch);
+    EXPECT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_FALSE (outcome.failed);
+    EXPECT_TRUE (outcome.uploaded);
+    EXPECT_EQ ((int) watchRuns().size(), runsOnTheWatch);
+    EXPECT_EQ (watch->getAttributeAsUInteger (Keys::workoutStorageUsed, 0), watchStoreBytes) << "the watch still holds its runs";
+    EXPECT_FALSE (logSinceStart().contains ("beginning erase of workouts from device"));
+    EXPECT_TRUE (logSinceStart().contains ("workouts came from a file: the device is not erased"));
+}
+
 TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
 {
     struct Case
@@ -201,6 +228,70 @@ TEST_F (KestrowTest, AServiceFaultLeavesEveryRunOnTheWatchAndFailsTheUpload)
         ASSERT_TRUE (unplugAndWait());
     }
 }
+
+/** A run the service answered so that the watch cannot tell it was kept: the watch is not
+    erased, and the next sync, perhaps by a new program run, finds the same runs on it. */
+struct UnreadableAnswerThenACleanSync
+{
+    const char* name;
+    bool programRestarted;   // the next sync reads the record back from the state store's file
+};
+
+void PrintTo (const UnreadableAnswerThenACleanSync& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KestrowRunsAcceptedTest : public KestrowTest, public ::testing::WithParamInterface<UnreadableAnswerThenACleanSync>
+{
+};
+
+TEST_P (KestrowRunsAcceptedTest, TheNextSyncSendsOnlyTheRunsTheServiceDidNotAccept)
+{
+    // How often the service kept each run document.
+    const auto keptRuns = [this] {
+        std::map<std::string, int> kept;
+        for (const auto& run : service().control ("GET", "/_control/kept?kind=run"))
+            ++kept[run["document"].asString()];
+        return kept;
+    };
+    addMember();
+    service().setFault ("kestrow/sync", json (R"({"body": "malformed", "skip": 1, "count": 1})"));
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+    const auto faulted = upload (*watch);
+    ASSERT_EQ (faulted.thrown.kind, Thrown::nothing) << faulted.thrown.message;
+    ASSERT_TRUE (faulted.failed);
+    ASSERT_EQ (keptRuns().size(), (size_t) runsOnTheWatch - 1) << "the second run's answer broke off before it was kept";
+    ASSERT_FALSE (wasErased (*watch));
+
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *watch));
+    ASSERT_TRUE (waitUntilGone());
+    if (GetParam().programRestarted)
+        StateStore::deleteInstance();
+    const auto sentBefore = service().requests ("kestrow/sync").size();
+    logMark = readLog().length();
+    watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+
+    const auto clean = upload (*watch);
+    EXPECT_EQ (clean.thrown.kind, Thrown::nothing) << clean.thrown.message;
+    EXPECT_FALSE (clean.failed);
+    EXPECT_EQ (service().requests ("kestrow/sync").size() - sentBefore, 1u) << "only the run the service did not keep";
+    const auto kept = keptRuns();
+    EXPECT_EQ (kept.size(), (size_t) runsOnTheWatch);
+    for (const auto& [document, times] : kept)
+        EXPECT_EQ (times, 1) << document;
+    EXPECT_TRUE (wasErased (*watch)) << "every run is on the service";
+    const auto log = logSinceStart();
+    for (int run : { 1, 3, 4 })
+        EXPECT_TRUE (log.contains ("workout " + juce::String (run) + " already accepted by the service: not sent again")) << run;
+}
+
+INSTANTIATE_TEST_SUITE_P (NextSync, KestrowRunsAcceptedTest,
+                          ::testing::Values (UnreadableAnswerThenACleanSync { "sameProgram", false },
+                                             UnreadableAnswerThenACleanSync { "afterARestart", true }),
+                          [] (const auto& param) { return std::string (param.param.name); });
 
 TEST_F (KestrowTest, AFailedReadConvertOrEraseIsReportedAndNothingIsLost)
 {

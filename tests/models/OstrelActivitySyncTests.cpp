@@ -3,7 +3,9 @@
 
 #include "SimulatedDeviceTest.h"
 #include "BandSyncSupport.h"
+#include "core/StateStore.h"
 #include "models/Ostrel.h"
+#include "models/AcceptedUploads.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,118 @@ INSTANTIATE_TEST_SUITE_P (
         Refusal { "firstSessionRefused", "create-session", R"({"body": "failure", "status": 400, "count": 1})", Thrown::nothing, 0, {},
                   0, 0 }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+//==============================================================================
+/** A sync whose sessions went up but whose first activity was refused, then the next sync:
+    the band offers its sessions again, having kept no record of them. */
+struct SessionsOfferedAgain
+{
+    const char* name;
+    bool programRestarted;      // the next sync reads the record back from the state store's file
+    const char* nextSerial;     // the band plugged in for the next sync
+    unsigned sessionsSentAgain;
+};
+
+class OstrelSessionsOfferedAgainTest : public OstrelActivitySyncTest, public ::testing::WithParamInterface<SessionsOfferedAgain>
+{
+};
+
+TEST_P (OstrelSessionsOfferedAgainTest, ASessionTheServiceAcceptedFromThisBandIsNotSentAgain)
+{
+    const auto& c = GetParam();
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    service().setFault ("sync", json (R"({"body": "invalid_grant", "count": 1})"));
+    const auto failed = runUpload (*model);
+    ASSERT_EQ (failed.thrown.kind, Thrown::nothing) << failed.thrown.message;
+    ASSERT_TRUE (failed.failed);
+    ASSERT_EQ (keptDocuments ("session").size(), 2u);
+    ASSERT_EQ (token (*model), 0u) << "the band offers both sessions again";
+
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *model));
+    ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
+    if (c.programRestarted)
+        StateStore::deleteInstance();
+    Json::Value attributes;
+    attributes["device.serialNumber"] = c.nextSerial;
+    model = plugInBand ("torvanese-healthy", attributes);
+    ASSERT_NE (model, nullptr);
+    const auto logMarkBeforeRetry = readLog().length();
+
+    const auto retry = runUpload (*model);
+    ASSERT_EQ (retry.thrown.kind, Thrown::nothing) << retry.thrown.message;
+    EXPECT_TRUE (retry.uploaded);
+    EXPECT_FALSE (retry.failed);
+    EXPECT_EQ ((unsigned) calls ("create-session"), 2 + c.sessionsSentAgain);
+    EXPECT_EQ (keptDocuments ("session").size(), 2 + c.sessionsSentAgain);
+    EXPECT_EQ (keptActivities(), (std::vector<unsigned> { firstToken, secondToken, thirdToken }));
+    EXPECT_EQ (token (*model), thirdToken);
+    const auto retryLog = readLog().substring (logMarkBeforeRetry);
+    EXPECT_EQ (retryLog.contains ("session 1 already accepted by the service: not sent again"), c.sessionsSentAgain == 0);
+    EXPECT_EQ (retryLog.contains ("session 2 already accepted by the service: not sent again"), c.sessionsSentAgain == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NextSync, OstrelSessionsOfferedAgainTest,
+    ::testing::Values (SessionsOfferedAgain { "sameBand", false, "TS2B00981234", 0 },
+                       SessionsOfferedAgain { "sameBandAfterARestart", true, "TS2B00981234", 0 },
+                       SessionsOfferedAgain { "anotherBandWithTheSameSessions", false, "TS2B00985555", 2 }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+TEST_F (OstrelActivitySyncTest, TheRecordOfAcceptedUploadsKeepsTheNewestAndEveryDocumentStillOffered)
+{
+    const auto text = [] (int n) { return "{\"type\": \"session\", \"startTime\": " + juce::String (n) + "}"; };
+    const int recorded = AcceptedUploads::maxDigestsPerDevice + 5;
+    {
+        AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
+        // The band still offers the oldest session: its digest must outlive the bound.
+        sessions.setOffered ({ text (0) });
+        for (int n = 0; n < recorded; ++n)
+            sessions.recordAccepted (text (n));
+    }
+    StateStore::deleteInstance();  // read back from the file, as by the next program run
+
+    AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
+    EXPECT_TRUE (sessions.wasAccepted (text (0)));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_FALSE (sessions.wasAccepted (text (n))) << n;
+    for (int n = 6; n < recorded; ++n)
+        ASSERT_TRUE (sessions.wasAccepted (text (n))) << n;
+    EXPECT_FALSE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B0098123").wasAccepted (text (recorded - 1)))
+        << "another band's record";
+    EXPECT_FALSE (AcceptedUploads (AcceptedUploads::watchRuns, "TS2B00981234").wasAccepted (text (recorded - 1)))
+        << "another kind of document from a device with the same serial number";
+}
+
+TEST_F (OstrelActivitySyncTest, ABandsSessionsRecordedInTheEarlierLayoutAreStillNotSentAgain)
+{
+    const auto sessionText = [] (int n) { return "{\"startTime\": " + juce::String (n) + "}"; };
+    {
+        auto* store = StateStore::getInstance();
+        const juce::ScopedLock lock (store->getLock());
+        auto* earlier = store->getRoot().createNewChildElement ("ostrel");
+        earlier->setAttribute ("id", "TS2B00981234");
+        earlier->createNewChildElement ("session")->setAttribute ("sha1", AcceptedUploads::digestOf (sessionText (1)));
+        ASSERT_TRUE (store->save());
+    }
+    StateStore::deleteInstance();
+
+    AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
+    EXPECT_TRUE (sessions.wasAccepted (sessionText (1)));
+    sessions.recordAccepted (sessionText (2));
+    StateStore::deleteInstance();
+
+    // Taken over into the one layout: both sessions in one record, the earlier element gone.
+    const auto stored = juce::parseXML (StateStore::getInstance()->getFile());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getChildByName ("ostrel"), nullptr);
+    const auto* record = stored->getChildByName ("accepted");
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->getStringAttribute ("kind"), "session");
+    EXPECT_EQ (record->getNumChildElements(), 2);
+    EXPECT_TRUE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B00981234").wasAccepted (sessionText (1)));
+    EXPECT_TRUE (AcceptedUploads (AcceptedUploads::secondBandSessions, "TS2B00981234").wasAccepted (sessionText (2)));
+}
 
 TEST_F (OstrelActivitySyncTest, AnExpiredTokenIsRenewedOnceForTheActivityItHit)
 {

@@ -10,6 +10,8 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
+#include "core/DataFolder.h"
+#include "core/StateStore.h"
 #include "StateRecordingUserInterface.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
@@ -129,6 +131,10 @@ protected:
     {
         MemberServiceTest::SetUp();
         ASSERT_TRUE (loaded) << "the simulated plug-ins did not load";
+        // Records one test leaves in the state store (a wrist unit's sensors, the sessions a
+        // band sent) must not change what the next one sends.
+        StateStore::deleteInstance();
+        juce::File (getAppDataDirectory() + "linkora.dat").deleteFile();
         setUserInterface (&ui);
         logMark = readLog().length();
     }
@@ -138,6 +144,10 @@ protected:
         for (const auto& name : pluggedIn)
             unplug (name);
         waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true);
+        // The next test starts with a state store of its own: the last write of a removed
+        // device's records must be done first.
+        for (auto& model : heldModels)
+            waitUntil ([&model] { return model->isDetached(); }, waitMs, 5, true);
         heldModels.clear();
         setUserInterface (nullptr);
         MemberServiceTest::TearDown();
@@ -203,6 +213,15 @@ protected:
         juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
             .getChildFile ("Vorn/VornNet Linkora/simulator/" + name + ".json")
             .deleteFile();
+    }
+
+    /** Unplugs the device and waits until the program has let go of it: the device manager
+        counts it gone before it writes the device's records to the state store, and marks
+        it detached only after. */
+    bool unplugAndWaitUntilDetached (const juce::String& name, Device& device)
+    {
+        unplug (name);
+        return waitUntil ([&device] { return device.isDetached(); }, waitMs, 5, true);
     }
 
     juce::String logSinceStart() const { return readLog().substring (logMark); }

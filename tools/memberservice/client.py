@@ -121,6 +121,10 @@ class Control:
         query = urlencode({k: v for k, v in (("kind", kind), ("din", din)) if v})
         return self._do("GET", "kept" + ("?" + query if query else ""))
 
+    def records(self, din=None):
+        """How often the service accepted each device record: {"records": {id: n}, "duplicates": [id]}."""
+        return self._do("GET", "records" + ("?" + urlencode({"din": din}) if din else ""))
+
     def watch_runs(self, since=0):
         return self._do("GET", "watch-runs" + (f"?since={since}" if since else ""))
 

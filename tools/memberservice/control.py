@@ -14,6 +14,7 @@ what the program sent. README.md lists them.
 """
 
 import base64
+import hashlib
 import io
 import json
 import threading
@@ -231,6 +232,34 @@ def error_reports(store, since=0):
     return out
 
 
+def record_ids(kind, document):
+    """The stable ids of the device records one kept document carries, so that a record sent
+    twice is seen as one: a first-generation band's activity carries its minute samples (by
+    offset, from the end it names back over its sample count), a second-generation band's
+    activity its token, a session its start time; a wrist unit's workout and a watch's run are
+    known by the digest of their text."""
+    if isinstance(document, dict):
+        if kind == "activity" and isinstance(document.get("sampleCount"), int):
+            end = document.get("lastSyncOffset", 0)
+            return [f"sample:{offset}" for offset in range(end - document["sampleCount"], end)]
+        if kind == "activity" and "lso" in document:
+            return [f"activity:{document['lso']}"]
+        if kind == "session" and "startTime" in document:
+            return [f"session:{document['startTime']}"]
+    text = document if isinstance(document, str) else json.dumps(document, sort_keys=True)
+    return [f"{kind}:" + hashlib.sha1(text.encode("utf-8")).hexdigest()[:16]]
+
+
+def upload_records(store, din=None):
+    """How often the service accepted each device record: {"records": {id: times}, "duplicates":
+    the ids it accepted more than once}."""
+    counts = {}
+    for kept in store.kept(din=din):
+        for record in record_ids(kept["kind"], kept["document"]):
+            counts[record] = counts.get(record, 0) + 1
+    return {"records": counts, "duplicates": sorted(r for r, n in counts.items() if n > 1)}
+
+
 def watch_runs(store, since=0):
     """The runs the GPS watch uploaded and the service kept (answered with an activity id), oldest
     first: the activity id, the PIN and serial number they came with, the run document and the
@@ -300,6 +329,8 @@ def handle(app, call):
 
     if head == "kept" and method == "GET":
         return json_response(200, store.kept(din=call.query.get("din"), kind=call.query.get("kind")))
+    if head == "records" and method == "GET":
+        return json_response(200, upload_records(store, din=call.query.get("din")))
     if head == "watch-runs" and method == "GET":
         return json_response(200, watch_runs(store, int(call.query.get("since", 0))))
 

@@ -96,6 +96,7 @@ def dalrit_sync(call):
         ET.fromstring(call.body)
     except ET.ParseError:
         raise BadRequest(400, "workout is not well-formed XML")
+    call.store.keep_document(call.header("pin"), "workout", call.text())
     return ok("response", ("workoutId", f"wo-{call.request_id}"))
 
 
@@ -108,6 +109,8 @@ def kestrow_sync(call):
         ET.fromstring(run["data"])
     except ET.ParseError:
         raise BadRequest(400, "runXML is not well-formed XML")
+    data = run["data"]
+    call.store.keep_document(call.header("pin"), "run", data.decode("utf-8", "replace") if isinstance(data, bytes) else data)
     return xml_response(200, f"<activityId>{call.request_id}</activityId>")
 
 

@@ -550,9 +550,10 @@ class Store:
         with self.lock, self.db:
             return self.db.execute("DELETE FROM files WHERE path=?", (path,)).rowcount > 0
 
-    # ------------------------------------------------- second-band documents the service kept
+    # ------------------------------------------------- uploaded documents the service kept
     def keep_document(self, din, kind, body):
-        """Keeps an activity or session document the service accepted."""
+        """Keeps a document the service accepted: a band's activity or session (by its DIN), a
+        wrist unit's workout or a watch's run (by the PIN it came with)."""
         with self.lock, self.db:
             self.db.execute("INSERT INTO kept (din, kind, body, time) VALUES (?, ?, ?, ?)",
                             (din, kind, body, self.now()))

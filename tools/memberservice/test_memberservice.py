@@ -412,6 +412,32 @@ class FaultTest(ServiceTestCase):
         (session,) = self.control.kept("session")
         self.assertEqual(session["document"], {"minutes": 5})
 
+    def test_records_count_what_was_accepted_and_find_each_record_sent_twice(self):
+        variables = self.band_with_token()
+        # A first-generation band's upload carries its minute samples up to its end offset.
+        first_band = {"lso": 0, "lastSyncOffset": 1440, "sampleCount": 3, "steps": [1, 2, 3]}
+        self.assertEqual(self.tv("sync", variables, first_band).status, 200)
+        self.assertEqual(self.tv("sync", variables, dict(first_band, sampleCount=2)).status, 200)
+        for session in ({"startTime": 5}, {"startTime": 6}, {"startTime": 5, "kinex": 1}):
+            self.assertEqual(self.tv("create-session", variables, session).status, 200)
+        self.assertEqual(self.tv("sync", variables, {"lso": 2880, "steps": 10}).status, 200)
+        # Refused, broken or dropped answers keep nothing; a late answer keeps what it answered.
+        for fault in ({"status": 500}, {"body": "malformed"}, {"drop": True}, {"delay": 0.2}):
+            self.control.set_fault("create-session", count=1, **fault)
+            try:
+                self.tv("create-session", variables, {"startTime": 7})
+            except (urllib.error.URLError, ConnectionError, http_client_errors()):
+                pass
+        pin = xml_child(self.sd("generate_pin"), "pin")
+        for _ in range(2):
+            self.assertEqual(self.sd("dalrit/sync", body="<workout><id>1</id></workout>", headers={"pin": pin}).status, 200)
+        records = self.control.records()
+        self.assertEqual({r: n for r, n in records["records"].items() if not r.startswith("workout:")},
+                         {"sample:1437": 1, "sample:1438": 2, "sample:1439": 2, "session:5": 2, "session:6": 1,
+                          "session:7": 1, "activity:2880": 1})
+        (workout,) = [r for r in records["records"] if r.startswith("workout:")]
+        self.assertEqual(records["duplicates"], sorted(["sample:1438", "sample:1439", "session:5", workout]))
+
     def test_status_malformed_grant_and_error_code(self):
         pin = xml_child(self.sd("generate_pin"), "pin")
         self.control.set_fault("get_pin_status", status=503)

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P (
         LineCase { "windows-locale=0x0407", "windows-locale", "1031", nullptr },
         LineCase { "windows-locale=0419", "windows-locale", "419", nullptr },
         LineCase { "max-walk-run-ratio-percent=12.5", "max-walk-run-ratio-percent", "12.5", nullptr }),
-    [] (const auto& info) { return Test::readableTestName (info.param.line, info.index); });
+    [] (const auto& testCase) { return Test::readableTestName (testCase.param.line, testCase.index); });
 
 TEST_F (OptionsTest, LogSettingsFollowTheOptions)
 {

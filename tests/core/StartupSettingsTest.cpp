@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P (
                        TokenCase { "--server=local", "server", "beta", "local" },
                        TokenCase { "\"--config-file=my config.xml\"", "config-file", "x.xml", "my config.xml" },
                        TokenCase { "--log-level-file=2", "log-level-file", "4", "2" }),
-    [] (const auto& info) { return Test::readableTestName (info.param.token, info.index); });
+    [] (const auto& testCase) { return Test::readableTestName (testCase.param.token, testCase.index); });
 
 TEST_F (StartupSettingsTest, LowerCaseDashDAlsoExpectsADevice)
 {

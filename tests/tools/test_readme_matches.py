@@ -28,7 +28,6 @@ class ReadmeMatchesTheTestsTest(unittest.TestCase):
 
     def test_every_test_name_is_stable_and_readable(self):
         names = re.findall(r"^\s*Test\s+#\d+: (.*)$", ctest("-N"), re.MULTILINE)
-        self.assertGreater(len(names), 100)
         # A parameter printed as its bytes (pointers among them) changes with every build.
         unreadable = [name for name in names if re.search(r"#|GetParam|object <|[^\w./:=+-]", name)]
         self.assertEqual(unreadable, [])

@@ -95,7 +95,7 @@ class DemoAcrossDevicesTest(unittest.TestCase):
 
     setUp = DemoCtrlCTest.setUp
     log_text = DemoCtrlCTest.log_text
-    kill_group = DemoCtrlCTest.kill_group
+    kill_group = staticmethod(DemoCtrlCTest.kill_group)
 
     def start_demo(self, *args):
         env = dict(os.environ, LINKORA_DEMO_BIN=str(BIN_DIR), LINKORA_DEMO_HOME=str(self.home))

@@ -13,7 +13,7 @@ import time
 import unittest
 from pathlib import Path
 
-from test_run_demo import processes_naming
+from test_run_demo import end_demo, processes_naming
 
 SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", SOURCE_DIR / "build" / "bin"))
@@ -81,11 +81,8 @@ class NewcomerDemoTest(unittest.TestCase):
         self.assertEqual(demo.returncode, 130, output)
         return output
 
-    @staticmethod
-    def kill_group(process):
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    def kill_group(self, process):
+        end_demo(process, self.clone)
 
     def plugged_in(self):
         return sorted(p.name for p in (self.data / "simulator").glob("*.json"))

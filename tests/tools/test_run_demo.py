@@ -15,6 +15,19 @@ BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", SOURCE_DIR / "build" / "bin"))
 DEMO = SOURCE_DIR / "tools" / "run-demo.sh"
 
 
+def end_demo(process, folder):
+    """Kills a demo that is still running, and then what it started in sessions of its own
+    (its service and X server), which outlive a demo killed outright."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    for pid, _ in processes_naming(str(folder)):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 def processes_naming(text):
     """The processes whose command line contains `text` (the demo folder names them all)."""
     found = []
@@ -62,11 +75,8 @@ class DemoCtrlCTest(unittest.TestCase):
             self.fail("the demo did not end after Ctrl-C")
         return demo.returncode, output
 
-    @staticmethod
-    def kill_group(process):
-        if process.poll() is None:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    def kill_group(self, process):
+        end_demo(process, self.home)
 
     def test_ctrl_c_stops_the_program_before_its_display_and_the_next_run_works(self):
         for run in (1, 2):
@@ -95,7 +105,7 @@ class DemoAcrossDevicesTest(unittest.TestCase):
 
     setUp = DemoCtrlCTest.setUp
     log_text = DemoCtrlCTest.log_text
-    kill_group = staticmethod(DemoCtrlCTest.kill_group)
+    kill_group = DemoCtrlCTest.kill_group
 
     def start_demo(self, *args):
         env = dict(os.environ, LINKORA_DEMO_BIN=str(BIN_DIR), LINKORA_DEMO_HOME=str(self.home))

@@ -174,10 +174,11 @@ class DemoBuildTest(unittest.TestCase):
         return calls.read_text().splitlines(), run.stdout
 
     def test_the_build_step(self):
+        processors = len(os.sched_getaffinity(0))  # what nproc counts
         cases = [
             # (configured already, environment, configure call expected, job option expected)
-            (False, {}, True, "-j %d" % os.cpu_count()),
-            (True, {}, False, "-j %d" % os.cpu_count()),
+            (False, {}, True, "-j %d" % processors),
+            (True, {}, False, "-j %d" % processors),
             (True, {"CMAKE_BUILD_PARALLEL_LEVEL": "2"}, False, None),
         ]
         for configured, env, configures, jobs in cases:

@@ -59,7 +59,11 @@ function(linkora_add_test_program target)
         TIMEOUT ${TEST_TIMEOUT})
     endforeach()
   else()
+    # NO_PRETTY_VALUES: a case's CTest name is its gtest name, never the printed parameter,
+    # which for a struct is its bytes (pointers among them): new with every build, and no
+    # `ctest -R` could aim at it. Suites name their cases (ReadableTestName.h).
     gtest_discover_tests(${target}
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})

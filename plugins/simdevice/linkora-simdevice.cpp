@@ -1,7 +1,8 @@
 // linkora-simdevice: attaches, detaches and lists simulated devices by copying scenario
 // files into (or removing them from) the simulator folder that the simulated plug-ins
-// watch: "$XDG_DATA_HOME/Vorn/VornNet Linkora/simulator/" (XDG_DATA_HOME defaults to
-// "$HOME/.local/share").
+// watch: "$XDG_DATA_HOME/Vorn/VornNet Linkora/simulator/". Without an XDG_DATA_HOME, the
+// folder of the demo (tools/run-demo.sh) that runs from this tool's build tree, when one
+// runs, else "$HOME/.local/share".
 //
 //   linkora-simdevice scenarios                 list the shipped scenarios
 //   linkora-simdevice attach <scenario> [name]  plug a device in (a shipped name or a path)
@@ -19,17 +20,58 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-fs::path simulatorFolder()
+/** The bin folder of the tree this tool was called from. The path it was called by, not
+    the resolved one: a build tree whose bin folder links to another's is still its own. */
+fs::path ownBinFolder (const char* calledAs)
+{
+    const std::string called = calledAs != nullptr ? calledAs : "";
+    std::error_code ec;
+    if (called.find ('/') != std::string::npos)
+    {
+        const fs::path absolute = fs::absolute (called, ec);
+        if (! ec)
+            return absolute.lexically_normal().parent_path();
+    }
+    const fs::path self = fs::read_symlink ("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+/** The data home of the demo that runs from this build tree ("<build>/demo-home", whose
+    lock the demo holds while it runs); empty when none runs. The demo gives the program a
+    data home of its own, which a second terminal does not know of. */
+fs::path runningDemoDataHome (const fs::path& binFolder)
+{
+    if (binFolder.empty())
+        return {};
+    const fs::path demo = binFolder.parent_path() / "demo-home";
+    const int fd = ::open ((demo / "demo.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const bool held = ::flock (fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close (fd);
+    return held ? demo / "data" : fs::path();
+}
+
+fs::path simulatorFolder (const char* calledAs)
 {
     fs::path base;
     if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
         base = xdg;
+    else if (const fs::path demo = runningDemoDataHome (ownBinFolder (calledAs)); ! demo.empty())
+    {
+        base = demo;
+        std::cerr << "linkora-simdevice: the demo runs: using its folder " << demo.string() << "\n";
+    }
     else if (const char* home = std::getenv ("HOME"))
         base = fs::path (home) / ".local" / "share";
     else
@@ -100,15 +142,15 @@ int main (int argc, char** argv)
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
-    const fs::path folder = simulatorFolder();
+    if (command == "scenarios")
+        return listFolder (scenarioFolder());
+    const fs::path folder = simulatorFolder (argv[0]);
 
     if (command == "folder")
     {
         std::cout << folder.string() << "/\n";
         return 0;
     }
-    if (command == "scenarios")
-        return listFolder (scenarioFolder());
     if (command == "list")
         return listFolder (folder);
 

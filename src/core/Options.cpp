@@ -4,6 +4,7 @@
 #include "ProcessConstants.h"
 #include "ProcessLocks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -16,6 +17,14 @@ namespace
 Options* instance = nullptr;
 
 int toTypeCode (OptionType type) { return (int) type; }
+
+// A mistake typed on the command line is the user's to see where they typed it, not only in
+// a log they may never open.
+void tellCommandLineUser (OptionSource source, const juce::String& text)
+{
+    if (source == OptionSource::CommandLine)
+        std::fprintf (stderr, "linkora: %s", text.toRawUTF8());
+}
 
 // Settings-file integers: leading white space, an optional sign and decimal digits up to
 // the first other character. Answers false when no digits could be read.
@@ -77,70 +86,70 @@ const std::vector<OptionDefinition>& getOptionTable()
     // Order matters: a settings line sets the first option whose name is a prefix of it,
     // so "config-file-server-path" must stand before "config-file".
     static const std::vector<OptionDefinition> table {
-        { "calibration-range-percent", T::Double, "40.0" },
-        { "connect-timeout", T::Int, "60" },
-        { "low-speed-limit", T::Int, "100" },
-        { "low-speed-timeout", T::Int, "60" },
-        { "connect-retries", T::Int, "0" },
-        { "config-file-server-path", T::String, "vornnet/vornlinkora/config/config.xml" },
-        { "config-file", T::String, "" },
-        { "create-ui-snapshots", T::Bool, "0" },
-        { "cycleThroughAlertBoxesOnStartup", T::Bool, "0" },
-        { "cycleThroughStatusMessagesOnStartup", T::Bool, "0" },
-        { "do-software-update", T::Bool, "0" },
-        { "disable-software-update", T::Bool, "0" },
-        { "disable-firmware-update", T::Bool, "0" },
-        { "disable-workouts-sync", T::Bool, "0" },
-        { "downloads-url", T::String, "" },
-        { "erase-workouts", T::Bool, "1" },
-        { "tv-erase-workouts-percent", T::Int, "25" },
-        { "exit-on-detach", T::Bool, "1" },
-        { "expect-device", T::Bool, "0" },
-        { "waittime-expected-device", T::Int, "4000" },
-        { "language", T::String, "en_US" },
-        { "windows-locale", T::Int, "-1" },
-        { "log-level-file", T::Int, "4" },
-        { "disable-log-file-encryption", T::Bool, "0" },
-        { "log-level-console", T::Int, "0" },
-        { "error-report-save-local", T::Bool, "0" },
-        { "login-after-upload", T::Bool, "1" },
-        { "messaged-calibration-distance-miles", T::Double, "1.0" },
-        { "messaged-calibration-distance-km", T::Double, "1.6" },
-        { "min-calibrated-distance-miles", T::Double, "0.5" },
-        { "min-calibrated-distance-km", T::Double, "0.58" },
-        { "min-uncalibrated-distance-miles", T::Double, "0.36" },
-        { "min-uncalibrated-distance-km", T::Double, "0.8" },
-        { "max-walk-run-ratio-percent", T::Double, "20.0" },
-        { "read-workouts-file", T::String, "" },
-        { "save-XML", T::Bool, "0" },
-        { "save-raw", T::Bool, "0" },
-        { "server", T::String, "production" },
-        { "sgee-url", T::String, defaultSgeeUrl },
-        { "save-sgee", T::Bool, "0" },
-        { "disable-sgee-check", T::Bool, "0" },
-        { "disable-gps-patch", T::Bool, "0" },
-        { "upload-demo-workouts", T::Bool, "0" },
-        { "attaboy-url", T::String, defaultAttaboyUrl },
-        { "save-attaboy-file", T::Bool, "0" },
-        { "read-attaboy-file", T::String, "" },
-        { "start-initiation-offset", T::Int, "0" },
-        { "tv-imprint-battery-level", T::Int, "4" },
-        { "tv-imprint-battery-percent", T::Int, "0" },
-        { "tv-imprint-battery-charge-rate", T::Int, "0" },
-        { "launch-daemon", T::Bool, "1" },
-        { "kiosk", T::Bool, "0" },
-        { "window-level", T::Int, "0" },
-        { "enable-kestrow-kinex", T::Bool, "1" },
-        { "tvse-reset-timeout", T::Int, "0" },
-        { "tvse-reset-settle", T::Int, "0" },
-        { "tvse-bootblock-timeout", T::Int, "0" },
-        { "tvse-bootblock-settle", T::Int, "0" },
-        { "tvse-fake-reset", T::Bool, "0" },
-        { "ostrel-use-setupv2", T::Bool, "0" },
-        { "disable-brick-update", T::Bool, "0" },
-        { "data-interval-seconds", T::Int, "10" },
-        { "xoffset", T::Int, "0" },
-        { "yoffset", T::Int, "0" },
+        { "calibration-range-percent", T::Double, "40.0", "allowed range around a measured shoe-sensor calibration, in percent" },
+        { "connect-timeout", T::Int, "60", "web connection time-out, seconds" },
+        { "low-speed-limit", T::Int, "100", "a transfer slower than this many bytes per second for low-speed-timeout fails" },
+        { "low-speed-timeout", T::Int, "60", "seconds a transfer may stay below low-speed-limit" },
+        { "connect-retries", T::Int, "0", "kept for older settings files; unused" },
+        { "config-file-server-path", T::String, "vornnet/vornlinkora/config/config.xml", "path of the configuration document on the member web service" },
+        { "config-file", T::String, "", "a configuration document of the data folder used instead of the downloaded one" },
+        { "create-ui-snapshots", T::Bool, "0", "save snapshots of the main window's states" },
+        { "cycleThroughAlertBoxesOnStartup", T::Bool, "0", "show every alert box once at start" },
+        { "cycleThroughStatusMessagesOnStartup", T::Bool, "0", "show every status message once at start" },
+        { "do-software-update", T::Bool, "0", "kept for older settings files; unused" },
+        { "disable-software-update", T::Bool, "0", "never offer an update of the program itself" },
+        { "disable-firmware-update", T::Bool, "0", "never update a device's firmware" },
+        { "disable-workouts-sync", T::Bool, "0", "do not upload workouts" },
+        { "downloads-url", T::String, "", "kept for older settings files; unused" },
+        { "erase-workouts", T::Bool, "1", "erase uploaded workouts from the device" },
+        { "tv-erase-workouts-percent", T::Int, "25", "first-generation band: store fill, in percent, from which uploaded workouts are erased" },
+        { "exit-on-detach", T::Bool, "1", "quit when the device is unplugged" },
+        { "expect-device", T::Bool, "0", "wait for a device at start and quit when none comes (also -d)" },
+        { "waittime-expected-device", T::Int, "4000", "how long expect-device waits, milliseconds" },
+        { "language", T::String, "en_US", "kept for older settings files; the language follows the locale or windows-locale" },
+        { "windows-locale", T::Int, "-1", "interface language as a Windows language id (1031 or 0x0407: German); -1 follows the locale" },
+        { "log-level-file", T::Int, "4", "highest level written to the log file (0 none, 3 no debug lines)" },
+        { "disable-log-file-encryption", T::Bool, "0", "write the log's debug lines in plain text" },
+        { "log-level-console", T::Int, "0", "highest level written to the debug output" },
+        { "error-report-save-local", T::Bool, "0", "save error reports into the data folder instead of sending them" },
+        { "login-after-upload", T::Bool, "1", "open the member's page after an upload" },
+        { "messaged-calibration-distance-miles", T::Double, "1.0", "kept for older settings files; unused" },
+        { "messaged-calibration-distance-km", T::Double, "1.6", "kept for older settings files; unused" },
+        { "min-calibrated-distance-miles", T::Double, "0.5", "shortest shoe-sensor calibration distance, miles" },
+        { "min-calibrated-distance-km", T::Double, "0.58", "shortest shoe-sensor calibration distance, kilometres" },
+        { "min-uncalibrated-distance-miles", T::Double, "0.36", "shortest uncalibrated shoe-sensor workout kept, miles" },
+        { "min-uncalibrated-distance-km", T::Double, "0.8", "shortest uncalibrated shoe-sensor workout kept, kilometres" },
+        { "max-walk-run-ratio-percent", T::Double, "20.0", "largest walk/run ratio, in percent, of a shoe-sensor record" },
+        { "read-workouts-file", T::String, "", "take a sync's raw samples from this file of the data folder instead of the device" },
+        { "save-XML", T::Bool, "0", "also save uploaded workouts as XML files" },
+        { "save-raw", T::Bool, "0", "also save the raw device data to files" },
+        { "server", T::String, "production", "service catalogue: the built-in \"production\" or <server>.json in the data folder" },
+        { "sgee-url", T::String, defaultSgeeUrl, "GPS-ephemeris download address for the sport watch" },
+        { "save-sgee", T::Bool, "0", "also save the downloaded GPS ephemeris as sgee.zip" },
+        { "disable-sgee-check", T::Bool, "0", "skip the sport watch's GPS-ephemeris check" },
+        { "disable-gps-patch", T::Bool, "0", "skip the sport watch's GPS patch" },
+        { "upload-demo-workouts", T::Bool, "0", "sport watch: upload demonstration workouts" },
+        { "attaboy-url", T::String, defaultAttaboyUrl, "address of the sport watch's motivational messages" },
+        { "save-attaboy-file", T::Bool, "0", "also save the downloaded motivational messages as attaboy.txt" },
+        { "read-attaboy-file", T::String, "", "read the motivational messages from this file" },
+        { "start-initiation-offset", T::Int, "0", "kept for older settings files; unused" },
+        { "tv-imprint-battery-level", T::Int, "4", "first-generation band setup: battery level required" },
+        { "tv-imprint-battery-percent", T::Int, "0", "first-generation band setup: battery percentage required" },
+        { "tv-imprint-battery-charge-rate", T::Int, "0", "first-generation band setup: charge rate required" },
+        { "launch-daemon", T::Bool, "1", "start the companion daemon when it is set up to start" },
+        { "kiosk", T::Bool, "0", "unattended mode: no questions, no program update" },
+        { "window-level", T::Int, "0", "kept for older settings files; unused" },
+        { "enable-kestrow-kinex", T::Bool, "1", "sport watch: show its motion-sensor settings" },
+        { "tvse-reset-timeout", T::Int, "0", "second-generation band: reset time-out (0: the band's own)" },
+        { "tvse-reset-settle", T::Int, "0", "second-generation band: settling time after a reset (0: the band's own)" },
+        { "tvse-bootblock-timeout", T::Int, "0", "second-generation band: boot-block time-out (0: the band's own)" },
+        { "tvse-bootblock-settle", T::Int, "0", "second-generation band: settling time in the boot block (0: the band's own)" },
+        { "tvse-fake-reset", T::Bool, "0", "second-generation band: pretend resets instead of doing them" },
+        { "ostrel-use-setupv2", T::Bool, "0", "open the second version of the band setup page" },
+        { "disable-brick-update", T::Bool, "0", "second-generation band: do not send the goal animations" },
+        { "data-interval-seconds", T::Int, "10", "sport watch: seconds between the samples of a converted workout" },
+        { "xoffset", T::Int, "0", "main window: horizontal offset, pixels" },
+        { "yoffset", T::Int, "0", "main window: vertical offset, pixels" },
     };
     return table;
 }
@@ -317,6 +326,8 @@ bool Options::setOptionFromText (const juce::String& name, const juce::String& v
     {
         LK_LOG (LogError, "Cannot read value <%s> of option %s from %s; the option keeps <%s>\n", value.toRawUTF8(),
                 name.toRawUTF8(), getOptionSourceName (source), getStringOption (name).toRawUTF8());
+        tellCommandLineUser (source, "cannot read value <" + value + "> of option " + name + "; it keeps <"
+                                         + getStringOption (name) + ">\n");
         return false;
     }
 
@@ -341,7 +352,10 @@ void Options::parseConfigLine (const juce::String& rawLine, OptionSource source)
     if (equals < 0 || value.isEmpty())
     {
         if (source == OptionSource::CommandLine)
+        {
             LK_LOG (LogError, "Invalid value in command line option <--%s>\n", line.toRawUTF8());
+            tellCommandLineUser (source, "option <--" + line + "> has no value (--name=value)\n");
+        }
         else
             LK_LOG (LogError, "Invalid value in config file <%s>\n", line.toRawUTF8());
         return;
@@ -361,7 +375,10 @@ void Options::parseConfigLine (const juce::String& rawLine, OptionSource source)
         // A command-line "--name=value" comes here without its hyphens; the user typed it
         // on the command line, not into a file.
         if (source == OptionSource::CommandLine)
+        {
             LK_LOG (LogError, "Unknown command line option <--%s>\n", line.toRawUTF8());
+            tellCommandLineUser (source, "unknown option <--" + line + "> (--help lists them)\n");
+        }
         else
             LK_LOG (LogError, "unknown line in config file <%s>\n", line.toRawUTF8());
         return;

@@ -31,6 +31,7 @@ struct OptionDefinition
     const char* name;
     OptionType type;
     const char* defaultValue;  // as stored: ints in decimal, bools "1"/"0"
+    const char* description;   // one line for --help
 };
 
 /** The 64 options in table order; settings lines match the first row that is a prefix. */

@@ -4,6 +4,8 @@
 #include "Options.h"
 #include "platform/OutsideText.h"
 
+#include <cstdio>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "LinkoraApp";
@@ -59,8 +61,36 @@ void applyCommandLine (const juce::String& commandLine)
         else if (token.length() > 1 && (token[1] == 'd' || token[1] == 'D'))
             options->setBoolOption ("expect-device", true, OptionSource::CommandLine);
         else
+        {
             LK_LOG (LogError, "Unknown command line option <%s>\n", token.toRawUTF8());
+            std::fprintf (stderr, "linkora: unknown option <%s> (--help lists them)\n", token.toRawUTF8());
+        }
     }
+}
+
+bool isHelpRequested (const std::vector<std::string>& arguments)
+{
+    for (size_t i = 1; i < arguments.size(); ++i)
+        if (arguments[i] == "--help" || arguments[i] == "-h")
+            return true;
+    return false;
+}
+
+juce::String formatOptionHelp()
+{
+    static const char* const typeNames[] = { "int", "bool", "text", "number" };
+    juce::String text ("usage: linkora [--name=value ...] [-d]\n"
+                       "Options, also read as name=value lines from linkora.ini beside the program and in the\n"
+                       "data folder; bools take 1/0, true/false or yes/no:\n");
+    for (const auto& row : getOptionTable())
+    {
+        const juce::String value = juce::String ("=<") + typeNames[(int) row.type] + ">";
+        const juce::String byDefault = *row.defaultValue != 0 ? juce::String (" (default ") + row.defaultValue + ")" : "";
+        text << "  --" << row.name << value << "  " << row.description << byDefault << "\n";
+    }
+    text << "  -d  the same as --expect-device=1\n"
+            "  --help  this list\n";
+    return text;
 }
 
 void readIniFile (const juce::File& file)

@@ -19,6 +19,13 @@ std::vector<std::string> checkedArguments (int argc, const char* const* argv);
     option, "-d"/"-D" sets "expect-device", any other token with a hyphen is logged. */
 void applyCommandLine (const juce::String& commandLine);
 
+/** True when the arguments (argv[0] first) ask for the option list: "--help" or "-h". */
+bool isHelpRequested (const std::vector<std::string>& arguments);
+
+/** The option list for --help, one line per option of the option table, with its type and
+    default, then -d and --help. */
+juce::String formatOptionHelp();
+
 /** Hands every line of a settings file to the options (source ".ini file"); a missing
     file is skipped without a message. */
 void readIniFile (const juce::File& file);

@@ -90,10 +90,13 @@ juce::String findDataFolder()
     }
     else
     {
-        if (const juce::String home = findHomeFolder(); home.isNotEmpty())
-            if (const juce::String folder = usableFolderIn (home + "/.local/share"); folder.isNotEmpty())
-                return folder + "/";
-        problem = "no usable home folder";
+        // Named for what could not be used: the data folder, or the home it would be in.
+        if (const juce::String home = findHomeFolder(); home.isEmpty())
+            problem = "no home folder (HOME is not an absolute path, or the user has none)";
+        else if (const juce::String folder = usableFolderIn (home + "/.local/share"); folder.isNotEmpty())
+            return folder + "/";
+        else
+            problem = "data folder <" + home + "/.local/share/Vorn/VornNet Linkora> cannot be made or written";
     }
 
     // The log, the store and the lock go to a folder of our own, and the user is told

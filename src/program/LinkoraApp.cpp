@@ -133,6 +133,51 @@ void LinkoraApp::watchDisplayConnection()
     });
 }
 
+namespace
+{
+juce::File comeForwardPipe() { return juce::File (getAppDataDirectory() + "come-forward"); }
+} // namespace
+
+void LinkoraApp::askRunningInstanceToComeForward()
+{
+    juce::String failure;
+    if (Platform::ComeForwardChannel::ask (comeForwardPipe(), failure))
+        std::fprintf (stderr, "%s runs already for this user (data folder %s): it was asked to come forward\n",
+                      applicationName, getAppDataDirectory().toRawUTF8());
+    else
+        std::fprintf (stderr, "%s runs already for this user (data folder %s): it could not be asked to come forward (%s)\n",
+                      applicationName, getAppDataDirectory().toRawUTF8(), failure.toRawUTF8());
+}
+
+void LinkoraApp::listenForSecondStarts()
+{
+    m_comeForwardChannel = std::make_unique<Platform::ComeForwardChannel> (comeForwardPipe());
+    const int fd = m_comeForwardChannel->getFd();
+    if (fd < 0)
+    {
+        LK_LOG (LogError, "no pipe for second starts (%s): a second start cannot bring this window forward\n",
+                m_comeForwardChannel->getFailure().toRawUTF8());
+        m_comeForwardChannel.reset();
+        return;
+    }
+    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) {
+        if (m_comeForwardChannel == nullptr || ! m_comeForwardChannel->takeRequests())
+            return;
+        LK_LOG (LogInfo, "second start: coming forward\n");
+        // Only a window that start-up has shown; a start-up that gave up has none to show.
+        if (auto* window = MainWindow::getInstanceWithoutCreating())
+            window->bringToFront();
+    });
+}
+
+void LinkoraApp::stopListeningForSecondStarts()
+{
+    if (m_comeForwardChannel == nullptr)
+        return;
+    juce::LinuxEventLoop::unregisterFdCallback (m_comeForwardChannel->getFd());
+    m_comeForwardChannel.reset();
+}
+
 void LinkoraApp::unhandledException (const std::exception* exception, const juce::String&, int)
 {
     LK_LOG (LogError, "exception: %s\n", exception != nullptr ? exception->what() : "unknown exception");
@@ -202,10 +247,26 @@ bool LinkoraApp::waitForExpectedDevice()
     }
 }
 
+bool LinkoraApp::checkServerName()
+{
+    // A mistyped name would otherwise talk to the production service without a word.
+    const juce::String server = Options::getInstance()->getStringOption ("server");
+    if (WebServices::hasCatalogue (server))
+        return true;
+    const juce::String file = getAppDataDirectory() + server + ".json";
+    LK_LOG (LogError, "Unknown server <%s>: no catalogue %s and none built in: not starting\n", server.toRawUTF8(),
+            file.toRawUTF8());
+    std::fprintf (stderr, "linkora: unknown server <%s>: no catalogue %s and none built in: not starting\n",
+                  server.toRawUTF8(), file.toRawUTF8());
+    setApplicationReturnValue (1);
+    quit();
+    return false;
+}
+
 void LinkoraApp::initialise (const juce::String& commandLine)
 {
-    // A second start of the same user leaves at once, exit code 0, and touches nothing of
-    // the running instance: shutdown does nothing unless initialise got past this point.
+    // A second start of the same user asks the running instance to come forward and leaves
+    // at once, exit code 0: shutdown does nothing unless initialise got past this point.
     // Without a data folder the paths below would name files in the current folder, which
     // is not ours to write in: refuse to start instead (the reason is already on stderr).
     if (getAppDataDirectory().isEmpty())
@@ -219,6 +280,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     m_instanceLock = std::make_unique<Platform::InstanceLock> (lockFile);
     if (m_instanceLock->isHeldElsewhere())
     {
+        askRunningInstanceToComeForward();
         quit();
         return;
     }
@@ -242,6 +304,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         LK_LOG (LogError, "Some files of the data folder %s could not be made private\n", getAppDataDirectory().toRawUTF8());
     watchTerminationSignals();
     watchDisplayConnection();
+    if (m_instanceLock->isHeld())
+        listenForSecondStarts();
 
     try
     {
@@ -255,6 +319,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 
     loadIniFiles (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
     applyCommandLine (commandLine);
+    if (! checkServerName())
+        return;
 
     if (Options::getInstance()->getBoolOption ("launch-daemon") && isDaemonToBeLaunched())
         launchDaemon();
@@ -321,6 +387,7 @@ void LinkoraApp::shutdown()
         return;
 
     unwatchTerminationSignals();
+    stopListeningForSecondStarts();
     Platform::releaseMessageLoopWake();
     LK_LOG (LogInfo, "shutdown\n");
     // The session ended under the program: it shut down in order, but not because it was asked to.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ComeForwardChannel.h"
 #include "platform/InstanceLock.h"
 #include "ui/screens/ScreensUserInterface.h"
 #include "ui/toolkit/VornLookAndFeel.h"
@@ -40,6 +41,8 @@ public:
 private:
     void launchDaemon();
     bool checkConfiguration();
+    /** False (and the program quits with 1) when the option "server" names no catalogue. */
+    bool checkServerName();
     bool loadDevicePlugins();
     bool waitForExpectedDevice();
 
@@ -49,11 +52,17 @@ private:
     void unwatchTerminationSignals();
     /** A lost X display connection quits through the normal shutdown, not through Xlib's exit(). */
     void watchDisplayConnection();
+    /** A second start asks the running instance to come forward through a pipe in the data
+        folder (JUCE's way of handing the command line over is not used on Linux). */
+    void askRunningInstanceToComeForward();
+    void listenForSecondStarts();
+    void stopListeningForSecondStarts();
 
     VornLookAndFeel m_lookAndFeel;
     ScreensUserInterface m_userInterface;
     int m_watchedTerminationFd = -1;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
+    std::unique_ptr<Platform::ComeForwardChannel> m_comeForwardChannel;
     bool m_initialiseStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)

@@ -4,6 +4,7 @@
 #include "core/StartupSettings.h"
 #include "platform/PrivateFiles.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ int main (int argc, char* argv[])
     // Before anything is written or any thread runs: the files hold tokens and device data.
     Linkora::Platform::keepNewFilesPrivate();
     const auto arguments = Linkora::checkedArguments (argc, argv);
+    // Answered before the runner: no lock, no data folder, no window.
+    if (Linkora::isHelpRequested (arguments))
+    {
+        std::fputs (Linkora::formatOptionHelp().toRawUTF8(), stdout);
+        return 0;
+    }
     std::vector<const char*> pointers;
     for (const auto& argument : arguments)
         pointers.push_back (argument.c_str());

@@ -94,6 +94,14 @@ bool WebServices::parse (const std::string& text, juce::String& errors)
     return true;
 }
 
+bool WebServices::hasCatalogue (const juce::String& server)
+{
+    if (server.isEmpty())
+        return false;
+    const juce::File file (getAppDataDirectory() + server + ".json");
+    return (file.existsAsFile() && file.hasReadAccess()) || hasResource ((server + "_json_obtxt").toRawUTF8());
+}
+
 WebServices::WebServices()
 {
     const auto server = getOptionText ("server", "production");

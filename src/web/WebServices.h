@@ -40,6 +40,9 @@ public:
     static std::shared_ptr<const WebServices> getInstance();
     /** Forgets the document, so that the next handle loads it again (tests; shutdown). */
     static void reset();
+    /** True when a catalogue of that server name exists: "<server>.json" in the data folder
+        or a built-in one. Loading one that does not falls back to production. */
+    static bool hasCatalogue (const juce::String& server);
 
     const Json::Value& getRoot() const noexcept { return m_root; }
     /** True when the document was parsed successfully. */

@@ -1,5 +1,6 @@
 #include "LogTestSupport.h"
 #include "core/Exception.h"
+#include "ReadableTestName.h"
 
 #include <clocale>
 
@@ -182,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P (
         LineCase { "log-level-file=0", "log-level-file", "0", nullptr },
         LineCase { "windows-locale=0x0407", "windows-locale", "1031", nullptr },
         LineCase { "windows-locale=0419", "windows-locale", "419", nullptr },
-        LineCase { "max-walk-run-ratio-percent=12.5", "max-walk-run-ratio-percent", "12.5", nullptr }));
+        LineCase { "max-walk-run-ratio-percent=12.5", "max-walk-run-ratio-percent", "12.5", nullptr }),
+    [] (const auto& testCase) { return Test::readableTestName (testCase.param.line, testCase.index); });
 
 TEST_F (OptionsTest, LogSettingsFollowTheOptions)
 {

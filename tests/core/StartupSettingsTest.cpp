@@ -1,6 +1,7 @@
 #include "LogTestSupport.h"
 #include "core/DataFolder.h"
 #include "core/StartupSettings.h"
+#include "ReadableTestName.h"
 
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P (
                        TokenCase { "-dwhatever", "expect-device", "0", "1" },
                        TokenCase { "--server=local", "server", "beta", "local" },
                        TokenCase { "\"--config-file=my config.xml\"", "config-file", "x.xml", "my config.xml" },
-                       TokenCase { "--log-level-file=2", "log-level-file", "4", "2" }));
+                       TokenCase { "--log-level-file=2", "log-level-file", "4", "2" }),
+    [] (const auto& testCase) { return Test::readableTestName (testCase.param.token, testCase.index); });
 
 TEST_F (StartupSettingsTest, LowerCaseDashDAlsoExpectsADevice)
 {

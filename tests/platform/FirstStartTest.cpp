@@ -125,23 +125,25 @@ protected:
 TEST_F (FirstStartTest, WithoutAnyUsableFolderTheProgramSaysSoAndRefusesToStart)
 {
     const std::string file = aFile().getFullPathName().toStdString();
+    // The message names what could not be used: the data folder, or the missing home.
+    const std::string dataFolder = "data folder <" + file + "/.local/share/Vorn/VornNet Linkora> cannot be made or written";
     struct Case
     {
         const char* what;
         std::vector<std::string> environment;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
-        { "no home, no runtime folder, no temporary folder",
+        { "home a file, no runtime folder, no temporary folder",
           { "HOME=" + file, "XDG_RUNTIME_DIR=" + file, "TMPDIR=" + file + "/tmp" },
-          "no usable home folder and no private folder could be made for the data\n" },
+          dataFolder + " and no private folder could be made for the data\n" },
         { "home set empty, the others unset or relative",
           { "HOME=", "XDG_DATA_HOME=relative", "XDG_RUNTIME_DIR=relative", "TMPDIR=" + file },
-          "no usable home folder and no private folder could be made for the data\n" },
+          "no home folder (HOME is not an absolute path, or the user has none) and no private folder could be made for the data\n" },
         { "data home unusable, home usable, no private folder",
           { "XDG_DATA_HOME=" + file, "HOME=" + home().getFullPathName().toStdString(), "XDG_RUNTIME_DIR=" + file,
             "TMPDIR=" + file },
-          nullptr },
+          {} },
     };
     for (const auto& c : cases)
     {
@@ -152,7 +154,7 @@ TEST_F (FirstStartTest, WithoutAnyUsableFolderTheProgramSaysSoAndRefusesToStart)
 
         EXPECT_NE (run.exitCode, 0);
         EXPECT_NE (run.exitCode, -1) << "the program did not end";
-        const juce::String reason = c.reason != nullptr
+        const juce::String reason = ! c.reason.empty()
                                         ? juce::String (c.reason)
                                         : "XDG_DATA_HOME <" + aFile().getFullPathName() + "> cannot be used and no private folder could be made for the data\n";
         EXPECT_TRUE (run.errorText.contains (reason)) << run.errorText;
@@ -170,10 +172,11 @@ TEST_F (FirstStartTest, WithoutTheUsualFolderTheProgramRunsInAPrivateFolderItNam
     {
         const char* what;
         std::vector<std::string> environment;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
-        { "no home", { "HOME=" + file, "XDG_RUNTIME_DIR=" + file, "TMPDIR=" + tmp }, "no usable home folder" },
+        { "home a file", { "HOME=" + file, "XDG_RUNTIME_DIR=" + file, "TMPDIR=" + tmp },
+          "data folder <" + file + "/.local/share/Vorn/VornNet Linkora> cannot be made or written" },
         { "data home cannot be made, home usable",
           { "XDG_DATA_HOME=" + file + "/data", "HOME=" + home().getFullPathName().toStdString(), "TMPDIR=" + tmp },
           "XDG_DATA_HOME <" },

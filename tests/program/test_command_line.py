@@ -1,0 +1,104 @@
+"""What the program says about its command line: --help, mistakes, an unknown server name and a
+second start, on standard error as well as in the log."""
+
+import re
+import subprocess
+import unittest
+
+from programrun import PROGRAM, SOURCE_DIR, IsolatedHome, stop
+
+# Ends the run by itself: no device comes.
+ENDS_BY_ITSELF = ("--disable-log-file-encryption=1", "-d", "--waittime-expected-device=300")
+
+
+def option_names():
+    """The option table's names, read from its source."""
+    text = (SOURCE_DIR / "src" / "core" / "Options.cpp").read_text()
+    return re.findall(r'^\s*\{ "([A-Za-z0-9-]+)", T::', text, re.MULTILINE)
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+
+    def run_program(self, *args, **extra_env):
+        return subprocess.run([str(PROGRAM), *args], env=self.home.env(**extra_env), capture_output=True, text=True,
+                              timeout=60)
+
+    def test_help_lists_every_option_on_one_line_and_starts_nothing(self):
+        names = option_names()
+        self.assertEqual(len(names), 64)
+        for flag in ("--help", "-h"):
+            with self.subTest(flag=flag):
+                # No display: the list needs no window.
+                run = self.run_program("--log-level-file=0", flag, DISPLAY="")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stderr, "")
+                lines = run.stdout.splitlines()
+                for name in names:
+                    described = [line for line in lines if line.startswith("  --%s=<" % name)]
+                    self.assertEqual(len(described), 1, name)
+                    self.assertRegex(described[0], r"^  --\S+=<(int|bool|text|number)>  \S.*$")
+                self.assertIn("  --exit-on-detach=<bool>  quit when the device is unplugged (default 1)", lines)
+                self.assertTrue(any(line.startswith("  -d  ") for line in lines), run.stdout)
+                self.assertFalse(self.home.data_home.exists())
+
+    def test_mistakes_on_the_command_line_are_told_on_standard_error_and_in_the_log(self):
+        cases = [
+            # (argument, standard error, log)
+            ("--no-such-option=1", "linkora: unknown option <--no-such-option=1> (--help lists them)",
+             "Unknown command line option <--no-such-option=1>"),
+            ("-x", "linkora: unknown option <-x> (--help lists them)", "Unknown command line option <-x>"),
+            ("--connect-timeout=soon", "linkora: cannot read value <soon> of option connect-timeout; it keeps <60>",
+             "Cannot read value <soon> of option connect-timeout from command line; the option keeps <60>"),
+            ("--exit-on-detach", "linkora: option <--exit-on-detach> has no value (--name=value)",
+             "Invalid value in command line option <--exit-on-detach>"),
+        ]
+        for argument, error, logged in cases:
+            with self.subTest(argument=argument):
+                run = self.run_program(*ENDS_BY_ITSELF, argument)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertIn(error + "\n", run.stderr)
+                log = self.home.log_text()
+                self.assertIn(logged, log[log.rindex("Log file opened at"):])
+
+    def test_an_unknown_server_name_is_an_error_and_the_program_does_not_start(self):
+        run = self.run_program(*ENDS_BY_ITSELF, "--server=nosuch")
+        self.assertEqual(run.returncode, 1, run.stderr)
+        catalogue = self.home.data_folder / "nosuch.json"
+        message = "unknown server <nosuch>: no catalogue %s and none built in: not starting" % catalogue
+        self.assertIn("linkora: " + message + "\n", run.stderr)
+        log = self.home.log_text()
+        self.assertIn("U" + message[1:], log)
+        self.assertNotIn("Embedded services file not found, defaulting to production", log)
+        self.assertNotIn("loading plugin: ", log)
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-500:])
+
+        # The same name with its catalogue in the data folder is a server like any other.
+        catalogue.write_text('{ "base-url": "http://127.0.0.1:9/" }')
+        run = self.run_program(*ENDS_BY_ITSELF, "--server=nosuch")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertNotIn("unknown server", run.stderr)
+
+    def test_a_second_start_says_the_running_instance_was_asked_to_come_forward(self):
+        first = self.home.start("--disable-log-file-encryption=1")
+        self.addCleanup(stop, first)
+        self.assertTrue(self.home.wait_for_log("setState"), self.home.log_text())
+        for _ in range(2):  # the running instance keeps listening after the first request
+            second = self.run_program("--disable-log-file-encryption=1")
+            self.assertEqual(second.returncode, 0, second.stderr)
+            self.assertIn("VornNet Linkora runs already for this user (data folder %s/): it was asked to come forward\n"
+                          % self.home.data_folder, second.stderr)
+        self.assertTrue(self.home.wait_for_log("second start: coming forward"), self.home.log_text()[-2000:])
+        self.assertIsNone(first.poll())
+        self.assertEqual(stop(first), 0)
+        log = self.home.log_text()
+        self.assertEqual(log.count("Linkora version "), 1)
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-500:])
+        # The pipe goes with the instance: a start after it is a first start again.
+        self.assertFalse((self.home.data_folder / "come-forward").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -52,7 +52,7 @@ FAMILIES = {
 
 @dataclass(frozen=True)
 class Fault:
-    spec: tuple = ()          # how the upload service answers its next call: (key, value) pairs
+    answer: tuple = ()        # how the upload service answers its next call: (key, value) pairs
     action: str = None        # what the test does: "kill-before", "kill-on-call", "unplug-on-call"
     # How long the program's transfer waits without data before it gives up: long enough that
     # only the fault that is about a time-out ever reaches it.
@@ -176,8 +176,8 @@ def run_case(family_name, fault_name):
         # The faulted sync.
         starts = 0
         process = start_program(fault.client_timeout)
-        if fault.spec:
-            service.control.set_fault(family.upload, count=1, **dict(fault.spec))
+        if fault.answer:
+            service.control.set_fault(family.upload, count=1, **dict(fault.answer))
         plugged = plug_in(home, family, scenario_document(family))
         if fault.action == "kill-before":
             if not wait(lambda: "setState ConnectingToInternet" in home.log_text(), PASS_S):

@@ -19,7 +19,12 @@ constexpr const char* digestAttribute = "sha1";
 constexpr const char* earlierBandTag = "ostrel";
 } // namespace
 
-AcceptedUploads::AcceptedUploads (const char* kind, const juce::String& deviceSerial) : m_kind (kind), m_serial (deviceSerial.trim()) {}
+AcceptedUploads::AcceptedUploads (const char* kind, const juce::String& deviceSerial, const juce::StringArray& offeredDocuments)
+    : m_kind (kind), m_serial (deviceSerial.trim())
+{
+    for (const auto& text : offeredDocuments)
+        m_offeredDigests.add (digestOf (text));
+}
 
 juce::String AcceptedUploads::digestOf (const juce::String& text)
 {
@@ -30,13 +35,6 @@ juce::String AcceptedUploads::digestOf (const juce::String& text)
     if (! sha1.result (digest))
         return {};
     return juce::String::toHexString (digest.data(), (int) digest.size(), 0);
-}
-
-void AcceptedUploads::setOffered (const juce::StringArray& documents)
-{
-    m_offeredDigests.clearQuick();
-    for (const auto& text : documents)
-        m_offeredDigests.add (digestOf (text));
 }
 
 juce::XmlElement* AcceptedUploads::findDeviceElement (juce::XmlElement& root) const

@@ -14,7 +14,7 @@ namespace Linkora
 
     Each document is known by the SHA-1 digest of its text. A device keeps at most
     maxDigestsPerDevice digests, the oldest going first, but never one of a document it
-    offers now (setOffered): that one would go up again. Every change is written to the state
+    offers in this sync: that one would go up again. Every change is written to the state
     store at once, so a crash right after it still finds it. Without a serial number nothing
     is kept: the next sync could not find it.
 
@@ -33,15 +33,12 @@ public:
     static constexpr const char* wristUnitWorkouts = "workout";
 
     /** The record of documents of this kind from the device with this serial number
-        (compared as text). */
-    AcceptedUploads (const char* kind, const juce::String& deviceSerial);
+        (compared as text), for a sync in which the device offers these documents: their
+        digests are kept however many there are. */
+    AcceptedUploads (const char* kind, const juce::String& deviceSerial, const juce::StringArray& offeredDocuments = {});
 
     /** The digest (40 lower-case hex digits) that stands for a document's text. */
     static juce::String digestOf (const juce::String& text);
-
-    /** The texts of every document the device offers in this sync: their digests are kept
-        however many there are. */
-    void setOffered (const juce::StringArray& documents);
 
     /** Whether the service has already accepted a document with this text from the device. */
     bool wasAccepted (const juce::String& text) const;

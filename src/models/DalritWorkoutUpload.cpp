@@ -46,12 +46,11 @@ int DalritWorkoutUpload::uploadProtoThread (bool& ok)
         LK_ROUTINE_EXIT (m_uploadState);
     }
 
-    m_accepted = std::make_unique<AcceptedUploads> (AcceptedUploads::wristUnitWorkouts, m_device.getSerialNumber());
     {
         juce::StringArray offered;
         for (unsigned int n = 1; n <= m_count; ++n)
             offered.add (getWorkoutDocument (n));
-        m_accepted->setOffered (offered);
+        m_accepted = std::make_unique<AcceptedUploads> (AcceptedUploads::wristUnitWorkouts, m_device.getSerialNumber(), offered);
     }
 
     for (m_index = 0; m_index < m_count; ++m_index)

@@ -274,12 +274,11 @@ int KestrowWorkoutUpload::uploadAllProtoThread (bool& ok, juce::String& token)
     m_uploadDemo = Options::getInstance()->getBoolOption ("upload-demo-workouts");
     m_sent = 0;
     m_unconfirmed = 0;
-    m_acceptedRuns = std::make_unique<AcceptedUploads> (AcceptedUploads::watchRuns, m_serial);
     {
         juce::StringArray offered;
         for (int n = 1; n <= m_workoutCount; ++n)
-            offered.add (watch.getAttributeAsString (Keys::workoutKey ((unsigned int) n, Keys::workoutXml).toRawUTF8(), {}));
-        m_acceptedRuns->setOffered (offered);
+            offered.add (runXml (n));
+        m_acceptedRuns = std::make_unique<AcceptedUploads> (AcceptedUploads::watchRuns, m_serial, offered);
     }
     LK_LOG (LogDebug, "uploadWorkoutsProtoThread: %d workouts; pin=%s; sn=%s, fwVer=%s is %suploading demo-workouts\n", m_workoutCount,
             m_pin.isEmpty() ? "" : "(set)", m_serial.toRawUTF8(), m_firmware.toRawUTF8(), m_uploadDemo ? "" : "not ");
@@ -424,9 +423,9 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
     LK_ROUTINE_END (m_singleState);
 }
 
-juce::String KestrowWorkoutUpload::runXml() const
+juce::String KestrowWorkoutUpload::runXml (int n) const
 {
-    return m_watch.getAttributeAsString (Keys::workoutKey ((unsigned int) m_index, Keys::workoutXml).toRawUTF8(), {});
+    return m_watch.getAttributeAsString (Keys::workoutKey ((unsigned int) n, Keys::workoutXml).toRawUTF8(), {});
 }
 
 void KestrowWorkoutUpload::saveWorkoutXml()

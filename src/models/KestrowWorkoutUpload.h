@@ -90,8 +90,9 @@ public:
 
 private:
     void setProgress (double millisecondsDone) const;
-    /** The document of the run of the current index. */
-    juce::String runXml() const;
+    /** The document of run `n` (1 on), the current index's by default. */
+    juce::String runXml (int n) const;
+    juce::String runXml() const { return runXml (m_index); }
     /** The records of the answer's "allTime" element onto the watch. */
     void storeRecords (const juce::XmlElement& allTime);
 

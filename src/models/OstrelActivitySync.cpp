@@ -251,12 +251,11 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     // while the band still offers everything again. Each counts only once it was accepted,
     // and is noted at once: the band offers it again until an activity's token passes it.
     m_sessionOk = true;
-    m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber());
     {
         juce::StringArray offered;
         for (const auto& entry : m_sessions.entries)
             offered.add (entry.text);
-        m_acceptedSessions->setOffered (offered);
+        m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber(), offered);
     }
     for (m_index = 0; m_index < m_sessions.entries.size(); ++m_index)
     {

@@ -253,7 +253,7 @@ bool LinkoraApp::checkServerName()
     const juce::String server = Options::getInstance()->getStringOption ("server");
     if (WebServices::hasCatalogue (server))
         return true;
-    const juce::String file = getAppDataDirectory() + server + ".json";
+    const juce::String file = WebServices::catalogueFile (server).getFullPathName();
     LK_LOG (LogError, "Unknown server <%s>: no catalogue %s and none built in: not starting\n", server.toRawUTF8(),
             file.toRawUTF8());
     std::fprintf (stderr, "linkora: unknown server <%s>: no catalogue %s and none built in: not starting\n",

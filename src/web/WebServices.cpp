@@ -98,15 +98,20 @@ bool WebServices::hasCatalogue (const juce::String& server)
 {
     if (server.isEmpty())
         return false;
-    const juce::File file (getAppDataDirectory() + server + ".json");
+    const auto file = catalogueFile (server);
     return (file.existsAsFile() && file.hasReadAccess()) || hasResource ((server + "_json_obtxt").toRawUTF8());
+}
+
+juce::File WebServices::catalogueFile (const juce::String& server)
+{
+    return juce::File (getAppDataDirectory() + server + ".json");
 }
 
 WebServices::WebServices()
 {
     const auto server = getOptionText ("server", "production");
-    const auto path = getAppDataDirectory() + server + ".json";
-    const juce::File file (path);
+    const auto file = catalogueFile (server);
+    const auto path = file.getFullPathName();
     juce::String errors;
 
     if (file.existsAsFile() && file.hasReadAccess())

@@ -43,6 +43,9 @@ public:
     /** True when a catalogue of that server name exists: "<server>.json" in the data folder
         or a built-in one. Loading one that does not falls back to production. */
     static bool hasCatalogue (const juce::String& server);
+    /** Where the catalogue of that server name is looked for first: "<server>.json" in the
+        data folder. */
+    static juce::File catalogueFile (const juce::String& server);
 
     const Json::Value& getRoot() const noexcept { return m_root; }
     /** True when the document was parsed successfully. */

@@ -208,9 +208,8 @@ TEST_F (OstrelActivitySyncTest, TheRecordOfAcceptedUploadsKeepsTheNewestAndEvery
     const auto text = [] (int n) { return "{\"type\": \"session\", \"startTime\": " + juce::String (n) + "}"; };
     const int recorded = AcceptedUploads::maxDigestsPerDevice + 5;
     {
-        AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234");
         // The band still offers the oldest session: its digest must outlive the bound.
-        sessions.setOffered ({ text (0) });
+        AcceptedUploads sessions (AcceptedUploads::secondBandSessions, "TS2B00981234", { text (0) });
         for (int n = 0; n < recorded; ++n)
             sessions.recordAccepted (text (n));
     }

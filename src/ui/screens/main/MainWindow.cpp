@@ -713,6 +713,11 @@ juce::String MainWindow::noNewDataText() const
                                                                                    : "MainWindow::no-new-workouts");
 }
 
+juce::String MainWindow::syncResultText (const DeviceFacts& device) const
+{
+    return device.uploadedCount > 0 ? uploadedText() : noNewDataText();
+}
+
 void MainWindow::showChargeState (int chargeState)
 {
     if (chargeState == 0)
@@ -771,7 +776,7 @@ void MainWindow::deviceReady()
         LK_LOG (LogDebug, "MainWindow:: suggest calibration\n");
         m_calibrationSuggested = true;
         m_statusAction = calibrateAction;
-        const auto result = device->uploadedCount > 0 ? uploadedText() : noNewDataText();
+        const auto result = syncResultText (*device);
         const auto suggestion = tr ("MainWindow::calibration-recommended");
         LK_LOG (LogDebug, "ready status: %s / %s\n", result.toRawUTF8(), suggestion.toRawUTF8());
         m_statusPanel->setAlternatingTextWithButton (result, suggestion, tr ("ButtonText::MORE"), true);
@@ -792,7 +797,7 @@ void MainWindow::updateReadyStatus()
         m_imprinting->showStatus();
     else if (device->showsUploadResult)
     {
-        const auto result = device->uploadedCount > 0 ? uploadedText() : noNewDataText();
+        const auto result = syncResultText (*device);
         // What the user is told of the sync: the log keeps it for whoever asks what was shown.
         LK_LOG (LogDebug, "ready status: %s\n", result.toRawUTF8());
         m_statusPanel->setText (result);

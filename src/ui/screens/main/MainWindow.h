@@ -103,6 +103,8 @@ public:
     juce::String uploadingText() const;
     juce::String uploadedText() const;
     juce::String noNewDataText() const;
+    /** What the last sync of the device did: uploaded, or nothing new. */
+    juce::String syncResultText (const DeviceFacts& device) const;
     void showChargeState (int chargeState);
     /** The error alert for an error pair and, on consent, a factory-reset request. */
     void offerFactoryReset (int errorNumber, int subCode);

@@ -1,11 +1,14 @@
 #include "SimDevice.h"
 #include "SimActions.h"
 
+#include "CpuLedgerEntry.h"
+
 #include "SimFirmware.h"
 #include "SimValues.h"
 
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 namespace VornSim
 {
@@ -77,9 +80,10 @@ std::vector<std::string> versionKeysOf (const Json::Value& answer, const std::st
 }
 } // namespace
 
-SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile)
-    : m_sourceFile (sourceFile), m_scenario (scenario)
+SimDevice::SimDevice (Json::Value parsed, const std::string& sourceFile)
+    : m_sourceFile (sourceFile), m_scenario (std::move (parsed))
 {
+    const Json::Value& scenario = m_scenario;
     if (! scenario.isObject() || ! scenario["product"].isString() || ! scenario["serialNumber"].isString())
     {
         m_error = "a scenario needs the texts \"product\" and \"serialNumber\"";
@@ -88,15 +92,20 @@ SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile
     m_product = scenario["product"].asString();
     m_commitDelayMs = scenario.get ("commitDelayMs", 0).asInt();
 
-    const Json::Value& activity = scenario["activity"];
-    if (activity.isObject())
+    if (scenario["activity"].isObject())
     {
+        Json::Value& activity = m_scenario["activity"];
         m_sampleStart = activity.get ("startTime", 0).asInt64();
         m_sampleInterval = activity.get ("intervalSeconds", 60).asInt();
-        for (const auto& v : activity["steps"])
-            m_steps.push_back (v.asInt());
-        for (const auto& v : activity["kinex"])
-            m_kinex.push_back (v.asInt());
+        for (const char* key : { "steps", "kinex" })
+        {
+            const Json::Value& samples = activity[key];
+            auto& into = key[0] == 's' ? m_steps : m_kinex;
+            into.reserve (samples.isArray() ? samples.size() : 0);
+            for (const auto& v : samples)
+                into.push_back (v.asInt());
+            activity.removeMember (key);
+        }
         m_kinex.resize (m_steps.size(), 0);
     }
 
@@ -360,6 +369,7 @@ bool SimDevice::isBusy() { return m_commandsRunning.load() > 0; }
 VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* input, VornAttributeSet_I** result,
                                      VornCommandProgressListener_I* listener)
 {
+    const CpuLedgerEntry ledger;
     if (result != nullptr)
         *result = nullptr;
     const std::string name = command != nullptr ? command : "";
@@ -456,6 +466,8 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         previous.join();  // the previous asynchronous command has made its last report
     retain();              // the worker's reference to this device
     std::thread worker ([this, name, answer, input, listener, delayMs, steps, genericSteps, stepMs] {
+        const CpuLedgerEntry workerLedger;
+        ::pthread_setname_np (::pthread_self(), "sim command");
         auto* endSet = new VornAttributeSet();
         unsigned done = 0;  // the last step reported, for the end report of a command cut short
         auto progress = [listener, &done] (unsigned current, unsigned total) {

@@ -881,7 +881,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
     doc["lso"] = lso;
     doc["lsts"] = input != nullptr ? getSInt (*input, "convert.lsts", 0) : 0;
     doc["intervalSeconds"] = m_sampleInterval;
-    Json::Value stepsJson (Json::arrayValue), kinexJson (Json::arrayValue), caloriesJson (Json::arrayValue);
+    // The sample arrays are written as text straight away: a month of minutes as JSON values
+    // would take a heap tenfold their text's size, on the program's thread.
+    std::string stepsText = "[", kinexText = "[", caloriesText = "[";
     int64_t totalSteps = 0, totalKinex = 0, totalCalories = 0, startTime = 0;
     unsigned samples = 0;
     if (raw.size() >= kRawHeader)
@@ -897,9 +899,10 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
                 startTime = getU32 (raw, at);
             const int s = getU16 (raw, at + 4), k = getU16 (raw, at + 6);
             const int calories = (int) std::lround (1.2 + s * 0.045);
-            stepsJson.append (s);
-            kinexJson.append (k);
-            caloriesJson.append (calories);
+            const char* separator = samples == 0 ? "" : ",";
+            stepsText.append (separator).append (std::to_string (s));
+            kinexText.append (separator).append (std::to_string (k));
+            caloriesText.append (separator).append (std::to_string (calories));
             totalSteps += s;
             totalKinex += k;
             totalCalories += calories;
@@ -911,9 +914,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
     doc["lastSyncOffset"] = raw.size() >= kRawHeader ? getU32 (raw, 4) + getU32 (raw, 8) : lso;
     doc["startTime"] = (Json::Int64) startTime;
     doc["sampleCount"] = samples;
-    doc["steps"] = stepsJson;
-    doc["kinex"] = kinexJson;
-    doc["calories"] = caloriesJson;
+    doc["steps"] = Json::Value (Json::arrayValue);  // each filled in below
+    doc["kinex"] = Json::Value (Json::arrayValue);
+    doc["calories"] = Json::Value (Json::arrayValue);
     doc["totals"]["steps"] = (Json::Int64) totalSteps;
     doc["totals"]["kinex"] = (Json::Int64) totalKinex;
     doc["totals"]["calories"] = (Json::Int64) totalCalories;
@@ -923,7 +926,17 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
 
     self.setAttributeFromUInteger ("workout.count", samples > 0 ? 1u : 0u, VornAccess_All);
     if (samples > 0)
-        setBinaryText (self, "workout.1.json", writeJson (doc));
+    {
+        std::string text = writeJson (doc);
+        // Only the top-level arrays are empty there: a text value's quotes come escaped.
+        for (auto* array : { &stepsText, &kinexText, &caloriesText })
+        {
+            const std::string name = array == &stepsText ? "steps" : array == &kinexText ? "kinex" : "calories";
+            const std::string empty = "\"" + name + "\":[]";
+            text.replace (text.find (empty) + empty.size() - 2, 2, array->append ("]"));
+        }
+        setBinaryText (self, "workout.1.json", text);
+    }
     else
         self.setAttributeFromBinary ("workout.1.json", nullptr, 0, VornAccess_All);
     return VornResult_Success;

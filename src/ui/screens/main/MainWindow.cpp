@@ -187,18 +187,22 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     setBounds (topLeft.x, topLeft.y, windowWidth, openHeight);
     getProperties().set ("radius", (double) cornerRadius);
     setVisible (true);
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+    putOnDesktop();
+    setTrayFlag (TrayMenuController::reportItem, true);
+}
+
+void MainWindow::putOnDesktop()
+{
     addToDesktop (getDesktopWindowStyleFlags());
     if (auto* peer = getPeer())
         peer->setTitle (applicationName);
     if (hasResource ("icon_32x32_png"))
         if (auto* peer = getPeer())
             peer->setIcon (getResourceImage ("icon_32x32_png"));
-
-    addKeyListener (this);
-    setWantsKeyboardFocus (true);
     // The window's keys work from the start, before the user first clicks into it.
     grabKeyboardFocus();
-    setTrayFlag (TrayMenuController::reportItem, true);
 }
 
 MainWindow::~MainWindow()
@@ -438,6 +442,39 @@ void MainWindow::minimisationStateChanged (bool minimised)
 {
     if (m_runningBox != nullptr)
         m_runningBox->setVisible (! minimised);
+    if (minimised)
+        hideLaterWhenMinimised();
+}
+
+void MainWindow::activeWindowStatusChanged()
+{
+    // Most window managers minimise without the move or resize through which the toolkit
+    // reports it; the window losing its activation is when to look.
+    if (! isActiveWindow())
+        hideLaterWhenMinimised();
+}
+
+void MainWindow::hideLaterWhenMinimised()
+{
+    // Later, not from inside the native window's own event. Only with a tray icon, which
+    // brings the window back: without one, the task bar entry that goes with the native
+    // window is the user's only way back.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)] {
+        if (window == nullptr || ! TrayMenuController::getInstance()->hasTrayIcon())
+            return;
+        if (auto* peer = window->getPeer(); peer != nullptr && peer->isMinimised())
+            window->hide();
+    });
+}
+
+void MainWindow::hide()
+{
+    if (! isOnDesktop())
+        return;
+    LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
+    if (m_runningBox != nullptr)
+        m_runningBox->setVisible (false);
+    removeFromDesktop();
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -452,6 +489,16 @@ bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void MainWindow::bringToFront()
 {
+    if (! isOnDesktop())
+    {
+        LK_LOG (LogInfo, "the main window returns to the desktop\n");
+        putOnDesktop();
+        if (m_runningBox != nullptr)
+        {
+            m_runningBox->setVisible (true);
+            m_runningBox->toFront (true);
+        }
+    }
     setVisible (true);
     toFront (false);
 }

@@ -138,8 +138,14 @@ public:
     juce::Component& getDeviceNameImage();
     bool isDimmed() const { return m_dim; }
 
-    /** Brings the window in front of the others without taking the focus from a box. */
+    /** Brings the window in front of the others without taking the focus from a box; a
+        hidden window first gets a new native window, as the constructor made it. */
     void bringToFront();
+    /** Takes the window off the desktop (its native window and the toolkit's frame timer
+        with it, which would otherwise wake the program at the display's refresh rate while
+        nobody sees it); its state, bounds and boxes stay. bringToFront shows it again. */
+    void hide();
+    bool isHidden() const { return ! isOnDesktop(); }
 
     //==============================================================================
     // Devices, bodies and themes
@@ -238,6 +244,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void userTriedToCloseWindow() override;
     void minimisationStateChanged (bool minimised) override;
+    void activeWindowStatusChanged() override;
     int getDesktopWindowStyleFlags() const override;
 
     /** One tick of a timer, by id (tests tick timers themselves). */
@@ -259,6 +266,8 @@ private:
     void deviceError();
     void imprintingReady();
     void setTrayFlag (int item, bool enabled);
+    void putOnDesktop();
+    void hideLaterWhenMinimised();
     void runAndQuit (std::unique_ptr<Modal> box);
     void pollImprintingScreen();
     void pollChargeAfterImprinting();

@@ -3,7 +3,6 @@
 #include "WindowFrame.h"
 
 #include "core/Log.h"
-#include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornTheme.h"
@@ -103,8 +102,7 @@ void BodyHost::buildBody (const DeviceFacts& device)
         return;
     LK_LOG (LogInfo, "body for %s in theme %s\n", device.kindName.toRawUTF8(), m_theme->getName().c_str());
     m_calibrationTab = m_body->findBody ("calibrate");
-    if (auto* tabbed = dynamic_cast<TabbedBody*> (m_body.get()))
-        tabbed->onTabShown = [this] (LinkoraTab& tab) { m_window.bodyTabShown (tab); };
+    m_body->onTabShown = [this] (BodyComponent& tab) { m_window.bodyTabShown (tab); };
     m_body->setBounds (0, 0, MainWindow::windowWidth, footerY);
     drawerContent.addAndMakeVisible (*m_body);
     m_body->toBack();
@@ -148,7 +146,7 @@ void BodyHost::grabFocus()
 
 void BodyHost::showTab (const juce::String& name)
 {
-    if (auto* tabbed = dynamic_cast<TabbedBody*> (m_body.get()))
-        tabbed->showTab (name);
+    if (m_body != nullptr)
+        m_body->showTab (name);
 }
 } // namespace Linkora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

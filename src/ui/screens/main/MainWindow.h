@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindowServices.h"
 #include "StatusPanel.h"
 #include "core/MainWindowState.h"

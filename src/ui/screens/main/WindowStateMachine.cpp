@@ -261,7 +261,7 @@ void WindowStateMachine::deviceReady()
                 if (device->imprintState < 3)
                     services.setDeviceClockFromHost();
                 if (! m_imprinting.isActive())
-                    m_imprinting.setScreen (services.makeImprintingScreen());
+                    m_imprinting.setScreen (services.makeImprintingScreen (services.getCurrentDevice().get()));
                 m_frame.getFactoryResetButton().setVisible (true);
                 m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);
             }
@@ -365,7 +365,7 @@ void WindowStateMachine::imprintingReady()
     const auto device = m_window.getServices().getCurrentDeviceFacts();
     if (! device.has_value() || ! device->isKind ({ "Torvane", "Torvane SE", "Sarkel" }))
         return;
-    m_imprinting.setScreen (m_window.getServices().makeImprintingScreen());
+    m_imprinting.setScreen (m_window.getServices().makeImprintingScreen (m_window.getServices().getCurrentDevice().get()));
     m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);
     m_frame.getFactoryResetButton().setVisible (true);
     enableDrawerForDevice (device);
@@ -399,7 +399,7 @@ void WindowStateMachine::newDevice()
     m_frame.placeDeviceNameImage (device->deviceNameImage);
     if (device->userDisplayName.isEmpty())
     {
-        if (auto firstUse = services.makeFirstUseScreen())
+        if (auto firstUse = services.makeFirstUseScreen (services.getCurrentDevice().get()))
         {
             m_boxes.clearQueue();
             m_boxes.queue (std::move (firstUse), false, 0);

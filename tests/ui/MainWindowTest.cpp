@@ -87,7 +87,7 @@ struct FakeServices : MainWindowServices
         return std::make_unique<NamedBox> ("alert " + text + " [" + other + "|" + rightmost + "]");
     }
     std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
-    std::unique_ptr<Modal> makeFirstUseScreen() override { return std::make_unique<NamedBox> ("first use"); }
+    std::unique_ptr<Modal> makeFirstUseScreen (Device*) override { return std::make_unique<NamedBox> ("first use"); }
     std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme* theme, Device*) override
     {
         ++bodiesMade;

@@ -53,13 +53,10 @@ function(linkora_add_test_program target)
     foreach(index RANGE ${last})
       set(name ${target}-shard${index})
       add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
-      # The long-running shards start first (ctest runs tests by falling COST until it has
-      # measured them), so that none of them is left running alone at the end.
       set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
         ${threadedLabel}
-        TIMEOUT ${TEST_TIMEOUT}
-        COST ${TEST_TIMEOUT})
+        TIMEOUT ${TEST_TIMEOUT})
     endforeach()
   else()
     # NO_PRETTY_VALUES: a case's CTest name is its gtest name, never the printed parameter,
@@ -88,8 +85,6 @@ function(linkora_add_program_run name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "LINKORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LINKORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT ${RUN_TIMEOUT}
-    # Program runs take long: started first, like the shards above.
-    COST ${RUN_TIMEOUT}
     LABELS ${RUN_LABEL}
     RUN_SERIAL ${RUN_SERIAL})
 endfunction()

@@ -31,3 +31,8 @@ target_include_directories(linkora_juce SYSTEM INTERFACE
 target_compile_definitions(linkora_juce INTERFACE
   $<TARGET_PROPERTY:linkora_juce,COMPILE_DEFINITIONS>)
 set_target_properties(linkora_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# JUCE's recommended Debug flags (-g -O0) come after our own and would turn the sanitizer
+# trees' line tables (CMakeLists.txt) back into full debug information: they keep the -O0.
+if(LINKORA_SANITIZE)
+  set_property(TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+endif()

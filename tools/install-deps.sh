@@ -13,6 +13,8 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool
   python3 tinyproxy-bin ca-certificates unzip
   clang libclang-rt-14-dev
+  # Build speed: a compiler cache and a fast linker (cmake/LinkoraToolchain.cmake).
+  ccache mold
   # The typefaces of the skin (see src/ui/toolkit/VornFaces.cpp) and fontconfig to find them.
   fontconfig libfontconfig-dev
   fonts-dejavu-extra fonts-urw-base35 fonts-roboto-unhinted fonts-noto-cjk

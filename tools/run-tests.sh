@@ -11,7 +11,8 @@
 # A single preset by hand, as this script runs it:
 #   cmake --preset asan && cmake --build --preset asan && ctest --preset asan [-L web]
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the parallel jobs (default:
-# the number of processors). With CI set, warnings fail the build.
+# the number of processors). With CI set, warnings fail the build. Each step's time is
+# printed as it ends and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,18 +25,35 @@ presets=(default)
 [ $quick -eq 1 ] || presets+=(asan tsan)
 
 configure=()
-[ -n "${CI:-}" ] && configure+=(-DLINKORA_WARNINGS_AS_ERRORS=ON)
+if [ -n "${CI:-}" ]; then
+  configure+=(-DLINKORA_WARNINGS_AS_ERRORS=ON)
+  # CI's trees are thrown away after the run: line tables (for the stack traces of a
+  # failure) instead of full debug information make the optimised build's compiles and
+  # links faster. The sanitizer trees use line tables anyway.
+  configure+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+fi
 
 cpus=$(nproc)
+# Each step's wall time, printed as it ends and again together at the end.
+timings=()
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  timings+=("$(printf '%-16s %5d s' "$name" $((SECONDS - start)))")
+  echo "-- $name: $((SECONDS - start)) s"
+}
 for preset in "${presets[@]}"; do
   echo "== $preset"
-  cmake --preset "$preset" "${configure[@]}" >/dev/null
-  cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$cpus}"
-  ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$cpus}"
+  step "$preset configure" cmake --preset "$preset" "${configure[@]}" >/dev/null
+  step "$preset build" cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$cpus}"
+  step "$preset tests" ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$cpus}"
 done
 
 # The fuzz targets, briefly: new inputs go to build-fuzz/corpus/, never into the repository.
 if [ $quick -eq 0 ] && command -v clang++ >/dev/null; then
   echo "== fuzz"
-  ./tools/fuzz.sh -j "${CTEST_PARALLEL_LEVEL:-$cpus}" all "${LINKORA_FUZZ_SECONDS:-5}"
+  step "fuzz" ./tools/fuzz.sh -j "${CTEST_PARALLEL_LEVEL:-$cpus}" all "${LINKORA_FUZZ_SECONDS:-5}"
 fi
+echo "== times"
+printf '%s\n' "${timings[@]}"

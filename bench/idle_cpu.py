@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
-"""How much processor time the program takes while it waits for a device.
+"""How much processor time the program takes while it waits for a device, against the bare
+JUCE window application (linkora-bare-window) idling beside it.
 
-Starts build/bin/linkora on an X server of its own (Xvfb), with a temporary data folder,
-no device and no network service (the configuration download fails at once), lets it
-settle, then reads the CPU time of each of its threads from /proc over the measured
-period. Prints the process's share of one core, its thread count and the share of each
-thread (by name).
+Each round starts build/bin/linkora and the bare application side by side, each on an X
+server of its own (identical Xvfb servers), the program with a temporary data folder, no
+device and no network service (the configuration download fails at once). Both settle, then
+the CPU time of each of their threads is read from /proc at the same two moments. A round
+prints both shares of one core and their ratio, and the program's share per thread (by
+name, with how often it woke a second); the closing line gives the medians over the rounds.
 
-    bench/idle_cpu.py [--seconds 30] [--settle 5] [--bin-dir build/bin] [-- program options]
+With --hidden the program's X server also has a system tray (so the program shows its tray
+icon) and the program's window is minimised after start-up, as a window manager does; the
+program is then measured with its window hidden.
+
+    bench/idle_cpu.py [--seconds 30] [--settle 5] [--rounds 3] [--hidden] [--bin-dir build/bin]
+                      [-- program options]
 """
 
 import argparse
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,67 +32,166 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 from xdisplay import start_x_server  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
+WINDOW_TITLE = "VornNet Linkora"
 
 
 def thread_times(pid):
-    """{thread id: (name, user+system ticks)} of a running process."""
+    """{thread id: (name, user+system ticks, times it went to sleep)} of a running process."""
     times = {}
     for task in Path("/proc/%d/task" % pid).iterdir():
         try:
             stat = (task / "stat").read_text()
+            status = (task / "status").read_text()
         except OSError:
             continue  # the thread ended meanwhile
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat[stat.rindex(")") + 2:].split()
-        times[int(task.name)] = (name, int(fields[11]) + int(fields[12]))
+        sleeps = next((int(line.split(":")[1]) for line in status.splitlines()
+                       if line.startswith("voluntary_ctxt_switches:")), 0)
+        times[int(task.name)] = (name, int(fields[11]) + int(fields[12]), sleeps)
     return times
+
+
+def shares(before, after, elapsed):
+    """[(name, thread id, per cent of one core, wake-ups a second)] between two readings."""
+    rows = []
+    for tid, (name, ticks, sleeps) in sorted(after.items()):
+        _, ticks_before, sleeps_before = before.get(tid, (name, 0, 0))
+        rows.append((name, tid, 100.0 * (ticks - ticks_before) / TICKS / elapsed, (sleeps - sleeps_before) / elapsed))
+    return rows
+
+
+def stop(process):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Run:
+    """One program on an X server of its own, with a home of its own."""
+
+    def __init__(self, command, with_tray=False):
+        self.home = Path(tempfile.mkdtemp(prefix="linkora-bench-"))
+        self.server, self.display = start_x_server()
+        self.desktop = None
+        if with_tray:
+            from xdesktop import FakeDesktop
+            self.desktop = FakeDesktop(self.display)
+        env = dict(os.environ, DISPLAY=self.display, HOME=str(self.home), XDG_DATA_HOME=str(self.home / "data"),
+                   XDG_CONFIG_HOME=str(self.home / "config"))
+        env.pop("XAUTHORITY", None)
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def log_text(self):
+        log = self.home / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
+        return log.read_text(errors="replace") if log.exists() else ""
+
+    def close(self):
+        stop(self.process)
+        if self.desktop is not None:
+            self.desktop.close()
+        self.server.terminate()
+        self.server.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def hide_program_window(run, timeout=10.0):
+    """Minimises the program's window and waits until the program has taken it off the desktop
+    (or for a while, when it keeps it)."""
+    deadline = time.monotonic() + timeout
+    window = None
+    while window is None and time.monotonic() < deadline:
+        window = run.desktop.find_window(run.process.pid, WINDOW_TITLE)
+        if window is None:
+            time.sleep(0.1)
+    if window is None:
+        sys.exit("the program's window was not found")
+    run.desktop.minimise(window)
+    while "the main window leaves the desktop" not in run.log_text():
+        if time.monotonic() > deadline:
+            # A build from before windows left the desktop: measured minimised all the same.
+            print("note: the program kept its window on the desktop when it was minimised")
+            return
+        time.sleep(0.1)
+
+
+def measure_round(args, number):
+    bin_dir = Path(args.bin_dir)
+    program_command = [str(bin_dir / "linkora"), *args.options]
+    if args.hidden:
+        program_command.append("--disable-log-file-encryption=1")
+    bare_command = [str(bin_dir / "linkora-bare-window")]
+    # Alternate which starts first, so that neither always starts on the quieter machine.
+    runs = {}
+    try:
+        order = [("ours", program_command), ("bare", bare_command)]
+        for name, command in (order if number % 2 == 0 else reversed(order)):
+            runs[name] = Run(command, with_tray=args.hidden and name == "ours")
+        time.sleep(args.settle)
+        for name, run in runs.items():
+            if run.process.poll() is not None:
+                sys.exit("%s ended during start-up (code %d)" % (name, run.process.returncode))
+        if args.hidden:
+            hide_program_window(runs["ours"])
+            time.sleep(1.0)   # the hidden window's last events
+
+        before = {name: thread_times(run.process.pid) for name, run in runs.items()}
+        started = time.monotonic()
+        time.sleep(args.seconds)
+        after = {name: thread_times(run.process.pid) for name, run in runs.items()}
+        elapsed = time.monotonic() - started
+        return {name: shares(before[name], after[name], elapsed) for name in runs}, elapsed
+    finally:
+        for run in runs.values():
+            run.close()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--seconds", type=float, default=30.0, help="measured period (default 30)")
+    parser.add_argument("--seconds", type=float, default=30.0, help="measured period of a round (default 30)")
     parser.add_argument("--settle", type=float, default=5.0, help="time given to start-up before measuring (default 5)")
-    parser.add_argument("--bin-dir", default=str(Path(__file__).resolve().parents[1] / "build" / "bin"))
+    parser.add_argument("--rounds", type=int, default=3, help="rounds, each with both applications (default 3)")
+    parser.add_argument("--hidden", action="store_true", help="measure the program with its window minimised to the tray")
+    parser.add_argument("--bin-dir", default=str(Path(__file__).resolve().parents[1] / "build" / "bin"),
+                        help="where linkora, its plug-ins and linkora-bare-window are (default build/bin)")
     parser.add_argument("options", nargs="*", help="passed on to the program")
     args = parser.parse_args()
 
-    home = Path(tempfile.mkdtemp(prefix="linkora-bench-"))
-    try:
-        server, display = start_x_server()
-    except RuntimeError as failure:
-        sys.exit(str(failure))
-    env = dict(os.environ, DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-               XDG_CONFIG_HOME=str(home / "config"))
-    env.pop("XAUTHORITY", None)
-    program = subprocess.Popen([str(Path(args.bin_dir) / "linkora"), *args.options], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(args.settle)
-        if program.poll() is not None:
-            sys.exit("the program ended during start-up (code %d)" % program.returncode)
-        before, started = thread_times(program.pid), time.monotonic()
-        time.sleep(args.seconds)
-        after, elapsed = thread_times(program.pid), time.monotonic() - started
+    ours_totals, bare_totals, ratios = [], [], []
+    per_thread = {}
+    window = "hidden" if args.hidden else "shown"
+    for number in range(args.rounds):
+        try:
+            rows, elapsed = measure_round(args, number)
+        except RuntimeError as failure:
+            sys.exit(str(failure))
+        ours = sum(row[2] for row in rows["ours"])
+        bare = sum(row[2] for row in rows["bare"])
+        ours_totals.append(ours)
+        bare_totals.append(bare)
+        ratios.append(ours / bare if bare > 0 else float("inf"))
+        print("round %d, idle for %.0f s, window %s: ours %.2f %% of one core (%d threads), bare window %.2f %% (%d threads), "
+              "ratio %.2f" % (number + 1, elapsed, window, ours, len(rows["ours"]), bare, len(rows["bare"]), ratios[-1]))
+        by_name = {}
+        for name, tid, share, wakes in rows["ours"]:
+            print("  %-16s %7d  %5.2f %%  %6.1f wake-ups/s" % (name, tid, share, wakes))
+            by_name[name] = by_name.get(name, 0.0) + share
+        for name, share in by_name.items():
+            per_thread.setdefault(name, []).append(share)
+        for name, tid, share, wakes in rows["bare"]:
+            print("  bare: %-10s %7d  %5.2f %%  %6.1f wake-ups/s" % (name, tid, share, wakes))
+        sys.stdout.flush()
 
-        rows = []
-        for tid, (name, ticks) in sorted(after.items()):
-            used = ticks - before.get(tid, (name, 0))[1]
-            rows.append((name, tid, 100.0 * used / TICKS / elapsed))
-        total = sum(share for _, _, share in rows)
-        print("idle for %.0f s: %.2f %% of one core, %d threads" % (elapsed, total, len(rows)))
-        for name, tid, share in rows:
-            print("  %-16s %7d  %5.2f %%" % (name, tid, share))
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGTERM)
-            try:
-                program.wait(20)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(home, ignore_errors=True)
+    print("per thread name, median over %d rounds (ours):" % args.rounds)
+    for name, values in sorted(per_thread.items(), key=lambda item: -statistics.median(item[1])):
+        print("  %-16s %5.2f %%" % (name, statistics.median(values)))
+    print("idle CPU, window %s, median of %d rounds: ours %.2f %%, bare window %.2f %%, ratio %.2f (goal <= 1.10)"
+          % (window, args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
+             statistics.median(ratios)))
 
 
 if __name__ == "__main__":

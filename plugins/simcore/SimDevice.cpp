@@ -1,11 +1,14 @@
 #include "SimDevice.h"
 #include "SimActions.h"
 
+#include "CpuLedgerEntry.h"
+
 #include "SimFirmware.h"
 #include "SimValues.h"
 
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 namespace VornSim
 {
@@ -77,9 +80,10 @@ std::vector<std::string> versionKeysOf (const Json::Value& answer, const std::st
 }
 } // namespace
 
-SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile)
-    : m_sourceFile (sourceFile), m_scenario (scenario)
+SimDevice::SimDevice (Json::Value parsed, const std::string& sourceFile)
+    : m_sourceFile (sourceFile), m_scenario (std::move (parsed))
 {
+    const Json::Value& scenario = m_scenario;
     if (! scenario.isObject() || ! scenario["product"].isString() || ! scenario["serialNumber"].isString())
     {
         m_error = "a scenario needs the texts \"product\" and \"serialNumber\"";
@@ -88,15 +92,20 @@ SimDevice::SimDevice (const Json::Value& scenario, const std::string& sourceFile
     m_product = scenario["product"].asString();
     m_commitDelayMs = scenario.get ("commitDelayMs", 0).asInt();
 
-    const Json::Value& activity = scenario["activity"];
-    if (activity.isObject())
+    if (scenario["activity"].isObject())
     {
+        Json::Value& activity = m_scenario["activity"];
         m_sampleStart = activity.get ("startTime", 0).asInt64();
         m_sampleInterval = activity.get ("intervalSeconds", 60).asInt();
-        for (const auto& v : activity["steps"])
-            m_steps.push_back (v.asInt());
-        for (const auto& v : activity["kinex"])
-            m_kinex.push_back (v.asInt());
+        for (const char* key : { "steps", "kinex" })
+        {
+            const Json::Value& samples = activity[key];
+            auto& into = key[0] == 's' ? m_steps : m_kinex;
+            into.reserve (samples.isArray() ? samples.size() : 0);
+            for (const auto& v : samples)
+                into.push_back (v.asInt());
+            activity.removeMember (key);
+        }
         m_kinex.resize (m_steps.size(), 0);
     }
 
@@ -360,6 +369,7 @@ bool SimDevice::isBusy() { return m_commandsRunning.load() > 0; }
 VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* input, VornAttributeSet_I** result,
                                      VornCommandProgressListener_I* listener)
 {
+    const CpuLedgerEntry ledger;
     if (result != nullptr)
         *result = nullptr;
     const std::string name = command != nullptr ? command : "";
@@ -456,6 +466,8 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         previous.join();  // the previous asynchronous command has made its last report
     retain();              // the worker's reference to this device
     std::thread worker ([this, name, answer, input, listener, delayMs, steps, genericSteps, stepMs] {
+        const CpuLedgerEntry workerLedger;
+        ::pthread_setname_np (::pthread_self(), "sim command");
         auto* endSet = new VornAttributeSet();
         unsigned done = 0;  // the last step reported, for the end report of a command cut short
         auto progress = [listener, &done] (unsigned current, unsigned total) {
@@ -869,7 +881,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
     doc["lso"] = lso;
     doc["lsts"] = input != nullptr ? getSInt (*input, "convert.lsts", 0) : 0;
     doc["intervalSeconds"] = m_sampleInterval;
-    Json::Value stepsJson (Json::arrayValue), kinexJson (Json::arrayValue), caloriesJson (Json::arrayValue);
+    // The sample arrays are written as text straight away: a month of minutes as JSON values
+    // would take a heap tenfold their text's size, on the program's thread.
+    std::string stepsText = "[", kinexText = "[", caloriesText = "[";
     int64_t totalSteps = 0, totalKinex = 0, totalCalories = 0, startTime = 0;
     unsigned samples = 0;
     if (raw.size() >= kRawHeader)
@@ -885,9 +899,10 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
                 startTime = getU32 (raw, at);
             const int s = getU16 (raw, at + 4), k = getU16 (raw, at + 6);
             const int calories = (int) std::lround (1.2 + s * 0.045);
-            stepsJson.append (s);
-            kinexJson.append (k);
-            caloriesJson.append (calories);
+            const char* separator = samples == 0 ? "" : ",";
+            stepsText.append (separator).append (std::to_string (s));
+            kinexText.append (separator).append (std::to_string (k));
+            caloriesText.append (separator).append (std::to_string (calories));
             totalSteps += s;
             totalKinex += k;
             totalCalories += calories;
@@ -899,9 +914,9 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
     doc["lastSyncOffset"] = raw.size() >= kRawHeader ? getU32 (raw, 4) + getU32 (raw, 8) : lso;
     doc["startTime"] = (Json::Int64) startTime;
     doc["sampleCount"] = samples;
-    doc["steps"] = stepsJson;
-    doc["kinex"] = kinexJson;
-    doc["calories"] = caloriesJson;
+    doc["steps"] = Json::Value (Json::arrayValue);  // each filled in below
+    doc["kinex"] = Json::Value (Json::arrayValue);
+    doc["calories"] = Json::Value (Json::arrayValue);
     doc["totals"]["steps"] = (Json::Int64) totalSteps;
     doc["totals"]["kinex"] = (Json::Int64) totalKinex;
     doc["totals"]["calories"] = (Json::Int64) totalCalories;
@@ -911,7 +926,17 @@ VornResultType SimDevice::actionConvertWorkouts (VornAttributeSet_I* input, Vorn
 
     self.setAttributeFromUInteger ("workout.count", samples > 0 ? 1u : 0u, VornAccess_All);
     if (samples > 0)
-        setBinaryText (self, "workout.1.json", writeJson (doc));
+    {
+        std::string text = writeJson (doc);
+        // Only the top-level arrays are empty there: a text value's quotes come escaped.
+        for (auto* array : { &stepsText, &kinexText, &caloriesText })
+        {
+            const std::string name = array == &stepsText ? "steps" : array == &kinexText ? "kinex" : "calories";
+            const std::string empty = "\"" + name + "\":[]";
+            text.replace (text.find (empty) + empty.size() - 2, 2, array->append ("]"));
+        }
+        setBinaryText (self, "workout.1.json", text);
+    }
     else
         self.setAttributeFromBinary ("workout.1.json", nullptr, 0, VornAccess_All);
     return VornResult_Success;

@@ -35,7 +35,7 @@ class SimDevice : public virtual VornPluginCommon::VornAttributeSet, public virt
 public:
     /** Builds the device from a parsed scenario; `error` tells why when false is answered
         by isValid(). */
-    SimDevice (const Json::Value& scenario, const std::string& sourceFile);
+    SimDevice (Json::Value scenario, const std::string& sourceFile);
 
     bool isValid() const { return m_valid; }
     const std::string& getError() const { return m_error; }
@@ -119,7 +119,9 @@ private:
 
     bool m_valid = false;
     std::string m_error, m_product, m_sourceFile;
-    const Json::Value m_scenario;  // read only: several threads look into it at once
+    // Read only once built (several threads look into it at once); its minute samples are
+    // moved out into m_steps and m_kinex, where they take a tenth of the room.
+    Json::Value m_scenario;
     int m_commitDelayMs = 0;
 
     std::mutex m_lock;  // guards the fields below

@@ -1,5 +1,7 @@
 #include "SimPlugin.h"
 
+#include "CpuLedgerEntry.h"
+#include "ProductScan.h"
 #include "SimValues.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pthread.h>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,9 @@ VornResultType SimPlugin::start()
         return VornResult_Success;
     m_stopThread = false;
     m_thread = std::thread ([this] {
+        // Named after its library (at most 15 characters), so that a look at the process's
+        // threads tells the simulator's apart from the program's.
+        ::pthread_setname_np (::pthread_self(), std::string (m_family.libraryName).substr (0, 15).c_str());
         // An idle plug-in sleeps until its folder changes; the poll interval counts only
         // while something waits for time.
         while (! m_stopThread)
@@ -182,6 +188,7 @@ bool SimPlugin::needsTimedLook()
 
 void SimPlugin::scan()
 {
+    const CpuLedgerEntry ledger;
     std::lock_guard<std::recursive_mutex> lock (m_scanLock);
     if (m_closed || m_folder.empty())
         return;
@@ -299,15 +306,25 @@ void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)
 {
     Slot slot;
     slot.stamp = stamp;
+    // Every plug-in looks at every file, so the others' files are only scanned for their
+    // product: a band's weeks of samples are parsed once, by the plug-in that owns them.
+    std::string text, product, error;
+    if (! readTextFile (m_folder + name, text))
+        error = "cannot open " + m_folder + name;
+    else if (! scanProduct (text, product) || ! ownsProduct (product))
+    {
+        m_slots[name] = slot;
+        return;
+    }
     Json::Value scenario;
-    std::string error;
-    if (! readJsonFile (m_folder + name, scenario, error))
+    if (! error.empty() || ! parseJson (text, scenario, error))
     {
         if (trace())
             std::fprintf (stderr, "[%s] %s: %s\n", m_family.libraryName, name.c_str(), error.c_str());
         m_slots[name] = slot;  // read again when the file changes
         return;
     }
+    text = std::string();
     if (! scenario.isObject() || ! scenario["product"].isString() || ! ownsProduct (scenario["product"].asString()))
     {
         m_slots[name] = slot;
@@ -316,7 +333,7 @@ void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)
     SimDevice* device = nullptr;
     try
     {
-        device = new SimDevice (scenario, m_folder + name);
+        device = new SimDevice (std::move (scenario), m_folder + name);
     }
     catch (const std::exception& e)
     {

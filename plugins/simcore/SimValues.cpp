@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -179,20 +181,43 @@ bool parseJson (const std::string& text, Json::Value& out, std::string& error)
 {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader (builder.newCharReader());
-    return reader->parse (text.data(), text.data() + text.size(), &out, &error);
+    try
+    {
+        return reader->parse (text.data(), text.data() + text.size(), &out, &error);
+    }
+    catch (const std::exception& e)
+    {
+        // The parser throws, instead of answering false, for values nested deeper than its
+        // limit: on a plug-in's thread that would end the program.
+        error = e.what();
+        return false;
+    }
+}
+
+bool readTextFile (const std::string& path, std::string& out)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+    in.seekg (0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg (0, std::ios::beg);
+    out.clear();
+    if (size > 0)
+        out.reserve ((size_t) size);
+    out.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    return ! in.bad();
 }
 
 bool readJsonFile (const std::string& path, Json::Value& out, std::string& error)
 {
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
+    std::string text;
+    if (! readTextFile (path, text))
     {
         error = "cannot open " + path;
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseJson (buffer.str(), out, error);
+    return parseJson (text, out, error);
 }
 
 std::string writeJson (const Json::Value& value)

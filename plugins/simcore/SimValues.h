@@ -39,6 +39,8 @@ bool base64Decode (const std::string& text, std::string& out);
 /** Parses a JSON document; false with a message on failure. */
 bool parseJson (const std::string& text, Json::Value& out, std::string& error);
 bool readJsonFile (const std::string& path, Json::Value& out, std::string& error);
+/** The bytes of a file; false when it cannot be read. */
+bool readTextFile (const std::string& path, std::string& out);
 /** Compact JSON text. */
 std::string writeJson (const Json::Value& value);
 

@@ -72,7 +72,8 @@ int TorvaneActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     LK_ROUTINE_BEGIN (m_syncState);
     // Everything of the last run goes, also when an exception ended it half way.
     m_storeUploaded = false;
-    m_document.reset();
+    m_document = {};
+    m_documentBytes = 0;
     m_answer = {};
     m_workoutCount = 0;
     m_progress.shown = 0.0;
@@ -173,19 +174,22 @@ storePointerCheck:
             LK_LOG (1, "workout count > 0 but workout.1.json property is NULL\n");
             goto syncEnd;
         }
-        m_document.replaceAll (value->getData(), value->getSize());
+        // The one copy of the document this sync holds: the web call shares its text for
+        // as long as the upload waits instead of copying it on every tick.
+        m_document = juce::String::fromUTF8 (static_cast<const char*> (value->getData()), (int) value->getSize());
+        m_documentBytes = value->getSize();
     }
     getUserInterface().setState (MainWindowState::UploadingWorkoutsWithProgress);
-    LK_LOG (4, "Activity JSON Length = %d\n", (int) m_document.getSize());
-    if (m_document.getSize() < largestLoggedDocument)
-        LK_LOG (4, "Sync Request: \n%s\n", m_document.toString().toRawUTF8());
+    LK_LOG (4, "Activity JSON Length = %d\n", (int) m_documentBytes);
+    if (m_documentBytes < largestLoggedDocument)
+        LK_LOG (4, "Sync Request: \n%s\n", m_document.toRawUTF8());
     else
-        LK_LOG (4, "Workout too big (%d) to log.\n", (int) m_document.getSize());
+        LK_LOG (4, "Workout too big (%d) to log.\n", (int) m_documentBytes);
     m_phaseStart = juce::Time::getMillisecondCounter();
     m_answer = {};
     m_ok = false;
     LK_ROUTINE_CALL (m_syncState, waitSyncUploading,
-                     m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_document.toString(), m_answer, m_ok); },
+                     m_call.run ([this] { return m_webManager.syncActivityProtoThread (m_document, m_answer, m_ok); },
                                          [this] { m_answer = {}; }, m_answer, m_ok, "Retrying Sync Request Request\n",
                                          [this] {
                                              const double u = juce::jmax (1.0, m_progress.convertEstimateMs);
@@ -193,7 +197,8 @@ storePointerCheck:
                                                             + m_progress.readEstimateMs + uploadPhaseStartMs)
                                                            / m_progress.totalMs());
                                          }));
-    m_document.reset();
+    m_document = {};
+    m_documentBytes = 0;
     if (! WristbandWebCall::isSuccess (m_ok, m_answer))
     {
         m_uploadedWorkouts = 0;

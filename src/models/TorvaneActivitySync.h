@@ -80,7 +80,8 @@ private:
     bool m_fromFile = false;  // this run's samples came from "read-workouts-file"
     juce::uint32 m_phaseStart = 0;
     int m_workoutCount = 0;
-    juce::MemoryBlock m_document;
+    juce::String m_document;
+    size_t m_documentBytes = 0;  // as the band gave it, its terminating zero included
     SyncAnswer m_answer;
     SyncProgress m_progress;
     int m_uploadedWorkouts = 0;

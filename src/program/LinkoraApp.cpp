@@ -343,11 +343,16 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     if (! checkConfiguration())
         return;
 
-    if (! loadDevicePlugins())
-        return;
-
-    if (! waitForExpectedDevice())
-        return;
+    // Waiting for an expected device needs the plug-ins before the window; otherwise the
+    // window shows first and the plug-ins load from the message loop right after.
+    const bool expectsDevice = Options::getInstance()->getBoolOption ("expect-device");
+    if (expectsDevice)
+    {
+        if (! loadDevicePlugins())
+            return;
+        if (! waitForExpectedDevice())
+            return;
+    }
 
     HttpThread::getInstance();
     httpWorkerCreated = true;
@@ -371,10 +376,21 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     window->setDrawerButtonEnabled (false);
     window->updateCurrentBody();
     window->bringToFront();
-
-    DeviceManager::getInstance()->startThread();
     HttpThread::getInstance()->startThread();
 
+    if (expectsDevice)
+        startWatchingDevices();
+    else
+        juce::MessageManager::callAsync ([this] {
+            if (loadDevicePlugins())
+                startWatchingDevices();
+        });
+}
+
+void LinkoraApp::startWatchingDevices()
+{
+    // A device plugged in before the start is found by the device manager's first pass.
+    DeviceManager::getInstance()->startThread();
     auto* controller = LinkoraController::getInstance();
     controller->setStartTime (juce::Time::getMillisecondCounter());
     DeviceManager::getInstance()->addChangeListener (controller);

@@ -45,6 +45,8 @@ private:
     bool checkServerName();
     bool loadDevicePlugins();
     bool waitForExpectedDevice();
+    /** Starts the device manager's thread and the controller's tick (once the plug-ins are in). */
+    void startWatchingDevices();
 
     /** Turns a termination signal into an orderly quit: the message loop wakes on the
         signal's descriptor, so nothing polls for it. */

@@ -2,6 +2,7 @@
 #include "LinkoraController.h"
 #include "models/Wristband.h"
 #include "ui/screens/tabs/DataSyncTab.h"
+#include "ui/toolkit/BodyComponent.h"
 
 namespace Linkora
 {
@@ -24,4 +25,8 @@ void WindowServices::requestRetry() { LinkoraController::getInstance()->requestR
 bool WindowServices::isAwaitingRetry() const { return LinkoraController::getInstance()->isAwaitingRetry(); }
 void WindowServices::postSitRep (std::unique_ptr<WebException> failure) { LinkoraController::getInstance()->setSitRep (std::move (failure)); }
 void WindowServices::launchMemberPage() { LinkoraController::getInstance()->launchUrlWithToken(); }
+
+std::unique_ptr<ImprintingScreen> WindowServices::makeImprintingScreen (Device*) { return nullptr; }
+std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device*) { return nullptr; }
+std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
 } // namespace Linkora

@@ -19,5 +19,10 @@ public:
     bool isAwaitingRetry() const override;
     void postSitRep (std::unique_ptr<WebException> failure) override;
     void launchMemberPage() override;
+
+    // The screens the window asks for by the device they are for; none is built yet.
+    std::unique_ptr<ImprintingScreen> makeImprintingScreen (Device* device) override;
+    std::unique_ptr<Modal> makeFirstUseScreen (Device* device) override;
+    std::unique_ptr<BodyComponent> makeChargerBody (Device* device, const VornTheme* theme) override;
 };
 } // namespace Linkora

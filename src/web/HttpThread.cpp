@@ -7,11 +7,14 @@
 
 #include <curl/curl.h>
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace Linkora
 {
 static constexpr const char* kLogSource = "HttpThread";
+/** The longest wait of a pass while transfers run. */
+static constexpr int busyWaitMs = 50;
 
 namespace
 {
@@ -160,10 +163,13 @@ void HttpThread::run()
             continue;
         if (threadShouldExit())
             break;
-        // The pass's wait: at most 50 ms (the whole of it when nothing runs), ended
-        // early by socket activity, by libcurl's own timers or by curl_multi_wakeup.
+        // The pass's wait, ended early by socket activity, by libcurl's own timers or by
+        // curl_multi_wakeup (addRequest, cancelRequest, stop). While transfers run it lasts
+        // at most 50 ms; an empty queue has nothing to time, so the worker sleeps until it
+        // is woken. A request queued after this look still wakes it: libcurl keeps the
+        // wake-up until the next poll.
         int ready = 0;
-        curl_multi_poll (m_multi, nullptr, 0, 50, &ready);
+        curl_multi_poll (m_multi, nullptr, 0, getQueueSize() > 0 ? busyWaitMs : std::numeric_limits<int>::max(), &ready);
     }
 
     finishAll();

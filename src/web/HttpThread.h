@@ -12,10 +12,11 @@
 //  - Server certificates and host names are verified (libcurl's defaults), with an
 //    optional extra CA file (TlsSettings.h). Only http and https are allowed, also on
 //    redirects; at most 30 redirects are followed.
-//  - A pass waits in curl_multi_poll for at most 50 ms (the idle pass's 50 ms sleep);
-//    addRequest and cancelRequest wake it early, so a new request starts at once and
-//    running transfers are served as soon as their sockets are ready (libcurl no longer
-//    answers CURLM_CALL_MULTI_PERFORM, so a loop that slept on every pass would lag).
+//  - While transfers run, a pass waits in curl_multi_poll for at most 50 ms; with an
+//    empty queue the worker sleeps until it is woken. addRequest, cancelRequest and stop
+//    wake it, so a new request starts at once and running transfers are served as soon
+//    as their sockets are ready (libcurl no longer answers CURLM_CALL_MULTI_PERFORM, so a
+//    loop that slept on every pass would lag); an idle program is never woken by it.
 //  - Every 2xx status counts as success.
 //  - When the thread stops, transfers still queued are ended: their handles are cleaned
 //    up, cancelled requests destroyed, the others marked done and failed (status 0) so

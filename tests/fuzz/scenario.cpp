@@ -1,5 +1,7 @@
-// Scenario files of the simulated devices (plugins/README.md): parsed and built into a
-// device as a plug-in takes a new file up (SimPlugin::takeUp: a scenario the device refuses,
+// Scenario files of the simulated devices (plugins/README.md): their product read by the
+// scan every plug-in makes of a new file, which must agree with the full parse wherever that
+// succeeds (the input aborts otherwise); then parsed and built into a device as a plug-in
+// takes a new file up (SimPlugin::takeUp: a scenario the device refuses,
 // by its answer or by a value of the wrong type, is refused), then its events taken and
 // every command it defines run once, on an input set that the scenario's "fuzzInput"
 // member (typed values, as "attributes" holds them) fills.
@@ -10,10 +12,12 @@
 // asynchronous still (an "async" given as a number) runs on its own thread, which the
 // device's shutdown waits for.
 
+#include "ProductScan.h"
 #include "SimDevice.h"
 #include "SimValues.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,11 +136,17 @@ extern "C" int LLVMFuzzerInitialize (int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const std::string text (reinterpret_cast<const char*> (data), size);
+    std::string scanned;
+    const bool scannedProduct = scanProduct (text, scanned);
     Json::Value parsed;
     std::string error;
-    if (! parseJson (std::string (reinterpret_cast<const char*> (data), size), parsed, error))
+    if (! parseJson (text, parsed, error))
         return 0;
-    if (! parsed.isObject() || ! parsed["product"].isString())
+    const bool parsedProduct = parsed.isObject() && parsed.isMember ("product") && parsed["product"].isString();
+    if (scannedProduct != parsedProduct || (parsedProduct && scanned != parsed["product"].asString()))
+        std::abort();  // a plug-in would take the file for another family's, or for none
+    if (! parsedProduct)
         return 0;
     const Json::Value scenario = withoutWaits (parsed);
 

@@ -9,6 +9,69 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+/** The sizes of the large blocks the process allocates while a test listens: any thread
+    may allocate, so the record is lock-free and has a fixed length. */
+struct LargeAllocations
+{
+    static constexpr size_t smallest = 16 * 1024;
+    static constexpr size_t kept = 8192;
+    static inline std::atomic<bool> listening { false };
+    static inline std::atomic<size_t> count { 0 };
+    static inline std::atomic<size_t> sizes[kept] {};
+
+    static void note (size_t size) noexcept
+    {
+        if (size < smallest || ! listening.load (std::memory_order_relaxed))
+            return;
+        const size_t at = count.fetch_add (1, std::memory_order_relaxed);
+        if (at < kept)
+            sizes[at].store (size, std::memory_order_relaxed);
+    }
+
+    static void start()
+    {
+        count = 0;
+        listening = true;
+    }
+
+    static std::vector<size_t> stop()
+    {
+        listening = false;
+        std::vector<size_t> out;
+        for (size_t i = 0; i < std::min (count.load(), kept); ++i)
+            out.push_back (sizes[i].load());
+        return out;
+    }
+};
+} // namespace
+
+// The process's allocator, counting the large blocks (the array forms come here too). The
+// compiler takes the pairing of these new and delete forms with malloc and free for a mismatch.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new (std::size_t size)
+{
+    LargeAllocations::note (size);
+    if (void* block = std::malloc (size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete (void* block) noexcept { std::free (block); }
+void operator delete (void* block, std::size_t) noexcept { std::free (block); }
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace Linkora::Test
 {
 namespace
@@ -92,6 +155,29 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
     EXPECT_EQ (calls ("sync"), 1);
     ASSERT_FALSE (ui.progress.empty());
     EXPECT_DOUBLE_EQ (ui.progress.back(), 1.0);
+}
+
+TEST_F (TorvaneActivitySyncTest, AnUploadThatWaitsForTheServiceHoldsOneCopyOfItsDocument)
+{
+    auto* model = plugInBand();
+    ASSERT_NE (model, nullptr);
+    // The service takes a second to answer: the routine ticks every few milliseconds meanwhile.
+    service().setFault ("sync", json (R"({"delay": 1.0, "count": 1})"));
+
+    LargeAllocations::start();
+    const auto outcome = runUpload (*model);
+    const auto sizes = LargeAllocations::stop();
+    ASSERT_EQ (outcome.thrown.kind, Thrown::nothing) << outcome.thrown.message;
+    EXPECT_TRUE (outcome.uploaded);
+
+    const auto uploads = service().requests ("sync");
+    ASSERT_EQ (uploads.size(), 1u);
+    const size_t document = uploads[0]["body"].asString().size();
+    ASSERT_GT (document, LargeAllocations::smallest) << "the scenario's document must be large enough to be counted";
+    // A block the size of the document (a text's or a buffer's, with its header) is a copy of it.
+    const auto copies = std::count_if (sizes.begin(), sizes.end(), [&] (size_t size) { return size >= document && size < document + 64; });
+    // Made by the band, read from it, handed to the request: a few, however long the wait.
+    EXPECT_LT (copies, 20) << "the document was copied while the upload waited";
 }
 
 TEST_F (TorvaneActivitySyncTest, ExpiredAccessTokenIsRefreshedOnceAndTheCallRetried)

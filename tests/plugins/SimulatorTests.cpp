@@ -3,6 +3,7 @@
 // temporary data folder.
 
 #include "vorn/VornAttributeSet.h"
+#include "ProductScan.h"
 #include "SimDevice.h"
 #include "SimFirmware.h"
 #include "SimValues.h"
@@ -524,6 +525,85 @@ TEST_F (SimulatorTest, EveryFamilyAttachesOnlyItsOwnDevices)
     }
 }
 
+// Every plug-in reads each new file's product without parsing the file; what it reads must be
+// what the full parser would, or a device goes to the wrong family or to none.
+TEST (ProductScan, ReadsOnlyTheTopLevelProductAsTheParserWould)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* product;  // nullptr: none
+    };
+    const Case cases[] = {
+        { "plain", R"({"product": "torvane", "serialNumber": "S"})", "torvane" },
+        { "after a nested object with its own", R"({"attributes": {"product": "zylbase"}, "product": "torvane"})", "torvane" },
+        { "only nested", R"({"attributes": {"product": "torvane"}, "events": [{"product": "x"}]})", nullptr },
+        { "after arrays of objects", R"({"events": [{"product": "x"}, [{"product": "y"}]], "product": "kestrow"})", "kestrow" },
+        { "after a text that quotes a member", R"({"description": "a \"product\": \"zylbase\", {[", "product": "dalrit"})", "dalrit" },
+        { "after a text ending in a backslash", R"({"a": "\\", "product": "torvane"})", "torvane" },
+        { "escaped key", R"({"pr\u006fduct": "torvane"})", "torvane" },
+        { "escaped value", R"({"product": "tor\u0076ane\t\/\u00e9\ud83d\ude00"})", "torvane\t/\xC3\xA9\xF0\x9F\x98\x80" },
+        { "a key that only starts alike", R"({"products": "torvane", "product ": "zylbase"})", nullptr },
+        { "the last of two", R"({"product": "zylbase", "product": "torvane"})", "torvane" },
+        { "a later non-text replaces it", R"({"product": "torvane", "product": 7})", nullptr },
+        { "not a text", R"({"product": ["torvane"]})", nullptr },
+        { "null", R"({"product": null})", nullptr },
+        { "root is an array", R"(["product", "torvane"])", nullptr },
+        { "root is a text", R"("product")", nullptr },
+        { "comments", "// \"product\": \"zylbase\"\n{ /* \"product\": \"x\" */ \"product\": \"torvane\" // , \"product\": \"y\"\n }", "torvane" },
+        { "trailing comma", R"({"product": "torvane", "n": [1, 2,],})", "torvane" },
+        { "byte order mark", "\xEF\xBB\xBF{\"product\": \"torvane\"}", "torvane" },
+        { "text after the root", R"({"product": "torvane"} {"product": "zylbase"})", "torvane" },
+        { "cut off in the value", R"({"product": "torv)", nullptr },
+        { "cut off after it", R"({"product": "torvane", "activity": {"steps": [1, 2)", nullptr },
+        { "open comment", R"({"product": "torvane" /* })", nullptr },
+        { "bad escape", R"({"product": "tor\qvane"})", nullptr },
+        { "half a surrogate pair", R"({"product": "\ud83d"})", nullptr },
+        { "empty", "", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        std::string product = "(untouched)";
+        const bool found = VornSim::scanProduct (c.text, product);
+        EXPECT_EQ (found, c.product != nullptr) << c.what;
+        EXPECT_EQ (product, c.product != nullptr ? c.product : "(untouched)") << c.what;
+
+        // Where the parser takes the text, the two agree.
+        Json::Value parsed;
+        std::string error;
+        if (VornSim::parseJson (c.text, parsed, error))
+        {
+            const bool parsedHasProduct = parsed.isObject() && parsed.isMember ("product") && parsed["product"].isString();
+            EXPECT_EQ (found, parsedHasProduct) << c.what;
+            if (found && parsedHasProduct)
+            {
+                EXPECT_EQ (product, parsed["product"].asString()) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F (SimulatorTest, AProductNamedInsideAnotherFamilysScenarioAttachesNothing)
+{
+    // The charger's file names the band's product in a nested object that comes first.
+    plugInEdited ("zylbase-two-pucks.json", [] (Json::Value& scenario) {
+        scenario["notes"]["product"] = "torvane";
+        scenario["description"] = "\"product\": \"torvane\"";
+    });
+    auto* band = openPlugin ("TorvanePlugin.so");
+    auto* charger = openPlugin ("ZylPlugin.so");
+    ASSERT_TRUE (waitForEvents (charger, 1));
+    for (int i = 0; i < 5; ++i)
+    {
+        band->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (VornSim::getText (*deviceOf (events[0]), "device.product.name"), "zylbase");
+}
+
 TEST_F (SimulatorTest, BrokenScenarioIsIgnoredAndRetriedWhenFixed)
 {
     auto* plugin = openPlugin ("TorvanePlugin.so");
@@ -544,6 +624,25 @@ TEST_F (SimulatorTest, BrokenScenarioIsIgnoredAndRetriedWhenFixed)
     }
     ASSERT_TRUE (waitForEvents (plugin, 1));
     EXPECT_EQ (VornSim::getText (*deviceOf (services->events()[0]), "device.serialNumber"), "TVFIXED");
+}
+
+TEST_F (SimulatorTest, ScenarioNestedTooDeeplyForTheParserIsRefusedAndThePluginGoesOn)
+{
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    {
+        std::ofstream deep (simulator / "deep.json");
+        deep << R"({ "product": "torvane", "serialNumber": "TVDEEP", "notes": )" << std::string (5000, '[')
+             << std::string (5000, ']') << " }";
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    EXPECT_TRUE (services->events().empty());
+    plugIn ("torvane-healthy.json");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    EXPECT_EQ (services->events()[0].event, 1);
 }
 
 TEST_F (SimulatorTest, ScenarioWrittenInTwoHalvesAttachesOnceAsOneDevice)

@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import unittest
 
-from programrun import BIN_DIR, IsolatedHome, answer_alert, log_lines, stop
+from programrun import BIN_DIR, IsolatedHome, answer_alert, log_lines, plug_in, stop
 
 PLUGINS = ["ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so", "TorvanePlugin.so", "TorvaneSEPlugin.so"]
 
@@ -36,6 +36,18 @@ class PluginLoadingTest(unittest.TestCase):
         loaded = [line.split("loading plugin: ")[1] for line in log_lines(self.home, "loading plugin: ")]
         self.assertEqual(loaded, PLUGINS)
         self.assertFalse(log_lines(self.home, "Unable to load plugin"))
+
+    def test_the_window_comes_first_and_a_band_plugged_in_before_the_start_is_found(self):
+        # The plug-ins load once the window is up, so the first paint never waits for them;
+        # a device already there is still taken up.
+        plug_in(self.home, "torvane-healthy")
+        self.start(BIN_DIR)
+        self.assertTrue(self.home.wait_for_log("Calling processNewDevice()"), self.home.log_text()[-2000:])
+        lines = self.home.log_text().splitlines()
+        window = next(i for i, line in enumerate(lines) if "final topLeftX" in line)
+        plugins = [i for i, line in enumerate(lines) if "loading plugin: " in line]
+        self.assertEqual(len(plugins), len(PLUGINS))
+        self.assertLess(window, plugins[0], "\n".join(lines[window - 3:plugins[-1] + 3]))
 
     def test_one_plugin_is_enough_to_start(self):
         self.start(self.program_folder(["TorvanePlugin.so"]))

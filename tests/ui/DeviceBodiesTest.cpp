@@ -156,6 +156,35 @@ TEST_F (BodyTest, SideNavigationLayouts)
     EXPECT_EQ (first->getX(), theme->hasSideMenuIcons (first->getName()) ? 9 : 44);
 }
 
+// The window drives a body only through the body's hooks: a new theme, showing a tab by name and
+// hearing which tab came into view reach the tabs of a family's body without the window
+// knowing it is a tabbed one.
+TEST_F (BodyTest, HooksReachTheTabsThroughTheBodyBase)
+{
+    const auto* orange = findTheme ("kestrow");
+    const auto* band = findTheme ("torvane");
+    DalritBody dalrit (orange, nullptr);
+    BodyComponent& body = dalrit;
+
+    body.setTheme (band);
+    for (int i = 0; i < dalrit.getNumTabs(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (dalrit.getTab (i)->getTheme(), band);
+        EXPECT_EQ (dalrit.getSideNavButton (i)->getTheme(), band);
+        EXPECT_EQ (dalrit.getSideNavButton (i)->getBounds().getWidth(), 145);
+        EXPECT_EQ (dalrit.getSideNavButton (i)->getBounds().getHeight(), 60);
+    }
+
+    std::vector<juce::String> shown;
+    body.onTabShown = [&shown] (BodyComponent& tab) { shown.push_back (tab.getName()); };
+    body.showTab ("calibrate");
+    body.showTab ("calibrate");  // already in view: nothing new is told
+    body.showTab ({});
+    EXPECT_EQ (shown, (std::vector<juce::String> { "calibrate", "profile" }));
+    EXPECT_EQ (body.findBody ("calibrate"), dalrit.getTab (2));
+}
+
 TEST_F (BodyTest, SwitchingLockingAndThePassedOnCalls)
 {
     const auto* theme = findTheme ("kestrow");

@@ -107,6 +107,35 @@ TEST (VornFonts, LogsWhichFontsTheLanguageUses)
     EXPECT_TRUE (log.read().contains ("using font 'PMingLiU'"));
 }
 
+// Start-up reads each installed font file once, however many face names stand for it, and the
+// large CJK collections only for the languages drawn with them.
+TEST (VornFonts, ReadsEachFontFileOnceAndTheCjkCollectionsOnlyForTheirLanguages)
+{
+    const struct { const char* language; bool cjk; } cases[] {
+        { "en", false }, { "ru", false }, { "ja", true }, { "zh_CN", true }, { "ko", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        ScopedTestLog log;
+        {
+            ScopedLanguage language (c.language);
+        }
+        juce::StringArray files;
+        for (const auto& line : juce::StringArray::fromLines (log.read()))
+            if (line.contains ("loaded font "))
+                files.add (line.fromFirstOccurrenceOf ("loaded font ", false, false).trim());
+        ASSERT_FALSE (files.isEmpty());
+        juce::StringArray distinct (files);
+        distinct.removeDuplicates (false);
+        EXPECT_EQ (distinct.size(), files.size()) << files.joinIntoString (", ");
+        bool readsCjk = false;
+        for (const auto& file : files)
+            readsCjk = readsCjk || file.contains ("CJK");
+        EXPECT_EQ (readsCjk, c.cjk) << files.joinIntoString (", ");
+    }
+}
+
 TEST (VornFonts, ShutdownLeavesNoStaticFontsAndCanRunTwice)
 {
     {

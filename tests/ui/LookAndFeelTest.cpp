@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "core/ResourceRegistry.h"
+#include "platform/SystemBell.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornSkinImages.h"
@@ -28,6 +29,25 @@ struct TabCase
     std::vector<int> stops;
     std::vector<std::tuple<const char*, int, int, bool>> columns;  // text, left, right (0: box right), right-aligned
 };
+
+// A beep must be heard: it rings the display's bell, not a bell character on standard output
+// that nobody reads, and it rings once a beep, from any component in the program's look.
+TEST (VornLookAndFeel, AlertSoundRingsTheDisplaysBell)
+{
+    int rings = 0;
+    auto previous = Platform::setBellRinger ([&rings] { ++rings; });
+    VornLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Label anyWidget;
+    testing::internal::CaptureStdout();
+    juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+    anyWidget.getLookAndFeel().playAlertSound();
+    const auto written = testing::internal::GetCapturedStdout();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    Platform::setBellRinger (std::move (previous));
+    EXPECT_EQ (rings, 2);
+    EXPECT_EQ (written.find ('\a'), std::string::npos);
+}
 
 TEST (VornLookAndFeel, TabStopsSplitTextIntoColumns)
 {

@@ -4,8 +4,11 @@
 // that goes while a box is open; and where situation reports end up.
 
 #include "BoxTestSupport.h"
+#include "NativeWindowProbe.h"
 #include "UiTestSupport.h"
+#include "TestSupport.h"
 #include "core/Language.h"
+#include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
@@ -84,7 +87,7 @@ struct FakeServices : MainWindowServices
         return std::make_unique<NamedBox> ("alert " + text + " [" + other + "|" + rightmost + "]");
     }
     std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
-    std::unique_ptr<Modal> makeFirstUseScreen() override { return std::make_unique<NamedBox> ("first use"); }
+    std::unique_ptr<Modal> makeFirstUseScreen (Device*) override { return std::make_unique<NamedBox> ("first use"); }
     std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme* theme, Device*) override
     {
         ++bodiesMade;
@@ -884,4 +887,39 @@ TEST_F (MainWindowTest, NoStatusKeyReachesTheScreenUntranslated)
         }
     }
 }
+// Hidden, the window has no native window (and so no frame timer of the toolkit's, which
+// would wake the program at the display's refresh rate); brought forward, it gets one with
+// the style, title, icon and place it had, takes the keyboard focus again and has kept its
+// state and texts. Twice, so that a window that came back can leave again.
+TEST_F (MainWindowTest, AHiddenWindowGivesUpItsNativeWindowAndComesBackAsItWas)
+{
+    ASSERT_TRUE (hasResource ("icon_32x32_png"));
+    window->setState (State::NoDevice);
+    window->setStatusText ("kept");
+    window->setBounds (40, 30, MainWindow::windowWidth, MainWindow::closedHeight);
+    const auto bounds = window->getBounds();
+    const auto texts = shownTexts();
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        window->hide();
+        EXPECT_TRUE (window->isHidden());
+        EXPECT_EQ (window->getPeer(), nullptr);
+
+        window->bringToFront();
+        EXPECT_FALSE (window->isHidden());
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        EXPECT_EQ (peer->getStyleFlags(), window->getDesktopWindowStyleFlags());
+        EXPECT_EQ (nativeWindowTitle (*peer), juce::String (applicationName));
+        EXPECT_TRUE (nativeWindowHasIcon (*peer));
+        EXPECT_EQ (window->getBounds(), bounds);
+        EXPECT_TRUE (window->isShowing());
+        EXPECT_TRUE (waitUntil ([this] { return window->hasKeyboardFocus (true); }, 5000, 5, true));
+        EXPECT_EQ (window->getState(), State::NoDevice);
+        EXPECT_EQ (shownTexts(), texts);
+    }
+}
+
 } // namespace Linkora::Test

@@ -98,6 +98,57 @@ TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
     EXPECT_EQ (torvane.themeColour52(), juce::Colour (0, 118, 220));
 }
 
+// The tabs ask for fonts and colours by name; the watch and shoe-sensor theme's named ones are
+// known: its book face at 10, 11 and 18 pixels for labels, small print and titles, and its
+// title, label, link and link-under-the-mouse colours.
+TEST_F (ThemeRegistryTest, NamedFontsAndColoursAreTheRightNumberedOnes)
+{
+    auto& watch = theme ("kestrow");
+    const struct { const char* role; const juce::Font* font; float height; } fonts[] = {
+        { "label", watch.getLabelFont(), 10.0f }, { "small", watch.getSmallFont(), 11.0f }, { "title", watch.getTitleFont(), 18.0f },
+    };
+    for (const auto& row : fonts)
+    {
+        SCOPED_TRACE (row.role);
+        ASSERT_NE (row.font, nullptr);
+        EXPECT_FLOAT_EQ (row.font->getHeight(), row.height);
+        EXPECT_EQ (row.font->getTypefaceName(), fonts[0].font->getTypefaceName());
+        EXPECT_FALSE (row.font->isBold());
+    }
+    const struct { const char* role; juce::Colour colour, expected; } colours[] = {
+        { "title", watch.getTitleColour(), juce::Colour (89, 89, 89) },
+        { "label", watch.getLabelColour(), juce::Colour (119, 119, 119) },
+        { "link", watch.getLinkColour(), juce::Colour (153, 153, 153) },
+        { "link under the mouse", watch.getLinkOverColour(), juce::Colour (244, 41, 0) },
+    };
+    for (const auto& row : colours)
+        EXPECT_EQ (row.colour, row.expected) << row.role;
+
+    // Every theme answers every name.
+    for (const char* name : { "torvane", "kestrow", "zylbase", "default" })
+        for (auto role : { ThemeFontRole::label, ThemeFontRole::small, ThemeFontRole::title, ThemeFontRole::heading,
+                           ThemeFontRole::body, ThemeFontRole::note, ThemeFontRole::value, ThemeFontRole::caption,
+                           ThemeFontRole::editor })
+            EXPECT_NE (theme (name).fontFor (role), nullptr) << name << " " << (int) role;
+}
+
+// Tabs and the side navigation take their places from the theme by name.
+TEST_F (ThemeRegistryTest, TabAndSideNavigationAreasByTheme)
+{
+    const struct { const char* name; juce::Rectangle<int> tabs, sideNav; } rows[] = {
+        { "torvane", { 148, 0, 573, 329 }, { 0, 0, 145, 329 } },
+        { "kestrow", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
+        { "zylbase", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
+        { "default", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (theme (row.name).getTabArea(), row.tabs);
+        EXPECT_EQ (theme (row.name).getSideNavArea(), row.sideNav);
+    }
+}
+
 TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
 {
     for (const char* name : { "torvane", "kestrow", "zylbase", "default" })

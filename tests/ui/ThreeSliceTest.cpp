@@ -1,3 +1,4 @@
+#include "core/ResourceRegistry.h"
 #include "ui/art/ArtTable.h"
 #include "ui/toolkit/SkinPainting.h"
 
@@ -85,6 +86,45 @@ TEST (ThreeSlice, DenseDisplaysGetTheTwiceSizeArt)
             ASSERT_EQ (dense.getPixelAt (rightX + x, y), right.getPixelAt (x, y)) << "right end at " << x << "," << y;
         EXPECT_EQ (dense.getPixelAt (width, y), centre.getPixelAt (0, y)) << y;
     }
+}
+
+// A skin image's twice-size twin costs memory only once a dense display draws the image: an
+// ordinary display never decodes it, and the image cache can let both go when unused.
+TEST (ThreeSlice, TheTwiceSizeTwinIsDecodedOnlyWhenADenseDisplayDrawsIt)
+{
+    const char* name = "tv_radio_on_click_png";
+    const auto twinName = Art::hiResName (name);
+    ASSERT_TRUE (hasResource (twinName.c_str()));
+    const void* twinData = nullptr;
+    size_t twinSize = 0;
+    getResourceData (twinName.c_str(), twinData, twinSize);
+    // The image cache keys an embedded image by the address of its bytes.
+    const auto twinIsDecoded = [twinData] {
+        return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) twinData).isValid();
+    };
+    juce::ImageCache::releaseUnusedImages();
+    ASSERT_FALSE (twinIsDecoded());
+
+    const auto image = skinImage (name);
+    ASSERT_TRUE (image.isValid());
+    juce::Image ordinary (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (ordinary);
+        drawSkinImage (g, image, 0, 0);
+    }
+    EXPECT_FALSE (twinIsDecoded());
+
+    juce::Image dense (juce::Image::ARGB, 2 * image.getWidth(), 2 * image.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (dense);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        drawSkinImage (g, image, 0, 0);
+    }
+    EXPECT_TRUE (twinIsDecoded());
+    const auto twin = hiResOf (image);
+    ASSERT_TRUE (twin.isValid());
+    EXPECT_EQ (twin.getWidth(), 2 * image.getWidth());
+    EXPECT_EQ (dense.getPixelAt (1, 1), twin.getPixelAt (1, 1));
 }
 
 // The centre of every drawn set repeats without a visible step: each of its lines across the

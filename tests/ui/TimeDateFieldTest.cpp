@@ -1,5 +1,6 @@
 #include "core/Language.h"
 #include "core/VornLocale.h"
+#include "ui/toolkit/HourSelector.h"
 #include "ui/toolkit/VornDateField.h"
 #include "ui/toolkit/VornTimeField.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace Linkora
 {
@@ -41,6 +43,51 @@ std::tm dateOf (int year, int month, int day)
     t.tm_mon = month - 1;
     t.tm_mday = day;
     return t;
+}
+
+struct TimeChangeCounter : TimeChangedListener
+{
+    int calls = 0;
+    void timeChanged() override { ++calls; }
+};
+
+// The time tabs hear of a change through one listener, whichever widget the user turned; a
+// time or date set by the program is not the user's change.
+TEST (TimeChangedListener, HearsTheUsersChangesOfEveryTimeWidget)
+{
+    VornTimeField time (nullptr);
+    VornDateField date (nullptr, "mdy", 2000, 2030);
+    HourSelector hour (nullptr, true);
+    const struct
+    {
+        const char* widget;
+        std::function<void (TimeChangedListener&)> listen;
+        std::function<void()> setByProgram;
+        std::function<void()> changeByUser;
+    } cases[] = {
+        { "time field", [&] (TimeChangedListener& l) { time.setTimeChangedListener (&l); },
+          [&] { time.setTime (timeOf (10, 20, 30)); },
+          [&] { time.keyPressed (key (KeyPress::upKey), &time.getMinuteCell()); } },
+        { "date field", [&] (TimeChangedListener& l) { date.setTimeChangedListener (&l); },
+          [&] { date.setDate (dateOf (2020, 2, 28)); },
+          [&] { date.keyPressed (key (KeyPress::upKey), &date.getDayCell()); } },
+        { "hour selector", [&] (TimeChangedListener& l) { hour.addTimeListener (&l); },
+          [&] { hour.setTime (timeOf (23, 0, 0)); },
+          [&] { hour.spinnerUp (*hour.getSpinner()); } },
+    };
+    TimeChangeCounter counters[std::size (cases)];
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        auto& counter = counters[i];
+        SCOPED_TRACE (c.widget);
+        c.listen (counter);
+        c.setByProgram();
+        EXPECT_EQ (counter.calls, 0);
+        c.changeByUser();
+        c.changeByUser();
+        EXPECT_EQ (counter.calls, 2);
+    }
 }
 
 struct TimeFieldFixture : ::testing::Test

@@ -279,6 +279,44 @@ TEST_F (HttpWorkerTest, AddRequestTwiceQueuesOnce)
     EXPECT_FALSE (request->hasFailed());
 }
 
+// How often the worker thread has gone to sleep and been woken, as the kernel counts it.
+static long workerWakeUps()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "HttpThread")
+            continue;
+        juce::StringArray lines;
+        task.getChildFile ("status").readLines (lines);
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
+}
+
+// With nothing queued the worker sleeps until a request wakes it (an idle program is not
+// woken twenty times a second), and a request sent after a long sleep is served at once.
+TEST_F (HttpWorkerTest, AnIdleWorkerSleepsUntilARequestArrives)
+{
+    auto* first = make (server->httpUrl ("/get?n=1"));
+    first->send();
+    ASSERT_TRUE (waitForDone (*first));
+    for (int i = 0; i < 400 && HttpThread::getInstance()->getQueueSize() > 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));   // the last pass reaches its wait
+
+    const long before = workerWakeUps();
+    ASSERT_GE (before, 0) << "no thread named HttpThread";
+    std::this_thread::sleep_for (std::chrono::milliseconds (600));
+    EXPECT_LE (workerWakeUps() - before, 2) << "the idle worker woke by itself";
+
+    auto* second = make (server->httpUrl ("/get?n=2"));
+    second->send();
+    ASSERT_TRUE (waitForDone (*second, 5000));
+    EXPECT_FALSE (second->hasFailed()) << second->getErrorText();
+}
+
 TEST_F (HttpWorkerTest, CancelQueuedAndRunningRequests)
 {
     auto* worker = HttpThread::getInstance();

@@ -31,6 +31,8 @@ public:
     void createTrayIcon();
     /** Deletes the tray icon (shutdown, before the controller). */
     void deleteTrayIcon();
+    /** Whether the icon exists: a click on it is a way back to a window that left the desktop. */
+    bool hasTrayIcon() const { return m_trayIcon != nullptr; }
 
 private:
     TrayMenuController() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace Linkora
 {
@@ -27,6 +28,10 @@ public:
     /** Free for a body's own use; does nothing here. */
     virtual void notify (int) {}
 
+    /** Brings a page of the body into view: with an empty name the first, else the one of
+        that name; a body without pages does nothing. */
+    virtual void showTab (const juce::String& /*name*/) {}
+
     /** Loads the values from the device and starts what the body needs (timers, pollers). */
     virtual void enter() = 0;
     /** Reloads after the controller's web check (settings tabs do as enter). */
@@ -40,6 +45,10 @@ public:
         restarts it in the second); nothing here. */
     virtual void suspend() {}
     virtual void resume() {}
+
+    /** A modal box opens over the body, and closes again; nothing here. */
+    virtual void modalBoxOpening() {}
+    virtual void modalBoxClosed() {}
 
     /** Gives the keyboard focus to the body. */
     virtual void grabFocus();
@@ -58,9 +67,14 @@ public:
     /** Hides the popup; nothing for null. */
     virtual void hidePopup (juce::Component* popup);
 
-    /** The theme that places popups; not owned. */
-    void setTheme (const VornTheme* theme) { m_theme = theme; }
+    /** The theme the body draws in and places popups by; not owned. A body made of pages
+        passes a new theme on to them. */
+    virtual void setTheme (const VornTheme* theme) { m_theme = theme; }
     const VornTheme* getTheme() const { return m_theme; }
+
+    /** Told when a page of the body comes into view (the main window watches for its
+        calibration tab). */
+    std::function<void (BodyComponent&)> onTabShown;
 
 private:
     const VornTheme* m_theme = nullptr;

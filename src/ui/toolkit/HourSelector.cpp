@@ -89,6 +89,7 @@ void HourSelector::getTime (std::tm& time) const
 void HourSelector::notifyListeners()
 {
     m_listeners.call ([this] (HourSelectorListener& l) { l.hourSelectionChanged (*this); });
+    m_timeListeners.call ([] (TimeChangedListener& l) { l.timeChanged(); });
 }
 
 void HourSelector::spinnerUp (Spinner& spinner)

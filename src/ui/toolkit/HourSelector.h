@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Selector.h"
+#include "TimeChangedListener.h"
 
 #include <ctime>
 
@@ -37,6 +38,9 @@ public:
 
     void addListener (HourSelectorListener* listener) { m_listeners.add (listener); }
     void removeListener (HourSelectorListener* listener) { m_listeners.remove (listener); }
+    /** Told of every hour the user selects; not null. */
+    void addTimeListener (TimeChangedListener* listener) { m_timeListeners.add (listener); }
+    void removeTimeListener (TimeChangedListener* listener) { m_timeListeners.remove (listener); }
 
     void spinnerUp (Spinner& spinner) override;
     void spinnerDown (Spinner& spinner) override;
@@ -52,6 +56,7 @@ private:
     std::vector<std::unique_ptr<SelectionItem>> m_owned;
     SelectionItems m_items12, m_items24;
     UniqueListeners<HourSelectorListener> m_listeners;
+    UniqueListeners<TimeChangedListener> m_timeListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HourSelector)
 };

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "core/ResourceRegistry.h"
 
-#include <map>
 
 static constexpr const char* kLogSource = "SkinPainting";
 
@@ -11,13 +10,10 @@ namespace Linkora
 {
 namespace
 {
-/** Twice-size twins by the pixel data of their image (the image cache shares one per name).
-    The image itself is kept too, so that its pixel data, the key, is never freed and reused. */
-std::map<const juce::ImagePixelData*, std::pair<juce::Image, juce::Image>>& hiResTwins()
-{
-    static std::map<const juce::ImagePixelData*, std::pair<juce::Image, juce::Image>> twins;
-    return twins;
-}
+/** The property of a skin image that names its twice-size twin. The twin is decoded only
+    when a dense display first draws the image, and, like the image itself, lives in the
+    image cache only while something draws with it: art of a theme not shown is let go. */
+const juce::Identifier hiResProperty ("hiResResource");
 
 bool isDense (juce::Graphics& g) { return g.getInternalContext().getPhysicalPixelScaleFactor() > 1.5f; }
 } // namespace
@@ -79,16 +75,18 @@ juce::Image skinImage (const char* name)
     auto image = getResourceImage (name);
     const juce::String name2x = juce::String (name).dropLastCharacters (4) + "_2x_png";
     if (image.isValid() && hasResource (name2x.toRawUTF8()))
-        hiResTwins()[image.getPixelData()] = { image, getResourceImage (name2x.toRawUTF8()) };
+        if (auto* properties = image.getProperties())
+            properties->set (hiResProperty, name2x);
     return image;
 }
 
 juce::Image hiResOf (const juce::Image& image)
 {
-    if (! image.isValid())
+    auto* properties = image.isValid() ? image.getProperties() : nullptr;
+    const auto* name2x = properties != nullptr ? properties->getVarPointer (hiResProperty) : nullptr;
+    if (name2x == nullptr)
         return {};
-    const auto it = hiResTwins().find (image.getPixelData());
-    return it == hiResTwins().end() ? juce::Image() : it->second.second;
+    return getResourceImage (name2x->toString().toRawUTF8());
 }
 
 void drawSkinImage (juce::Graphics& g, const juce::Image& image, int x, int y)

@@ -67,10 +67,12 @@ void drawButtonCaption (juce::Graphics& g, const juce::String& caption, const ju
 
 /** The image of a resource name through the image cache; an invalid image (and a logged
     line) when the name is not embedded, so a missing image never ends the program. Its
-    twice-size twin (the name with _2x before _png), when embedded, is kept for drawSkinImage. */
+    twice-size twin (the name with _2x before _png), when embedded, is decoded when a dense
+    display first draws the image (drawSkinImage, hiResOf). */
 juce::Image skinImage (const char* name);
 
-/** The twice-size twin of an image that skinImage gave, or an invalid image. */
+/** The twice-size twin of an image that skinImage gave (decoded on first use), or an
+    invalid image. */
 juce::Image hiResOf (const juce::Image& image);
 
 /** Draws a skin image at (x, y) in its own size; where the context has twice the pixels or

@@ -41,9 +41,15 @@ ThemedSideNavButton::ThemedSideNavButton (const juce::String& messageKey, const 
     : VornThemedButton (nullptr, messageKey, translate (messageKey.toRawUTF8()), translate (messageKey.toRawUTF8()))
 {
     setWantsKeyboardFocus (false);
+    applyTheme (theme);
+}
+
+void ThemedSideNavButton::applyTheme (const VornTheme* theme)
+{
     m_theme = theme;
     if (m_theme != nullptr)
         m_theme->sizeSideNavButton (*this);
+    repaint();
 }
 
 void ThemedSideNavButton::paintButton (juce::Graphics& g, bool, bool)

@@ -69,6 +69,9 @@ class ThemedSideNavButton : public VornThemedButton
 public:
     ThemedSideNavButton (const juce::String& messageKey, const VornTheme* theme);
 
+    /** Draws in another theme, sized as that theme's side-navigation buttons are. */
+    void applyTheme (const VornTheme* theme);
+
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
 private:

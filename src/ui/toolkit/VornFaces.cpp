@@ -1,6 +1,7 @@
 #include "VornFaces.h"
 
 #include "core/Log.h"
+#include "platform/FontFileTypeface.h"
 #include "platform/FontFiles.h"
 
 #include <map>
@@ -30,21 +31,34 @@ juce::Font defaultSans (bool bold)
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), 11.0f, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+/** The typefaces opened so far, by file and face index: several face names stand for the
+    same installed face, and each is opened once. */
+std::map<std::pair<juce::String, int>, juce::Typeface::Ptr>& openedFiles()
+{
+    static std::map<std::pair<juce::String, int>, juce::Typeface::Ptr> files;
+    return files;
+}
+
+juce::Typeface::Ptr openFile (const Platform::FontFile& file)
+{
+    const auto key = std::make_pair (file.file.getFullPathName(), file.faceIndex);
+    auto& files = openedFiles();
+    if (const auto it = files.find (key); it != files.end())
+        return it->second;
+    auto typeface = Platform::FontFileTypeface::open (file);
+    if (typeface != nullptr)
+        LK_LOG (LogDebug, "loaded font %s\n", file.file.getFullPathName().toRawUTF8());
+    return files.emplace (key, typeface).first->second;
+}
+
 LoadedFace readFace (const FaceMapping& face)
 {
     if (const auto file = Platform::findFontFile (face.family, face.style))
     {
-        const auto bytes = Platform::readFontFace (*file);
-        if (! bytes.isEmpty())
-        {
-            juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
-            // A file FreeType cannot read gives a typeface without a name.
-            if (typeface != nullptr && typeface->getName().isNotEmpty())
-            {
-                LK_LOG (LogDebug, "loaded font %s\n", file->file.getFullPathName().toRawUTF8());
-                return { juce::Font (typeface).withHeight (11.0f), true };
-            }
-        }
+        const auto typeface = openFile (*file);
+        // A file FreeType cannot read gives no typeface, or one without a name.
+        if (typeface != nullptr && typeface->getName().isNotEmpty())
+            return { juce::Font (typeface).withHeight (11.0f), true };
         LK_LOG (LogWarning, "font file '%s' for '%s' cannot be read; using the default sans\n",
                 file->file.getFullPathName().toRawUTF8(), face.name);
         return { defaultSans (face.bold), false };
@@ -135,6 +149,7 @@ juce::String VornFaces::familyFor (const juce::String& name)
 void VornFaces::releaseAll()
 {
     loadedFaces().clear();
+    openedFiles().clear();
     Platform::releaseFontConfiguration();
 }
 } // namespace Linkora

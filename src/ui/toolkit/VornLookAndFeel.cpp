@@ -4,6 +4,7 @@
 #include "VornFonts.h"
 #include "VornSkinImages.h"
 #include "core/ResourceRegistry.h"
+#include "platform/SystemBell.h"
 
 namespace Linkora
 {
@@ -122,6 +123,11 @@ VornLookAndFeel::VornLookAndFeel()
     setColour (juce::TextEditor::highlightedTextColourId, colourGrey89);
     setColour (juce::CaretComponent::caretColourId, colourGrey89);
     setColour (juce::TextEditor::focusedOutlineColourId, stockButton);
+}
+
+void VornLookAndFeel::playAlertSound()
+{
+    Platform::ringBell();
 }
 
 //==============================================================================

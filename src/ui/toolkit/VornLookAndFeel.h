@@ -21,6 +21,10 @@ class VornLookAndFeel : public juce::LookAndFeel_V1
 public:
     VornLookAndFeel();
 
+    /** The system beep (a refused entry, the last choice of a list that must keep one): the
+        display's bell, which the stock Linux alert sound never rings. Message thread. */
+    void playAlertSound() override;
+
     //==============================================================================
     // Colours of the program's own screens.
     static const juce::Colour accent;       // (211, 80, 13)

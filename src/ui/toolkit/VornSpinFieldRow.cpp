@@ -137,6 +137,8 @@ void VornSpinFieldRow::changed()
     cellsChanged();
     if (listener != nullptr)
         listener->spinFieldChanged (*this);
+    if (m_timeListener != nullptr)
+        m_timeListener->timeChanged();
 }
 
 void VornSpinFieldRow::step (bool up)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SkinPainting.h"
+#include "TimeChangedListener.h"
 #include "VornSpinFields.h"
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
     /** Set by the owner; may be null. */
     SpinFieldListener* listener = nullptr;
 
+    /** The one listener told of every change the user makes; null for none. */
+    void setTimeChangedListener (TimeChangedListener* timeListener) { m_timeListener = timeListener; }
+
     /** Enables the row and lets its cells take the keyboard focus (or not). */
     void setEnabled (bool enabled);
     bool isRowEnabled() const { return m_enabled; }
@@ -90,6 +94,7 @@ protected:
     std::vector<Part> m_parts;
 
 private:
+    TimeChangedListener* m_timeListener = nullptr;
     void buttonClicked (juce::Button* button) override;
     void changed();
     VornSpinner* cellOf (juce::Component* component) const;

@@ -47,6 +47,54 @@ juce::Colour VornTheme::themeColour (int number) const
 
 juce::Colour VornTheme::themeColour54 (const juce::String&) const { return themeColour (54); }
 
+//==============================================================================
+namespace
+{
+/** Which numbered font each named font is. The watch and shoe-sensor theme's label, small
+    and title fonts are its 10, 11 and 18 pixel book faces (9, 17 and 6). */
+constexpr std::pair<ThemeFontRole, int> fontRoles[] = {
+    { ThemeFontRole::label, 9 },    { ThemeFontRole::small, 17 },  { ThemeFontRole::title, 6 },
+    { ThemeFontRole::heading, 20 }, { ThemeFontRole::body, 1 },    { ThemeFontRole::note, 8 },
+    { ThemeFontRole::value, 2 },    { ThemeFontRole::caption, 13 }, { ThemeFontRole::editor, 1 },
+};
+
+/** Which numbered colour each named colour is: titles in the dark grey (28), labels in the
+    text grey (29), links in the light grey (30) turning red under the mouse (45). */
+constexpr std::pair<ThemeColourRole, int> colourRoles[] = {
+    { ThemeColourRole::title, 28 },   { ThemeColourRole::label, 29 },    { ThemeColourRole::link, 30 },
+    { ThemeColourRole::linkOver, 45 }, { ThemeColourRole::heading, 28 }, { ThemeColourRole::bodyText, 29 },
+    { ThemeColourRole::note, 30 },    { ThemeColourRole::value, 28 },    { ThemeColourRole::caption, 29 },
+    { ThemeColourRole::message, 45 },
+};
+} // namespace
+
+int VornTheme::fontNumberOf (ThemeFontRole role)
+{
+    for (const auto& [named, number] : fontRoles)
+        if (named == role)
+            return number;
+    jassertfalse;
+    return 1;
+}
+
+int VornTheme::colourNumberOf (ThemeColourRole role)
+{
+    for (const auto& [named, number] : colourRoles)
+        if (named == role)
+            return number;
+    jassertfalse;
+    return 28;
+}
+
+const juce::Font* VornTheme::fontFor (ThemeFontRole role) const { return themeFont (fontNumberOf (role)); }
+juce::Colour VornTheme::colourFor (ThemeColourRole role) const { return themeColour (colourNumberOf (role)); }
+
+juce::Point<int> VornTheme::getPopupPosition (juce::Component& popup, juce::Point<int> anchor) const
+{
+    const auto placement = positionTooltip (popup, anchor);
+    return { placement.x, placement.y };
+}
+
 void VornTheme::setColours (const std::array<juce::uint32, 32>& argb)
 {
     for (size_t i = 0; i < argb.size(); ++i)

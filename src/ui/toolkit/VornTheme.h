@@ -20,6 +20,18 @@ struct TooltipPlacement
     bool arrowBelow = false; // the bubble stands above the anchor, its arrow at the bottom
 };
 
+/** What a screen draws a text as; each role is one of the theme's numbered fonts. */
+enum class ThemeFontRole
+{
+    label, small, title, heading, body, note, value, caption, editor
+};
+
+/** What a screen colours a text as; each role is one of the theme's numbered colours. */
+enum class ThemeColourRole
+{
+    title, label, link, linkOver, heading, bodyText, note, value, caption, message
+};
+
 /**
     The appearance of a device family: fonts, colours, the body and header images, the
     widget art (through its art provider), the side-navigation layout and the painting of
@@ -102,6 +114,43 @@ public:
     juce::Colour themeColour57() const { return themeColour (57); }
     juce::Colour themeColour58() const { return themeColour (58); }
     juce::Colour themeColour59() const { return themeColour (59); }
+
+    //==============================================================================
+    // The named fonts and colours the screens ask for, each one of the numbered ones above
+    // (one table in VornTheme.cpp says which), so every tab reads the same names.
+    const juce::Font* fontFor (ThemeFontRole role) const;
+    juce::Colour colourFor (ThemeColourRole role) const;
+    /** The number of the font or colour that a role stands for. */
+    static int fontNumberOf (ThemeFontRole role);
+    static int colourNumberOf (ThemeColourRole role);
+
+    const juce::Font* getLabelFont() const { return fontFor (ThemeFontRole::label); }
+    const juce::Font* getSmallFont() const { return fontFor (ThemeFontRole::small); }
+    const juce::Font* getTitleFont() const { return fontFor (ThemeFontRole::title); }
+    const juce::Font* getHeadingFont() const { return fontFor (ThemeFontRole::heading); }
+    const juce::Font* getBodyFont() const { return fontFor (ThemeFontRole::body); }
+    const juce::Font* getNoteFont() const { return fontFor (ThemeFontRole::note); }
+    const juce::Font* getValueFont() const { return fontFor (ThemeFontRole::value); }
+    const juce::Font* getCaptionFont() const { return fontFor (ThemeFontRole::caption); }
+    const juce::Font* getEditorFont() const { return fontFor (ThemeFontRole::editor); }
+    juce::Colour getTitleColour() const { return colourFor (ThemeColourRole::title); }
+    juce::Colour getLabelColour() const { return colourFor (ThemeColourRole::label); }
+    juce::Colour getLinkColour() const { return colourFor (ThemeColourRole::link); }
+    juce::Colour getLinkOverColour() const { return colourFor (ThemeColourRole::linkOver); }
+    juce::Colour getHeadingColour() const { return colourFor (ThemeColourRole::heading); }
+    juce::Colour getBodyTextColour() const { return colourFor (ThemeColourRole::bodyText); }
+    juce::Colour getNoteColour() const { return colourFor (ThemeColourRole::note); }
+    juce::Colour getValueColour() const { return colourFor (ThemeColourRole::value); }
+    juce::Colour getCaptionColour() const { return colourFor (ThemeColourRole::caption); }
+    juce::Colour getMessageColour() const { return colourFor (ThemeColourRole::message); }
+
+    /** Where a tab goes in a 721 x 329 body, and the side navigation beside it. */
+    juce::Rectangle<int> getTabArea() const { return getBodyBounds(); }
+    juce::Rectangle<int> getSideNavArea() const { return getSideNavBounds(); }
+    /** Where a popup bubble goes next to its anchor (a point in the popup's parent). */
+    juce::Point<int> getPopupPosition (juce::Component& popup, juce::Point<int> anchor) const;
+    /** Whether the theme has a side-menu icon for a side-navigation button (by its caption key). */
+    bool hasSideNavIcon (const juce::Button& button) const { return hasSideMenuIcons (button.getName()); }
 
     //==============================================================================
     virtual ThreeSlice getFieldImages (const juce::String& kind) const;

@@ -1,27 +1,26 @@
 #pragma once
 
-#include "ImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindowServices.h"
 #include "StatusPanel.h"
 #include "core/MainWindowState.h"
 #include "core/SitRep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <deque>
 #include <functional>
 #include <memory>
 
 namespace Linkora
 {
-class AutowrapButton;
-class BatteryIndicator;
 class BodyComponent;
-class ImageComponent;
+class BodyHost;
+class ImprintingHost;
 class Modal;
-class VornDrawerButton;
-class VornFooterButton;
-class VornLabelButton;
+class ModalBoxRunner;
+class SitRepRouter;
 class VornTheme;
+class WindowFrame;
+class WindowStateMachine;
 
 /**
     The program's only top-level window: a borderless, rounded, draggable window with a
@@ -84,7 +83,7 @@ public:
         From another thread (the firmware installer's), the change is posted to the message
         thread, as are those of setProgress and setStatusText. */
     void setState (MainWindowState state);
-    MainWindowState getState() const { return m_state; }
+    MainWindowState getState() const;
 
     /** Eases the status panel's progress bar toward the target, 0.0 to 1.0. */
     void setProgress (double fraction);
@@ -92,7 +91,7 @@ public:
 
     /** Shows a status text (a message key, or a translated text). */
     void setStatusText (const juce::String& text);
-    StatusPanel& getStatusPanel() { return *m_statusPanel; }
+    StatusPanel& getStatusPanel();
 
     /** Off the message thread: posts `change` to be made there on the window that exists
         then, and answers true. On the message thread: false, nothing posted. */
@@ -109,8 +108,9 @@ public:
     /** The error alert for an error pair and, on consent, a factory-reset request. */
     void offerFactoryReset (int errorNumber, int subCode);
 
-    int getStatusAction() const { return m_statusAction; }
-    bool isCalibrationSuggested() const { return m_calibrationSuggested; }
+    int getStatusAction() const;
+    void setStatusAction (int action);
+    bool isCalibrationSuggested() const;
     void statusButtonClicked() override;
 
     //==============================================================================
@@ -119,8 +119,8 @@ public:
     /** Starts opening (true) or closing (false) the drawer. */
     void animateDrawer (bool open);
     void closeDrawer() { animateDrawer (false); }
-    bool isDrawerOpening() const { return m_opening; }
-    bool isDrawerClosing() const { return m_closing; }
+    bool isDrawerOpening() const;
+    bool isDrawerClosing() const;
     /** One frame of the drawer animation at the services' clock, as timer 1 takes it. */
     void stepDrawer();
     /** The height of the drawer animation `elapsedMs` into an opening or a closing. */
@@ -136,10 +136,16 @@ public:
     juce::Component& getBatteryIndicator();
     juce::Component& getVersionLabel();
     juce::Component& getDeviceNameImage();
-    bool isDimmed() const { return m_dim; }
+    bool isDimmed() const;
 
-    /** Brings the window in front of the others without taking the focus from a box. */
+    /** Brings the window in front of the others without taking the focus from a box; a
+        hidden window first gets a new native window, as the constructor made it. */
     void bringToFront();
+    /** Takes the window off the desktop (its native window and the toolkit's frame timer
+        with it, which would otherwise wake the program at the display's refresh rate while
+        nobody sees it); its state, bounds and boxes stay. bringToFront shows it again. */
+    void hide();
+    bool isHidden() const { return ! isOnDesktop(); }
 
     //==============================================================================
     // Devices, bodies and themes
@@ -149,22 +155,22 @@ public:
     /** The theme of a device kind ("default" for none). */
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
-    VornTheme* getTheme() const { return m_theme; }
+    VornTheme* getTheme() const;
     /** The header drawn now: the theme's, or a new device's before its theme is applied. */
-    const juce::Image& getHeaderImage() const { return m_headerImage; }
+    const juce::Image& getHeaderImage() const;
     /** The theme registered for a product name, in any letter case; null for none. */
     static VornTheme* getTheme (const juce::String& productName);
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
     /** Builds the body for the device unless the body is already for its kind. */
     void buildBody (const DeviceFacts& device);
-    BodyComponent* getBody() const { return m_body.get(); }
+    BodyComponent* getBody() const;
     /** The body's tab named "calibrate"; null when it has none. */
-    BodyComponent* getCalibrationTab() const { return m_calibrationTab; }
+    BodyComponent* getCalibrationTab() const;
     /** A tab of the body came into view: the calibration tab answers the suggestion to
         calibrate, which then goes from the status. */
     void bodyTabShown (BodyComponent& tab);
     void setBodyNavigationLocked (bool locked);
-    bool isBodyNavigationLocked() const { return m_navigationLocked; }
+    bool isBodyNavigationLocked() const;
 
     /** Calls the refresh hook of the body the window shows, if any. */
     void refreshBody();
@@ -174,7 +180,7 @@ public:
     void setImprintingScreen (std::unique_ptr<ImprintingScreen> screen);
     void removeImprintingScreen();
     bool isImprintingScreenActive() const;
-    ImprintingScreen* getImprintingScreen() const { return m_imprinting.get(); }
+    ImprintingScreen* getImprintingScreen() const;
 
     void setWebPageOpened (bool opened) { m_webPageOpened = opened; }
     bool isWebPageOpened() const { return m_webPageOpened; }
@@ -186,20 +192,20 @@ public:
         none); the caller deletes the box. Every box of the screens runs through here. */
     int runModalBox (Modal* box);
     /** Whether a box runs in the window now. */
-    bool isModalBoxOpen() const { return m_runningBox != nullptr; }
-    Modal* getRunningModalBox() const { return m_runningBox; }
+    bool isModalBoxOpen() const;
+    Modal* getRunningModalBox() const;
 
     /** Queues a box (taken over) behind those already held; `ready` says whether it may be
         shown, `itemCount` how much it has to show (nothing: it waits). */
     void queueModalBox (std::unique_ptr<Modal> box, bool ready, int itemCount);
     /** Updates what the box at the head of the queue says of itself. */
     void setPendingModalBoxReady (bool ready, int itemCount);
-    bool hasPendingModalBox() const { return ! m_heldBoxes.empty(); }
-    int getNumPendingModalBoxes() const { return (int) m_heldBoxes.size(); }
+    bool hasPendingModalBox() const;
+    int getNumPendingModalBoxes() const;
     bool isPendingModalBoxReady() const;
     int getPendingModalBoxItemCount() const;
-    void setShowPendingModalBoxNow (bool now) { m_showPendingNow = now; }
-    bool isShowPendingModalBoxNow() const { return m_showPendingNow; }
+    void setShowPendingModalBoxNow (bool now);
+    bool isShowPendingModalBoxNow() const;
     /** Timer 3: the box at the head of the queue is shown on the second tick that finds it
         ready while the device is ready and no other box runs. */
     void pollPendingModalBox();
@@ -207,7 +213,7 @@ public:
         and takes it off the queue. */
     void showPendingModalBox();
     /** Looks at the queued box again after `intervalMs` (timer 3). */
-    void startPendingModalBoxTimer (int intervalMs) { startTimer (pendingBoxTimer, intervalMs); }
+    void startPendingModalBoxTimer (int intervalMs);
 
     //==============================================================================
     // Situation reports
@@ -238,6 +244,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void userTriedToCloseWindow() override;
     void minimisationStateChanged (bool minimised) override;
+    void activeWindowStatusChanged() override;
     int getDesktopWindowStyleFlags() const override;
 
     /** One tick of a timer, by id (tests tick timers themselves). */
@@ -249,63 +256,18 @@ private:
 
     void buttonClicked (juce::Button* button) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void hideLaterWhenMinimised();
 
-    void layoutFooter();
-    void placeDeviceNameImage (const juce::String& imageName);
-    void enableDrawerForDevice (const std::optional<DeviceFacts>& device);
-    void showNoDevice (bool startNoDeviceTimer);
-    bool showPlainState (MainWindowState state);
-    void deviceReady();
-    void deviceError();
-    void imprintingReady();
-    void setTrayFlag (int item, bool enabled);
-    void runAndQuit (std::unique_ptr<Modal> box);
-    void pollImprintingScreen();
-    void pollChargeAfterImprinting();
-    void endShownHeldBox();
-
+    // The window's concerns, each in its own piece; the operations above delegate to them.
+    // Declared in the order they are built: each may use those before it.
     std::unique_ptr<MainWindowServices> m_services;
-    VornTheme* m_theme = nullptr;
-    juce::Image m_headerImage;
-    MainWindowState m_state = MainWindowState::Starting;
-    int m_statusAction = noAction;
-    bool m_calibrationSuggested = false;
-
-    bool m_opening = false, m_closing = false, m_painted = true, m_dim = false, m_dragging = false, m_inDrawerStep = false;
-    juce::uint32 m_animationStart = 0;
-    std::optional<juce::uint32> m_lastFrame;
-
-    juce::ComponentDragger m_dragger;
-    juce::ComponentBoundsConstrainer m_constrainer;
-
-    std::unique_ptr<StatusPanel> m_statusPanel;
-    std::unique_ptr<ImageComponent> m_deviceName;
-    juce::Component m_drawer, m_drawerContent;
-    std::unique_ptr<AutowrapButton> m_factoryReset;
-    std::unique_ptr<VornFooterButton> m_webSite, m_help;
-    std::unique_ptr<BatteryIndicator> m_battery;
-    std::unique_ptr<VornLabelButton> m_version;
-    std::unique_ptr<VornDrawerButton> m_drawerButton;
-    juce::Component* m_headerComponent = nullptr;
-
-    std::unique_ptr<BodyComponent> m_body;
-    BodyComponent* m_calibrationTab = nullptr;  // owned by m_body
-    juce::String m_bodyKey;
-    bool m_navigationLocked = false;
-    std::unique_ptr<ImprintingScreen> m_imprinting;
-
-    struct HeldBox
-    {
-        std::unique_ptr<Modal> box;
-        bool ready = false;
-        int itemCount = 0;
-    };
-    std::deque<HeldBox> m_heldBoxes;
-    bool m_heldSecondTick = false, m_showPendingNow = false, m_webPageOpened = false;
-    Modal* m_runningBox = nullptr;
-    Modal* m_menuBox = nullptr;
-    Modal* m_shownHeldBox = nullptr;
-    int m_chargePollPeriod = 0;
+    std::unique_ptr<BodyHost> m_bodyHost;
+    std::unique_ptr<WindowFrame> m_frame;
+    std::unique_ptr<ImprintingHost> m_imprinting;
+    std::unique_ptr<ModalBoxRunner> m_boxes;
+    std::unique_ptr<WindowStateMachine> m_states;
+    std::unique_ptr<SitRepRouter> m_sitReps;
+    bool m_webPageOpened = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,7 +1,7 @@
 #include "MainWindowServices.h"
-#include "DeviceBodies.h"
+#include "BodyFactory.h"
 
-#include "ImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindow.h"
 #include "core/ConfigFile.h"
 #include "core/Language.h"
@@ -12,6 +12,7 @@
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
+#include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ModalBox.h"
 
 namespace Linkora
@@ -124,8 +125,15 @@ std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 
 std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String& kindName, const VornTheme* theme, Device* device)
 {
+    if (kindName.equalsIgnoreCase ("Zylbase"))
+        if (auto charger = makeChargerBody (device, theme))
+            return charger;
     return createBodyFor (kindName, theme, device);
 }
+
+std::unique_ptr<ImprintingScreen> MainWindowServices::makeImprintingScreen (Device*) { return nullptr; }
+std::unique_ptr<Modal> MainWindowServices::makeFirstUseScreen (Device*) { return nullptr; }
+std::unique_ptr<BodyComponent> MainWindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
 
 int MainWindowServices::runModalLoop (Modal& box)
 {

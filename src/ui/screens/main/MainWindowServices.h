@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 #include "core/WebException.h"
 #include "devices/Device.h"
 #include "devices/VornObjectPtr.h"
@@ -87,13 +87,18 @@ public:
                                               const juce::String& rightmostButton, int errorNumber, int subCode,
                                               bool closeOnDeviceChange);
     virtual std::unique_ptr<Modal> makeMultipleDevicesBox();
-    /** The settings body for a device kind (createBodyFor). */
+    /** The settings body for a device kind: the charger's from makeChargerBody, every other
+        kind's from createBodyFor. */
     virtual std::unique_ptr<BodyComponent> makeBody (const juce::String& kindName, const VornTheme* theme, Device* device);
 
-    /** The imprinting screen for the current band; null where there is none. */
-    virtual std::unique_ptr<ImprintingScreen> makeImprintingScreen() { return nullptr; }
-    /** The box that greets a device the user has not set up yet; null where there is none. */
-    virtual std::unique_ptr<Modal> makeFirstUseScreen() { return nullptr; }
+    // Screens of the groups that are built later; each takes the device it is for (null when
+    // none is attached) and answers null until its screen exists.
+    /** The imprinting screen for a band that is not set up yet. */
+    virtual std::unique_ptr<ImprintingScreen> makeImprintingScreen (Device* device);
+    /** The box that greets a device the user has not set up yet. */
+    virtual std::unique_ptr<Modal> makeFirstUseScreen (Device* device);
+    /** The sensor-puck charger's body with its bays; null: the theme's plain background. */
+    virtual std::unique_ptr<BodyComponent> makeChargerBody (Device* device, const VornTheme* theme);
     /** Sets the current device's clock from the host's. */
     virtual void setDeviceClockFromHost();
 

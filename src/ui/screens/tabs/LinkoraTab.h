@@ -27,9 +27,6 @@ public:
     void exit() override {}
     /** The device is ready to be edited. */
     virtual void deviceReady() {}
-    /** A modal box opens over the body, and closes again. */
-    virtual void modalBoxOpening() {}
-    virtual void modalBoxClosed() {}
 
     void buttonClicked (juce::Button*) override {}
 

@@ -91,6 +91,19 @@ void TabbedBody::showTab (const juce::String& name)
         }
 }
 
+void TabbedBody::setTheme (const VornTheme* theme)
+{
+    BodyComponent::setTheme (theme);
+    for (auto& record : m_tabs)
+    {
+        record->tab->setTheme (theme);
+        record->button->applyTheme (theme);
+    }
+    if (! m_tabs.empty())
+        layoutSideNav();
+    repaint();
+}
+
 void TabbedBody::switchTo (Record* record)
 {
     if (record == nullptr || record == m_current)

@@ -2,7 +2,6 @@
 
 #include "LinkoraTab.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +36,9 @@ public:
     /** The first tab, in order, named `name`; null when none is. */
     BodyComponent* findBody (const juce::String& name) override;
     /** Switches to the first tab (empty name) or to the first tab named `name`. */
-    void showTab (const juce::String& name);
+    void showTab (const juce::String& name) override;
+    /** The tabs and their side-navigation buttons take the theme too. */
+    void setTheme (const VornTheme* theme) override;
 
     void refresh() override;
     void enter() override;
@@ -55,9 +56,6 @@ public:
     LinkoraTab* getTab (int index) const;
     ThemedSideNavButton* getSideNavButton (int index) const;
     LinkoraTab* getCurrentTab() const { return m_current != nullptr ? m_current->tab.get() : nullptr; }
-
-    /** Called after every switch to another tab (the main window watches for its calibration tab). */
-    std::function<void (LinkoraTab&)> onTabShown;
 
 protected:
     struct Record

@@ -1,4 +1,4 @@
-#include "DeviceBodies.h"
+#include "BodyFactory.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 
 namespace Linkora

@@ -1,0 +1,17 @@
+#include "DalritTabs.h"
+#include "ui/screens/tabs/CaptionOnlyTab.h"
+
+namespace Linkora
+{
+std::vector<TabEntry> DalritTabs::tabs (bool hasWorkoutLoop)
+{
+    std::vector<TabEntry> list {
+        { "MainWindow::profile", "profile", CaptionOnlyTab::make },
+        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
+        { "MainWindow::calibrate", "calibrate", CaptionOnlyTab::make },
+    };
+    if (hasWorkoutLoop)
+        list.push_back ({ "MainWindow::customize", "display", CaptionOnlyTab::make });
+    return list;
+}
+} // namespace Linkora

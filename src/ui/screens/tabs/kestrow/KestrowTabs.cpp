@@ -1,0 +1,15 @@
+#include "KestrowTabs.h"
+#include "ui/screens/tabs/CaptionOnlyTab.h"
+
+namespace Linkora
+{
+std::vector<TabEntry> KestrowTabs::tabs ()
+{
+    return {
+        { "MainWindow::profile", "profile", CaptionOnlyTab::make },
+        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
+        { "MainWindow::customize", "customize", CaptionOnlyTab::make },
+        { "MainWindow::laps", "laps", CaptionOnlyTab::make },
+    };
+}
+} // namespace Linkora

@@ -1,0 +1,7 @@
+#include "OstrelBody.h"
+#include "OstrelTabs.h"
+
+namespace Linkora
+{
+OstrelBody::OstrelBody (const VornTheme* theme) : WristbandBody (theme, "Torvane", OstrelTabs::tabs()) {}
+} // namespace Linkora

@@ -1,0 +1,75 @@
+#include "NativeWindowProbe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace Linkora::Test
+{
+namespace
+{
+/** A connection of the test's own, after the toolkit's queued requests reached the server. */
+struct Connection
+{
+    Connection()
+    {
+        // The toolkit flushes its connection whenever it reads events.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        display = XOpenDisplay (nullptr);
+    }
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    ::Display* display = nullptr;
+};
+
+::Window handleOf (const juce::ComponentPeer& peer)
+{
+    return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
+}
+} // namespace
+
+juce::String nativeWindowTitle (const juce::ComponentPeer& peer)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return {};
+    const ::Atom name = XInternAtom (connection.display, "WM_NAME", False);
+    ::Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    juce::String title;
+    if (XGetWindowProperty (connection.display, handleOf (peer), name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && data != nullptr)
+        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+    if (data != nullptr)
+        XFree (data);
+    return title;
+}
+
+bool nativeWindowHasIcon (const juce::ComponentPeer& peer)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return false;
+    const ::Atom icon = XInternAtom (connection.display, "_NET_WM_ICON", False);
+    ::Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty (connection.display, handleOf (peer), icon, 0, 4, False, AnyPropertyType, &type,
+                                           &format, &count, &after, &data)
+                           == Success
+                       && count > 0;
+    if (data != nullptr)
+        XFree (data);
+    return found;
+}
+
+} // namespace Linkora::Test

@@ -1,0 +1,103 @@
+"""What a desktop does that the idle benchmark and the hidden-window test need on a bare X
+server, done over Xlib through ctypes: own the system tray selection (so that the program
+shows a tray icon, its way back to a hidden window) and minimise a window as a window manager
+does (WM_STATE iconic, the window unmapped, and the configure notice through which the toolkit
+looks at a window's state again)."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+
+_xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+_xlib.XOpenDisplay.restype = ctypes.c_void_p
+_xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+_xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_xlib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+_xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+_xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+_xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+    [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+
+# A window that went meanwhile is no reason to end the process (Xlib's own handler would).
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+_xlib.XSetErrorHandler(_ERROR_HANDLER)
+
+_ICONIC_STATE = 3
+_CONFIGURE_NOTIFY = 22
+_STRUCTURE_NOTIFY_MASK = 1 << 17
+
+
+class _ConfigureEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("override_redirect", ctypes.c_int),
+                ("pad", ctypes.c_long * 24)]   # an XEvent is larger than any of its kinds
+_PROP_MODE_REPLACE = 0
+
+
+class FakeDesktop:
+    """A connection to the display, made before the program starts; with a tray, it owns the
+    tray selection while it is open."""
+
+    def __init__(self, display, with_tray=True):
+        self.display_name = display
+        self.display = _xlib.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display)
+        # A window manager names WM_STATE before any program starts; the toolkit looks the atom
+        # up once, when it connects, and reads no minimised state without it.
+        _xlib.XInternAtom(self.display, b"WM_STATE", 0)
+        _xlib.XSync(self.display, 0)
+        if with_tray:
+            root = _xlib.XDefaultRootWindow(self.display)
+            tray = _xlib.XCreateSimpleWindow(self.display, root, 0, 0, 1, 1, 0, 0, 0)
+            selection = "_NET_SYSTEM_TRAY_S%d" % _xlib.XDefaultScreen(self.display)
+            _xlib.XSetSelectionOwner(self.display, _xlib.XInternAtom(self.display, selection.encode(), 0), tray, 0)
+            _xlib.XSync(self.display, 0)
+
+    def find_window(self, pid, title):
+        """The id of the process's largest viewable window with this title (its tray icon's
+        window bears the same title), or None."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % title],
+                               env=dict(os.environ, DISPLAY=self.display_name), capture_output=True, text=True)
+        ids = [int(word) for word in found.stdout.split()]
+        sizes = {window: self.geometry(window)[2] * self.geometry(window)[3] for window in ids}
+        return max(ids, key=sizes.get) if ids else None
+
+    def minimise(self, window):
+        state = _xlib.XInternAtom(self.display, b"WM_STATE", 0)
+        data = (ctypes.c_long * 2)(_ICONIC_STATE, 0)
+        _xlib.XChangeProperty(self.display, window, state, state, 32, _PROP_MODE_REPLACE, data, 2)
+        _xlib.XUnmapWindow(self.display, window)
+        x, y, width, height = self.geometry(window)
+        notice = _ConfigureEvent(type=_CONFIGURE_NOTIFY, send_event=1, display=self.display, event=window, window=window,
+                                 x=x, y=y, width=width, height=height)
+        _xlib.XSendEvent(self.display, window, 0, _STRUCTURE_NOTIFY_MASK, ctypes.byref(notice))
+        _xlib.XSync(self.display, 0)
+
+    def geometry(self, window):
+        """(x, y, width, height) of a top-level window (no window manager: relative to the root)."""
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        _xlib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                           ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+        return x.value, y.value, width.value, height.value
+
+    def close(self):
+        if self.display:
+            _xlib.XCloseDisplay(self.display)
+            self.display = None

@@ -58,7 +58,7 @@ void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice();
 
 void ScreensUserInterface::disableRestoreMenuItem()
 {
-    TrayMenuController::getInstance()->setItemEnabled (TrayMenuController::restoreItem, false);
+    MainWindow::getInstance()->disableRestoreMenuItem();
 }
 
 void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->offerFactoryReset (code, subCode); }

@@ -62,7 +62,7 @@ def torvane_attributes(imprint=100):
         "device.bootloader.version": "B1.02",
         "device.bootloader.version-is-unknown": False,
         "device.hardwareRevision": {"uint": 3},
-        "device.mfgDate": "2013/05/14",
+        "device.mfgDate": {"uint": 131925262},
         "device.flag.inbootblock": False,
         "device.attributes.valid": True,
         "device.status": {"uint": 0},

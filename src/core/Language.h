@@ -12,4 +12,9 @@ juce::String initialiseLanguage();
 
 /** The translation of a message key ("ButtonText::QUIT"): VornLocale::translate. */
 juce::String translate (const char* key);
+
+/** The text with each "%s" in turn replaced by the next value. A value is never searched
+    again, so a device name holding "%s" stays as it is; a translation never runs printf, so
+    a stray "%" in it cannot read past the values. Places beyond the values stay. */
+juce::String fillPlaceholders (const juce::String& text, const juce::StringArray& values);
 } // namespace Linkora

@@ -1,5 +1,9 @@
 #include "BasicDeviceModel.h"
+#include "core/ConfigFile.h"
+#include "core/Language.h"
 #include "core/Log.h"
+#include "core/VornLocale.h"
+#include "devices/DeviceConfigQueries.h"
 #include "core/ResumableRoutine.h"
 #include "devices/AttributeKeys.h"
 
@@ -11,6 +15,19 @@ template <class DeviceBase>
 ModelDefaults<DeviceBase>::ModelDefaults (VornDevice_I* pluginDevice, const char* className, const char* nameImage)
     : DeviceBase (pluginDevice), m_className (className), m_nameImage (nameImage)
 {
+}
+
+template <class DeviceBase>
+juce::String ModelDefaults<DeviceBase>::getEscapeHatchDescription() const
+{
+    juce::String name;
+    if (ConfigFile::exists())
+    {
+        // The configuration's look-up takes the device as it is; it changes nothing on it.
+        const DeviceConfigQueries queries (const_cast<ModelDefaults*> (this));
+        name = ConfigFile::getInstance()->getProperName (queries, VornLocale::getLocaleName());
+    }
+    return translate ("AlertBox::factory-reset-cannot-be-undone device: %s").replace ("%s", name);
 }
 
 template <class DeviceBase>

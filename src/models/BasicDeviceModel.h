@@ -38,6 +38,8 @@ public:
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
     int getPinProtoThread (int, bool& success, juce::String&) override;
     unsigned int getImprintState() override { return 100; }
+    /** The restore warning every model shares, naming the device; the charger has its own. */
+    juce::String getEscapeHatchDescription() const override;
 
     /** The model's firmware-update routine (tests drive it directly). */
     FirmwareUpdateRoutine& getFirmwareUpdater() noexcept { return m_firmwareUpdater; }

@@ -254,11 +254,4 @@ int Wristband::rebuildDesktopDataProtoThread()
 {
     return getAccount().desktopData.rebuildDesktopDataProtoThread();
 }
-
-//==============================================================================
-juce::String Wristband::getEscapeHatchDescription() const
-{
-    // The configuration's look-up takes the device as it is; it changes nothing on it.
-    return WristbandRestore::getEscapeHatchText (const_cast<Wristband&> (*this));
-}
 } // namespace Linkora

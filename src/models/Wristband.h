@@ -84,8 +84,6 @@ public:
     TorvaneWebManager& getWebManager() noexcept { return m_webManager; }
 
     //==============================================================================
-    // Factory restore: the escape-hatch prompt's warning line names the device kind.
-    juce::String getEscapeHatchDescription() const override;
     // The member account: profile, goals, band name, web events, desktop-data rebuild.
 
     /** Names of the controller's pending user-information changes for a wristband; any

@@ -2,12 +2,10 @@
 
 #include "OstrelGraphicsPack.h"
 #include "core/ConfigFile.h"
-#include "core/Language.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
-#include "core/VornLocale.h"
 #include "devices/Device.h"
 #include "devices/DeviceConfigQueries.h"
 
@@ -139,13 +137,5 @@ int WristbandRestore::escapeHatchProtoThread (bool& restored, bool& followUp)
     }
     restored = followUp = m_hatchDone;
     LK_ROUTINE_END (m_hatchState);
-}
-
-juce::String WristbandRestore::getEscapeHatchText (Device& band)
-{
-    juce::String name;
-    if (ConfigFile::exists())
-        name = ConfigFile::getInstance()->getProperName (DeviceConfigQueries (&band), VornLocale::getLocaleName());
-    return translate ("AlertBox::factory-reset-cannot-be-undone device: %s").replace ("%s", name);
 }
 } // namespace Linkora

@@ -33,8 +33,6 @@ public:
     /** The restore behind the escape-hatch prompt: 4 while it runs, 0 when finished; both
         flags tell whether the band was restored. */
     int escapeHatchProtoThread (bool& restored, bool& followUp);
-    /** The prompt's warning line, naming the device kind. */
-    static juce::String getEscapeHatchText (Device& band);
 
     bool isRunning() const noexcept { return m_restoreState != 0 || m_hatchState != 0; }
 

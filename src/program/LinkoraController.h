@@ -77,6 +77,10 @@ public:
     /** The user asked to try a failed web step again (TRY AGAIN): the next pass syncs the
         device again, and a new failure is reported anew. */
     void requestRetry();
+    /** Asks the connection routine to sync the member profile again (the drawer is about to
+        show it); cleared once a profile sync ends without a failure. */
+    void requestProfileSync() { m_state.session.profileSyncPending = true; }
+    bool isProfileSyncRequested() const { return m_state.session.profileSyncPending; }
     /** A web step of the device failed and the user has not asked to try again yet. */
     bool isAwaitingRetry() const { return m_state.session.webFailure; }
     int getEscapeHatchState() const { return m_state.escapeHatchState; }

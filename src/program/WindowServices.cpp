@@ -22,6 +22,8 @@ WindowServices::~WindowServices() { setSyncFlagsSink (nullptr); }
 void WindowServices::requestFactoryReset (int kind) { LinkoraController::getInstance()->requestFactoryReset (kind); }
 void WindowServices::requestEscapeHatch() { LinkoraController::getInstance()->requestEscapeHatch(); }
 void WindowServices::requestRetry() { LinkoraController::getInstance()->requestRetry(); }
+void WindowServices::requestProfileSync() { LinkoraController::getInstance()->requestProfileSync(); }
+bool WindowServices::isProfileSyncRequested() const { return LinkoraController::getInstance()->isProfileSyncRequested(); }
 bool WindowServices::isAwaitingRetry() const { return LinkoraController::getInstance()->isAwaitingRetry(); }
 void WindowServices::postSitRep (std::unique_ptr<WebException> failure) { LinkoraController::getInstance()->setSitRep (std::move (failure)); }
 void WindowServices::launchMemberPage() { LinkoraController::getInstance()->launchUrlWithToken(); }

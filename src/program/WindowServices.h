@@ -16,6 +16,8 @@ public:
     void requestFactoryReset (int kind) override;
     void requestEscapeHatch() override;
     void requestRetry() override;
+    void requestProfileSync() override;
+    bool isProfileSyncRequested() const override;
     bool isAwaitingRetry() const override;
     void postSitRep (std::unique_ptr<WebException> failure) override;
     void launchMemberPage() override;

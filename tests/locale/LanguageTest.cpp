@@ -238,7 +238,7 @@ const char* const programKeys[] = {
     "NetError::Error-returned-from-VornNet",
     "NetError::Error-VornNet-noticed-bad-SN-or-ID",
     "NetError::VornNet is currently unavailable",
-    "EscapeHatchBox::restore-device",
+    "EscapeHatch::initial-prompt",
     "ButtonText::RESTORE",
     "ButtonText::CANCEL",
     "MainWindow::saving",

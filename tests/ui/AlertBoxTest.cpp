@@ -94,6 +94,29 @@ TEST (AlertContent, DeviceNameFillsTheTextAndStandsInWithoutADevice)
     EXPECT_EQ (content.textArguments, juce::StringArray ({ translate ("AlertBox::VornNet device") }));
 }
 
+TEST (AlertContent, ANameHoldingPlaceholdersIsShownAsItIsInEveryPlace)
+{
+    AlertDeviceFacts band;
+    band.present = true;
+    band.properName = "Run %s 100%";
+    const auto content = makeAlertContent (4, band, { 52, 5 }, false);
+    ASSERT_EQ (content.textArguments.size(), 2);
+    const auto text = formatAlertText (content);
+    // Both places take the name whole; the name's own "%s" is never filled with the second one.
+    EXPECT_EQ (text.indexOf ("Run %s 100%"), text.indexOf ("Run"));
+    EXPECT_EQ (text.lastIndexOf ("Run %s 100%"), text.lastIndexOf ("Run"));
+    EXPECT_NE (text.indexOf ("Run"), text.lastIndexOf ("Run"));
+
+    const struct { const char* text; juce::StringArray values; const char* filled; } cases[] = {
+        { "%s and %s", { "a%s", "b" }, "a%s and b" },
+        { "%s and %s", { "only" }, "only and %s" },
+        { "no place", { "x" }, "no place" },
+        { "100% %s", { "done" }, "100% done" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fillPlaceholders (c.text, c.values), juce::String (c.filled));
+}
+
 TEST (AlertContent, NotRespondingWithoutDeviceOrErrorIsReportedAsErrorFiftyTwoNinetyNine)
 {
     const struct { bool device; LinkoraError error; int number, code; const char* textKey; } cases[] = {

@@ -48,8 +48,10 @@ struct ReportTakingBody : BodyComponent
     void exit() override {}
     bool offerSituationReport (const SitRep&) override { return takesReports; }
     void setNavigationLocked (bool locked) override { navigationLocked = locked; }
+    void modalBoxOpening() override { ++boxesOpening; }
+    void modalBoxClosed() override { ++boxesClosed; }
     bool takesReports = false, navigationLocked = false;
-    int entered = 0;
+    int entered = 0, boxesOpening = 0, boxesClosed = 0;
 };
 
 struct FakeImprinting : ImprintingScreen
@@ -87,6 +89,21 @@ struct FakeServices : MainWindowServices
         return std::make_unique<NamedBox> ("alert " + text + " [" + other + "|" + rightmost + "]");
     }
     std::unique_ptr<Modal> makeMultipleDevicesBox() override { return std::make_unique<NamedBox> ("multiple devices"); }
+    std::unique_ptr<Modal> makeVersionBox() override { return std::make_unique<NamedBox> ("version"); }
+    std::unique_ptr<Modal> makeFactoryResetAlert() override
+    {
+        return device.has_value() ? std::make_unique<NamedBox> ("factory reset") : nullptr;
+    }
+    void runReportBox() override { ++reportBoxes; }
+    void openHelp (const juce::String& key) override { helpKeys.add (key); }
+    void requestProfileSync() override
+    {
+        ++profileSyncRequests;
+        profileSyncRequested = true;
+    }
+    bool isProfileSyncRequested() const override { return profileSyncRequested; }
+    bool isDeviceExpected() const override { return deviceExpected; }
+    void requestEscapeHatch() override { ++escapeHatchRequests; }
     std::unique_ptr<Modal> makeFirstUseScreen (Device*) override { return std::make_unique<NamedBox> ("first use"); }
     std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme* theme, Device*) override
     {
@@ -123,6 +140,9 @@ struct FakeServices : MainWindowServices
     std::optional<DeviceFacts> device;
     juce::uint32 clock = 1000;
     int quits = 0, retries = 0, open = 0, maxOpen = 0, bodiesMade = 0;
+    int reportBoxes = 0, profileSyncRequests = 0, escapeHatchRequests = 0;
+    bool profileSyncRequested = false, deviceExpected = false;
+    juce::StringArray helpKeys;
     bool awaitingRetry = false, dimmedWhileOpen = false;
     std::vector<int> resets;
     juce::StringArray shownBoxes;
@@ -920,6 +940,166 @@ TEST_F (MainWindowTest, AHiddenWindowGivesUpItsNativeWindowAndComesBackAsItWas)
         EXPECT_EQ (window->getState(), State::NoDevice);
         EXPECT_EQ (shownTexts(), texts);
     }
+}
+
+//==============================================================================
+// The window's own actions
+
+TEST_F (MainWindowTest, TheVersionLabelAndAboutShowTheVersionBoxBetweenTheBodysHooks)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    ASSERT_NE (fake->lastBody, nullptr);
+    auto* body = fake->lastBody;
+
+    dynamic_cast<juce::Button&> (window->getVersionLabel()).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    window->menuAbout();
+    EXPECT_EQ (fake->shownBoxes, juce::StringArray ({ "version", "version" }));
+    EXPECT_EQ (body->boxesOpening, 2);
+    EXPECT_EQ (body->boxesClosed, 2);
+}
+
+TEST_F (MainWindowTest, OnlyAConfirmedFactoryResetIsRequested)
+{
+    const struct { int answer; std::vector<int> requests; bool locked; } cases[] = {
+        { ModalResult::rightmostButton, { 1 }, true },
+        { ModalResult::otherButton, {}, false },
+        { ModalResult::deviceListChanged, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        fake->device = deviceOfKind ("Torvane");
+        fake->resets.clear();
+        window->setState (State::DeviceReady);
+        window->setBodyNavigationLocked (false);
+        fake->nextResult = c.answer;
+        window->confirmFactoryReset();
+        EXPECT_EQ (fake->shownBoxes[fake->shownBoxes.size() - 1], "factory reset");
+        EXPECT_EQ (fake->resets, c.requests);
+        EXPECT_EQ (window->isBodyNavigationLocked(), c.locked);
+        window->setState (State::NoDevice);
+    }
+    fake->device.reset();
+    fake->shownBoxes.clear();
+    window->confirmFactoryReset();
+    EXPECT_TRUE (fake->shownBoxes.isEmpty()) << "no device, no question";
+}
+
+TEST_F (MainWindowTest, HelpAsksForThePageOfTheTabShown)
+{
+    fake->tabbedBodies = true;
+    fake->device = deviceOfKind ("Dalrit");
+    window->setState (State::DeviceReady);
+    ASSERT_NE (fake->lastTabbedBody, nullptr);
+    fake->lastTabbedBody->showTab ("calibrate");
+    window->openHelp();
+    window->setState (State::NoDevice);
+    fake->device.reset();
+    window->openHelp();
+    EXPECT_EQ (fake->helpKeys, juce::StringArray ({ "calibrate", "calibrate" }))
+        << "the body stays with the window after the device goes";
+}
+
+TEST_F (MainWindowTest, RestoreFromTheTrayAsksForTheEscapeHatchOnlyWhenNothingElseGoesOn)
+{
+    const struct { bool device; State state; bool expected; int requests; } cases[] = {
+        { false, State::NoDevice, false, 1 },
+        { true, State::NoDevice, false, 0 },
+        { false, State::ExpectingDevice, false, 0 },
+        { false, State::NoDevice, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        fake->device.reset();
+        window->setState (State::ConnectingToInternet);
+        window->setState (c.state);
+        if (c.device)
+            fake->device = deviceOfKind ("Torvane");
+        fake->deviceExpected = c.expected;
+        fake->escapeHatchRequests = 0;
+        window->menuRestore();
+        EXPECT_EQ (fake->escapeHatchRequests, c.requests) << (int) c.state << " device " << c.device << " expected " << c.expected;
+    }
+}
+
+TEST_F (MainWindowTest, TheDrawerOpensOnceTheProfileIsSyncedAndTheWindowRunsMeanwhile)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+    window->setDrawerButtonEnabled (true);
+
+    window->menuSettings();
+    EXPECT_EQ (fake->profileSyncRequests, 1);
+    EXPECT_TRUE (window->isDrawerWaitingForProfileSync());
+    EXPECT_FALSE (window->isDrawerOpening());
+    window->getDrawerButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (fake->profileSyncRequests, 1) << "a second click while waiting asks nothing more";
+
+    // Messages keep flowing while the drawer waits; the sync ends, and the drawer opens.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_FALSE (window->isDrawerOpening());
+    fake->profileSyncRequested = false;
+    EXPECT_TRUE (waitUntil ([this] { return window->isDrawerOpening(); }, 5000, 5, true));
+    EXPECT_FALSE (window->isDrawerWaitingForProfileSync());
+    finishDrawer();
+
+    // Open: Settings does nothing, the drawer button closes it.
+    window->menuSettings();
+    EXPECT_EQ (fake->profileSyncRequests, 1);
+}
+
+TEST_F (MainWindowTest, TheDrawerLooksForItsNextFrameOncePerFrameNotEveryMillisecond)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setTheme (findTheme ("Kestrow"));
+    window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+    window->animateDrawer (true);
+    EXPECT_EQ (window->getTimerInterval (MainWindow::drawerTimer), MainWindow::frameMs);
+}
+
+TEST (TrayMenu, ItsFiveItemsInOrderWithTheirFlagsAndWhatEachDoes)
+{
+    struct Recorder : AppMenuListener
+    {
+        void menuSettings() override { calls.add ("settings"); }
+        void menuAbout() override { calls.add ("about"); }
+        void menuRestore() override { calls.add ("restore"); }
+        void menuReport() override { calls.add ("report"); }
+        juce::StringArray calls;
+    } recorder;
+    auto* tray = TrayMenuController::getInstance();
+    tray->setItemEnabled (TrayMenuController::settingsItem, true);
+    tray->setItemEnabled (TrayMenuController::restoreItem, false);
+    const auto menu = tray->buildMenu();
+    const struct { int id; const char* key; bool enabled; } items[] = {
+        { 1, "AppleMenu::About VornNet Linkora...", true },
+        { 2, "AppleMenu::Settings...", true },
+        { 3, "AppMenu::Report...", true },
+        { 4, "AppMenu::Restore...", false },
+        { 5, "AppleMenu::Quit VornNet Linkora", true },
+    };
+    juce::PopupMenu::MenuItemIterator it (menu);
+    for (const auto& item : items)
+    {
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().itemID, item.id);
+        EXPECT_EQ (it.getItem().text, translate (item.key));
+        EXPECT_EQ (it.getItem().isEnabled, item.enabled);
+        EXPECT_FALSE (it.getItem().isTicked);
+    }
+    EXPECT_FALSE (it.next());
+
+    tray->setListener (&recorder);
+    for (int id : { 0, 1, 2, 3, 4, 6, -1 })
+        tray->dispatch (id);
+    tray->setListener (nullptr);
+    tray->dispatch (1);
+    EXPECT_EQ (recorder.calls, juce::StringArray ({ "about", "settings", "report", "restore" }));
+    TrayMenuController::deleteInstance();
 }
 
 } // namespace Linkora::Test

@@ -163,7 +163,7 @@ TEST_F (ModalBoxDeviceChangeTest, AnUnpluggedDeviceClosesThePromptWithoutReenter
     controller->stopTimer();
 
     const juce::String log = dataHome.getDataFolder().getChildFile ("linkora.log").loadFileAsString();
-    const juce::String prompt ("EscapeHatchBox::restore-device");
+    const juce::String prompt ("EscapeHatch::initial-prompt");
     EXPECT_TRUE (log.contains ("alert closed: " + prompt + " result 4")) << log;
     EXPECT_EQ (log.indexOf ("alert shown: " + prompt), log.lastIndexOf ("alert shown: " + prompt))
         << "no pass inside the box may reach the prompt again";

@@ -20,9 +20,10 @@ void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())
     {
-        m_menuController.buildMenu().showMenuAsync (juce::PopupMenu::Options());
+        m_menuController.showMenu();
         return;
     }
+    // Any other button opens nothing; it brings back a window the user put away.
     if (auto* window = MainWindow::getInstanceWithoutCreating())
         window->bringToFront();
 }

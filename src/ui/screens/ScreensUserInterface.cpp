@@ -1,4 +1,5 @@
 #include "ScreensUserInterface.h"
+#include "boxes/EscapeHatchBox.h"
 #include "TrayMenuController.h"
 #include "boxes/AlertFactory.h"
 #include "boxes/UpdateAlertBox.h"
@@ -57,7 +58,7 @@ void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice();
 
 void ScreensUserInterface::disableRestoreMenuItem()
 {
-    TrayMenuController::getInstance()->setItemEnabled (TrayMenuController::restoreItem, false);
+    MainWindow::getInstance()->disableRestoreMenuItem();
 }
 
 void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->offerFactoryReset (code, subCode); }
@@ -65,10 +66,7 @@ void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->ref
 
 int ScreensUserInterface::runEscapeHatchBox()
 {
-    // Watching: a device that comes and goes again, or a second one, cancels the restore.
-    VornAlertBox box (MainWindow::getInstance(), "EscapeHatchBox::restore-device", { "ButtonText::RESTORE", "ButtonText::CANCEL" },
-                      true);
-    box.setReturnKeyAnswers (false);  // a restore erases the device: only a click starts it
+    EscapeHatchBox box (MainWindow::getInstance());
     return MainWindow::getInstance()->runModalBox (&box);
 }
 

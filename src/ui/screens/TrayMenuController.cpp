@@ -1,5 +1,8 @@
 #include "TrayMenuController.h"
+#include "AppMenuListener.h"
 #include "LinkoraTrayComponent.h"
+#include "TrayIconMenuLookAndFeel.h"
+#include "core/Language.h"
 
 namespace Linkora
 {
@@ -20,16 +23,56 @@ void TrayMenuController::deleteInstance()
     instance.reset();
 }
 
-TrayMenuController::~TrayMenuController() = default;
+TrayMenuController::TrayMenuController() = default;
+
+TrayMenuController::~TrayMenuController()
+{
+    // An open menu goes before the look it is drawn with.
+    juce::PopupMenu::dismissAllActiveMenus();
+    m_trayIcon.reset();
+}
 
 juce::PopupMenu TrayMenuController::buildMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1 + settingsItem, "Settings...", m_enabled[settingsItem]);
-    menu.addItem (1 + aboutItem, "About", m_enabled[aboutItem]);
-    menu.addItem (1 + restoreItem, "Restore...", m_enabled[restoreItem]);
-    menu.addItem (1 + reportItem, "Report...", m_enabled[reportItem]);
+    menu.addItem (aboutId, translate ("AppleMenu::About VornNet Linkora..."), m_enabled[aboutItem]);
+    menu.addItem (settingsId, translate ("AppleMenu::Settings..."), m_enabled[settingsItem]);
+    menu.addItem (reportId, translate ("AppMenu::Report..."), m_enabled[reportItem]);
+    menu.addItem (restoreId, translate ("AppMenu::Restore..."), m_enabled[restoreItem]);
+    menu.addItem (quitId, translate ("AppleMenu::Quit VornNet Linkora"), true);
     return menu;
+}
+
+void TrayMenuController::dispatch (int id)
+{
+    if (id == quitId)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    if (m_listener == nullptr)
+        return;
+    switch (id)
+    {
+        case aboutId: m_listener->menuAbout(); break;
+        case settingsId: m_listener->menuSettings(); break;
+        case reportId: m_listener->menuReport(); break;
+        case restoreId: m_listener->menuRestore(); break;
+        default: break;
+    }
+}
+
+void TrayMenuController::showMenu()
+{
+    if (m_menuLook == nullptr)
+        m_menuLook = std::make_unique<TrayIconMenuLookAndFeel>();
+    auto menu = buildMenu();
+    menu.setLookAndFeel (m_menuLook.get());
+    // The controller lives until the program ends; a choice made after that finds none.
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {
+        if (instance != nullptr)
+            instance->dispatch (id);
+    });
 }
 
 void TrayMenuController::createTrayIcon()

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 namespace Linkora
 {
+class AppMenuListener;
 class LinkoraTrayComponent;
+class TrayIconMenuLookAndFeel;
 
-/** The tray menu's four items and whether each is enabled; owns the tray icon. */
+/**
+    The tray menu: its five items (About, Settings, Report, Restore, Quit), the four flags that
+    enable the first four, and what each item does (the first four are the main window's, as
+    its AppMenuListener; Quit ends the program). Owns the tray icon, whose right click opens
+    the menu; the main window's header opens the same menu, for desktops that host no tray
+    icons. Message thread.
+*/
 class TrayMenuController
 {
 public:
@@ -21,11 +30,28 @@ public:
         reportItem
     };
 
+    /** The menu's item ids, in the menu's order. */
+    enum MenuId
+    {
+        aboutId = 1,
+        settingsId = 2,
+        reportId = 3,
+        restoreId = 4,
+        quitId = 5
+    };
+
     void setItemEnabled (Item item, bool enabled) { m_enabled[item] = enabled; }
     bool isItemEnabled (Item item) const { return m_enabled[item]; }
 
+    /** Who performs About, Settings, Report and Restore (none: those items do nothing). */
+    void setListener (AppMenuListener* listener) { m_listener = listener; }
+
     /** The menu as it stands now. */
     juce::PopupMenu buildMenu() const;
+    /** Performs a chosen item (0: the menu was dismissed; ids beyond 5 do nothing). */
+    void dispatch (int id);
+    /** Opens the menu at the mouse; the choice is dispatched when the menu closes. */
+    void showMenu();
 
     /** Creates the tray icon (start-up). */
     void createTrayIcon();
@@ -35,12 +61,14 @@ public:
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }
 
 private:
-    TrayMenuController() = default;
+    TrayMenuController();
     ~TrayMenuController();
 
     // "Settings...", "About", "Restore...", "Report..."
     bool m_enabled[4] = { false, true, false, true };
+    AppMenuListener* m_listener = nullptr;
     std::unique_ptr<LinkoraTrayComponent> m_trayIcon;
+    std::unique_ptr<TrayIconMenuLookAndFeel> m_menuLook;
 
     friend struct std::default_delete<TrayMenuController>;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrayMenuController)

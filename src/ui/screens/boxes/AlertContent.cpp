@@ -139,16 +139,6 @@ juce::String formatAlertText (const AlertContent& content)
 {
     if (content.textKey.isEmpty())
         return {};
-    juce::String text = translate (content.textKey.toRawUTF8());
-    // Each "%s" in turn takes the next argument; a translation never runs printf on its own,
-    // so a stray "%" in it cannot read past the arguments.
-    for (const auto& argument : content.textArguments)
-    {
-        const int at = text.indexOf ("%s");
-        if (at < 0)
-            break;
-        text = text.substring (0, at) + argument + text.substring (at + 2);
-    }
-    return text;
+    return fillPlaceholders (translate (content.textKey.toRawUTF8()), content.textArguments);
 }
 } // namespace Linkora

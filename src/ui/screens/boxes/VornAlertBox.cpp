@@ -89,6 +89,15 @@ void VornAlertBox::layoutForText (Device* device)
     setSize (getWidth(), baseHeight + juce::jmax (textHeight, m_icon.getHeight()));
 }
 
+void VornAlertBox::setText (const juce::String& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    layoutForText (nullptr);
+    repaint();
+}
+
 void VornAlertBox::setLogKeys (const juce::String& textKey, const juce::StringArray& buttonKeysRightmostFirst)
 {
     m_logKey = textKey;

@@ -76,6 +76,9 @@ public:
     static constexpr int heightWithoutButtons = 74, heightOverButtons = 100;
 
 protected:
+    /** Replaces the text and fits the box's height to it (a box whose text follows events). */
+    void setText (const juce::String& text);
+
     /** The icon at (iconX, top) and the text beside it, its first baseline level with the
         icon's top plus the font's ascent. */
     void paintIconAndText (juce::Graphics& g, int top) const;

@@ -3,6 +3,7 @@
 #include "ImprintingHost.h"
 #include "ModalBoxRunner.h"
 #include "SitRepRouter.h"
+#include "WindowCommands.h"
 #include "WindowFrame.h"
 #include "WindowStateMachine.h"
 
@@ -82,6 +83,8 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     m_boxes = std::make_unique<ModalBoxRunner> (*this, *m_frame, *m_imprinting, keys, windowTimers);
     m_states = std::make_unique<WindowStateMachine> (*this, *m_frame, *m_bodyHost, *m_imprinting, *m_boxes, windowTimers);
     m_sitReps = std::make_unique<SitRepRouter> (*this);
+    m_commands = std::make_unique<WindowCommands> (*this, *m_boxes);
+    TrayMenuController::getInstance()->setListener (this);
 
     // Without a compositor the corners cannot be see-through.
     setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
@@ -105,6 +108,9 @@ MainWindow::~MainWindow()
     m_imprinting->tearDown();
     m_bodyHost->tearDown();
     // The pieces go in the reverse order of their making; the frame's widgets last but one.
+    if (auto* tray = TrayMenuController::getInstance(); tray != nullptr)
+        tray->setListener (nullptr);
+    m_commands.reset();
     m_sitReps.reset();
     m_states.reset();
     m_boxes.reset();
@@ -239,18 +245,30 @@ void MainWindow::buttonClicked (juce::Button* button)
     if (isImprintingScreenActive() && button != &m_frame->getVersionLabel() && button != &m_frame->getFactoryResetButton())
         return;
     if (button == &m_frame->getDrawerButton())
-    {
-        if (isDrawerOpening() || isDrawerClosing())
-            return;
-        if (getHeight() <= closedHeight)
-            animateDrawer (true);
-        else
-            closeDrawer();
-    }
+        m_commands->drawerClicked();
     else if (button == &m_frame->getWebSiteButton())
-    {
         m_services->launchMemberPage();
-    }
+    else if (button == &m_frame->getVersionLabel())
+        showVersionBox();
+    else if (button == &m_frame->getFactoryResetButton())
+        confirmFactoryReset();
+    else if (button == &m_frame->getHelpButton())
+        openHelp();
+}
+
+void MainWindow::showVersionBox() { m_commands->showVersionBox(); }
+void MainWindow::confirmFactoryReset() { m_commands->confirmFactoryReset(); }
+void MainWindow::openHelp() { m_commands->openHelp(); }
+void MainWindow::requestEscapeHatch() { m_commands->requestEscapeHatch(); }
+bool MainWindow::isDrawerWaitingForProfileSync() const { return m_commands->isWaitingForProfileSync(); }
+void MainWindow::menuSettings() { m_commands->openSettings(); }
+void MainWindow::menuAbout() { showVersionBox(); }
+void MainWindow::menuRestore() { requestEscapeHatch(); }
+void MainWindow::menuReport() { m_commands->showReportBox(); }
+
+void MainWindow::disableRestoreMenuItem()
+{
+    ModalBoxRunner::setTrayFlag (TrayMenuController::restoreItem, false);
 }
 
 void MainWindow::statusButtonClicked() { m_states->statusButtonClicked(); }

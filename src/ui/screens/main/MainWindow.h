@@ -3,6 +3,7 @@
 #include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindowServices.h"
 #include "StatusPanel.h"
+#include "ui/screens/AppMenuListener.h"
 #include "core/MainWindowState.h"
 #include "core/SitRep.h"
 
@@ -20,6 +21,7 @@ class ModalBoxRunner;
 class SitRepRouter;
 class VornTheme;
 class WindowFrame;
+class WindowCommands;
 class WindowStateMachine;
 
 /**
@@ -34,6 +36,7 @@ class WindowStateMachine;
 */
 class MainWindow : public juce::TopLevelWindow,
                    public StatusPanelListener,
+                   public AppMenuListener,
                    private juce::Button::Listener,
                    private juce::MultiTimer,
                    private juce::KeyListener
@@ -231,6 +234,22 @@ public:
     void launchMemberPage();
 
     //==============================================================================
+    // The window's own actions: the footer buttons and the tray menu's items
+
+    void showVersionBox();
+    void confirmFactoryReset();
+    void openHelp();
+    void requestEscapeHatch();
+    /** The escape hatch has been asked for: Restore leaves the tray menu until it is offered again. */
+    void disableRestoreMenuItem();
+    /** Whether the drawer button waits for the profile sync it asked for before opening. */
+    bool isDrawerWaitingForProfileSync() const;
+    void menuSettings() override;
+    void menuAbout() override;
+    void menuRestore() override;
+    void menuReport() override;
+
+    //==============================================================================
     bool isSensorSeenFirstUse (int sensorIndex) const;
     void setSensorSeenFirstUse (int sensorIndex);
 
@@ -249,6 +268,8 @@ public:
 
     /** One tick of a timer, by id (tests tick timers themselves). */
     void timerCallback (int timerId) override;
+    /** A timer's period by id; 0 when it is not running. */
+    using juce::MultiTimer::getTimerInterval;
 
 private:
     MainWindow();
@@ -267,6 +288,7 @@ private:
     std::unique_ptr<ModalBoxRunner> m_boxes;
     std::unique_ptr<WindowStateMachine> m_states;
     std::unique_ptr<SitRepRouter> m_sitReps;
+    std::unique_ptr<WindowCommands> m_commands;
     bool m_webPageOpened = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

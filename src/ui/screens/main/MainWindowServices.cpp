@@ -9,7 +9,12 @@
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
 #include "models/CalibrateManager.h"
+#include "Help.h"
+#include "core/Log.h"
+#include "core/Options.h"
 #include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/boxes/ErrorReporterBox.h"
+#include "ui/screens/boxes/VersionBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/BodyComponent.h"
@@ -17,6 +22,8 @@
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "MainWindow";
+
 bool DeviceFacts::isKind (std::initializer_list<const char*> names) const
 {
     for (const char* name : names)
@@ -121,6 +128,55 @@ std::unique_ptr<Modal> MainWindowServices::makeAlert (const juce::String& text, 
 std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 {
     return std::make_unique<VornMultipleDevicesAlertBox> (MainWindow::getInstanceWithoutCreating());
+}
+
+std::unique_ptr<Modal> MainWindowServices::makeVersionBox()
+{
+    auto box = std::make_unique<VersionBox> (MainWindow::getInstanceWithoutCreating());
+    box->buildContents();
+    return box;
+}
+
+std::unique_ptr<Modal> MainWindowServices::makeFactoryResetAlert()
+{
+    const auto device = getCurrentDevice();
+    const auto facts = getCurrentDeviceFacts();
+    if (device == nullptr || ! facts.has_value())
+        return nullptr;
+    // The charger keeps no workouts: its reset is of the sensors paired with it.
+    const auto kind = facts->isKind ({ "Zylbase" }) ? AlertKind::ResetSensors : AlertKind::FactoryReset;
+    return std::unique_ptr<Modal> (showDeviceAlert ((int) kind, device.get()));
+}
+
+void MainWindowServices::runReportBox()
+{
+    ErrorReporterBox box (MainWindow::getInstanceWithoutCreating(), { -1, -1 });
+    box.runModal();
+}
+
+void MainWindowServices::openHelp (const juce::String& helpKey)
+{
+    if (getCurrentDevice() != nullptr)
+    {
+        Help::launch (helpKey);
+        return;
+    }
+    const auto page = Help::generalPage();
+    LK_LOG (LogDebug, "launch to <%s>\n", page.toRawUTF8());
+    if (page.isNotEmpty())
+        launchInBrowser (page);
+}
+
+bool MainWindowServices::isDeviceExpected() const
+{
+    try
+    {
+        return Options::getInstance()->getBoolOption ("expect-device");
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String& kindName, const VornTheme* theme, Device* device)

@@ -77,6 +77,10 @@ public:
     virtual void requestEscapeHatch() {}
     virtual void postSitRep (std::unique_ptr<WebException>) {}
     virtual void launchMemberPage() {}
+    virtual void requestProfileSync() {}
+    virtual bool isProfileSyncRequested() const { return false; }
+    /** Whether the program waits for a device it was told to expect ("expect-device"). */
+    virtual bool isDeviceExpected() const;
 
     //==============================================================================
     // Boxes of other screens. Null: no box for that.
@@ -87,6 +91,16 @@ public:
                                               const juce::String& rightmostButton, int errorNumber, int subCode,
                                               bool closeOnDeviceChange);
     virtual std::unique_ptr<Modal> makeMultipleDevicesBox();
+    /** The about box, filled for the devices attached now. */
+    virtual std::unique_ptr<Modal> makeVersionBox();
+    /** The question before a factory reset of the current device (the charger's resets its
+        sensors); null without a device. */
+    virtual std::unique_ptr<Modal> makeFactoryResetAlert();
+    /** Runs the error-report box for no particular error, in its own modal loop. */
+    virtual void runReportBox();
+    /** Opens the support page for the current device and `helpKey` (the tab shown), or the
+        general support page without a device. */
+    virtual void openHelp (const juce::String& helpKey);
     /** The settings body for a device kind: the charger's from makeChargerBody, every other
         kind's from createBodyFor. */
     virtual std::unique_ptr<BodyComponent> makeBody (const juce::String& kindName, const VornTheme* theme, Device* device);

@@ -29,6 +29,8 @@ public:
     static void setTrayFlag (int item, bool enabled);
 
     int run (Modal* box);
+    /** The box the user opened from a menu (the version box): another box ends it. */
+    void setMenuBox (Modal* box) { m_menuBox = box; }
     bool isBoxOpen() const { return m_runningBox != nullptr; }
     Modal* getRunningBox() const { return m_runningBox; }
 

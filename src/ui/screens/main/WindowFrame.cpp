@@ -203,6 +203,11 @@ juce::Button& WindowFrame::getWebSiteButton()
     return *m_webSite;
 }
 
+juce::Button& WindowFrame::getHelpButton()
+{
+    return *m_help;
+}
+
 //==============================================================================
 // The drawer
 
@@ -232,13 +237,15 @@ void WindowFrame::animateDrawer (bool open)
     m_closing = ! open;
     m_animationStart = m_window.getServices().now();
     m_lastFrame.reset();
-    m_timers.startTimer (m_drawerTimerId, 1);
+    // A frame is due every frameMs at most: looking more often only wakes the program.
+    m_timers.startTimer (m_drawerTimerId, MainWindow::frameMs);
 }
 
 void WindowFrame::stepDrawer()
 {
-    // A new frame only once the last one was painted, and at most one per frameMs.
-    if (m_inDrawerStep || ! m_painted)
+    // A new frame only once the last one was painted (a window nobody sees paints nothing:
+    // its drawer moves by time alone), and at most one per frameMs.
+    if (m_inDrawerStep || (! m_painted && m_window.isShowing()))
         return;
     const juce::ScopedValueSetter<bool> guard (m_inDrawerStep, true);
     const juce::uint32 t = m_window.getServices().now() - m_animationStart;
@@ -341,6 +348,13 @@ void WindowFrame::mouseDown (const juce::MouseEvent& e)
     m_window.toFront (false);
     if (e.getPosition().y >= headerHeight)
         return;
+    // The tray menu opens from the header too: many desktops host no tray icons, and Report
+    // and Restore must be within reach on them.
+    if (e.mods.isPopupMenu())
+    {
+        TrayMenuController::getInstance()->showMenu();
+        return;
+    }
     m_constrainer.setMinimumOnscreenAmounts (openHeight, 100, headerHeight, 100);
     m_dragger.startDraggingComponent (&m_window, e);
     m_dragging = true;

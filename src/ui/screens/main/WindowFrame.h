@@ -82,6 +82,7 @@ public:
     VornLabelButton& getVersionLabel() { return *m_version; }
     ImageComponent& getDeviceNameImage() { return *m_deviceName; }
     juce::Button& getWebSiteButton();
+    juce::Button& getHelpButton();
 
 private:
     MainWindow& m_window;

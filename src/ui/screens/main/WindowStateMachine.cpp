@@ -7,8 +7,10 @@
 
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/Options.h"
 #include "core/ResultCodes.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tools/UIGrabber.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/ModalBox.h"
 #include "ui/toolkit/ThemedButtons.h"
@@ -286,8 +288,21 @@ void WindowStateMachine::deviceReady()
         LK_LOG (LogDebug, "ready status: %s / %s\n", result.toRawUTF8(), suggestion.toRawUTF8());
         m_frame.getStatusPanel().setAlternatingTextWithButton (result, suggestion, tr ("ButtonText::MORE"), true);
     }
+    if (device.has_value())
+        startSnapshotTool();
     m_frame.getFactoryResetButton().setVisible (true);
     m_body.enter();
+}
+
+void WindowStateMachine::startSnapshotTool()
+{
+    // Pictures of every alert and status for checking translations and layouts, on request.
+    auto* options = Options::getInstance();
+    const bool snapshots = options->getBoolOption ("create-ui-snapshots");
+    if (options->getBoolOption ("cycleThroughAlertBoxesOnStartup"))
+        UIGrabber::cycleThroughAlertBoxes (snapshots);
+    if (options->getBoolOption ("cycleThroughStatusMessagesOnStartup"))
+        UIGrabber::startStatusCycle (snapshots);
 }
 
 void WindowStateMachine::updateReadyStatus()

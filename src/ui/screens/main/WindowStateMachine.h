@@ -54,6 +54,8 @@ private:
     void showNoDevice (bool startNoDeviceTimer);
     void enableDrawerForDevice (const std::optional<DeviceFacts>& device);
     void deviceReady();
+    /** The snapshot tool, when the options ask for it (a device is ready). */
+    void startSnapshotTool();
     void deviceError();
     void imprintingReady();
     void runAndQuit (std::unique_ptr<Modal> box);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Linkora
+{
+/** The tray menu's look: a plain fill of the popup-menu background colour and the default
+    font, apart from the skin the program's own windows wear. */
+class TrayIconMenuLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+};
+} // namespace Linkora

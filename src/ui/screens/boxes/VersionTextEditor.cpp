@@ -1,0 +1,10 @@
+#include "VersionTextEditor.h"
+
+namespace Linkora
+{
+void VersionTextEditor::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    setHighlightedRegion ({ getCaretPosition(), getCaretPosition() });
+}
+} // namespace Linkora

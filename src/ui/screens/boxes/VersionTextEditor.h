@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Linkora
+{
+/**
+    A read-only line of the version box that the user can select and copy. It keeps its
+    tooltip text only (the box shows no tooltips) and drops its selection when it loses the
+    focus, so that no stale highlight stays behind once the user has clicked elsewhere.
+*/
+class VersionTextEditor : public juce::TextEditor
+{
+public:
+    explicit VersionTextEditor (const juce::String& name = {}) : juce::TextEditor (name) {}
+
+    void setTooltip (const juce::String& text) override { m_tooltip = text; }
+    juce::String getTooltip() override { return m_tooltip; }
+    void focusLost (FocusChangeType cause) override;
+
+private:
+    juce::String m_tooltip;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionTextEditor)
+};
+} // namespace Linkora

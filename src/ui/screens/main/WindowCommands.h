@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Linkora
+{
+class MainWindow;
+class ModalBoxRunner;
+
+/**
+    What the user can do with the main window itself: the drawer button (which first has the
+    member profile synced again, waiting for it without freezing the window), the version
+    label and the tray's About (the version box), factory reset with its question, help, and
+    the tray's Settings, Restore and Report. Message thread.
+*/
+class WindowCommands : private juce::Timer
+{
+public:
+    WindowCommands (MainWindow& window, ModalBoxRunner& boxes);
+    ~WindowCommands() override;
+
+    /** How often, and how many times at most, the drawer looks whether the profile sync it
+        asked for is done before it opens anyway. */
+    static constexpr int profileSyncPollMs = 100;
+    static constexpr int profileSyncPolls = 50;
+
+    /** The drawer button: opens a closed drawer (first tab first, after the profile sync),
+        closes an open one; nothing while the drawer moves or waits. */
+    void drawerClicked();
+    bool isWaitingForProfileSync() const { return isTimerRunning(); }
+
+    void showVersionBox();
+    void confirmFactoryReset();
+    void openHelp();
+    /** Restore from the tray: the escape hatch, only with no device, none expected and
+        nothing else going on. */
+    void requestEscapeHatch();
+    void showReportBox();
+    /** Settings from the tray: as the drawer button, when the drawer is closed. */
+    void openSettings();
+
+private:
+    void timerCallback() override;
+
+    MainWindow& m_window;
+    ModalBoxRunner& m_boxes;
+    int m_pollsLeft = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowCommands)
+};
+} // namespace Linkora

@@ -1,0 +1,40 @@
+// The support pages: chosen by the configuration's help parameter of the attached device, on
+// the host the service catalogue names; only the shoe-sensor unit honours the help key.
+
+#include "TestSupport.h"
+#include "ui/screens/main/Help.h"
+#include "web/WebServices.h"
+
+#include <gtest/gtest.h>
+
+namespace Linkora::Test
+{
+TEST (Help, EachDeviceKindHasItsPageOnTheCataloguesHost)
+{
+    const juce::String site = "https://members.vornnet.example";
+    ASSERT_TRUE (HttpServers().getBaseUrl().startsWith (site + "/")) << "the built-in catalogue's host";
+    const struct
+    {
+        const char* device;
+        const char* key;
+        const char* path;  // null: no page
+    } cases[] = {
+        { "dalrit", "", "/vornnet/support#answers/list/p/3169,3178" },
+        { "dalrit", "customize", "/vornnet/support#answers/list/p/3169,3178" },
+        { "dalrit", "learnMoreAboutCalibration", "/vornnet/support#answers/detail/article/dalrit-calibrate" },
+        { "DALRIT", "LEARNMOREABOUTCALIBRATION", "/vornnet/support#answers/detail/article/dalrit-calibrate" },
+        { "kestrow", "learnMoreAboutCalibration", "/vornnet/support#answers/list/p/3169,3179" },
+        { "torvane", "dailygoal", "/vornnet/support#video/video/p/3169,3180" },
+        { "TorvaneSE", "", "/vornnet/support#video/video/p/3169,3180" },
+        { "zylbase", "", "/vornnet/support" },
+        { "sarkel", "", nullptr },
+        { "", "", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.device) + " / " + c.key);
+        EXPECT_EQ (Help::pageFor (c.device, c.key), c.path != nullptr ? site + c.path : juce::String());
+    }
+    EXPECT_EQ (Help::generalPage(), site + "/vornnet/support");
+}
+} // namespace Linkora::Test

@@ -50,6 +50,7 @@ sys.path.insert(0, str(SOURCE / "tools"))
 import generate_scenarios  # noqa: E402
 from client import MemberService  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402
+from benchrun import isolated_env, wait_for  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 # Headers curl sets itself from what it sends.
@@ -95,15 +96,6 @@ def band_scenario(days):
     return scenario
 
 
-def wait_for(path, text, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if path.exists() and text in path.read_text(errors="replace"):
-            return True
-        time.sleep(0.01)
-    return False
-
-
 def replay_with_curl(service, recorded, folder):
     """Sends the recorded requests again with one curl process; (wall s, CPU s)."""
     if not recorded:
@@ -142,9 +134,7 @@ def measure(days, bin_dir):
     ledger = home / "simulator-cpu.log"
     service = MemberService.start(str(home / "service"), str(home / "data"), ["--known-bands", str(scenarios)])
     server, display = start_x_server()
-    env = dict(os.environ, DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-               XDG_CONFIG_HOME=str(home / "config"), LINKORA_BROWSER="/bin/true", LINKORA_SIM_CPU_LOG=str(ledger))
-    env.pop("XAUTHORITY", None)
+    env = isolated_env(display, home, LINKORA_SIM_CPU_LOG=str(ledger))
     program = subprocess.Popen([str(Path(bin_dir) / "linkora"), "--disable-log-file-encryption=1", "--server=local",
                                 "--exit-on-detach=0", "--login-after-upload=0"],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

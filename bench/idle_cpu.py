@@ -20,7 +20,6 @@ program is then measured with its window hidden.
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -30,6 +29,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 from xdisplay import start_x_server  # noqa: E402
+from benchrun import end, isolated_env  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 WINDOW_TITLE = "VornNet Linkora"
@@ -61,16 +61,6 @@ def shares(before, after, elapsed):
     return rows
 
 
-def stop(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 class Run:
     """One program on an X server of its own, with a home of its own."""
 
@@ -81,9 +71,7 @@ class Run:
         if with_tray:
             from xdesktop import FakeDesktop
             self.desktop = FakeDesktop(self.display)
-        env = dict(os.environ, DISPLAY=self.display, HOME=str(self.home), XDG_DATA_HOME=str(self.home / "data"),
-                   XDG_CONFIG_HOME=str(self.home / "config"))
-        env.pop("XAUTHORITY", None)
+        env = isolated_env(self.display, self.home)
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def log_text(self):
@@ -91,7 +79,7 @@ class Run:
         return log.read_text(errors="replace") if log.exists() else ""
 
     def close(self):
-        stop(self.process)
+        end(self.process, 20)
         if self.desktop is not None:
             self.desktop.close()
         self.server.terminate()

@@ -13,7 +13,6 @@ ratios to the bare window and the goal.
 """
 
 import argparse
-import os
 import shutil
 import statistics
 import subprocess
@@ -27,6 +26,7 @@ sys.path.insert(0, str(SOURCE / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE / "tools"))
 
 from client import MemberService  # noqa: E402
+from benchrun import end, isolated_env, wait_for  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402
 
 GOAL_MIB = 40.0
@@ -40,34 +40,9 @@ def rss_mib(pid):
     return 0.0
 
 
-def wait_for(path, text, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if path.exists() and text in path.read_text(errors="replace"):
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def end(process):
-    process.terminate()
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
-def environment(display, home):
-    env = dict(os.environ, DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-               XDG_CONFIG_HOME=str(home / "config"), LINKORA_BROWSER="/bin/true")
-    env.pop("XAUTHORITY", None)
-    return env
-
-
 def bare_rss(bin_dir, display):
     home = Path(tempfile.mkdtemp(prefix="linkora-bench-memory-"))
-    process = subprocess.Popen([str(bin_dir / "linkora-bare-window")], env=environment(display, home),
+    process = subprocess.Popen([str(bin_dir / "linkora-bare-window")], env=isolated_env(display, home),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(SETTLE_S)
@@ -80,7 +55,7 @@ def bare_rss(bin_dir, display):
 def linkora_rss(bin_dir, display):
     """(idle, attached and synced) RSS of one run, in MiB."""
     home = Path(tempfile.mkdtemp(prefix="linkora-bench-memory-"))
-    env = environment(display, home)
+    env = isolated_env(display, home)
     log = home / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
     service = MemberService.start(str(home / "service"), str(home / "data"),
                                   ["--known-bands", str(SOURCE / "plugins" / "scenarios")])

@@ -29,6 +29,7 @@ SOURCE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(SOURCE / "tools"))
 
 from xdisplay import start_x_server  # noqa: E402
+from benchrun import end, isolated_env  # noqa: E402
 
 MAPPED_GOAL = 1.5
 WAITING_GOAL = 2.0
@@ -71,22 +72,6 @@ class MapWatcher:
         self.process.wait()
 
 
-def fresh_env(display, home):
-    env = dict(os.environ, DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-               XDG_CONFIG_HOME=str(home / "config"), LINKORA_BROWSER="/bin/true")
-    env.pop("XAUTHORITY", None)
-    return env
-
-
-def end(process):
-    process.terminate()
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 def log_time(log, text, timeout):
     """The wall-clock time stamp of the first log line holding text (seconds since the epoch)."""
     deadline = time.monotonic() + timeout
@@ -110,7 +95,7 @@ def run_once(program, args, display, watcher, log_text=None):
         watcher.drain()
         wall_start = time.time()
         start = time.monotonic()
-        process = subprocess.Popen([program, *args], env=fresh_env(display, home),
+        process = subprocess.Popen([program, *args], env=isolated_env(display, home),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             mapped = watcher.next_map(60) - start

@@ -65,5 +65,34 @@ TEST (SpeechBubble, ResizingRebuildsTheShadowToTheNewSize)
     EXPECT_EQ (bubble.getShadowImage().getBounds(), juce::Rectangle<int> (0, 0, 160, 70));
     EXPECT_GT (bubble.getShadowImage().getPixelAt (80, 35).getAlpha(), 200) << "dark under the body";
 }
+// The blur reads the plain shape, never pixels it has already blurred: a blur done in place
+// smears the shadow toward the bottom right, so the margins above and below differ. (The
+// kernel's even size centres it one pixel down and right: the mirror row is one further.)
+TEST (SpeechBubble, TheShadowSpreadsAlikeOnOppositeSides)
+{
+    SpeechBubble bubble (false, 0.0f, 0.0f, 0);
+    bubble.setSize (160, 100);
+    const auto& shadow = bubble.getShadowImage();
+    const auto rowAlpha = [&] (int y) {
+        int sum = 0;
+        for (int x = 0; x < shadow.getWidth(); ++x)
+            sum += shadow.getPixelAt (x, y).getAlpha();
+        return sum;
+    };
+    const auto columnAlpha = [&] (int x) {
+        int sum = 0;
+        for (int y = 0; y < shadow.getHeight(); ++y)
+            sum += shadow.getPixelAt (x, y).getAlpha();
+        return sum;
+    };
+    for (int d = 1; d < SpeechBubble::margin; ++d)
+    {
+        const int top = rowAlpha (d), bottom = rowAlpha (shadow.getHeight() - d);
+        const int left = columnAlpha (d), right = columnAlpha (shadow.getWidth() - d);
+        EXPECT_NEAR (top, bottom, 0.2 * juce::jmax (top, bottom) + 40) << "row " << d;
+        EXPECT_NEAR (left, right, 0.2 * juce::jmax (left, right) + 40) << "column " << d;
+    }
+}
+
 } // namespace
 } // namespace Linkora::Test

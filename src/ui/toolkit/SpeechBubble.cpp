@@ -83,9 +83,13 @@ void SpeechBubble::resized()
         g.setColour (juce::Colours::black);
         g.fillPath (getOuterShape());
     }
+    // Into a second image: blurring in place would read pixels the kernel has already
+    // written and smear the shadow toward the bottom right.
     juce::ImageConvolutionKernel kernel (shadowKernelSize);
     kernel.createGaussianBlur (shadowRadius);
-    kernel.applyToImage (m_shadow, m_shadow, m_shadow.getBounds());
+    juce::Image blurred (juce::Image::ARGB, getWidth(), getHeight(), true);
+    kernel.applyToImage (blurred, m_shadow, m_shadow.getBounds());
+    m_shadow = blurred;
 }
 
 void SpeechBubble::paint (juce::Graphics& g)

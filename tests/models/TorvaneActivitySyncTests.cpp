@@ -55,6 +55,14 @@ struct LargeAllocations
 
 // The process's allocator, counting the large blocks (the array forms come here too). The
 // compiler takes the pairing of these new and delete forms with malloc and free for a mismatch.
+// A sanitizer brings an allocator of its own, whose forms these would mix with: there the
+// counting is left out and the test that needs it skips.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LINKORA_COUNTS_ALLOCATIONS 0
+#else
+#define LINKORA_COUNTS_ALLOCATIONS 1
+#endif
+#if LINKORA_COUNTS_ALLOCATIONS
 #if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -70,6 +78,7 @@ void operator delete (void* block) noexcept { std::free (block); }
 void operator delete (void* block, std::size_t) noexcept { std::free (block); }
 #if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace Linkora::Test
@@ -159,6 +168,8 @@ TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesT
 
 TEST_F (TorvaneActivitySyncTest, AnUploadThatWaitsForTheServiceHoldsOneCopyOfItsDocument)
 {
+    if (! LINKORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "the sanitizer's allocator counts nothing for the test";
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
     // The service takes a second to answer: the routine ticks every few milliseconds meanwhile.

@@ -10,7 +10,6 @@
 #include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceConfigQueries.h"
-#include "devices/DeviceManager.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/ThemeFonts.h"
 
@@ -91,14 +90,6 @@ juce::String VersionBox::formatManufacturingDate (juce::uint32 packed)
     return text;
 }
 
-VornObjectPtr<Device> VersionBox::soleDevice()
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    if (devices == nullptr || devices->getNumDevices() != 1)
-        return {};
-    return devices->getCurrentDevice();
-}
-
 juce::String VersionBox::deviceName (Device& device)
 {
     juce::String name;
@@ -123,7 +114,7 @@ void VersionBox::buildDeviceLine (Build build)
 
 void VersionBox::buildFirmwareLine()
 {
-    const auto device = soleDevice();
+    const auto device = DeviceConfigQueries::getCurrentDevice();
     if (device == nullptr || ! ConfigFile::exists())
         return;
     const DeviceConfigQueries queries (device.get());
@@ -140,7 +131,7 @@ void VersionBox::buildFirmwareLine()
 
 void VersionBox::buildSerialLine()
 {
-    const auto device = soleDevice();
+    const auto device = DeviceConfigQueries::getCurrentDevice();
     if (device == nullptr)
         return;
     const auto serial = device->getSerialNumber();
@@ -150,7 +141,7 @@ void VersionBox::buildSerialLine()
 
 void VersionBox::buildManufacturingDateLine()
 {
-    const auto device = soleDevice();
+    const auto device = DeviceConfigQueries::getCurrentDevice();
     if (device == nullptr)
         return;
     const auto packed = device->getAttributeAsUInteger (Keys::manufacturingDate, 0);

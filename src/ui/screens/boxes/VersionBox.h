@@ -1,6 +1,5 @@
 #pragma once
 
-#include "devices/VornObjectPtr.h"
 #include "ui/toolkit/ModalBox.h"
 
 #include <memory>
@@ -56,8 +55,6 @@ protected:
     /** A selectable, read-only, wrapped line in the box's detail font, sized to its text. */
     std::unique_ptr<VersionTextEditor> makeVersionLine (const juce::String& text, int width) const;
 
-    /** The device the lines speak of: the only one attached, else none. */
-    static VornObjectPtr<Device> soleDevice();
     /** The configuration's name for the device, else the generic device name. */
     static juce::String deviceName (Device& device);
 

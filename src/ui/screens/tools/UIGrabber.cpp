@@ -3,7 +3,7 @@
 #include "core/DataFolder.h"
 #include "core/Language.h"
 #include "core/Log.h"
-#include "devices/DeviceManager.h"
+#include "devices/DeviceConfigQueries.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
@@ -120,12 +120,6 @@ GrabberState& state()
     return grabber;
 }
 
-VornObjectPtr<Device> soleDevice()
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    return devices != nullptr && devices->getNumDevices() == 1 ? devices->getCurrentDevice() : VornObjectPtr<Device>();
-}
-
 const char* keyOfSlot (int slot)
 {
     for (const auto& step : statusSteps())
@@ -176,7 +170,7 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 {
     if (snapshots)
         preparePngFolder();
-    const auto device = soleDevice();
+    const auto device = DeviceConfigQueries::getCurrentDevice();
     for (int kind = 0; kind < alertKindCount; ++kind)
         for (const auto& entry : alertEntries)
             if (entry.kind == kind)
@@ -190,7 +184,7 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 
 void UIGrabber::startStatusCycle (bool snapshots)
 {
-    if (soleDevice() == nullptr)
+    if (DeviceConfigQueries::getCurrentDevice() == nullptr)
         return;
     auto* window = MainWindow::getInstance();
     window->setProgress (0.5);

@@ -1061,6 +1061,20 @@ TEST_F (MainWindowTest, TheDrawerLooksForItsNextFrameOncePerFrameNotEveryMillise
     EXPECT_EQ (window->getTimerInterval (MainWindow::drawerTimer), MainWindow::frameMs);
 }
 
+// A click on the status text is a click on the header (dragged, and its right click opens the
+// menu); the status button alone takes its own clicks.
+TEST_F (MainWindowTest, TheStatusTextIsHeaderOnlyItsButtonTakesClicks)
+{
+    auto& panel = window->getStatusPanel();
+    panel.setText ("a long status text that fills the panel");
+    const auto centre = panel.getBounds().getCentre();
+    EXPECT_EQ (window->getComponentAt (centre), window);
+
+    panel.setTextWithButton ("retry?", "TRY AGAIN");
+    const auto button = window->getLocalArea (&panel.getButton(), panel.getButton().getLocalBounds()).getCentre();
+    EXPECT_EQ (window->getComponentAt (button), &panel.getButton());
+}
+
 TEST (TrayMenu, ItsFiveItemsInOrderWithTheirFlagsAndWhatEachDoes)
 {
     struct Recorder : AppMenuListener

@@ -42,6 +42,10 @@ StatusPanel::StatusPanel (StatusPanelListener& listener) : m_listener (listener)
     m_container.addChildComponent (m_button);
     m_container.addChildComponent (m_progressBar);
     m_container.setInterceptsMouseClicks (false, true);
+    m_progressBar.setInterceptsMouseClicks (false, false);
+    // Only the button takes clicks: the rest of the panel is header, which the window drags
+    // and opens its menu from.
+    setInterceptsMouseClicks (false, true);
     addAndMakeVisible (m_container);
     m_button.setWantsKeyboardFocus (false);
     m_button.addListener (this);

@@ -9,7 +9,12 @@
 # are embedded the same way (tab_png from tab.png). `linkora_art_tool --sheet <folder>` draws the
 # contact sheets (tools/skin-pictures.sh).
 
-add_library(linkora_art STATIC ${CMAKE_SOURCE_DIR}/src/ui/art/ArtTable.cpp)
+add_library(linkora_art STATIC ${CMAKE_SOURCE_DIR}/src/ui/art/ArtTable.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/art/WristbandTabArt.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/art/WatchTabArt.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/art/CalibrationArt.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/art/ImprintingArt.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/art/ChargerArt.cpp)
 linkora_layer(linkora_art ui/art)
 target_link_libraries(linkora_art PUBLIC linkora_juce)
 

@@ -1,4 +1,5 @@
 #include "ArtTable.h"
+#include "ScreenGroupArt.h"
 
 #include <map>
 
@@ -269,6 +270,13 @@ std::vector<Row> buildTable()
 
     // The alert boxes' symbol.
     rows.push_back (single ("alert_symbol_png", Family::shared, 48, 48, Drawing::info, { amber, amber.darker (0.1f), amber.darker (0.2f), white }));
+
+    // Each group of screens draws its own pictures in a file of its own.
+    addWristbandTabArt (rows);
+    addWatchTabArt (rows);
+    addCalibrationArt (rows);
+    addImprintingArt (rows);
+    addChargerArt (rows);
     return rows;
 }
 
@@ -551,6 +559,10 @@ void drawRow (juce::Graphics& g, const Row& row)
             g.setColour (p.mark);
             g.drawEllipse (6.0f, 10.0f, 12.0f, 12.0f, 3.0f);
             g.drawEllipse (14.0f, 10.0f, 12.0f, 12.0f, 3.0f);
+            break;
+        case Drawing::custom:
+            if (row.paintCustom)
+                row.paintCustom (g, row);
             break;
     }
 }

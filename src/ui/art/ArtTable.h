@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ enum class Drawing
     tooltipArrow,
     logo,                                 // the activity-points mark
     deviceName,                           // the device's name as a word mark
-    appIcon
+    appIcon,
+    custom                                // drawn by the row's own `paint` function (a screen group's art)
 };
 
 /** The side-menu icon and arrow motifs. */
@@ -63,6 +65,8 @@ struct Row
     int sliceStart = 0;      // slices: where this part starts within the set (x, or y when vertical)
     int rightEnd = 0;        // slices: the width of the set's right part
     std::string text;        // device names: the word drawn
+    /** Drawing::custom: draws the row into (0, 0, width, height); draw() has already scaled. */
+    std::function<void (juce::Graphics&, const Row&)> paintCustom;
 };
 
 /** Every image the program embeds, in a stable order. */

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev zlib1g-dev
   gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
-  xvfb xauth x11-utils x11-apps xdotool
+  xvfb xauth x11-utils x11-apps xdotool trayer
   python3 tinyproxy-bin ca-certificates unzip
   clang libclang-rt-14-dev
   # Build speed: a compiler cache and a fast linker (cmake/LinkoraToolchain.cmake).

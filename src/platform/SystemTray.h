@@ -9,4 +9,16 @@ namespace Linkora::Platform
     its repaint timer. Message thread; false when there is no X display.
 */
 bool isSystemTrayPresent();
+
+/**
+    Tells the tray host the smallest size a docked icon's window needs. Tray hosts that size an
+    icon by what it asks for read the window's minimum size, which the toolkit's own size hints
+    leave out once the window is placed: without this such a host gives the icon one pixel.
+    `nativeWindow` is the icon component's native window handle. Message thread.
+*/
+void setTrayIconMinimumSize (void* nativeWindow, int width, int height);
+
+/** Whether the tray host gave a docked icon's window less than that size (the toolkit's own
+    idea of the size lags behind the host's). False without a display. Message thread. */
+bool isTrayIconSmallerThan (void* nativeWindow, int width, int height);
 } // namespace Linkora::Platform

@@ -3,17 +3,49 @@
 #include "TrayMenuController.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
+#include "platform/SystemTray.h"
 
 namespace Linkora
 {
 LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) : m_menuController (menuController)
 {
+    // The icon's window takes the component's size, and a tray host that sizes each icon by
+    // what it asks for would otherwise give it one pixel.
+    setSize (iconSize, iconSize);
     if (hasResource ("icon_32x32_png"))
     {
         const juce::Image icon = getResourceImage ("icon_32x32_png");
+        // The window exists, with its minimum size, before the icon asks a tray host to dock it.
+        addToDesktop (0);
+        Platform::setTrayIconMinimumSize (getWindowHandle(), iconSize, iconSize);
         setIconImage (icon, icon);
+        startTimer (remeasureDelayMs);
     }
     setIconTooltip (applicationName);
+}
+
+void LinkoraTrayComponent::timerCallback()
+{
+    // A few looks shortly after docking, then the timer stops so the icon never wakes an idle
+    // program.
+    if (Platform::isTrayIconSmallerThan (getWindowHandle(), iconSize, iconSize))
+        askToBeMeasured();
+    if (++m_sizeChecks >= maxSizeChecks)
+        stopTimer();
+}
+
+void LinkoraTrayComponent::askToBeMeasured()
+{
+    // The toolkit maps the icon's window as soon as it asks to be docked, before the tray host
+    // has taken it in, and a host that sizes an icon by the minimum it asks for then gives it
+    // one pixel. Shown again inside the host, with its minimum in the size hints, the icon is
+    // measured afresh. A few tries only, in case a host insists on a size of its own.
+    if (m_remeasureRequests >= maxRemeasureRequests || ! isOnDesktop())
+        return;
+    ++m_remeasureRequests;
+    setVisible (false);
+    Platform::setTrayIconMinimumSize (getWindowHandle(), iconSize, iconSize);
+    setVisible (true);
 }
 
 void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)

@@ -7,15 +7,26 @@ namespace Linkora
 class TrayMenuController;
 
 /** The tray icon; a click brings the main window forward, a right click opens the menu. */
-class LinkoraTrayComponent : public juce::SystemTrayIconComponent
+class LinkoraTrayComponent : public juce::SystemTrayIconComponent,
+                             private juce::Timer
 {
 public:
     explicit LinkoraTrayComponent (TrayMenuController& menuController);
 
     void mouseDown (const juce::MouseEvent& event) override;
 
+    /** The size the icon asks of the tray host: the usual panel's icon size. */
+    static constexpr int iconSize = 22;
+
 private:
+    void timerCallback() override;
+    void askToBeMeasured();
+
     TrayMenuController& m_menuController;
+    static constexpr int remeasureDelayMs = 250;
+    static constexpr int maxSizeChecks = 12;
+    static constexpr int maxRemeasureRequests = 3;
+    int m_sizeChecks = 0, m_remeasureRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraTrayComponent)
 };

@@ -3,6 +3,9 @@
 #include "LinkoraTrayComponent.h"
 #include "TrayIconMenuLookAndFeel.h"
 #include "core/Language.h"
+#include "core/Log.h"
+
+static constexpr const char* kLogSource = "TrayMenuController";
 
 namespace Linkora
 {
@@ -45,6 +48,8 @@ juce::PopupMenu TrayMenuController::buildMenu() const
 
 void TrayMenuController::dispatch (int id)
 {
+    if (id != 0)
+        LK_LOG (LogInfo, "menu item %d chosen\n", id);
     if (id == quitId)
     {
         juce::JUCEApplicationBase::quit();
@@ -67,6 +72,7 @@ void TrayMenuController::showMenu()
     if (m_menuLook == nullptr)
         m_menuLook = std::make_unique<TrayIconMenuLookAndFeel>();
     auto menu = buildMenu();
+    LK_LOG (LogDebug, "menu opened\n");
     menu.setLookAndFeel (m_menuLook.get());
     // The controller lives until the program ends; a choice made after that finds none.
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {

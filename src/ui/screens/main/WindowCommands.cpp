@@ -59,7 +59,9 @@ void WindowCommands::showVersionBox()
     if (body != nullptr)
         body->modalBoxOpening();
     m_boxes.setMenuBox (box.get());
-    m_window.runModalBox (box.get());
+    LK_LOG (LogInfo, "version box shown\n");
+    const int result = m_window.runModalBox (box.get());
+    LK_LOG (LogInfo, "version box closed: result %d\n", result);
     m_boxes.setMenuBox (nullptr);
     box.reset();
     body = m_window.getBody();

@@ -51,6 +51,9 @@ WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, j
     window.addAndMakeVisible (*m_statusPanel);
 
     m_deviceName = std::make_unique<ImageComponent> (juce::Image());
+    // Only a picture: a click or drag on the word mark is one on the header (its menu, moving
+    // the window).
+    m_deviceName->setInterceptsMouseClicks (false, false);
     window.addAndMakeVisible (*m_deviceName);
     placeDeviceNameImage ("device_name_empty_png");
 

@@ -1,0 +1,144 @@
+"""A scripted walk through the running program on an X server of its own, with a tray host
+(Debian's `trayer`) docked at the top of the screen: keys and clicks through xdotool, pictures
+of windows or of the whole screen through xwd."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from programrun import IsolatedHome, SOURCE_DIR, start_member_service, start_x_server, stop
+
+sys.path.insert(0, str(SOURCE_DIR / "tools"))
+from xwdpng import xwd_to_png  # noqa: E402
+
+MAIN_WINDOW_WIDTH = 721
+TITLE = "^VornNet Linkora$"
+
+
+class Walk:
+    """One program run: X server, tray host, member web service and the program itself."""
+
+    def __init__(self, pictures=None, with_tray=True, program_args=()):
+        self.home = IsolatedHome()
+        self.pictures = Path(pictures) if pictures else None
+        self.service = start_member_service(self.home)
+        self.x_server, self.display = start_x_server()
+        self.tray = None
+        if with_tray:
+            if shutil.which("trayer") is None:
+                raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
+            self.tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                          "--height", "24", "--SetDockType", "false", "--transparent", "false"],
+                                         env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
+        self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                       "--login-after-upload=0", *program_args, DISPLAY=self.display)
+        if not self.home.wait_for_log("waiting for device", timeout=30):
+            self.close()
+            raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.display)
+
+    def close(self):
+        code = stop(self.process) if hasattr(self, "process") else None
+        if self.tray is not None:
+            self.tray.terminate()
+            self.tray.wait()
+        self.x_server.terminate()
+        self.x_server.wait()
+        self.service.stop()
+        self.home.cleanup()
+        return code
+
+    # --- looking -------------------------------------------------------------------------------
+
+    def xdotool(self, *args, check=True):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True, text=True,
+                              check=check, timeout=30).stdout
+
+    def windows(self, name=TITLE, visible=True):
+        args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
+        return [int(w) for w in self.xdotool(*args, check=False).split()]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def main_window(self):
+        for window in self.windows():
+            if self.geometry(window)[2] == MAIN_WINDOW_WIDTH:
+                return window
+        return None
+
+    def boxes(self):
+        """The program's other visible windows that bear its title (its modal boxes)."""
+        main = self.main_window()
+        return [w for w in self.windows() if w != main and self.geometry(w)[2] > 40]
+
+    def tray_window(self):
+        found = self.xdotool("search", "--onlyvisible", "--class", "trayer", check=False).split()
+        return int(found[0]) if found else None
+
+    def tray_icon(self):
+        """The program's icon docked in the tray host: the small window of the program's class."""
+        found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
+        for window in map(int, found):
+            if self.geometry(window)[2] <= 40:
+                return window
+        return None
+
+    def tray_icon_size(self):
+        window = self.tray_icon()
+        return self.geometry(window)[2:] if window is not None else None
+
+    def menu_window(self):
+        """The open popup menu (the toolkit names its window "menu"); None while none is open."""
+        found = self.windows(name="^menu$")
+        return found[0] if found else None
+
+    def wait_until(self, condition, message, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError(message + "\n" + self.home.log_text()[-2500:])
+
+    def wait_for_log(self, text, after=0, timeout=30.0):
+        return self.wait_until(lambda: text in self.home.log_text()[after:], "no log line '%s'" % text, timeout)
+
+    def log_mark(self):
+        return len(self.home.log_text())
+
+    # --- acting --------------------------------------------------------------------------------
+
+    def click_in(self, window, x, y, button=1):
+        self.xdotool("mousemove", "--window", window, x, y, "click", button)
+
+    def click_at(self, x, y, button=1):
+        self.xdotool("mousemove", x, y, "click", button)
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    # --- pictures ------------------------------------------------------------------------------
+
+    def picture(self, name, window=None):
+        """Saves a window (or the whole screen) as <pictures>/<name>.png; no-op without a folder."""
+        if self.pictures is None:
+            return None
+        self.pictures.mkdir(parents=True, exist_ok=True)
+        target = ["-id", str(window)] if window is not None else ["-root"]
+        dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True).stdout
+        path = self.pictures / (name + ".png")
+        path.write_bytes(xwd_to_png(dump))
+        return path

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/pictures}"
-cmake --build build -j3 --target linkora-font-pictures linkora_translations
+cmake --build build --target linkora-font-pictures linkora_translations
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exec xvfb-run -a build/bin/linkora-font-pictures "$out"
 fi

@@ -3,7 +3,7 @@
 member web service, its main window saved as PNG while it waits for a device and once each
 simulated device given has been taken up (state DeviceReady).
 
-    tools/program-pictures.py [--out FOLDER] [scenario ...]
+    tools/program-pictures.py [--out FOLDER] [--language CODE] [scenario ...]
 
 Needs a built tree and xwd (Debian package x11-apps, installed by tools/install-deps.sh).
 """
@@ -73,6 +73,7 @@ def wait_for(home, text, start, timeout=60.0):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "pictures" / "program")
+    parser.add_argument("--language", default="en", help="a catalogue's code: de, ja...")
     parser.add_argument("scenarios", nargs="*", default=DEFAULT_SCENARIOS)
     options = parser.parse_args()
     options.out.mkdir(parents=True, exist_ok=True)
@@ -80,7 +81,10 @@ def main():
     home = IsolatedHome()
     service = start_member_service(home)
     x_server, display = start_x_server()
-    program = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0", DISPLAY=display)
+    # The program follows the locale for its language.
+    locale = {"LC_ALL": options.language + ".UTF-8"} if options.language != "en" else {}
+    program = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0", DISPLAY=display,
+                         **locale)
     failed = False
     try:
         if not wait_for(home, "waiting for device", 0):

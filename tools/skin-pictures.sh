@@ -7,7 +7,7 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 out=$build/pictures
-cmake --build "$build" --target linkora_art_tool linkora_skin_gallery linkora_translations -j3 >/dev/null
+cmake --build "$build" --target linkora_art_tool linkora_skin_gallery linkora_translations >/dev/null
 mkdir -p "$out"
 "$build/bin/linkora_art_tool" --sheet "$out"
 # The gallery lays widgets out off-screen; JUCE still wants a display name, not a display.

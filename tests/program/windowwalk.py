@@ -21,7 +21,8 @@ TITLE = "^VornNet Linkora$"
 class Walk:
     """One program run: X server, tray host, member web service and the program itself."""
 
-    def __init__(self, pictures=None, with_tray=True, program_args=()):
+    def __init__(self, pictures=None, with_tray=True, program_args=(), language=None):
+        """`language`: a catalogue's code ("de", "ja"...); the program follows the locale."""
         self.home = IsolatedHome()
         self.pictures = Path(pictures) if pictures else None
         self.service = start_member_service(self.home)
@@ -34,8 +35,9 @@ class Walk:
                                           "--height", "24", "--SetDockType", "false", "--transparent", "false"],
                                          env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
+        locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
         self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                       "--login-after-upload=0", *program_args, DISPLAY=self.display)
+                                       "--login-after-upload=0", *program_args, DISPLAY=self.display, **locale)
         if not self.home.wait_for_log("waiting for device", timeout=30):
             self.close()
             raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])

@@ -7,6 +7,8 @@
 #include "ui/toolkit/AutowrapLabel.h"
 #include "ui/toolkit/ImageModalBox.h"
 #include "ui/toolkit/SimpleMessageBox.h"
+#include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,6 +78,7 @@ int main (int argc, char** argv)
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
     VornLocale::initGettext (0);  // the button texts from the catalogues beside the tool
+    VornFonts::initialise();      // the program's own faces, as the boxes show them to a user
     bool ok = true;
 
     {
@@ -101,7 +104,8 @@ int main (int argc, char** argv)
     }
 
     ok = saveWrapped (folder, "en", "Plug your band into a USB port of this computer to sync your activity.\n"
-                                    "Keep it plugged in until the sync is done.", juce::Font (15.0f)) && ok;
+                                    "Keep it plugged in until the sync is done.",
+                       ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a)->withHeight (15.0f)) && ok;
     ok = saveWrapped (folder, "zh_CN", juce::String::fromUTF8 ("\xe8\xaf\xb7\xe5\xb0\x86\xe6\x89\x8b\xe7\x8e\xaf\xe6\x8f\x92\xe5\x85\xa5"
                                                                "\xe8\xae\xa1\xe7\xae\x97\xe6\x9c\xba\xe7\x9a\x84 USB \xe7\xab\xaf"
                                                                "\xe5\x8f\xa3\xef\xbc\x8c\xe4\xbb\xa5\xe5\x90\x8c\xe6\xad\xa5\xe6\x82"
@@ -123,5 +127,6 @@ int main (int argc, char** argv)
         }
         ok = save (folder, "progress-bar", stage) && ok;
     }
+    VornFonts::shutdown();
     return ok ? 0 : 1;
 }

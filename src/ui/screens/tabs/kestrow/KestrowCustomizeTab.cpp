@@ -427,7 +427,9 @@ void KestrowCustomizeTab::deviceReady()
         removeChildComponent (m_editStats.get());
     const int pointerHeight = m_editStatLoop->getY() - 5 + m_editStatLoop->getHeight() / 2;
     m_editStats = std::make_unique<EditStatsDialog> (*this, pointerHeight);
-    m_editStats->setTopLeftPosition (m_watch->getX() + m_watch->getWidth() - 9, 5);
+    // Beside the watch, but never past the tab's right edge, which is the window's: a long
+    // translation moves the bubble over the watch's strap rather than out of sight.
+    m_editStats->setTopLeftPosition (juce::jmin (m_watch->getRight() - 9, getWidth() - m_editStats->getWidth()), 5);
     addChildComponent (*m_editStats);
 }
 

@@ -80,6 +80,9 @@ TEST_F (EditStatsDialogTest, OffersTheWatchsStatsAndTicksTheLoopAsShown)
         { "old firmware, speed", true, "C200", 0, "7,0", { 10, 11, 0, 2, 8, 4, 5 }, { 11, 0 } },
         { "heart-rate sensor", false, "C261", 1, "3", { 1, 7, 0, 2, 8, 4, 5, 3 }, { 3 } },
         { "empty loop", false, "C261", 0, "", { 1, 7, 0, 2, 8, 4, 5 }, { 1, 7, 0, 2, 8, 4, 5 } },
+        // A damaged entry is no stat: it must not tick distance (0), or the next click would
+        // put distance into the watch's loop.
+        { "damaged entry", false, "C261", 0, "1,x,2", { 1, 7, 0, 2, 8, 4, 5 }, { 1, 2 } },
     };
     for (const auto& c : cases)
     {

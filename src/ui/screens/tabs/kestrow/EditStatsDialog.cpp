@@ -74,15 +74,19 @@ EditStatsDialog::EditStatsDialog (KestrowCustomizeTab& tab, int pointerHeight)
     setSize (right + 31, m_close->getBottom() + 30);
 
     // The boxes show the loop as stored, in the form shown: a stored pace is the speed box
-    // when the watch shows speed. An empty loop leaves every box ticked.
+    // when the watch shows speed. The watch model reads the loop, so a damaged entry ticks
+    // nothing. An empty loop leaves every box ticked.
     const auto loopText = device ? device->getAttributeAsString (Keys::workoutLoop, {}) : juce::String();
-    if (loopText.isNotEmpty())
+    if (loopText.isNotEmpty() && watch != nullptr)
     {
+        const auto loop = watch->getWorkoutLoop();
         for (auto* box : m_statBoxes)
             box->setToggleState (false, juce::dontSendNotification);
-        for (const auto& token : juce::StringArray::fromTokens (loopText, ",", {}))
+        for (int code = 0; code < WatchStatSettings::workoutLoopSize; ++code)
         {
-            const auto shown = juce::String (KestrowCustomizeTab::toDisplayedStat (token.trim().getIntValue(), &*device));
+            if (! loop[(size_t) code])
+                continue;
+            const auto shown = juce::String (KestrowCustomizeTab::toDisplayedStat (code, &*device));
             for (auto* box : m_statBoxes)
                 if (box->getTag() == shown)
                     box->setToggleState (true, juce::dontSendNotification);

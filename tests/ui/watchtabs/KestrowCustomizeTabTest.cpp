@@ -132,6 +132,20 @@ TEST_F (KestrowCustomizeTabTest, WithLapsOnTheFavouriteIsTheLapDisplayOrAStat)
     }
 }
 
+TEST_F (KestrowCustomizeTabTest, AFavouriteOrSoundTheChoiceDoesNotOfferIsNotSelected)
+{
+    // Heart rate without its sensor, and a sounds mode the watch does not know.
+    plugIn ([] (FakePluginDevice& d) {
+        d.setAttributeFromUInteger ("device.workout.stat", 3, VornAccess_All);
+        d.setAttributeFromUInteger ("device.sounds.mode", 7, VornAccess_All);
+    });
+    show();
+    EXPECT_EQ (tab->getFavouriteCombo().getSelectedId(), 0);
+    EXPECT_EQ (tab->getSoundsCombo().getSelectedId(), 1);  // as it was built
+    EXPECT_EQ (readUnsigned ("device.workout.stat"), 3u);
+    EXPECT_EQ (readUnsigned ("device.sounds.mode"), 7u);
+}
+
 TEST_F (KestrowCustomizeTabTest, SoundsRemindersAndTheInvertedScreenAreWritten)
 {
     plugIn();

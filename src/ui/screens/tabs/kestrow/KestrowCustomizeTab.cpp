@@ -56,6 +56,14 @@ juce::Image cutToBand (juce::Image image)
 const char* variantSuffix (int variant) { return variant == 0 ? "" : "_reversed"; }
 
 juce::Font labelFont() { return VornFonts::getFont (2, 0, 10.0f); }
+
+/** Selects an item only when the combo offers it: a stat the watch no longer offers (heart
+    rate without its sensor) leaves the choice as it was instead of blank. */
+void selectIfOffered (juce::ComboBox& combo, int id, juce::NotificationType notification)
+{
+    if (combo.indexOfItemId (id) >= 0)
+        combo.setSelectedId (id, notification);
+}
 } // namespace
 
 //==============================================================================
@@ -170,7 +178,9 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     m_sounds->addItem (translate ("KestrowCustomizeTab::sounds-on"), soundsOnId);
     m_sounds->addItem (translate ("KestrowCustomizeTab::sounds-run-only"), soundsRunOnlyId);
     m_sounds->addItem (translate ("KestrowCustomizeTab::sounds-off"), soundsOffId);
-    m_sounds->setSelectedItemIndex (0, juce::sendNotification);
+    // Quietly: a change message still pending when the tab is first shown would write "on"
+    // over what the watch holds.
+    m_sounds->setSelectedItemIndex (0, juce::dontSendNotification);
 
     int comboWidth = 0;
     for (auto* combo : { m_paceSpeed.get(), m_favourite.get(), m_sounds.get() })
@@ -340,7 +350,7 @@ void KestrowCustomizeTab::enter()
     if (! device)
         return;
     const auto soundsMode = device->getAttributeAsUInteger (Keys::soundsMode, (juce::uint32) soundsOffId - 1);
-    m_sounds->setSelectedId ((int) soundsMode + 1, juce::dontSendNotification);
+    selectIfOffered (*m_sounds, (int) soundsMode + 1, juce::dontSendNotification);
 
     fillFavouriteStats();
 
@@ -362,7 +372,7 @@ void KestrowCustomizeTab::enter()
             }
     }
     m_favouriteRow = row;
-    m_favourite->setSelectedId (row + 1, juce::sendNotification);
+    selectIfOffered (*m_favourite, row + 1, juce::sendNotification);
 
     m_paceSpeed->setSelectedId (device->getAttributeAsBoolean (Keys::displaySpeed, false) ? speedId : paceId, juce::sendNotification);
     m_reminders->setToggleState (device->getAttributeAsBoolean (Keys::remindersEnabled, false), juce::dontSendNotification);

@@ -7,6 +7,8 @@
 #include "SimValues.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 
@@ -313,14 +315,29 @@ void SimDevice::noteWrite (const char* name)
     m_writes[name] = Clock::now();
 }
 
+void SimDevice::logWrite (const char* name, const std::string& value)
+{
+    const char* path = std::getenv ("LINKORA_SIM_WRITE_LOG");
+    if (path == nullptr || *path == 0 || name == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock (m_lock);
+    if (FILE* file = std::fopen (path, "a"))
+    {
+        std::fprintf (file, "%s\t%s\t%s\n", m_product.c_str(), name, value.c_str());
+        std::fclose (file);
+    }
+}
+
 VornResultType SimDevice::setAttributeFromText (const char* name, const char* value, VornAccessType access)
 {
     noteWrite (name);
+    logWrite (name, value != nullptr ? value : "");
     return VornAttributeSet::setAttributeFromText (name, value, true, access);
 }
 VornResultType SimDevice::setAttributeFromBoolean (const char* name, bool value, VornAccessType access)
 {
     noteWrite (name);
+    logWrite (name, value ? "true" : "false");
     const VornResultType written = VornAttributeSet::setAttributeFromBoolean (name, value, true, access);
     if (written == VornResult_Success)
         reactToBooleanWrite (name, value);
@@ -329,21 +346,27 @@ VornResultType SimDevice::setAttributeFromBoolean (const char* name, bool value,
 VornResultType SimDevice::setAttributeFromSInteger (const char* name, int value, VornAccessType access)
 {
     noteWrite (name);
+    logWrite (name, std::to_string (value));
     return VornAttributeSet::setAttributeFromSInteger (name, value, true, access);
 }
 VornResultType SimDevice::setAttributeFromS64Integer (const char* name, int64_t value, VornAccessType access)
 {
     noteWrite (name);
+    logWrite (name, std::to_string (value));
     return VornAttributeSet::setAttributeFromS64Integer (name, value, true, access);
 }
 VornResultType SimDevice::setAttributeFromUInteger (const char* name, unsigned int value, VornAccessType access)
 {
     noteWrite (name);
+    logWrite (name, std::to_string (value));
     return VornAttributeSet::setAttributeFromUInteger (name, value, true, access);
 }
 VornResultType SimDevice::setAttributeFromReal (const char* name, double value, VornAccessType access)
 {
     noteWrite (name);
+    char real[32];
+    std::snprintf (real, sizeof real, "%.9g", value);
+    logWrite (name, real);
     return VornAttributeSet::setAttributeFromReal (name, value, true, access);
 }
 VornResultType SimDevice::setAttributeFromBinary (const char* name, const char* data, unsigned int size, VornAccessType access)

@@ -82,6 +82,10 @@ private:
     };
 
     void noteWrite (const char* name);
+    /** With LINKORA_SIM_WRITE_LOG naming a file, appends one line per write the program made:
+        the product, the key and the value as text, tab-separated. Tests of the program read
+        back what its screens wrote to the device. */
+    void logWrite (const char* name, const std::string& value);
     /** The scenario's starting attributes; a factory restore skips the athlete's. */
     void applyInitialAttributes (bool factory = false);
     void scheduleEvents (const Json::Value& events);

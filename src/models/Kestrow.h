@@ -4,6 +4,7 @@
 #include "KestrowPatchUpdate.h"
 #include "KestrowPostSync.h"
 #include "KestrowWorkoutUpload.h"
+#include "WatchStatSettings.h"
 #include "web/WebManager.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
@@ -22,12 +23,12 @@ namespace Linkora
     itself answers the short operations of the device base, the factory restore and the
     escape hatch. Message thread, unless an operation says otherwise.
 */
-class Kestrow : public BasicSportDeviceModel
+class Kestrow : public BasicSportDeviceModel, public WatchStatSettings
 {
 public:
     /** Flags of the watch's workout loop ("device.workout.loop"). */
-    static constexpr int workoutLoopSize = 12;
-    using WorkoutLoop = std::array<bool, workoutLoopSize>;
+    using WatchStatSettings::workoutLoopSize;
+    using WatchStatSettings::WorkoutLoop;
 
     /** The factory restore's progress budget and its phases. */
     static constexpr juce::uint32 restoreBudgetMs = 27000;
@@ -51,9 +52,9 @@ public:
     void setClockSetAutomatically (bool automatic) override;
 
     /** The settings screens: the firmware shows extended statistics. */
-    bool hasExtendedStatsFirmware();
-    WorkoutLoop getWorkoutLoop();
-    void setWorkoutLoop (const WorkoutLoop& flags);
+    bool hasExtendedStatsFirmware() override;
+    WorkoutLoop getWorkoutLoop() override;
+    void setWorkoutLoop (const WorkoutLoop& flags) override;
 
     //==============================================================================
     int uploadWorkoutsProtoThread (bool& dataUploaded, bool& webFailure, const juce::String& pin,

@@ -13,6 +13,13 @@ MultilineTextComponent::MultilineTextComponent (const juce::String& text, int wi
 
 MultilineTextComponent::~MultilineTextComponent() = default;
 
+void MultilineTextComponent::setFont (const juce::Font& font)
+{
+    m_font = font;
+    setSize (getWidth(), (int) VornFonts::getWrappedTextHeight (m_font, m_text, (float) getWidth()));
+    repaint();
+}
+
 void MultilineTextComponent::paint (juce::Graphics& g)
 {
     g.setFont (m_font);

@@ -13,6 +13,9 @@ public:
 
     const juce::String& getText() const { return m_text; }
     const juce::Font& getFont() const { return m_font; }
+    /** A font of the owner's; the height follows the text wrapped in it. */
+    void setFont (const juce::Font& font);
+    void setTextColour (juce::Colour colour) { m_colour = colour; repaint(); }
 
     void paint (juce::Graphics& g) override;
 

@@ -23,6 +23,16 @@ void RollerScroller::startRoll (const juce::Image* incoming, bool up)
     startTimer (tickMs);
 }
 
+void RollerScroller::showStill (const juce::Image* image)
+{
+    stopTimer();
+    m_phase = idle;
+    m_offset = 0;
+    m_outgoing = m_incoming = nullptr;
+    m_slideIn = m_shown = image;
+    repaint();
+}
+
 int RollerScroller::passed (int size) const
 {
     // Unsigned difference: correct across a wrap of the millisecond counter.

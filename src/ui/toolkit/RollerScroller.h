@@ -49,6 +49,8 @@ public:
     /** Rolls from the image shown last to `incoming`; `up` moves the images up (the new one
         comes in from below). */
     void startRoll (const juce::Image* incoming, bool up);
+    /** Stops any roll and shows `image` still (null: nothing). */
+    void showStill (const juce::Image* image);
 
     Phase getPhase() const { return m_phase; }
     int getOffset() const { return m_offset; }

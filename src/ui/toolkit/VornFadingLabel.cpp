@@ -16,6 +16,18 @@ void VornFadingLabel::startFade()
     startTimer (tickMs);
 }
 
+void VornFadingLabel::showStartColour()
+{
+    stopTimer();
+    setColour (juce::Label::textColourId, m_startColour);
+}
+
+void VornFadingLabel::showEndColour()
+{
+    stopTimer();
+    setColour (juce::Label::textColourId, m_endColour);
+}
+
 void VornFadingLabel::tick()
 {
     m_elapsedMs += tickMs;

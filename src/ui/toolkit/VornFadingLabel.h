@@ -23,6 +23,11 @@ public:
     /** Starts the fade from its beginning. */
     void startFade();
     bool isFading() const { return isTimerRunning(); }
+    /** Stops any fade and shows the start colour, or the end colour. */
+    void showStartColour();
+    void showEndColour();
+    /** Whether the text is drawn in the end colour (the fade has run, or showEndColour). */
+    bool showsEndColour() const { return findColour (juce::Label::textColourId) == m_endColour; }
 
     /** One tick of the fade, as the timer takes it (tests take ticks themselves). */
     void tick();

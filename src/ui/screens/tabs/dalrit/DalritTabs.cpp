@@ -1,12 +1,13 @@
 #include "DalritTabs.h"
 #include "ui/screens/tabs/CaptionOnlyTab.h"
+#include "ui/screens/tabs/kestrow/ProfileTab.h"
 
 namespace Linkora
 {
 std::vector<TabEntry> DalritTabs::tabs (bool hasWorkoutLoop)
 {
     std::vector<TabEntry> list {
-        { "MainWindow::profile", "profile", CaptionOnlyTab::make },
+        { "MainWindow::profile", "profile", makeTab<ProfileTab> },
         { "MainWindow::time-date", "time", CaptionOnlyTab::make },
         { "MainWindow::calibrate", "calibrate", CaptionOnlyTab::make },
     };

@@ -1,15 +1,18 @@
 #include "KestrowTabs.h"
 #include "ui/screens/tabs/CaptionOnlyTab.h"
+#include "KestrowCustomizeTab.h"
+#include "KestrowLapsTab.h"
+#include "ProfileTab.h"
 
 namespace Linkora
 {
 std::vector<TabEntry> KestrowTabs::tabs ()
 {
     return {
-        { "MainWindow::profile", "profile", CaptionOnlyTab::make },
+        { "MainWindow::profile", "profile", makeTab<ProfileTab> },
         { "MainWindow::time-date", "time", CaptionOnlyTab::make },
-        { "MainWindow::customize", "customize", CaptionOnlyTab::make },
-        { "MainWindow::laps", "laps", CaptionOnlyTab::make },
+        { "MainWindow::customize", "customize", makeTab<KestrowCustomizeTab> },
+        { "MainWindow::laps", "laps", makeTab<KestrowLapsTab> },
     };
 }
 } // namespace Linkora

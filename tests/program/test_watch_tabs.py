@@ -1,0 +1,199 @@
+"""The GPS watch's tabs in the running program: the simulated watch `kestrow-runs` plugged in, the
+drawer opened, and each tab's choices made with the mouse and the keyboard as a user makes them;
+every choice is read back from what the simulated watch was written (the simulator's write log).
+With LINKORA_PICTURES_DIR set, the walk saves a picture of each tab in miles and kilometres,
+normal and inverted, pace and speed, and of the preview rolling."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from programrun import SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+
+sys.path.insert(0, str(SOURCE_DIR / "tools"))
+import importlib.util  # noqa: E402
+
+_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
+pictures = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pictures)
+
+# Places in the open main window (721 x 446; the body starts 65 down, its tab 238 across). A
+# combo box's list opens under it, one item every 17 pixels from 11 below its bottom.
+SIDE_NAV = {"profile": (100, 115), "customize": (100, 237), "laps": (100, 298)}
+WEIGHT_FIELD = (421, 175)
+WEIGHT_UNITS = (490, 178, 195)          # x, y, bottom
+DISTANCE_UNITS = (460, 257, 274)
+PACE_SPEED = (575, 139, 156)
+FAVOURITE = (575, 253, 270)
+SOUNDS = (575, 318, 335)
+INVERTED_BOX, REMINDERS_BOX = (312, 364), (508, 364)
+EDIT_STAT_LOOP, DOWN_BUTTON = (540, 191), (351, 194)
+# The edit-stats bubble's boxes: auto loop, then the stats offered (pace or speed, its
+# average, distance, time elapsed, lap time, calories, clock), and CLOSE.
+AUTO_LOOP_BOX = (530, 107)
+STAT_BOXES = [(530, 157 + 25 * i) for i in range(7)]
+CLOSE_BUTTON = (549, 341)
+LAP_RADIOS = {"off": (292, 118), "manual": (292, 154), "auto": (292, 190), "intervals": (292, 285)}
+
+
+class WatchTabsWalk(unittest.TestCase):
+    def setUp(self):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+        self.writes = self.home.root / "writes.log"
+        service = start_member_service(self.home)
+        self.addCleanup(service.stop)
+        x_server, self.display = start_x_server()
+        self.addCleanup(lambda: (x_server.terminate(), x_server.wait()))
+        program = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                  DISPLAY=self.display, LINKORA_SIM_WRITE_LOG=str(self.writes))
+        self.addCleanup(stop, program)
+        self.assertTrue(pictures.wait_for(self.home, "waiting for device", 0), self.home.log_text()[-2000:])
+        out = os.environ.get("LINKORA_PICTURES_DIR")
+        self.pictures = Path(out) if out else Path(tempfile.mkdtemp(prefix="watchtabs-pictures-"))
+        self.pictures.mkdir(parents=True, exist_ok=True)
+
+    # ------------------------------------------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, check=True)
+
+    def click(self, place, settle=0.6):
+        self.xdotool("mousemove", "--window", pictures.main_window(self.display), str(place[0]), str(place[1]), "click", "1")
+        time.sleep(settle)
+
+    def choose(self, combo, index):
+        """Opens a combo box's list and clicks its item `index`."""
+        x, y, bottom = combo
+        self.click((x, y))
+        self.click((x, bottom + 11 + 17 * index))
+
+    def picture(self, name):
+        time.sleep(0.3)
+        pictures.save_window(self.display, self.pictures, name)
+
+    def written(self, key):
+        """The last value the program wrote to the simulated watch under `key`, or None."""
+        value = None
+        if self.writes.exists():
+            for line in self.writes.read_text(errors="replace").splitlines():
+                fields = line.split("\t")
+                if len(fields) == 3 and fields[0] == "kestrow" and fields[1] == key:
+                    value = fields[2]
+        return value
+
+    def assertWritten(self, key, expected, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while self.written(key) != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.written(key), expected, key)
+
+    def writes_of(self, key):
+        if not self.writes.exists():
+            return []
+        return [line.split("\t")[2] for line in self.writes.read_text(errors="replace").splitlines()
+                if line.startswith("kestrow\t%s\t" % key) and line.count("\t") == 2]
+
+    # ------------------------------------------------------------------------------------------
+    def test_each_choice_reaches_the_watch(self):
+        plug_in(self.home, "kestrow-runs", attributes={
+            "athlete.1.screenName": "runner7", "athlete.1.dob": "1980/5/17", "athlete.1.gender": "F",
+            "athlete.1.weight": {"real": 70.0}})
+        self.assertTrue(pictures.wait_for(self.home, "setState DeviceReady", 0), self.home.log_text()[-3000:])
+        time.sleep(1.5)
+        pictures.open_drawer(self.display, "kestrow-runs")
+
+        with self.subTest("profile"):
+            self.picture("profile-mi")
+            # Without a window manager nothing gives the window the keyboard: the walk does.
+            self.xdotool("windowfocus", "--sync", pictures.main_window(self.display))
+            self.click(WEIGHT_FIELD)
+            self.xdotool("key", "--delay", "80", "End", "BackSpace", "BackSpace", "BackSpace")
+            self.xdotool("type", "--delay", "80", "150")
+            self.assertWritten("athlete.1.weight", "68.0388555")
+            # The number typed in this visit is taken in the unit chosen after it.
+            self.choose(WEIGHT_UNITS, 1)
+            self.assertWritten("athlete.1.weight.metric", "true")
+            self.assertWritten("athlete.1.weight", "150")
+
+        with self.subTest("customize in miles"):
+            self.click(SIDE_NAV["customize"])
+            self.picture("customize-mi-pace-normal")
+            self.choose(FAVOURITE, 5)  # calories
+            self.assertWritten("device.workout.stat", "4")
+            self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
+            self.choose(SOUNDS, 1)     # during runs only
+            self.assertWritten("device.sounds.mode", "2")
+            self.click(REMINDERS_BOX)
+            self.assertWritten("device.reminders.enabled", "true")
+            self.choose(PACE_SPEED, 1)
+            self.assertWritten("device.display.speed", "true")
+            self.picture("customize-mi-speed-normal")
+            self.click(INVERTED_BOX)
+            self.assertWritten("device.display.inverted", "true")
+            self.picture("customize-mi-speed-inverted")
+            self.click(DOWN_BUTTON, settle=0)
+            pictures.save_window(self.display, self.pictures, "customize-rolling-in")
+            time.sleep(0.4)
+            pictures.save_window(self.display, self.pictures, "customize-rolling-held")
+            time.sleep(1.5)
+            self.picture("customize-rolled")
+
+        with self.subTest("edit stats"):
+            self.click(EDIT_STAT_LOOP)
+            self.picture("customize-edit-stats")
+            self.click(AUTO_LOOP_BOX)
+            self.assertWritten("device.workout.loop.auto", "true")
+            # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
+            self.click(STAT_BOXES[5])
+            self.assertWritten("device.workout.loop", "1,7,0,4,3")
+            for box in (STAT_BOXES[0], STAT_BOXES[1], STAT_BOXES[2]):
+                self.click(box)
+            self.assertWritten("device.workout.loop", "4,3")
+            # Calories is the last box ticked: it stays, and nothing more is written.
+            count = len(self.writes_of("device.workout.loop"))
+            self.click(STAT_BOXES[5])
+            time.sleep(0.5)
+            self.assertEqual(len(self.writes_of("device.workout.loop")), count)
+            self.picture("customize-edit-stats-last-box")
+            self.click(CLOSE_BUTTON)
+
+        with self.subTest("laps"):
+            self.click(SIDE_NAV["laps"])
+            self.picture("laps-mi")
+            self.click(LAP_RADIOS["auto"])
+            self.assertWritten("device.laps.mode", "2")
+            self.click(LAP_RADIOS["intervals"])
+            self.assertWritten("device.laps.mode", "3")
+            self.click(LAP_RADIOS["off"])
+            self.assertWritten("device.laps.mode", "0")
+
+        with self.subTest("kilometres"):
+            self.click(SIDE_NAV["profile"])
+            self.choose(DISTANCE_UNITS, 1)
+            self.assertWritten("device.display.metric", "true")
+            self.picture("profile-km")
+            self.click(SIDE_NAV["laps"])
+            self.picture("laps-km")
+            self.click(SIDE_NAV["customize"])
+            self.picture("customize-km-speed-inverted")
+            self.click(INVERTED_BOX)
+            self.assertWritten("device.display.inverted", "false")
+            self.picture("customize-km-speed-normal")
+            self.choose(PACE_SPEED, 0)
+            self.assertWritten("device.display.speed", "false")
+            self.picture("customize-km-pace-normal")
+            self.click(INVERTED_BOX)
+            self.picture("customize-km-pace-inverted")
+            self.click(SIDE_NAV["profile"])
+            self.choose(DISTANCE_UNITS, 0)
+            self.assertWritten("device.display.metric", "false")
+            self.click(SIDE_NAV["customize"])
+            self.picture("customize-mi-pace-inverted")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -163,7 +163,8 @@ TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
         }
         EXPECT_TRUE (t.getBodyImage().isValid());
         EXPECT_TRUE (t.getHeaderImage().isValid());
-        EXPECT_EQ (t.getBodyImage().getBounds(), t.getBodyBounds().withZeroOrigin());
+        // (the picture covers the whole window below the header, not only the body: checked
+        // with the layout below)
         for (const char* kind : { "kinex", "date-time-field", "text" })
             EXPECT_TRUE (t.getFieldImages (kind).isComplete()) << kind;
         for (const auto& image : t.getArtProvider().getRadioImages())
@@ -225,8 +226,10 @@ TEST_F (ThemeRegistryTest, LayoutOfTheBodyAndTheSideNavigation)
     auto& original = theme ("kestrow");
     EXPECT_EQ (torvane.getBodyBounds(), juce::Rectangle<int> (148, 0, 573, 329));
     EXPECT_EQ (original.getBodyBounds(), juce::Rectangle<int> (238, 0, 483, 329));
-    EXPECT_EQ (torvane.getBodyImage().getWidth(), 573);
-    EXPECT_EQ (original.getBodyImage().getWidth(), 483);
+    // The window paints the body picture under the whole window below its header: it covers
+    // all of that, side navigation and footer included, so no seam of another tint shows.
+    for (auto* body : { &torvane, &original, &theme ("zylbase"), &theme ("default") })
+        EXPECT_EQ (body->getBodyImage().getBounds(), juce::Rectangle<int> (0, 0, 721, 382)) << body->getName();
     EXPECT_EQ (torvane.getSideNavButtonSize(), juce::Point<int> (145, 60));
     EXPECT_EQ (original.getSideNavInset(), 4);
     EXPECT_EQ (torvane.getSideNavInset(), 46);

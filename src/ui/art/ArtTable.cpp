@@ -234,12 +234,16 @@ std::vector<Row> buildTable()
                                 { white, white, grey119, charge }, Glyph::none, level));
     }
 
-    // Window bodies and headers. The main window is 721 wide; each body fills its theme's body
-    // rectangle right of the side navigation.
-    rows.push_back (single ("window_body_png", Family::original, 483, 329, Drawing::body, { white, white, grey233, grey233 }));
-    rows.push_back (single ("tv_window_body_png", Family::wristband, 573, 329, Drawing::body, { white, juce::Colour (246, 248, 250), grey218, grey218 }));
-    rows.push_back (single ("window_body_nontab_png", Family::charger, 483, 329, Drawing::body, { white, paper, grey233, grey233 }));
-    rows.push_back (single ("bands_body_png", Family::shared, 483, 329, Drawing::body, { white, paper, grey233, grey197 }, Glyph::none, 1));
+    // Window bodies and headers. The main window is 721 wide and its body 382 high below the
+    // 64-pixel header: each body picture fills all of it, so no seam of another tint shows
+    // beside or below it.
+    constexpr int bodyWidth = 721, bodyHeight = 382;
+    rows.push_back (single ("window_body_png", Family::original, bodyWidth, bodyHeight, Drawing::body, { white, white, grey233, grey233 }));
+    rows.push_back (single ("tv_window_body_png", Family::wristband, bodyWidth, bodyHeight, Drawing::body,
+                            { white, juce::Colour (246, 248, 250), grey218, grey218 }));
+    rows.push_back (single ("window_body_nontab_png", Family::charger, bodyWidth, bodyHeight, Drawing::body, { white, paper, grey233, grey233 }));
+    rows.push_back (single ("bands_body_png", Family::shared, bodyWidth, bodyHeight, Drawing::body, { white, paper, grey233, grey197 },
+                            Glyph::none, 1));
     rows.push_back (single ("window_header_png", Family::original, 721, 64, Drawing::header, { grey73, grey46, orange, white }));
     rows.push_back (single ("tv_window_header_png", Family::wristband, 721, 64, Drawing::header, { white, grey218, blue, grey102 }));
     rows.push_back (single ("zyl_window_header_png", Family::charger, 721, 64, Drawing::header, { grey73, grey46, green, white }));

@@ -32,9 +32,9 @@ BodyHost::~BodyHost()
 
 void BodyHost::tearDown()
 {
-    if (m_headerComponent != nullptr)
-        m_window.removeChildComponent (m_headerComponent);
-    m_headerComponent = nullptr;
+    if (m_themeCaption != nullptr)
+        m_window.removeChildComponent (m_themeCaption);
+    m_themeCaption = nullptr;
     m_calibrationTab = nullptr;
     m_body.reset();
 }
@@ -57,10 +57,17 @@ void BodyHost::setTheme (VornTheme* theme)
 {
     if (theme == nullptr || theme == m_theme)
         return;
-    if (m_headerComponent != nullptr)
-        m_window.removeChildComponent (m_headerComponent);
-    m_headerComponent = nullptr;
+    if (m_themeCaption != nullptr)
+        m_window.removeChildComponent (m_themeCaption);
+    m_themeCaption = nullptr;
     m_theme = theme;
+    // The waiting window says what to do ("Connect your device") under its picture.
+    if (auto* caption = theme->getCaptionComponent())
+    {
+        caption->setInterceptsMouseClicks (false, false);
+        m_window.addAndMakeVisible (caption);
+        m_themeCaption = caption;
+    }
     m_headerImage = theme->getHeaderImage();
     m_frame->layoutFooter (*m_theme);
     m_frame->restartBattery (*m_theme);

@@ -57,7 +57,7 @@ private:
     WindowFrame* m_frame = nullptr;
     VornTheme* m_theme = nullptr;
     juce::Image m_headerImage;
-    juce::Component* m_headerComponent = nullptr;
+    juce::Component* m_themeCaption = nullptr;  // the theme's own words on the window, owned by the theme
     std::unique_ptr<BodyComponent> m_body;
     BodyComponent* m_calibrationTab = nullptr;  // owned by m_body
     juce::String m_bodyKey;

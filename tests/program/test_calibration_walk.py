@@ -19,6 +19,7 @@ from programrun import SCENARIOS, IsolatedHome, plug_in, start_member_service, s
 
 MILES_PER_KM = 0.621371192
 WINDOW_WIDTH = 721
+OPEN_HEIGHT = 446
 DRAWER_BUTTON = (360, 93)          # the closed window's drawer button, centred in the orange look
 SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 115, 65 + 24 + 26, 52 + 9   # a side button's middle
 STATUS_PANEL = (285, 18, 384, 32)  # in the window
@@ -149,14 +150,16 @@ class CalibrationWalk(unittest.TestCase):
         time.sleep(0.3)
 
     def choose_from_list(self, chooser, downs):
-        """Opens a chooser's list with a click and picks the entry `downs` down with the keys."""
+        """Opens a chooser's list with a click and moves `downs` entries down with the keys from
+        the chosen entry, which the list opens on (from the top when none is chosen); the
+        function returned takes the entry."""
         self.click_place(chooser)
         time.sleep(0.5)
         self.keys(*(["Down"] * downs))
         return lambda: self.keys("Return")
 
-    def picture(self, name):
-        time.sleep(0.6)  # the last paint
+    def picture(self, name, settle=0.6):
+        time.sleep(settle)  # the last paint
         if not PICTURES:
             return
         dump = subprocess.run(["xwd", "-silent", "-root"], env={"DISPLAY": self.display}, capture_output=True,
@@ -167,7 +170,16 @@ class CalibrationWalk(unittest.TestCase):
 
     def open_drawer_on_tab(self, index):
         self.click_in_window(*DRAWER_BUTTON)
-        time.sleep(2.5)  # the profile sync the drawer waits for, then 400 ms of sliding
+        # The drawer waits for the profile sync (5 s at most), then slides open.
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            window, _, _ = self.window()
+            if "HEIGHT=%d\n" % OPEN_HEIGHT in self.xdo("getwindowgeometry", "--shell", window):
+                break
+            time.sleep(0.2)
+        else:
+            self.fail("the drawer did not open")
+        time.sleep(0.8)
         self.click_in_window(SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
 
     def status_button(self):
@@ -266,10 +278,12 @@ class CalibrationWalk(unittest.TestCase):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
         self.walk_the_tab("en", "3.5", 3.5, "dalrit-calibration")
 
-        # Rename: the sensor chooser's last entry, the rename box, a refused name, a new one.
+        # Rename: the sensor chooser's last entry (two below the first sensor, shown), the
+        # rename box, a refused name, a new one.
         step1 = self.places("calibration step 1", 0)
         since = self.mark()
-        pick = self.choose_from_list(step1["sensors"], 3)
+        pick = self.choose_from_list(step1["sensors"], 2)
+        self.picture("en-step1-sensors-list")
         pick()
         box = self.places("rename box", since)
         self.picture("en-rename")
@@ -284,6 +298,18 @@ class CalibrationWalk(unittest.TestCase):
         self.wait_for("renamed", since)
         time.sleep(0.5)
         self.picture("en-step1-renamed")
+
+        # The new name reaches the state store with the sensor records when the unit goes.
+        since = self.mark()
+        (self.home.data_folder / "simulator" / "dalrit-calibration.json").unlink()
+        self.wait_for("setState NoDevice", since)
+        deadline = time.monotonic() + 10
+        names = []
+        while time.monotonic() < deadline and "Left shoe" not in names:
+            store = ElementTree.parse(self.home.data_folder / "linkora.dat").getroot()
+            names = [emped.get("name") for emped in store.iter("emped")]
+            time.sleep(0.2)
+        self.assertIn("Left shoe", names)
 
     def test_calibrating_a_run_in_the_tab_in_german_with_a_decimal_comma(self):
         self.start_program(LANG="de_DE.UTF-8", LANGUAGE="de", LC_ALL="", LC_NUMERIC="de_DE.UTF-8")
@@ -305,8 +331,9 @@ class CalibrationWalk(unittest.TestCase):
         self.type("99")
         self.click_place(box["apply"])
         self.picture("box-refused")
+        # The refusal made the box taller: Return in the entry is APPLY wherever it went.
         self.type("3.5")
-        self.click_place(box["apply"])
+        self.keys("Return")
         self.check_calibration(since, 3.5)
         congratulations = self.places("congratulations box", since)
         self.picture("box-congratulations")
@@ -328,8 +355,8 @@ class CalibrationWalk(unittest.TestCase):
         self.picture("display")
         self.click_place(tab["chronograph"])
         self.picture("display-chronograph-chosen")
-        self.click_place(tab["toggle"])
-        self.picture("display-toggle-label")
+        self.xdo("mousemove", str(tab["toggle"][0] + 5), str(tab["toggle"][1] + 5), "click", "1")
+        self.picture("display-toggle-label", settle=0.3)   # the label shows for a second
         time.sleep(1.2)
         self.picture("display-toggle-value")
 

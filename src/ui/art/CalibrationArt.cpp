@@ -39,14 +39,14 @@ void paintDisplay (juce::Graphics& g, const Row& row, const juce::String& big, c
     g.setColour (lcdInk);
     if (small.isEmpty())
     {
-        g.setFont (lcdFont (area.getHeight() * 0.6f, true));
-        g.drawText (big, area.reduced (3.0f), juce::Justification::centred, false);
+        g.setFont (lcdFont (area.getHeight() * 0.55f, true));
+        g.drawFittedText (big, area.reduced (3.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
         return;
     }
-    const auto smallArea = area.removeFromRight (area.getWidth() * 0.3f).reduced (1.0f, 4.0f);
-    g.setFont (lcdFont (area.getHeight() * 0.62f, true));
-    g.drawText (big, area.reduced (3.0f, 2.0f), juce::Justification::centredRight, false);
-    g.setFont (lcdFont (area.getHeight() * 0.28f, false));
+    const auto smallArea = area.removeFromRight (area.getWidth() * 0.26f).reduced (1.0f, 5.0f);
+    g.setFont (lcdFont (area.getHeight() * 0.5f, true));
+    g.drawFittedText (big, area.reduced (2.0f, 2.0f).toNearestInt(), juce::Justification::centredRight, 1, 0.7f);
+    g.setFont (lcdFont (area.getHeight() * 0.24f, false));
     g.drawText (small, smallArea, juce::Justification::bottomLeft, false);
 }
 

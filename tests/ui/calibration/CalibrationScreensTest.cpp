@@ -189,6 +189,30 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_TRUE (step1.getNextButton().isEnabled());
 }
 
+// A workout in the unnamed unit is read as miles, so step 2 shows it as miles (not as the
+// last unit of the chooser, metres, which would have the user type metres read as miles).
+TEST_F (CalibrationScreensTest, AnUnnamedUnitIsShownAsTheMilesItIsReadIn)
+{
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
+    CalibrateTab tab (findTheme ("Dalrit"));
+    tab.enter();
+    auto& step1 = tab.getStep1();
+    const int sensorIndex = indexOfSensor (uncalibratedSensor);
+    step1.getSensorChooser().setSelectedItemIndex (sensorIndex, juce::sendNotificationSync);
+    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+    auto* run = CalibrateManager::getInstance().getSensor (sensorIndex)->getRun (0);
+    for (const int unit : { (int) CalibrateManager::unnamed, (int) CalibrateManager::metres, (int) CalibrateManager::kilometres })
+    {
+        SCOPED_TRACE (unit);
+        run->setUnits (unit);
+        click (step1, step1.getNextButton());
+        EXPECT_EQ (tab.getStep2().getUnitChooser().getSelectedItemIndex(),
+                   unit == CalibrateManager::unnamed ? (int) CalibrateManager::miles : unit);
+        EXPECT_EQ (run->getUnits(), unit) << "showing a unit does not change the workout's";
+        click (tab.getStep2(), tab.getStep2().getBackButton());
+    }
+}
+
 // With a German numeric locale the entry shows and takes a decimal comma: "x,5" calibrates
 // with x and a half, not with x.
 TEST_F (CalibrationScreensTest, ADecimalCommaCalibratesWithTheWholeNumber)

@@ -32,6 +32,11 @@ double CalibrationDistance::milesPerUnit (int unit)
     }
 }
 
+int CalibrationDistance::chooserIndexOfUnit (int unit)
+{
+    return unit == CalibrateManager::kilometres || unit == CalibrateManager::metres ? unit : (int) CalibrateManager::miles;
+}
+
 juce::String CalibrationDistance::formatEntry (double kilometres, int unit, juce::juce_wchar point)
 {
     return withPoint (CalibrateManager::formatDistance (kilometres, unit), point);

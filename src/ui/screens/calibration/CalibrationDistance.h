@@ -20,6 +20,10 @@ public:
     /** Miles per unit of a workout unit (miles, kilometres, metres; any other counts as miles). */
     static double milesPerUnit (int unit);
 
+    /** The unit chooser's entry (miles, kilometres, metres) that shows a workout unit: an
+        unnamed unit is read as miles, so it shows as miles. */
+    static int chooserIndexOfUnit (int unit);
+
     /** A distance in kilometres as the entry shows it in that unit: whole metres, else two
         decimals, with the user's decimal separator `point`. */
     static juce::String formatEntry (double kilometres, int unit, juce::juce_wchar point);

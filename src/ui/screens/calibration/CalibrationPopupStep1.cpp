@@ -178,7 +178,8 @@ void CalibrationPopupStep1::refreshFromWorkout (bool resetEntry)
             m_distanceEntry->grabKeyboardFocus();
         m_lastEntryText = entry;
         if (resetEntry)
-            m_unitChooser->setSelectedItemIndex (juce::jlimit (0, 2, workout->getUnits()), juce::dontSendNotification);
+            m_unitChooser->setSelectedItemIndex (CalibrationDistance::chooserIndexOfUnit (workout->getUnits()),
+                                                 juce::dontSendNotification);
     }
     if (m_message->isVisible())
         showDistanceMessage();

@@ -117,7 +117,8 @@ void CalibrationStep2Tab::enterStep()
         getOwner().showStep (0);
         return;
     }
-    m_unitChooser->setSelectedItemIndex (juce::jlimit (0, 2, workout->getUnits()), juce::dontSendNotification);
+    m_unitChooser->setSelectedItemIndex (CalibrationDistance::chooserIndexOfUnit (workout->getUnits()),
+                                         juce::dontSendNotification);
     refreshFromWorkout (true);
 }
 

@@ -183,7 +183,18 @@ class CalibrationWalk(unittest.TestCase):
         self.click_in_window(SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
 
     def status_button(self):
-        """The status panel's button, found on the screen: the longest run of its grey outline."""
+        """The status panel's button, found on the screen: the longest run of its grey outline.
+        The panel alternates the sync result with the suggestion that carries the button, so
+        it is looked for until it shows."""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            found = self.find_status_button()
+            if found is not None:
+                return found
+            time.sleep(0.5)
+        self.fail("no status button on the screen")
+
+    def find_status_button(self):
         window, left, top = self.window()
         dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": self.display}, capture_output=True,
                               check=True).stdout
@@ -201,7 +212,8 @@ class CalibrationWalk(unittest.TestCase):
                     if run >= 20 and (best is None or run > best[2]):
                         best = (run_start, y, run)
                     run = 0
-        self.assertIsNotNone(best, "no status button on the screen")
+        if best is None:
+            return None
         return left + best[0] + best[2] // 2, top + best[1] + 8
 
     # -- the store ------------------------------------------------------------------------

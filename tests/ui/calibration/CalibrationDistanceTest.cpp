@@ -109,6 +109,10 @@ TEST (CalibrationDistance, EntryShowsTheDistanceInTheUnitWithTheUsersSeparator)
     EXPECT_EQ (CalibrationDistance::formatEntry (threeMilesKm, CalibrateManager::kilometres, ','), "4,83");
     EXPECT_EQ (CalibrationDistance::formatEntry (threeMilesKm, CalibrateManager::metres, ','), "4828");
     EXPECT_EQ (CalibrationDistance::fillNumber ("at least %.2f km", "%.2f", 2.9, ','), "at least 2,90 km");
+    // A chooser row's distances take the separator; its dates keep their own points.
+    EXPECT_EQ (CalibrationDistance::rowWithPoint ("09.12.2026\t\t\t4.97\tmi\n09.12.2026\t\t\t4.97 mi", ','),
+               "09.12.2026\t\t\t4,97\tmi\n09.12.2026\t\t\t4,97 mi");
+    EXPECT_EQ (CalibrationDistance::rowWithPoint ("12/09/2026\t4.97 mi", '.'), "12/09/2026\t4.97 mi");
     // A translation without the placeholder stays as it is; one with a stray printf field is never formatted.
     EXPECT_EQ (CalibrationDistance::fillNumber ("too short", "%.2f", 2.9, '.'), "too short");
     EXPECT_EQ (CalibrationDistance::fillNumber ("%s at least %.2f", "%.2f", 2.9, '.'), "%s at least 2.90");

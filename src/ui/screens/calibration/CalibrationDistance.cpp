@@ -83,6 +83,21 @@ juce::String CalibrationDistance::fillNumber (const juce::String& text, const ch
     return at < 0 ? text : text.replaceSection (at, (int) std::strlen (placeholder), number);
 }
 
+juce::String CalibrationDistance::rowWithPoint (const juce::String& row, juce::juce_wchar point)
+{
+    if (point == '.')
+        return row;
+    juce::StringArray lines;
+    lines.addTokens (row, "\n", {});
+    for (auto& line : lines)
+    {
+        const int tab = line.indexOfChar ('\t');
+        if (tab >= 0)
+            line = line.substring (0, tab) + withPoint (line.substring (tab), point);
+    }
+    return lines.joinIntoString ("\n");
+}
+
 juce::juce_wchar CalibrationDistance::userDecimalPoint()
 {
     return VornNumberEditor::decimalPoint();

@@ -49,6 +49,11 @@ public:
         so formatted, with the user's decimal separator. */
     static juce::String fillNumber (const juce::String& text, const char* placeholder, double value, juce::juce_wchar point);
 
+    /** A workout row of the calibration manager (each line a date, a tab and the distances
+        written with decimal points) with `point` in its distances; the dates stay as the
+        user's date format wrote them. */
+    static juce::String rowWithPoint (const juce::String& row, juce::juce_wchar point);
+
     /** The user's decimal separator (the one number editors use). */
     static juce::juce_wchar userDecimalPoint();
 };

@@ -1,6 +1,7 @@
 #include "CalibrationStep1Tab.h"
 #include "CalibrateTab.h"
 #include "CalibrationBoxRunner.h"
+#include "CalibrationDistance.h"
 #include "CalibrationRenameASensorPopup.h"
 #include "CalibrationText.h"
 #include "ScreenPlaces.h"
@@ -262,9 +263,10 @@ juce::String CalibrationStep1Tab::calibrationStatusText (bool calibrated, const 
     {
         const int unit = workout->getUnits();
         const auto abbreviation = CalibrateManager::getDistanceAbbreviation (unit);
-        text << " " << CalibrateManager::formatDistance (workout->getMeasuredDistance(), unit) << " " << abbreviation << " "
-             << VornLocale::getMenuSeparator() << " " << CalibrateManager::formatDistance (workout->getActualDistance(), unit)
-             << " " << abbreviation;
+        const auto point = CalibrationDistance::userDecimalPoint();
+        text << " " << CalibrationDistance::formatEntry (workout->getMeasuredDistance(), unit, point) << " " << abbreviation
+             << " " << VornLocale::getMenuSeparator() << " "
+             << CalibrationDistance::formatEntry (workout->getActualDistance(), unit, point) << " " << abbreviation;
     }
     return text + ")";
 }

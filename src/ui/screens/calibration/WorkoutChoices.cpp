@@ -1,4 +1,5 @@
 #include "WorkoutChoices.h"
+#include "CalibrationDistance.h"
 
 #include "core/Language.h"
 #include "devices/Emped.h"
@@ -54,7 +55,9 @@ void WorkoutChoices::fillOne (juce::ComboBox& chooser, const Emped* sensor, bool
     for (int i = 0; i < count; ++i)
     {
         const auto* workout = runs ? sensor->getRun (i) : sensor->getWalk (i);
-        chooser.addItem (CalibrateManager::formatWorkoutChoice (workout, i == marked), i + 1);
+        chooser.addItem (CalibrationDistance::rowWithPoint (CalibrateManager::formatWorkoutChoice (workout, i == marked),
+                                                            CalibrationDistance::userDecimalPoint()),
+                         i + 1);
     }
 
     if (count > 0)

@@ -58,6 +58,9 @@ public:
     double getWalkSlope() const { return m_walkSlope; }
     double getRunSlope() const { return m_runSlope; }
     int getUnits() const { return m_units; }
+    /** The unit the calibration screens show and take the workout's distances in; kept with
+        the record when it is next saved. */
+    void setUnits (int units) { m_units = units; }
     bool isNew() const { return m_new; }
     const juce::String& getEmpedId() const { return m_empedId; }
 

@@ -81,6 +81,13 @@ public:
     //==============================================================================
     int getNumSensors() const noexcept { return m_radioIds.size(); }
     const juce::StringArray& getSensorDisplayNames() const noexcept { return m_names; }
+    /** Renames a listed sensor as the screens show it (the record keeps its own name); an
+        index outside the list changes nothing. */
+    void setSensorDisplayName (int index, const juce::String& name)
+    {
+        if (juce::isPositiveAndBelow (index, m_names.size()))
+            m_names.set (index, name);
+    }
     /** The listed sensor's record, found now; null when it is gone (the unit went, or its
         records were rebuilt without that sensor) or the index is out of range. */
     Emped* getSensor (int index) const;

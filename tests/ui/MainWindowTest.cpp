@@ -105,6 +105,14 @@ struct FakeServices : MainWindowServices
     bool isDeviceExpected() const override { return deviceExpected; }
     void requestEscapeHatch() override { ++escapeHatchRequests; }
     std::unique_ptr<Modal> makeFirstUseScreen (Device*) override { return std::make_unique<NamedBox> ("first use"); }
+    std::unique_ptr<Modal> makeCalibrationBox (Device*) override
+    {
+        return calibrationBoxes ? std::make_unique<NamedBox> ("calibration") : nullptr;
+    }
+    std::unique_ptr<Modal> makeCalibrationCongratulations (Device*) override
+    {
+        return calibrationBoxes ? std::make_unique<NamedBox> ("congratulations") : nullptr;
+    }
     std::unique_ptr<BodyComponent> makeBody (const juce::String& kind, const VornTheme* theme, Device*) override
     {
         ++bodiesMade;
@@ -148,6 +156,7 @@ struct FakeServices : MainWindowServices
     juce::StringArray shownBoxes;
     std::function<void()> whileOpen;
     int nextResult = ModalResult::rightmostButton;
+    bool calibrationBoxes = false;   // the shoe-sensor unit's calibration boxes are made
     ReportTakingBody* lastBody = nullptr;
     /** Bodies with a profile and a calibration tab instead of report-taking ones. */
     bool tabbedBodies = false;
@@ -733,6 +742,42 @@ TEST_F (MainWindowTest, TheCalibrationSuggestionLeadsToTheCalibrationTabAndEndsT
         EXPECT_EQ (body->getBodyName(), "calibrate");
         EXPECT_FALSE (window->isCalibrationSuggested());
         EXPECT_FALSE (shownTexts().contains (recommended)) << shownTexts();
+    }
+}
+
+// MORE with exactly one sensor to calibrate offers the calibration in one box, and its
+// congratulations only once it was applied; with several the calibration tab serves.
+TEST_F (MainWindowTest, MoreWithOneSensorToCalibrateOffersTheOneBoxCalibration)
+{
+    fake->tabbedBodies = true;
+    fake->calibrationBoxes = true;
+    const struct
+    {
+        int sensors, result;
+        const char* boxes;
+        const char* tabShown;
+    } cases[] = {
+        { 1, ModalResult::rightmostButton, "calibration,congratulations", "profile" },
+        { 1, ModalResult::otherButton, "calibration", "profile" },
+        { 2, ModalResult::rightmostButton, "", "calibrate" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sensors) + " sensors, result " + juce::String (c.result));
+        fake->shownBoxes.clear();
+        fake->nextResult = c.result;
+        fake->device = deviceOfKind ("Dalrit");
+        fake->device->sensorsToCalibrate = c.sensors;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        ASSERT_EQ (window->getStatusAction(), MainWindow::calibrateAction);
+        window->statusButtonClicked();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (fake->shownBoxes.joinIntoString (","), c.boxes);
+        ASSERT_NE (fake->lastTabbedBody, nullptr);
+        EXPECT_EQ (fake->lastTabbedBody->getBodyName(), c.tabShown);
+        EXPECT_FALSE (window->isCalibrationSuggested());
+        finishDrawer();
     }
 }
 

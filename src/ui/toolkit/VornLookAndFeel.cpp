@@ -29,6 +29,25 @@ const juce::Colour VornLookAndFeel::colourSelection (204, 239, 255);
 namespace
 {
 const juce::Identifier tabStopsProperty ("tabStops");
+const juce::Identifier listTabStopsProperty ("listTabStops");
+
+void setStops (juce::Component& component, const juce::Identifier& property, const juce::Array<int>& stops)
+{
+    juce::Array<juce::var> values;
+    for (int stop : stops)
+        values.add (stop);
+    component.getProperties().set (property, values);
+}
+
+juce::Array<int> getStops (const juce::Component* component, const juce::Identifier& property)
+{
+    juce::Array<int> stops;
+    if (component != nullptr)
+        if (const auto* values = component->getProperties()[property].getArray())
+            for (const auto& value : *values)
+                stops.add ((int) value);
+    return stops;
+}
 
 // Colour ids without a named constant in the toolkit; they keep the values the program's
 // widgets look up under them.
@@ -87,6 +106,13 @@ juce::String firstLine (const juce::String& text)
 {
     return text.upToFirstOccurrenceOf ("\n", false, false);
 }
+
+/** The stops a popup list draws its items by: its own when set, else the box's. */
+juce::Array<int> popupListStops (const juce::Component* target)
+{
+    const auto own = getStops (target, listTabStopsProperty);
+    return own.isEmpty() ? getStops (target, tabStopsProperty) : own;
+}
 } // namespace
 
 //==============================================================================
@@ -133,20 +159,22 @@ void VornLookAndFeel::playAlertSound()
 //==============================================================================
 void VornLookAndFeel::setTabStops (juce::Component& component, const juce::Array<int>& stops)
 {
-    juce::Array<juce::var> values;
-    for (int stop : stops)
-        values.add (stop);
-    component.getProperties().set (tabStopsProperty, values);
+    setStops (component, tabStopsProperty, stops);
 }
 
 juce::Array<int> VornLookAndFeel::getTabStops (const juce::Component* component)
 {
-    juce::Array<int> stops;
-    if (component != nullptr)
-        if (const auto* values = component->getProperties()[tabStopsProperty].getArray())
-            for (const auto& value : *values)
-                stops.add ((int) value);
-    return stops;
+    return getStops (component, tabStopsProperty);
+}
+
+void VornLookAndFeel::setListTabStops (juce::Component& component, const juce::Array<int>& stops)
+{
+    setStops (component, listTabStopsProperty, stops);
+}
+
+juce::Array<int> VornLookAndFeel::getListTabStops (const juce::Component* component)
+{
+    return getStops (component, listTabStopsProperty);
 }
 
 std::vector<VornLookAndFeel::TabColumn> VornLookAndFeel::layoutTabbedText (const juce::String& text, juce::Rectangle<int> box,
@@ -326,7 +354,7 @@ void VornLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juc
 {
     const bool hasSubMenu = item.subMenu != nullptr && (item.itemID == 0 || item.subMenu->getNumItems() > 0);
     drawMenuItem (g, area, item.isSeparator, item.isEnabled, isHighlighted, item.isTicked, hasSubMenu, item.text,
-                  item.shortcutKeyDescription, item.image.get(), getTabStops (options.getTargetComponent()));
+                  item.shortcutKeyDescription, item.image.get(), popupListStops (options.getTargetComponent()));
 }
 
 void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bool isSeparator, bool isActive,
@@ -384,7 +412,7 @@ void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area
         g.setColour ((isHighlighted ? juce::Colours::white : colourGrey119).withMultipliedAlpha (opacity));
     }
 
-    auto textBox = juce::Rectangle<int> (24, 1, width - 28, height);
+    auto textBox = juce::Rectangle<int> (menuItemTextX, 1, width - 28, height);
     if (hasSubMenu)
     {
         const float side = font.getAscent() * 0.6f;
@@ -508,7 +536,7 @@ bool VornLookAndFeel::drawComboBoxText (juce::Graphics& g, const juce::String& t
                                         const juce::Array<int>& tabStops)
 {
     const auto shown = text.containsChar ('\n') ? text.fromFirstOccurrenceOf ("\n", false, false) : text;
-    drawTabbedText (g, shown, { 15, 0, width - 30, height }, tabStops);
+    drawTabbedText (g, shown, { comboTextX, 0, width - 30, height }, tabStops);
     return true;
 }
 

@@ -56,6 +56,18 @@ public:
     /** The column stops set on a component (empty for none or nullptr). */
     static juce::Array<int> getTabStops (const juce::Component* component);
 
+    /** Column stops of their own for the popup list a combo box opens, which then no longer
+        uses the box's (the list's rows are wider and start further right than the closed
+        box's text). Same form as setTabStops. Message thread. */
+    static void setListTabStops (juce::Component& component, const juce::Array<int>& stops);
+    /** The list's own stops; empty when the list uses the box's. */
+    static juce::Array<int> getListTabStops (const juce::Component* component);
+
+    /** Where the closed combo box's text and a popup list item's text start (x in the box,
+        x in the item), from which setTabStops and setListTabStops measure. */
+    static constexpr int comboTextX = 15;
+    static constexpr int menuItemTextX = 24;
+
     /** One column of a text cut at its tab characters. */
     struct TabColumn
     {

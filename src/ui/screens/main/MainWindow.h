@@ -49,6 +49,8 @@ public:
     /** Replaces what the window asks of the rest of the program (start-up, tests). */
     void setServices (std::unique_ptr<MainWindowServices> services);
     MainWindowServices& getServices() { return *m_services; }
+    /** What the user can do with the window itself (the drawer, the boxes it offers). */
+    WindowCommands& getCommands() { return *m_commands; }
 
     //==============================================================================
     // Sizes

@@ -13,6 +13,8 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/calibration/CalibrationPopupStep1.h"
+#include "ui/screens/calibration/CalibrationPopupStep2.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "ui/screens/boxes/VersionBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
@@ -190,6 +192,21 @@ std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String&
 std::unique_ptr<ImprintingScreen> MainWindowServices::makeImprintingScreen (Device*) { return nullptr; }
 std::unique_ptr<Modal> MainWindowServices::makeFirstUseScreen (Device*) { return nullptr; }
 std::unique_ptr<BodyComponent> MainWindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
+
+std::unique_ptr<Modal> MainWindowServices::makeCalibrationBox (Device* device)
+{
+    // The box takes its sensor from the calibration manager, which lists the attached unit's.
+    if (device == nullptr)
+        return nullptr;
+    return std::make_unique<CalibrationPopupStep1> (MainWindow::getInstanceWithoutCreating());
+}
+
+std::unique_ptr<Modal> MainWindowServices::makeCalibrationCongratulations (Device* device)
+{
+    if (device == nullptr)
+        return nullptr;
+    return std::make_unique<CalibrationPopupStep2> (MainWindow::getInstanceWithoutCreating());
+}
 
 int MainWindowServices::runModalLoop (Modal& box)
 {

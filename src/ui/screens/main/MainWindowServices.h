@@ -113,6 +113,10 @@ public:
     virtual std::unique_ptr<Modal> makeFirstUseScreen (Device* device);
     /** The sensor-puck charger's body with its bays; null: the theme's plain background. */
     virtual std::unique_ptr<BodyComponent> makeChargerBody (Device* device, const VornTheme* theme);
+    /** The shoe-sensor unit's calibration in one box, for the one sensor that wants it. */
+    virtual std::unique_ptr<Modal> makeCalibrationBox (Device* device);
+    /** The congratulations after that box was applied. */
+    virtual std::unique_ptr<Modal> makeCalibrationCongratulations (Device* device);
     /** Sets the current device's clock from the host's. */
     virtual void setDeviceClockFromHost();
 

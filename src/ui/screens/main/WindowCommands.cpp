@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResultCodes.h"
+#include "ui/screens/calibration/CalibrateTab.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ModalBox.h"
 
@@ -29,6 +30,9 @@ void WindowCommands::drawerClicked()
     }
     if (auto* body = m_window.getBody())
         body->showTab ({});
+    // A calibration left half done starts again from its first step.
+    if (auto* calibration = dynamic_cast<CalibrateTab*> (m_window.getCalibrationTab()))
+        calibration->showFirstStep();
     // The drawer shows the member's profile: it opens once the profile is fresh, or after
     // the wait ends either way. The window keeps running meanwhile.
     m_window.getServices().requestProfileSync();
@@ -42,6 +46,25 @@ void WindowCommands::timerCallback()
         return;
     stopTimer();
     m_window.animateDrawer (true);
+}
+
+bool WindowCommands::runCalibrationBoxes()
+{
+    auto& services = m_window.getServices();
+    const auto facts = services.getCurrentDeviceFacts();
+    if (! facts.has_value() || facts->sensorsToCalibrate != 1)
+        return false;
+    const auto device = services.getCurrentDevice();
+    auto box = services.makeCalibrationBox (device.get());
+    if (box == nullptr)
+        return false;
+    const int result = m_window.runModalBox (box.get());
+    box.reset();
+    if (result != ModalResult::rightmostButton)
+        return true;
+    if (auto congratulations = services.makeCalibrationCongratulations (device.get()))
+        m_window.runModalBox (congratulations.get());
+    return true;
 }
 
 void WindowCommands::openSettings()

@@ -38,6 +38,10 @@ public:
     void showReportBox();
     /** Settings from the tray: as the drawer button, when the drawer is closed. */
     void openSettings();
+    /** The status's calibrate action when exactly one shoe sensor wants calibrating: the
+        calibration in one box, then its congratulations once applied. False (nothing shown)
+        otherwise, when the calibration tab serves instead. */
+    bool runCalibrationBoxes();
 
 private:
     void timerCallback() override;

@@ -3,6 +3,7 @@
 #include "ImprintingHost.h"
 #include "MainWindow.h"
 #include "ModalBoxRunner.h"
+#include "WindowCommands.h"
 #include "WindowFrame.h"
 
 #include "core/Language.h"
@@ -436,6 +437,9 @@ void WindowStateMachine::statusButtonClicked()
         m_calibrationSuggested = false;
         m_statusAction = MainWindow::noAction;
         m_timers.startTimer (MainWindow::readyStatusTimer, readyStatusMs);
+        // One sensor to calibrate: the calibration in one box.
+        if (m_window.getCommands().runCalibrationBoxes())
+            return;
         // MORE leads to the calibration itself, not to whichever tab was last open.
         if (m_body.getCalibrationTab() != nullptr)
             m_body.showTab ("calibrate");

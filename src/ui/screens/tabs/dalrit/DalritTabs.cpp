@@ -1,4 +1,6 @@
 #include "DalritTabs.h"
+#include "DisplayTab.h"
+#include "ui/screens/calibration/CalibrateTab.h"
 #include "ui/screens/tabs/CaptionOnlyTab.h"
 #include "ui/screens/tabs/kestrow/ProfileTab.h"
 
@@ -9,10 +11,10 @@ std::vector<TabEntry> DalritTabs::tabs (bool hasWorkoutLoop)
     std::vector<TabEntry> list {
         { "MainWindow::profile", "profile", makeTab<ProfileTab> },
         { "MainWindow::time-date", "time", CaptionOnlyTab::make },
-        { "MainWindow::calibrate", "calibrate", CaptionOnlyTab::make },
+        { "MainWindow::calibrate", CalibrateTab::tabName, makeTab<CalibrateTab> },
     };
     if (hasWorkoutLoop)
-        list.push_back ({ "MainWindow::customize", "display", CaptionOnlyTab::make });
+        list.push_back ({ "MainWindow::customize", DisplayTab::tabName, makeTab<DisplayTab> });
     return list;
 }
 } // namespace Linkora

@@ -1,0 +1,14 @@
+# The shoe-sensor unit's calibration tab, its two steps and its boxes.
+target_sources(linkora_screens PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrateTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationBoxRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationChoice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationDistance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationPopupStep1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationPopupStep2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationRenameASensorPopup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationStep1Tab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationStep2Tab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenPlaces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkoutChoices.cpp)

@@ -1,0 +1,387 @@
+"""The shoe-sensor unit's calibration screens and display tab walked in the real program with
+the mouse and the keyboard (xdotool) on an X server of its own, against the local member web
+service and the simulated wrist unit: the calibration tab in English and in German (with a
+decimal comma), the one-box calibration from the status button, the rename box and the display
+tab. The screens log where their controls stand when they come into view; the walk clicks
+there. With LINKORA_PICTURES_DIR set, every step is saved there as a PNG."""
+
+import datetime
+import json
+import os
+import re
+import subprocess
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+from programrun import SCENARIOS, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+
+MILES_PER_KM = 0.621371192
+WINDOW_WIDTH = 721
+OPEN_HEIGHT = 446
+DRAWER_BUTTON = (360, 93)          # the closed window's drawer button, centred in the orange look
+SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 115, 65 + 24 + 26, 52 + 9   # a side button's middle
+STATUS_PANEL = (285, 18, 384, 32)  # in the window
+PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
+
+
+def recent_scenario(name, **attributes):
+    """A scenario whose workouts took place in the last days, so that the unit lists every
+    sensor that recorded them (a sensor unused for half a year is not offered)."""
+    document = json.loads((SCENARIOS / (name + ".json")).read_text())
+    today = datetime.date.today()
+    for key, value in list(document["attributes"].items()):
+        if key.endswith(".xml"):
+            def shifted(match):
+                day = int(match.group(1))
+                return (today - datetime.timedelta(days=8 - day)).isoformat() + "T"
+            document["attributes"][key] = re.sub(r"2024-06-0(\d)T", shifted, value)
+    document["attributes"].update(attributes)
+    return document
+
+
+def xwd_pixels(dump):
+    """(width, height, pixel(x, y) -> (r, g, b)) of a true-colour xwd dump."""
+    import struct
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
+    bits_per_pixel, bytes_per_line = fields[11], fields[12]
+    masks = fields[14:17]
+    colours = fields[19]
+    pixels = dump[header_size + 12 * colours:]
+    step = bits_per_pixel // 8
+    endian = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+
+    def pixel(x, y):
+        start = y * bytes_per_line + x * step
+        value = int.from_bytes(pixels[start:start + step], endian)
+        return tuple(((value & mask) >> shift) & 0xFF for mask, shift in zip(masks, shifts))
+    return width, height, pixel
+
+
+class CalibrationWalk(unittest.TestCase):
+    """One program run per test, on a display of its own."""
+
+    environment = {}
+
+    def start_program(self, **environment):
+        self.home = IsolatedHome()
+        self.addCleanup(self.home.cleanup)
+        self.service = start_member_service(self.home)
+        self.addCleanup(self.service.stop)
+        x_server, self.display = start_x_server()
+        self.addCleanup(lambda: (x_server.terminate(), x_server.wait()))
+        env = dict(self.environment)
+        env.update(environment)
+        self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                       DISPLAY=self.display, **env)
+        self.addCleanup(stop, self.process)
+        self.assertTrue(self.home.wait_for_log("waiting for device", timeout=60), self.home.log_text()[-2000:])
+
+    def plug_in_document(self, name, document):
+        folder = self.home.data_folder / "simulator"
+        folder.mkdir(parents=True, exist_ok=True)
+        temporary = folder / ("." + name + ".part")
+        temporary.write_text(json.dumps(document))
+        os.replace(temporary, folder / (name + ".json"))
+
+    # -- the log -------------------------------------------------------------------------
+    def mark(self):
+        return len(self.home.log_text())
+
+    def wait_for(self, text, since, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.home.log_text()[since:]:
+                return True
+            time.sleep(0.05)
+        self.fail("no '%s' in the log:\n%s" % (text, self.home.log_text()[since:][-3000:]))
+
+    def places(self, screen, since):
+        """Where the controls of a screen stood when it came into view last (screen pixels)."""
+        self.wait_for(screen + " places: ", since)
+        line = [l for l in self.home.log_text()[since:].splitlines() if screen + " places: " in l][-1]
+        found = {}
+        for part in line.split(" places: ", 1)[1].split("; "):
+            words = part.split()
+            if len(words) == 5:
+                found[words[0]] = tuple(int(w) for w in words[1:])
+        return found
+
+    # -- the display ---------------------------------------------------------------------
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, capture_output=True, text=True,
+                              timeout=20).stdout
+
+    def window(self):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            for window in self.xdo("search", "--onlyvisible", "--name", "^VornNet Linkora$").split():
+                geometry = self.xdo("getwindowgeometry", "--shell", window)
+                if "WIDTH=%d\n" % WINDOW_WIDTH in geometry:
+                    values = dict(line.split("=") for line in geometry.split())
+                    return window, int(values["X"]), int(values["Y"])
+            time.sleep(0.2)
+        self.fail("no main window")
+
+    def click_in_window(self, x, y):
+        _, left, top = self.window()
+        self.click(left + x, top + y)
+
+    def click(self, x, y):
+        self.xdo("mousemove", str(x), str(y))
+        time.sleep(0.15)
+        self.xdo("click", "1")
+        time.sleep(0.4)
+
+    def click_place(self, place):
+        x, y, w, h = place
+        self.click(x + w // 2, y + h // 2)
+
+    def keys(self, *names):
+        for name in names:
+            self.xdo("key", "--clearmodifiers", name)
+            time.sleep(0.15)
+
+    def type(self, text):
+        self.xdo("type", "--delay", "80", text)
+        time.sleep(0.3)
+
+    def choose_from_list(self, chooser, downs):
+        """Opens a chooser's list with a click and moves `downs` entries down with the keys from
+        the chosen entry, which the list opens on (from the top when none is chosen); the
+        function returned takes the entry."""
+        self.click_place(chooser)
+        time.sleep(0.5)
+        self.keys(*(["Down"] * downs))
+        return lambda: self.keys("Return")
+
+    def picture(self, name, settle=0.6):
+        time.sleep(settle)  # the last paint
+        if not PICTURES:
+            return
+        dump = subprocess.run(["xwd", "-silent", "-root"], env={"DISPLAY": self.display}, capture_output=True,
+                              check=True).stdout
+        folder = Path(PICTURES)
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / (name + ".png")).write_bytes(png_of(dump))
+
+    def open_drawer_on_tab(self, index):
+        self.click_in_window(*DRAWER_BUTTON)
+        # The drawer waits for the profile sync (5 s at most), then slides open.
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            window, _, _ = self.window()
+            if "HEIGHT=%d\n" % OPEN_HEIGHT in self.xdo("getwindowgeometry", "--shell", window):
+                break
+            time.sleep(0.2)
+        else:
+            self.fail("the drawer did not open")
+        time.sleep(0.8)
+        self.click_in_window(SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
+
+    def status_button(self):
+        """The status panel's button, found on the screen: the longest run of its grey outline.
+        The panel alternates the sync result with the suggestion that carries the button, so
+        it is looked for until it shows."""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            found = self.find_status_button()
+            if found is not None:
+                return found
+            time.sleep(0.5)
+        self.fail("no status button on the screen")
+
+    def find_status_button(self):
+        window, left, top = self.window()
+        dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": self.display}, capture_output=True,
+                              check=True).stdout
+        _, _, pixel = xwd_pixels(dump)
+        x0, y0, w, h = STATUS_PANEL
+        best = None
+        for y in range(y0, y0 + h):
+            run_start, run = None, 0
+            for x in range(x0, x0 + w + 1):
+                r, g, b = pixel(x, y) if x < x0 + w else (0, 0, 0)
+                if abs(r - 197) < 12 and abs(g - 197) < 12 and abs(b - 197) < 12:
+                    run_start = x if run == 0 else run_start
+                    run += 1
+                else:
+                    if run >= 20 and (best is None or run > best[2]):
+                        best = (run_start, y, run)
+                    run = 0
+        if best is None:
+            return None
+        return left + best[0] + best[2] // 2, top + best[1] + 8
+
+    # -- the store ------------------------------------------------------------------------
+    def stored_run(self, radio_id):
+        """The sensor's run marked as its calibration run in the state store, as attributes."""
+        store = ElementTree.parse(self.home.data_folder / "linkora.dat").getroot()
+        for emped in store.iter("emped"):
+            if emped.get("id") == str(radio_id):
+                for run in emped.iter("run"):
+                    if run.get("calWorkout") == "1":
+                        return emped, run
+        self.fail("no calibration run of sensor %s in linkora.dat" % radio_id)
+
+    def check_calibration(self, since, typed_miles):
+        """The log line of the calibration, the factor the unit now holds and the store."""
+        self.wait_for("calibrated run ", since)
+        line = [l for l in self.home.log_text()[since:].splitlines() if "calibrated run " in l][-1]
+        found = re.search(r"calibrated run (\d+) of sensor (\d+) with ([\d.]+) miles \(stored\); (\S+) = ([\d.]+) on the unit",
+                          line)
+        self.assertIsNotNone(found, line)
+        self.assertAlmostEqual(float(found.group(3)), typed_miles, places=3)
+        factor = float(found.group(5))
+        emped, run = self.stored_run(found.group(2))
+        actual_km = float(run.get("actual"))
+        self.assertAlmostEqual(actual_km * MILES_PER_KM, typed_miles, places=4)
+        # The factor on the unit is the one the stored workout gives for that distance.
+        expected = float(run.get("measured")) * MILES_PER_KM * float(run.get("runSlope")) / typed_miles
+        self.assertAlmostEqual(factor, expected, places=5)
+        return found.group(2), factor
+
+    # -- the walks ------------------------------------------------------------------------
+    def walk_the_tab(self, language, typed, typed_miles, scenario_name):
+        since = self.mark()
+        self.plug_in_document(scenario_name, recent_scenario("dalrit-sync"))
+        self.wait_for("setState DeviceReady", since, timeout=60)
+        time.sleep(1.5)
+        self.picture("%s-window" % language)
+
+        since = self.mark()
+        self.open_drawer_on_tab(2)
+        step1 = self.places("calibration step 1", since)
+        self.assertIn("sensors", step1, "two sensors: the sensor chooser is shown")
+        self.picture("%s-step1" % language)
+
+        pick = self.choose_from_list(step1["runs"], 1)
+        self.picture("%s-step1-runs-list" % language)
+        pick()
+        self.picture("%s-step1-run-chosen" % language)
+
+        since = self.mark()
+        self.click_place(step1["next"])
+        step2 = self.places("calibration step 2", since)
+        self.picture("%s-step2" % language)
+
+        # Refusals: too far, then too short; the entry stays selected for the next try.
+        self.type("99")
+        self.click_place(step2["apply"])
+        self.picture("%s-step2-refused-too-far" % language)
+        self.type("1")
+        self.click_place(step2["apply"])
+        self.picture("%s-step2-refused-too-short" % language)
+        self.assertNotIn("calibrated run ", self.home.log_text()[since:])
+
+        since = self.mark()
+        self.type(typed)
+        self.picture("%s-step2-typed" % language)
+        self.click_place(step2["apply"])
+        radio_id, _ = self.check_calibration(since, typed_miles)
+        self.places("calibration step 1", since)
+        self.picture("%s-step1-calibrated" % language)
+        return radio_id
+
+    def test_calibrating_a_run_in_the_tab_in_english(self):
+        self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
+        self.walk_the_tab("en", "3.5", 3.5, "dalrit-calibration")
+
+        # Rename: the sensor chooser's last entry (two below the first sensor, shown), the
+        # rename box, a refused name, a new one.
+        step1 = self.places("calibration step 1", 0)
+        since = self.mark()
+        pick = self.choose_from_list(step1["sensors"], 2)
+        self.picture("en-step1-sensors-list")
+        pick()
+        box = self.places("rename box", since)
+        self.picture("en-rename")
+        pick = self.choose_from_list(box["sensors"], 1)
+        pick()
+        self.picture("en-rename-sensor-chosen")
+        self.type("   ")
+        self.click_place(box["apply"])
+        self.picture("en-rename-refused")
+        self.type("Left shoe")
+        self.click_place(box["apply"])
+        self.wait_for("renamed", since)
+        time.sleep(0.5)
+        self.picture("en-step1-renamed")
+
+        # The new name reaches the state store with the sensor records when the unit goes.
+        since = self.mark()
+        (self.home.data_folder / "simulator" / "dalrit-calibration.json").unlink()
+        self.wait_for("setState NoDevice", since)
+        deadline = time.monotonic() + 10
+        names = []
+        while time.monotonic() < deadline and "Left shoe" not in names:
+            store = ElementTree.parse(self.home.data_folder / "linkora.dat").getroot()
+            names = [emped.get("name") for emped in store.iter("emped")]
+            time.sleep(0.2)
+        self.assertIn("Left shoe", names)
+
+    def test_calibrating_a_run_in_the_tab_in_german_with_a_decimal_comma(self):
+        self.start_program(LANG="de_DE.UTF-8", LANGUAGE="de", LC_ALL="", LC_NUMERIC="de_DE.UTF-8")
+        self.walk_the_tab("de", "3,5", 3.5, "dalrit-calibration")
+
+    def test_the_one_box_calibration_from_the_status_button(self):
+        self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
+        since = self.mark()
+        plug_in(self.home, "dalrit-uncalibrated")
+        self.wait_for("suggest calibration", since, timeout=60)
+        time.sleep(2.0)
+        self.picture("box-suggestion")
+
+        since = self.mark()
+        self.click(*self.status_button())
+        box = self.places("calibration box", since)
+        self.assertIn("runs", box, "two runs: the run chooser is offered")
+        self.picture("box")
+        self.type("99")
+        self.click_place(box["apply"])
+        self.picture("box-refused")
+        # The refusal made the box taller: Return in the entry is APPLY wherever it went.
+        self.type("3.5")
+        self.keys("Return")
+        self.check_calibration(since, 3.5)
+        congratulations = self.places("congratulations box", since)
+        self.picture("box-congratulations")
+        self.click_place(congratulations["ok"])
+        time.sleep(0.5)
+        self.picture("box-done")
+
+    def test_the_display_tab_previews_the_run_loop(self):
+        self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
+        since = self.mark()
+        plug_in(self.home, "dalrit-run-loop")
+        self.wait_for("setState DeviceReady", since, timeout=60)
+        time.sleep(1.5)
+        since = self.mark()
+        self.open_drawer_on_tab(3)
+        tab = self.places("display tab", since)
+        self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
+        time.sleep(1.2)
+        self.picture("display")
+        self.click_place(tab["chronograph"])
+        self.picture("display-chronograph-chosen")
+        self.xdo("mousemove", str(tab["toggle"][0] + 5), str(tab["toggle"][1] + 5), "click", "1")
+        self.picture("display-toggle-label", settle=0.3)   # the label shows for a second
+        time.sleep(1.2)
+        self.picture("display-toggle-value")
+
+
+def png_of(dump):
+    """PNG bytes of an xwd dump (the pictures tool's converter)."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        "program_pictures", Path(__file__).resolve().parents[2] / "tools" / "program-pictures.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.xwd_to_png(dump)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -258,11 +258,15 @@ std::vector<Row> buildTable()
     rows.push_back (single ("kinex_logo_gray_png", Family::shared, 40, 14, Drawing::logo, mark (grey153)));
 
     // Device names as word marks, as the device models ask for them.
-    const std::pair<const char*, const char*> devices[] = { { "torvane", "TORVANE" }, { "sarkel", "SARKEL" }, { "zyl", "ZYL" },
-                                                            { "dalrit", "DALRIT" }, { "kestrow", "KESTROW" } };
-    for (const auto& [key, word] : devices)
+    // The bands' header is light, the others' dark: each word mark stands out from its own
+    // header by well over 4.5:1.
+    const struct { const char* key; const char* word; bool onDarkHeader; } devices[] = {
+        { "torvane", "TORVANE", false }, { "sarkel", "SARKEL", false }, { "zyl", "ZYL", true },
+        { "dalrit", "DALRIT", true },    { "kestrow", "KESTROW", true } };
+    for (const auto& [key, word, onDarkHeader] : devices)
     {
-        Row row = single (std::string ("device_name_") + key + "_png", Family::shared, 180, 36, Drawing::deviceName, mark (grey89));
+        Row row = single (std::string ("device_name_") + key + "_png", Family::shared, 180, 36, Drawing::deviceName,
+                          mark (onDarkHeader ? grey238 : grey89));
         row.text = word;
         rows.push_back (row);
     }

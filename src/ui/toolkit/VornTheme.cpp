@@ -242,7 +242,17 @@ int VornTheme::getFooterButtonWidth (VornThemedButton& button) const
     const auto& font = footerFontFor (button);
     const int widest = juce::jmax (ThemeFonts::fitFont (font, button.getButtonText()).getStringWidth (button.getButtonText()),
                                    ThemeFonts::fitFont (font, button.getSecondCaption()).getStringWidth (button.getSecondCaption()));
-    return widest + m_footerLeftMargin + m_footerRightMargin;
+    // The drawer's caption starts behind its arrow: the button is that much wider, or the
+    // caption would be squeezed to fit.
+    const int captionX = dynamic_cast<VornDrawerButton*> (&button) != nullptr ? drawerCaptionX() : m_footerLeftMargin;
+    return widest + captionX + m_footerRightMargin;
+}
+
+int VornTheme::drawerCaptionX() const
+{
+    const int arrowX = m_footerLeftMargin - 6;
+    const auto arrow = skinImage ("drawer_arrow_down_png");
+    return juce::jmax (0, 15 - arrowX) + arrowX + (arrow.isValid() ? arrow.getWidth() : 0);
 }
 
 void VornTheme::paintFooterButtonText (VornThemedButton& button, juce::Graphics& g) const { paintButtonText (button, g); }
@@ -257,7 +267,7 @@ void VornTheme::paintDrawerButton (VornThemedButton& button, juce::Graphics& g) 
     const int arrowX = m_footerLeftMargin - 6;
     if (arrow.isValid())
         drawSkinImage (g, arrow, arrowX, (button.getHeight() - arrow.getHeight()) / 2);
-    const int captionX = juce::jmax (0, 15 - arrowX) + arrowX + (arrow.isValid() ? arrow.getWidth() : 0);
+    const int captionX = drawerCaptionX();
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
     const auto& font = footerFontFor (button);
     g.setFont (font);

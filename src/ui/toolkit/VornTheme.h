@@ -187,6 +187,8 @@ public:
     virtual int getFooterButtonWidth (VornThemedButton& button) const;
     virtual void paintFooterButtonText (VornThemedButton& button, juce::Graphics& g) const;
     virtual void paintDrawerButton (VornThemedButton& button, juce::Graphics& g) const;
+    /** Where the drawer button's caption starts: behind the arrow in the left margin. */
+    int drawerCaptionX() const;
 
     //==============================================================================
     const std::string& getName() const { return m_name; }

@@ -1,5 +1,6 @@
 #include "DalritTabs.h"
 #include "ui/screens/tabs/CaptionOnlyTab.h"
+#include "ui/screens/tabs/TimeTab.h"
 
 namespace Linkora
 {
@@ -7,7 +8,7 @@ std::vector<TabEntry> DalritTabs::tabs (bool hasWorkoutLoop)
 {
     std::vector<TabEntry> list {
         { "MainWindow::profile", "profile", CaptionOnlyTab::make },
-        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
+        { "MainWindow::time-date", "time", makeTab<TimeTab> },
         { "MainWindow::calibrate", "calibrate", CaptionOnlyTab::make },
     };
     if (hasWorkoutLoop)

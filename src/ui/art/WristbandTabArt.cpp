@@ -50,39 +50,29 @@ void addButtonSlices (std::vector<Row>& rows, const std::string& prefix, const s
     }
 }
 
-/** A forearm seen from above with the band on it; the band's display faces the hand. */
+/** A forearm seen from above, lying across the picture with the hand at the outer side (the
+    left hand to the left), the band on the wrist and its display toward the hand. */
 void paintOrientation (juce::Graphics& g, const Row& row, bool leftHand)
 {
     const float w = (float) row.width, h = (float) row.height;
     if (! leftHand)
-    {
         g.addTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (w, 0.0f));
-    }
-    // Arm, narrowing toward the hand at the top.
-    juce::Path arm;
-    arm.startNewSubPath (w * 0.30f, h);
-    arm.lineTo (w * 0.34f, h * 0.30f);
-    arm.quadraticTo (w * 0.36f, h * 0.04f, w * 0.55f, h * 0.04f);
-    arm.quadraticTo (w * 0.72f, h * 0.06f, w * 0.68f, h * 0.30f);
-    arm.lineTo (w * 0.74f, h);
-    arm.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (skin, w * 0.3f, 0.0f, skinShade, w * 0.75f, 0.0f, false));
-    g.fillPath (arm);
-    // Thumb on the hand's inner side.
+    // The hand at the left, the arm running off to the right.
+    g.setGradientFill (juce::ColourGradient (skin, 0.0f, h * 0.2f, skinShade, 0.0f, h * 0.85f, false));
+    g.fillEllipse (w * 0.02f, h * 0.18f, w * 0.30f, h * 0.64f);
+    g.fillRoundedRectangle (w * 0.18f, h * 0.28f, w * 0.82f, h * 0.44f, h * 0.12f);
     g.setColour (skinShade);
-    g.fillEllipse (w * 0.20f, h * 0.10f, w * 0.18f, h * 0.10f);
-    // The band across the wrist, its display toward the thumb.
-    const auto band = juce::Rectangle<float> (w * 0.26f, h * 0.42f, w * 0.52f, h * 0.20f);
+    g.fillEllipse (w * 0.12f, h * 0.04f, w * 0.12f, h * 0.26f);  // thumb
+    // The band across the wrist.
+    const auto band = juce::Rectangle<float> (w * 0.38f, h * 0.16f, w * 0.20f, h * 0.68f);
     g.setColour (bandGrey);
-    g.fillRoundedRectangle (band, h * 0.05f);
+    g.fillRoundedRectangle (band, w * 0.04f);
     g.setColour (bandEdge);
-    g.drawRoundedRectangle (band, h * 0.05f, 1.0f);
-    const auto display = juce::Rectangle<float> (band.getX() + band.getWidth() * 0.08f, band.getY() + band.getHeight() * 0.28f,
-                                                 band.getWidth() * 0.45f, band.getHeight() * 0.44f);
+    g.drawRoundedRectangle (band, w * 0.04f, 1.0f);
     g.setColour (blue.brighter (0.3f));
-    for (int i = 0; i < 5; ++i)
-        g.fillRect (display.getX() + (float) i * display.getWidth() / 5.0f + 1.0f, display.getY(), display.getWidth() / 5.0f - 2.0f,
-                    display.getHeight());
+    for (int i = 0; i < 4; ++i)
+        g.fillRect (band.getX() + band.getWidth() * 0.3f, band.getY() + band.getHeight() * (0.18f + 0.16f * (float) i),
+                    band.getWidth() * 0.4f, band.getHeight() * 0.1f);
 }
 
 /** The loop of the band around tomorrow's goal: a wide ring with a grey track and a blue arc. */
@@ -144,8 +134,8 @@ void addWristbandTabArt (std::vector<Row>& rows)
     addButtonSlices (rows, "tv_saved_", "up", 34, lightFace);
     addButtonSlices (rows, "tv_saved_", "down", 34, lightPressed);
 
-    rows.push_back (customRow ("tv_band_orientation_left_png", 56, 76, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, true); }));
-    rows.push_back (customRow ("tv_band_orientation_right_png", 56, 76, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, false); }));
+    rows.push_back (customRow ("tv_band_orientation_left_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, true); }));
+    rows.push_back (customRow ("tv_band_orientation_right_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, false); }));
     rows.push_back (customRow ("daily_goal_loop_png", 250, 170, paintGoalLoop));
     rows.push_back (customRow ("torvane_profile_page_png", 210, 200, paintProfileBand));
 }

@@ -19,33 +19,35 @@ static constexpr const char* kLogSource = "TorvaneCustomizeTab";
 
 namespace
 {
-ThreeSlice saveSlices (const char* state)
+ThreeSlice saveSlices (bool down)
 {
-    const juce::String prefix = juce::String ("tv_customize_save_") + state + "_";
-    return { skinImage ((prefix + "left_png").toRawUTF8()), skinImage ((prefix + "center_png").toRawUTF8()),
-             skinImage ((prefix + "right_png").toRawUTF8()) };
+    if (down)
+        return { skinImage ("tv_customize_save_down_left_png"), skinImage ("tv_customize_save_down_center_png"),
+                 skinImage ("tv_customize_save_down_right_png") };
+    return { skinImage ("tv_customize_save_up_left_png"), skinImage ("tv_customize_save_up_center_png"),
+             skinImage ("tv_customize_save_up_right_png") };
 }
 
-std::unique_ptr<juce::ImageButton> makeHandImage (const char* name)
+std::unique_ptr<juce::ImageButton> makeHandImage (const char* name, const char* imageName)
 {
     auto button = std::make_unique<juce::ImageButton> (name);
-    const juce::Image image = skinImage ((juce::String (name) + "_png").toRawUTF8());
+    const juce::Image image = skinImage (imageName);
     button->setImages (false, false, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
     button->setSize (image.getWidth(), image.getHeight());
     return button;
 }
 } // namespace
 
-juce::Font TorvaneCustomizeTab::makeLabelFont (const juce::String& text)
+juce::Font TorvaneCustomizeTab::makeLabelFont (const juce::String& text, int maxWidth)
 {
     juce::Font font = VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 20.0f);
     if (! TabDevice::isJapanese())
-        return VornFonts::fitFontLimited (font, text, 1000, 12.0f, VornFonts::averageInkMode);
-    const juce::Font fitted = VornFonts::fitFontLimited (font, text, 1000, 12.0f, VornFonts::fontHeightMode);
+        return VornFonts::fitFontLimited (font, text, maxWidth, 12.0f, VornFonts::averageInkMode);
+    const juce::Font fitted = VornFonts::fitFontLimited (font, text, maxWidth, 12.0f, VornFonts::fontHeightMode);
     if (fitted != font)
         return fitted;
     font.setHeight (20.0f);
-    return VornFonts::fitFontLimited (font, text, 1000, 12.0f, VornFonts::averageInkMode);
+    return VornFonts::fitFontLimited (font, text, maxWidth, 12.0f, VornFonts::averageInkMode);
 }
 
 TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab (theme, "customize")
@@ -71,8 +73,8 @@ TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab 
     const auto saveText = translate ("TorvaneSaveButtons::save");
     const juce::Font saveFont = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 24.0f),
                                                            saveText, 104, 24.0f, VornFonts::averageInkMode);
-    const auto up = saveSlices ("up");
-    m_saveButton = std::make_unique<VornSimplePushButton> (saveText, saveFont, up, saveSlices ("down"));
+    const auto up = saveSlices (false);
+    m_saveButton = std::make_unique<VornSimplePushButton> (saveText, saveFont, up, saveSlices (true));
     m_saveButton->setColour (juce::Label::textColourId, colour);
     m_saveButton->setSize (juce::jmax (saveFont.getStringWidth (saveText) + 13, 76), up.left.getHeight());
     m_saveButton->addListener (this);
@@ -100,11 +102,11 @@ TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab 
     m_leftLabel = std::make_unique<VornLabelButton> (translate ("TorvaneCustomizeTab::left-hand"), handFont, colour,
                                                      juce::Colour (0xff1a8fd6), false);
     m_leftRadio = addRadioButton ({}, 1, true, 0);
-    m_leftImage = makeHandImage ("tv_band_orientation_left");
+    m_leftImage = makeHandImage ("tv_band_orientation_left", "tv_band_orientation_left_png");
     m_rightLabel = std::make_unique<VornLabelButton> (translate ("TorvaneCustomizeTab::right-hand"), handFont, colour,
                                                       juce::Colour (0xff1a8fd6), false);
     m_rightRadio = addRadioButton ({}, 1, false, 0);
-    m_rightImage = makeHandImage ("tv_band_orientation_right");
+    m_rightImage = makeHandImage ("tv_band_orientation_right", "tv_band_orientation_right_png");
     for (juce::Button* button : { (juce::Button*) m_leftLabel.get(), (juce::Button*) m_leftImage.get(),
                                   (juce::Button*) m_rightLabel.get(), (juce::Button*) m_rightImage.get() })
     {

@@ -56,8 +56,10 @@ public:
     /** The stat codes of a display-loop text ("0,1,5,3"); parts that are not numbers are left out. */
     static juce::Array<int> parseLoop (const juce::String& loop);
 
-    /** The font of the tab's section labels, fitted to the text. */
-    static juce::Font makeLabelFont (const juce::String& text);
+    /** The font of the tab's section labels, fitted to the text and to `maxWidth` (the
+        columns start 179 pixels apart; a longer translation must not run into the next). */
+    static juce::Font makeLabelFont (const juce::String& text, int maxWidth = columnLabelWidth);
+    static constexpr int columnLabelWidth = 150;
 
     VornTextEditor& getBandNameEditor() { return *m_bandNameEditor; }
     VornSimplePushButton& getSaveButton() { return *m_saveButton; }

@@ -13,6 +13,8 @@
 #include "ui/toolkit/VornNumberEditor.h"
 #include "ui/toolkit/VornTheme.h"
 
+#include <cmath>
+
 namespace Linkora
 {
 namespace
@@ -21,22 +23,29 @@ constexpr juce::uint32 textColour = 0xff333333;
 constexpr int celebrationGroup = 3;
 constexpr unsigned int celebrationOff = 0, celebrationOn = 2;
 
-ThreeSlice savedSlices (const char* state)
+ThreeSlice savedSlices (bool down)
 {
-    const juce::String prefix = juce::String ("tv_saved_") + state + "_";
-    return { skinImage ((prefix + "left_png").toRawUTF8()), skinImage ((prefix + "center_png").toRawUTF8()),
-             skinImage ((prefix + "right_png").toRawUTF8()) };
+    if (down)
+        return { skinImage ("tv_saved_down_left_png"), skinImage ("tv_saved_down_center_png"), skinImage ("tv_saved_down_right_png") };
+    return { skinImage ("tv_saved_up_left_png"), skinImage ("tv_saved_up_center_png"), skinImage ("tv_saved_up_right_png") };
 }
 } // namespace
 
 TorvaneGoalTab::TorvaneGoalTab (const VornTheme* theme) : DataSyncTab (theme, "dailygoal")
 {
+    // The caption wraps in a box of 200 x 122: its longest word must fit a line, and two
+    // lines the box.
     const auto goalFor = translate ("GoalTab::goal-for");
-    juce::Font goalForFont = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 80.0f), goalFor,
-                                                        1000, 34.0f, VornFonts::tallestInkMode);
+    juce::String longestWord;
+    for (const auto& word : juce::StringArray::fromTokens (goalFor, " ", {}))
+        if (word.length() > longestWord.length())
+            longestWord = word;
+    juce::Font goalForFont = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 40.0f),
+                                                        longestWord, 196, 40.0f, VornFonts::fontHeightMode);
     if (TabDevice::isJapanese())
         goalForFont.setHeight (28.0f);
     m_goalForLabel = std::make_unique<AutowrapLabel> (goalFor, goalForFont, juce::Colour (textColour));
+    m_goalForLabel->setLineHeight ((int) std::ceil (goalForFont.getHeight() * 1.05f));
     addAndMakeVisible (*m_goalForLabel);
 
     m_loopImage = std::make_unique<ImageComponent> (juce::Image());
@@ -44,9 +53,11 @@ TorvaneGoalTab::TorvaneGoalTab (const VornTheme* theme) : DataSyncTab (theme, "d
     addAndMakeVisible (*m_loopImage);
 
     m_goalEditor = std::make_unique<KinexEditor> (theme, "kinex");
+    // The largest goal fits beside the points mark.
     juce::Font goalFont = VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 62.0f);
     goalFont.setStyleFlags (juce::Font::bold);
-    m_goalEditor->setFont (goalFont);
+    m_goalEditor->setFont (VornFonts::fitFontLimited (goalFont, "99999", KinexEditor::fieldWidth - m_goalEditor->rightInset - 8,
+                                                      (float) m_goalEditor->getHeight(), VornFonts::tallestInkMode));
     m_goalEditor->maxIntegerDigits = 5;
     m_goalEditor->maxFractionDigits = 0;
     m_goalEditor->setWantsKeyboardFocus (true);
@@ -64,8 +75,8 @@ TorvaneGoalTab::TorvaneGoalTab (const VornTheme* theme) : DataSyncTab (theme, "d
     const auto saveText = translate ("TorvaneSaveButtons::save");
     const juce::Font saveFont = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 24.0f),
                                                            saveText, 104, 24.0f, VornFonts::averageInkMode);
-    const auto up = savedSlices ("up");
-    m_saveButton = std::make_unique<VornSimplePushButton> (saveText, saveFont, up, savedSlices ("down"));
+    const auto up = savedSlices (false);
+    m_saveButton = std::make_unique<VornSimplePushButton> (saveText, saveFont, up, savedSlices (true));
     m_saveButton->setColour (juce::Label::textColourId, juce::Colour (textColour));
     m_saveButton->setSize (juce::jmax (saveFont.getStringWidth (saveText) + 13, 76), up.left.getHeight());
     m_saveButton->addListener (this);

@@ -160,6 +160,33 @@ TEST_F (WristbandTabTest, TimeTabsShowTheTwentyFourHourChoiceWithoutWritingIt)
     EXPECT_FALSE (on);
 }
 
+// Choosing to set the clock by hand changes the choice and nothing else: the computer-time
+// button that the click turns off must not set the clock from the computer on its way out.
+TEST_F (WristbandTabTest, ChoosingManualSettingLeavesTheClockAlone)
+{
+    plugIn();
+    seedUInt (Keys::clockTime, (juce::uint32) utc (2025, 6, 4, 10, 15, 0));
+    seedSInt (Keys::clockGmtOffset, 0);
+    seedSInt (Keys::clockDstOffset, 0);
+    auto device = DeviceManager::getInstance()->getCurrentDevice();
+    device->setClockSetAutomatically (true);
+    TorvaneTimeTab band (findTheme ("torvane"));
+    TimeTab watch (findTheme ("kestrow"));
+    for (ClockTab* tab : { (ClockTab*) &band, (ClockTab*) &watch })
+    {
+        device->setClockSetAutomatically (true);
+        tab->enter();
+        ASSERT_TRUE (tab->getComputerTimeButton().getToggleState());
+        tab->getManualTimeButton().triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (tab->getManualTimeButton().getToggleState());
+        EXPECT_FALSE (device->isClockSetAutomatically());
+        EXPECT_FALSE (written (Keys::clockTime));
+        EXPECT_FALSE (written (Keys::clockGmtOffset));
+        tab->exit();
+    }
+}
+
 // The band's clock is set in the computer's zone with the daylight saving of the entered
 // date, whatever today's is, so the band's UTC clock is right on both sides of a change.
 TEST_F (WristbandTabTest, BandTimeTabReadsAnEntryInTheComputersZone)

@@ -11,7 +11,8 @@ public:
     explicit OstrelDevice (Device* device);
 
     juce::String getPin() const;
-    unsigned int getGoalCelebration() const;
-    bool setGoalCelebration (bool on);
+    /** "device.goal-celebration": any value but 0 is stored as 1. */
+    unsigned int getGoalCelebration() const override;
+    bool setGoalCelebration (unsigned int value) override;
 };
 } // namespace Linkora

@@ -179,12 +179,12 @@ unsigned int TorvaneDevice::getBatteryLevel() const
     return 0;
 }
 
-unsigned int TorvaneDevice::getDisplayGoal() const
+unsigned int TorvaneDevice::getGoalCelebration() const
 {
     return (m_device->getAttributeAsUInteger (Keys::displayGoal, 0) >> 2) & 3u;
 }
 
-bool TorvaneDevice::setDisplayGoal (unsigned int value)
+bool TorvaneDevice::setGoalCelebration (unsigned int value)
 {
     const unsigned int current = m_device->getAttributeAsUInteger (Keys::displayGoal, 0);
     return m_device->setAttributeFromUInteger (Keys::displayGoal, (current & ~0xcu) | ((value << 2) & 0xcu));

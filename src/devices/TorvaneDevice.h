@@ -67,8 +67,11 @@ public:
     /** 4 at 50 % or more; else the level (0 to 4) when known; else 0. */
     unsigned int getBatteryLevel() const;
 
-    virtual unsigned int getDisplayGoal() const;
-    virtual bool setDisplayGoal (unsigned int value);
+    /** The band's goal celebration: 0 off, 1 or 2 on. The first band keeps it in bits 2 and 3
+        of "device.display.goal" (the other bits stay as they are); the second keeps a switch
+        of its own. Both generations answer the same values, so a screen needs no kind test. */
+    virtual unsigned int getGoalCelebration() const;
+    virtual bool setGoalCelebration (unsigned int value);
 
     /** "<owner>'s <product>", or "My <product>" when there is no owner or it would be too long. */
     static juce::String makeDefaultBandName (const juce::String& owner, const juce::String& product);

@@ -177,7 +177,7 @@ SitRep* Wristband::makeSitRep (WebException* failure, juce::uint32 pendingChange
     {
         const int value = failure->value;
         report = new SitRep (failure);
-        report->mode = 3;
+        report->mode = reportForSettingsTab;
         report->text = translate ("GoalTab::goal-less-than-current %d").replace ("%d", juce::String (value));
         report->thirdText = "GoalTab";
     }
@@ -186,7 +186,7 @@ SitRep* Wristband::makeSitRep (WebException* failure, juce::uint32 pendingChange
 
     if ((pendingChanges & (currentGoalChanged | futureGoalChanged | bandNameChanged)) != 0)
     {
-        report->mode = 3;
+        report->mode = reportForSettingsTab;
         report->webFailure = 0;
         report->text << " " << translate ("ButtonText::TRY AGAIN");
         report->thirdText = (pendingChanges & (currentGoalChanged | futureGoalChanged)) != 0 ? "GoalTab" : "CustomizeTab";

@@ -28,6 +28,10 @@ public:
         bandNameChanged = 0x8
     };
 
+    /** The mode of a report about a failed goal or band-name change, addressed to the
+        settings tab its third text names. */
+    static constexpr int reportForSettingsTab = 3;
+
     /** The goal services and the service's answer for a goal below the day's count so far. */
     static constexpr int serviceCreateDailyGoal = 13;
     static constexpr int serviceUpdateDailyGoal = 14;

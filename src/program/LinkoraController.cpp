@@ -645,6 +645,18 @@ void LinkoraController::setUserInfoFlags (const juce::NamedValueSet& flags)
         m_state.pendingUserInfo.set (flag.name, flag.value);
 }
 
+void LinkoraController::removeUserInfoFlags (const juce::NamedValueSet& flags)
+{
+    for (const auto& flag : flags)
+        m_state.pendingUserInfo.remove (flag.name);
+}
+
+void LinkoraController::clearUserInfoFailure()
+{
+    m_state.session.webFailure = false;
+    m_state.session.failureReported = false;
+}
+
 void LinkoraController::setSitRep (std::unique_ptr<WebException> failure)
 {
     // The report takes the exception over.

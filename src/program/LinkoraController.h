@@ -87,6 +87,12 @@ public:
 
     /** Adds user-information change flags to send; an empty set empties the pending set. */
     void setUserInfoFlags (const juce::NamedValueSet& flags);
+    /** The pending user-information changes (the names the device's user-info routine sends). */
+    const juce::NamedValueSet& getUserInfoFlags() const { return m_state.pendingUserInfo; }
+    /** Drops pending changes by name (a settings tab whose change failed). */
+    void removeUserInfoFlags (const juce::NamedValueSet& flags);
+    /** Forgets the failure of the last push: a change the user dropped is not waited for. */
+    void clearUserInfoFailure();
 
     /** A web failure becomes the pending situation report. */
     void setSitRep (std::unique_ptr<WebException> failure);

@@ -6,18 +6,32 @@
 
 namespace Linkora
 {
-namespace
+WindowServices::WindowServices() { UserInfoChanges::set (this); }
+WindowServices::~WindowServices()
 {
-void takeSyncFlags (juce::uint32 flags)
-{
-    const auto pending = Wristband::pendingChangesFor (flags);
-    if (! pending.isEmpty())
-        LinkoraController::getInstance()->setUserInfoFlags (pending);
+    if (UserInfoChanges::get() == this)
+        UserInfoChanges::set (nullptr);
 }
-} // namespace
 
-WindowServices::WindowServices() { setSyncFlagsSink (takeSyncFlags); }
-WindowServices::~WindowServices() { setSyncFlagsSink (nullptr); }
+void WindowServices::add (juce::uint32 flags)
+{
+    // An empty set would empty the controller's: only real flags go over.
+    const auto names = Wristband::pendingChangesFor (flags);
+    if (! names.isEmpty())
+        LinkoraController::getInstance()->setUserInfoFlags (names);
+}
+
+juce::uint32 WindowServices::pending() const
+{
+    return Wristband::changeMaskOf (LinkoraController::getInstance()->getUserInfoFlags());
+}
+
+void WindowServices::remove (juce::uint32 flags)
+{
+    LinkoraController::getInstance()->removeUserInfoFlags (Wristband::pendingChangesFor (flags));
+}
+
+void WindowServices::clearFailure() { LinkoraController::getInstance()->clearUserInfoFailure(); }
 
 void WindowServices::requestFactoryReset (int kind) { LinkoraController::getInstance()->requestFactoryReset (kind); }
 void WindowServices::requestEscapeHatch() { LinkoraController::getInstance()->requestEscapeHatch(); }

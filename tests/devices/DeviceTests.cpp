@@ -569,16 +569,28 @@ TEST_F (AdapterTest, DefaultBandNames)
     EXPECT_EQ (TorvaneDevice::makeDefaultBandName ("", product), "My Torvane!");
 }
 
-TEST_F (AdapterTest, DisplayGoalIsBitsTwoAndThree)
+// The goal celebration is the first band's bits 2 and 3 of its display goal, and the second
+// band's own switch; both answer the values a screen writes (0 off, 2 on).
+TEST_F (AdapterTest, GoalCelebrationOfBothGenerations)
 {
     TorvaneDevice band (device.get());
     fake->setAttributeFromUInteger (Keys::displayGoal, 0xf3, VornAccess_All);
-    EXPECT_EQ (band.getDisplayGoal(), 0u);
-    ASSERT_TRUE (band.setDisplayGoal (2));
+    EXPECT_EQ (band.getGoalCelebration(), 0u);
+    ASSERT_TRUE (band.setGoalCelebration (2));
     unsigned int stored = 0;
     fake->getAttributeAsUInteger (Keys::displayGoal, &stored);
     EXPECT_EQ (stored, 0xfbu);
-    EXPECT_EQ (band.getDisplayGoal(), 2u);
+    EXPECT_EQ (band.getGoalCelebration(), 2u);
+
+    OstrelDevice second (device.get());
+    ASSERT_TRUE (second.setGoalCelebration (2));
+    fake->getAttributeAsUInteger (Keys::goalCelebration, &stored);
+    EXPECT_EQ (stored, 1u);
+    EXPECT_NE (second.getGoalCelebration(), 0u);
+    ASSERT_TRUE (second.setGoalCelebration (0));
+    EXPECT_EQ (second.getGoalCelebration(), 0u);
+    fake->getAttributeAsUInteger (Keys::displayGoal, &stored);
+    EXPECT_EQ (stored, 0xfbu) << "the second band leaves the first band's display goal alone";
 }
 
 TEST_F (AdapterTest, ImprintStateWaitEndsWhenCommittedWhenDetachedOrAfterItsBound)

@@ -404,6 +404,36 @@ TEST_F (LinkoraControllerTest, SavedEditsAreSentAndTryAgainSendsThemOnceMore)
     EXPECT_TRUE (controller->isAwaitingRetry());
 }
 
+// A tab whose change failed drops it: the controller then neither sends it again nor waits for
+// a retry, and a change saved afterwards goes out on the next pass.
+TEST_F (LinkoraControllerTest, ADroppedChangeIsNotSentAgainAndTheNextSaveGoesOut)
+{
+    auto* device = deviceInSteadyState();
+    pass();  // profile sync
+
+    controller->setUserInfoFlags (Wristband::pendingChangesFor (Wristband::bandNameChanged | Wristband::futureGoalChanged));
+    for (int i = 0; i < 6; ++i)
+        pass();
+    ASSERT_EQ (device->userInfoSends, 1);
+    ASSERT_TRUE (controller->isAwaitingRetry());
+
+    controller->clearUserInfoFailure();
+    controller->removeUserInfoFlags (Wristband::pendingChangesFor (Wristband::bandNameChanged));
+    EXPECT_FALSE (controller->isAwaitingRetry());
+    EXPECT_EQ (Wristband::changeMaskOf (controller->getUserInfoFlags()), (juce::uint32) Wristband::futureGoalChanged);
+    controller->removeUserInfoFlags (Wristband::pendingChangesFor (Wristband::futureGoalChanged));
+    EXPECT_TRUE (controller->getUserInfoFlags().isEmpty());
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (device->userInfoSends, 1);
+
+    controller->setUserInfoFlags (Wristband::pendingChangesFor (Wristband::currentGoalChanged));
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ (device->userInfoSends, 2);
+    EXPECT_EQ (device->userInfoSent.joinIntoString (","), "currentGoal");
+}
+
 TEST_F (LinkoraControllerTest, ADeviceErrorOfTheServedDeviceShowsAfterTwoSeconds)
 {
     auto* served = deviceInSteadyState();

@@ -255,6 +255,16 @@ TEST_F (BodyTest, SwitchingLockingAndThePassedOnCalls)
 
 namespace
 {
+/** The controller's pending flags as a plain mask. */
+struct PendingFlags : UserInfoChanges
+{
+    void add (juce::uint32 flags) override { mask |= flags; }
+    juce::uint32 pending() const override { return mask; }
+    void remove (juce::uint32 flags) override { mask &= ~flags; }
+    void clearFailure() override {}
+    juce::uint32 mask = 0;
+};
+
 class GoalTab : public DataSyncTab
 {
 public:
@@ -268,8 +278,9 @@ public:
 // stay pending and the save button stays enabled, so nothing the user changed is lost.
 TEST_F (BodyTest, DataSyncTabHandsItsFlagsOverOnlyWithOneDevice)
 {
-    juce::uint32 handedOver = 0;
-    setSyncFlagsSink ([&handedOver] (juce::uint32 flags) { handedOver |= flags; });
+    PendingFlags controllerFlags;
+    const juce::uint32& handedOver = controllerFlags.mask;
+    UserInfoChanges::set (&controllerFlags);
     DeviceManager::registerDeviceClass ("torvane", [] (VornDevice_I* d) { return new BasicDeviceModel (d, "Torvane", "device_name_torvane_png"); });
     auto* manager = DeviceManager::getInstance();
     std::vector<VornObjectPtr<FakePluginDevice>> plugged;
@@ -315,6 +326,6 @@ TEST_F (BodyTest, DataSyncTabHandsItsFlagsOverOnlyWithOneDevice)
     unplugAll();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     DeviceManager::deleteInstance();
-    setSyncFlagsSink ({});
+    UserInfoChanges::set (nullptr);
 }
 } // namespace Linkora::Test

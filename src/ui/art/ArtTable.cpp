@@ -135,7 +135,8 @@ std::vector<Row> buildTable()
     const Paint tvField { white, white, grey178, grey102 };
     addSlices (rows, Family::original, "field_", lcr, "", 26, 6, 4, 6, 3, field);
     addSlices (rows, Family::wristband, "tv_field_", lcr, "", 26, 6, 4, 6, 3, tvField);
-    addSlices (rows, Family::wristband, "tv_goal_field_", lcr, "", 26, 6, 4, 6, 3, { white, white, grey169, grey169 });
+    // Tall enough for the goal tab's large digits.
+    addSlices (rows, Family::wristband, "tv_goal_field_", lcr, "", 64, 6, 4, 6, 3, { white, white, grey169, grey169 });
     addSlices (rows, Family::wristband, "tv_time_", lcr, "", 30, 6, 4, 6, 3, tvField);
     addSlices (rows, Family::shared, "dropdown_", lcr, "", 34, 8, 4, 30, 4, { white, juce::Colour (246, 246, 244), grey197, grey119 },
                Glyph::down);

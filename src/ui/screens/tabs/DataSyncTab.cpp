@@ -1,18 +1,27 @@
 #include "DataSyncTab.h"
+#include "core/SitRep.h"
 #include "devices/DeviceManager.h"
 
 namespace Linkora
 {
-namespace
+juce::uint32 DataSyncTab::pendingFlags()
 {
-SyncFlagsSink& sink()
-{
-    static SyncFlagsSink registered;
-    return registered;
+    auto* changes = UserInfoChanges::get();
+    return changes != nullptr ? changes->pending() : 0;
 }
-} // namespace
 
-void setSyncFlagsSink (SyncFlagsSink newSink) { sink() = std::move (newSink); }
+bool DataSyncTab::dropFailedChange (const SitRep& report, const char* target, juce::uint32 flags)
+{
+    // The band's model addresses a failed change to the tab that made it (mode 3).
+    if (report.mode != Wristband::reportForSettingsTab || report.thirdText != target)
+        return false;
+    if (auto* changes = UserInfoChanges::get())
+    {
+        changes->clearFailure();
+        changes->remove (flags);
+    }
+    return true;
+}
 
 bool DataSyncTab::commitChanges()
 {
@@ -22,9 +31,10 @@ bool DataSyncTab::commitChanges()
     if (m_changes != 0)
     {
         // Without a taker the edits stay pending rather than vanish.
-        if (! sink())
+        auto* changes = UserInfoChanges::get();
+        if (changes == nullptr)
             return false;
-        sink() (m_changes);
+        changes->add (m_changes);
     }
     m_changes = 0;
     if (m_saveButton != nullptr)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "LinkoraTab.h"
+#include "UserInfoChanges.h"
 #include "models/Wristband.h"
-
-#include <functional>
 
 namespace Linkora
 {
@@ -15,11 +14,6 @@ constexpr juce::uint32 currentDailyGoal = Wristband::currentGoalChanged;
 constexpr juce::uint32 futureDailyGoal = Wristband::futureGoalChanged;
 constexpr juce::uint32 bandName = Wristband::bandNameChanged;
 } // namespace SyncFlag
-
-/** Takes saved sync flags over into the controller's pending user-information changes;
-    registered by the program at start-up. */
-using SyncFlagsSink = std::function<void (juce::uint32 flags)>;
-void setSyncFlagsSink (SyncFlagsSink sink);
 
 /**
     A tab whose edits must reach the device and the web service. Its controls add sync flags
@@ -40,6 +34,13 @@ public:
 
     /** The save button the tab shows, disabled once its edits are saved; may be null. */
     void setSaveButton (juce::Button* button) { m_saveButton = button; }
+
+    /** The controller's pending flags (0 when none is registered). */
+    static juce::uint32 pendingFlags();
+    /** A report of a failed change addressed to the tab of that target name ("CustomizeTab",
+        "GoalTab") drops the tab's `flags` from the controller's pending set and forgets the
+        failure; answers whether the report was for that tab. */
+    static bool dropFailedChange (const SitRep& report, const char* target, juce::uint32 flags);
 
 protected:
     /** The common part of saving: only while exactly one device is attached, hands the flags

@@ -1,7 +1,7 @@
 #include "DalritTabs.h"
 #include "DisplayTab.h"
 #include "ui/screens/calibration/CalibrateTab.h"
-#include "ui/screens/tabs/CaptionOnlyTab.h"
+#include "ui/screens/tabs/TimeTab.h"
 #include "ui/screens/tabs/kestrow/ProfileTab.h"
 
 namespace Linkora
@@ -10,7 +10,7 @@ std::vector<TabEntry> DalritTabs::tabs (bool hasWorkoutLoop)
 {
     std::vector<TabEntry> list {
         { "MainWindow::profile", "profile", makeTab<ProfileTab> },
-        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
+        { "MainWindow::time-date", "time", makeTab<TimeTab> },
         { "MainWindow::calibrate", CalibrateTab::tabName, makeTab<CalibrateTab> },
     };
     if (hasWorkoutLoop)

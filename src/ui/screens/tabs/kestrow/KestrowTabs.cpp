@@ -1,8 +1,8 @@
 #include "KestrowTabs.h"
-#include "ui/screens/tabs/CaptionOnlyTab.h"
 #include "KestrowCustomizeTab.h"
 #include "KestrowLapsTab.h"
 #include "ProfileTab.h"
+#include "ui/screens/tabs/TimeTab.h"
 
 namespace Linkora
 {
@@ -10,7 +10,7 @@ std::vector<TabEntry> KestrowTabs::tabs ()
 {
     return {
         { "MainWindow::profile", "profile", makeTab<ProfileTab> },
-        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
+        { "MainWindow::time-date", "time", makeTab<TimeTab> },
         { "MainWindow::customize", "customize", makeTab<KestrowCustomizeTab> },
         { "MainWindow::laps", "laps", makeTab<KestrowLapsTab> },
     };

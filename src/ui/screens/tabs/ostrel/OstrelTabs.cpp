@@ -1,15 +1,18 @@
 #include "OstrelTabs.h"
-#include "ui/screens/tabs/CaptionOnlyTab.h"
+#include "OstrelCustomizeTab.h"
+#include "ui/screens/tabs/torvane/TorvaneGoalTab.h"
+#include "ui/screens/tabs/torvane/TorvaneProfileTab.h"
+#include "ui/screens/tabs/torvane/TorvaneTimeTab.h"
 
 namespace Linkora
 {
 std::vector<TabEntry> OstrelTabs::tabs ()
 {
     return {
-        { "MainWindow::daily-goal", "dailygoal", CaptionOnlyTab::make },
-        { "MainWindow::customize", "customize", CaptionOnlyTab::make },
-        { "MainWindow::time-date", "time", CaptionOnlyTab::make },
-        { "MainWindow::profile", "profile", CaptionOnlyTab::make },
+        { "MainWindow::daily-goal", "dailygoal", makeTab<TorvaneGoalTab> },
+        { "MainWindow::customize", "customize", makeTab<OstrelCustomizeTab> },
+        { "MainWindow::time-date", "time", makeTab<TorvaneTimeTab> },
+        { "MainWindow::profile", "profile", makeTab<TorvaneProfileTab> },
     };
 }
 } // namespace Linkora

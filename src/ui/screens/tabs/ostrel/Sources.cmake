@@ -1,0 +1,4 @@
+# The second wristband's customize tab and its move-reminder hours.
+target_sources(linkora_screens PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OstrelCustomizeTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReminderHours.cpp)

@@ -13,5 +13,8 @@ public:
     juce::String getPin() const;
     unsigned int getGoalCelebration() const;
     bool setGoalCelebration (bool on);
+
+    /** A new second-generation band loops through item 6 until the user chooses others. */
+    juce::Array<int> getDefaultDisplayLoop() const override { return { 6 }; }
 };
 } // namespace Linkora

@@ -67,6 +67,9 @@ public:
     /** 4 at 50 % or more; else the level (0 to 4) when known; else 0. */
     unsigned int getBatteryLevel() const;
 
+    /** The display-loop items a band gets when it is set up: none for the first generation. */
+    virtual juce::Array<int> getDefaultDisplayLoop() const { return {}; }
+
     virtual unsigned int getDisplayGoal() const;
     virtual bool setDisplayGoal (unsigned int value);
 

@@ -126,6 +126,41 @@ TEST_F (FirstUseScreenTest, AltF4ClosesThePicturesWhileOneIsShown)
     EXPECT_FALSE (screen.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &screen));
 }
 
+// The owner signs in on the web meanwhile: the band gets a screen name and the pictures close
+// by themselves on the screen's next look (once a second).
+TEST_F (FirstUseScreenTest, ASignedInUserClosesThePictures)
+{
+    auto band = attachBand ("torvane", 100);
+    writePicture ("fu-0.png", pngOf (juce::Colours::teal));
+    FirstUseScreen screen (nullptr, pictures ({ "fu-0.png" }));
+    ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 10000, 5, true));
+    band->setAttributeFromText (Keys::screenName, "kim", VornAccess_All);
+    // Should the screen not close, the test ends its loop itself with another answer.
+    juce::Component::SafePointer<FirstUseScreen> guard (&screen);
+    juce::Timer::callAfterDelay (8000, [guard] {
+        if (guard != nullptr && guard->isCurrentlyModal (false))
+            guard->exitModalState (99);
+    });
+    EXPECT_EQ (screen.runModal(), 0);
+}
+
+// The device is unplugged while its pictures show: they close on the screen's next look, so the
+// program can take up the next device.
+TEST_F (FirstUseScreenTest, ThePicturesCloseWhenTheirDeviceGoes)
+{
+    attachBand ("torvane", 100);
+    writePicture ("fu-0.png", pngOf (juce::Colours::teal));
+    FirstUseScreen screen (nullptr, pictures ({ "fu-0.png" }));
+    ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 10000, 5, true));
+    juce::MessageManager::callAsync ([this] { detach(); });
+    juce::Component::SafePointer<FirstUseScreen> guard (&screen);
+    juce::Timer::callAfterDelay (8000, [guard] {
+        if (guard != nullptr && guard->isCurrentlyModal (false))
+            guard->exitModalState (99);
+    });
+    EXPECT_EQ (screen.runModal(), 0);
+}
+
 // A second picture that is not a PNG, or that is missing, discards the first: nothing to show.
 TEST_F (FirstUseScreenTest, APictureThatFailsLeavesNone)
 {

@@ -245,9 +245,16 @@ void FirstUseScreen::buttonClicked (juce::Button* button)
 void FirstUseScreen::timerCallback()
 {
     // The user has signed in meanwhile: the pictures have nothing more to say.
-    if (auto device = currentDevice())
-        if (device->getUserDisplayName().isNotEmpty())
-            exitModalState (closed);
+    auto device = currentDevice();
+    if (device != nullptr && device->getUserDisplayName().isNotEmpty())
+        exitModalState (closed);
+    // Nor once the device has gone: while the pictures stay, the program takes up no other
+    // device (its routine waits for every box to close).
+    if (device == nullptr)
+    {
+        LK_LOG (LogInfo, "first-use screen closed: the device went\n");
+        exitModalState (closed);
+    }
 }
 
 bool FirstUseScreen::keyPressed (const juce::KeyPress& key, juce::Component*)

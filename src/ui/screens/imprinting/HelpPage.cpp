@@ -42,6 +42,8 @@ HelpPage::HelpPage (ImprintingScreen& owner) : TourPage (owner, "TVImprint-Help:
     const auto& next = getNextButton();
     m_endOfTour->setTopLeftPosition (next.getRight() - 14 - m_endOfTour->getWidth(),
                                      next.getBounds().getCentreY() - m_endOfTour->getHeight() / 2);
+    // The button stands where the next arrow would: the header keeps to the room left of it.
+    placeHeader (getBackButton().getRight(), m_endOfTour->getX() - 8);
     m_endOfTour->setColour (juce::Label::textColourId, disabledText);
     m_endOfTour->setEnabled (false);
     m_endOfTour->addListener (this);

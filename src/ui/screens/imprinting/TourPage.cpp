@@ -46,13 +46,23 @@ TourPage::TourPage (ImprintingScreen& owner, const char* headerKey) : Imprinting
     addChildComponent (*m_nextButton);
 
     // The header fills the room between the arrows, on their centre line.
-    const juce::String text = translate (headerKey);
-    const int left = m_back->getRight(), right = m_nextButton->getX();
-    auto font = VornFonts::fitFontLimited (VornFonts::getFont (11, false, 42.0f), text, right - left,
-                                           isJapanese() ? 20.0f : 38.0f, 0);
-    m_header = ImprintingScreen::createLabel ("header", text, font, juce::Colour (51, 51, 51), juce::Justification::centred);
-    m_header->setCentrePosition ((left + right) / 2, m_back->getBounds().getCentreY());
+    m_header = std::make_unique<juce::Label> ("header", translate (headerKey));
     addAndMakeVisible (*m_header);
+    placeHeader (m_back->getRight(), m_nextButton->getX());
+}
+
+void TourPage::placeHeader (int left, int right)
+{
+    const juce::String text = m_header->getText();
+    const auto font = VornFonts::fitFontLimited (VornFonts::getFont (11, false, 42.0f), text, right - left,
+                                                 isJapanese() ? 20.0f : 38.0f, 0);
+    const auto made = ImprintingScreen::createLabel ("header", text, font, juce::Colour (51, 51, 51), juce::Justification::centred);
+    m_header->setFont (made->getFont());
+    m_header->setBorderSize (made->getBorderSize());
+    m_header->setColour (juce::Label::textColourId, juce::Colour (51, 51, 51));
+    m_header->setJustificationType (juce::Justification::centred);
+    m_header->setSize (made->getWidth(), made->getHeight());
+    m_header->setCentrePosition ((left + right) / 2, m_back->getBounds().getCentreY());
 }
 
 TourPage::~TourPage() = default;

@@ -41,6 +41,9 @@ public:
 protected:
     /** The page's width for text, from the screen's theme (the wristband's body area). */
     int getBodyAreaWidth() const;
+    /** Fits the header into the room from `left` to `right`, centred there on the arrows'
+        centre line. */
+    void placeHeader (int left, int right);
 
 private:
     TourPage* m_previous = nullptr;

@@ -341,6 +341,12 @@ def second_band_scenarios(se, steps, kinex):
         }, **documents))
 
 
+def first_charge_after_setup():
+    """A band whose web set-up is complete (imprint state 10) starts its first charge (20) on its own."""
+    return {"athlete.1.imprint-state": {"value": {"uint": 10}, "events": [
+        {"afterMs": 500, "event": "attributes", "set": {"athlete.1.imprint-state": {"uint": 20}}}]}}
+
+
 def write(name, scenario):
     with open(os.path.join(HERE, name), "w") as f:
         json.dump(scenario, f, indent=1)
@@ -547,10 +553,12 @@ def main():
         if k.startswith("athlete.1.") and k not in ("athlete.1.imprint-state",):
             del fresh[k]
     fresh["device.band-name"] = ""
+    fresh["device.status.imprinted"] = False
     write("torvane-new.json", {
         "description": "First-generation wristband straight out of the box (not imprinted).",
         "product": "torvane", "family": "torvane", "serialNumber": "TV1A00412876",
         "readyAfterMs": 300, "commitDelayMs": 200, "attributes": fresh, "commands": wristband_commands(),
+        "writeReactions": first_charge_after_setup(),
     })
 
     steps2, kinex2 = minute_samples(2, seed=11)
@@ -590,6 +598,17 @@ def main():
             "activity": {"startTime": DAY0, "intervalSeconds": 60, "steps": steps2, "kinex": kinex2},
         }, **documents))
     second_band_scenarios(se, steps2, kinex2)
+
+    fresh_se = {k: v for k, v in se.items() if not k.startswith("athlete.1.")}
+    fresh_se.update({"athlete.1.imprint-state": {"uint": 0}, "device.band-name": "", "device.status.imprinted": False,
+                     "device.goal-celebration": {"uint": 0}, "device.session-light": False,
+                     "device.move-reminders.show": True, "athlete.1.move-reminders.24hour": True})
+    write("torvanese-new.json", {
+        "description": "Second-generation wristband straight out of the box (not imprinted).",
+        "product": "torvanese", "family": "torvane", "serialNumber": "TS2B00981250",
+        "readyAfterMs": 300, "commitDelayMs": 200, "attributes": fresh_se, "commands": wristband_commands(),
+        "writeReactions": first_charge_after_setup(),
+    })
 
     failed = dict(se)
     failed["device.self-test"] = {"binary": base64.b64encode(bytes([0, 0, 4, 0, 0, 0, 0, 0])).decode()}

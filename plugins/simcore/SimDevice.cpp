@@ -6,15 +6,18 @@
 #include "SimFirmware.h"
 #include "SimValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <pthread.h>
 
 namespace VornSim
 {
 using VornPluginCommon::VornAttributeSet;
+namespace fs = std::filesystem;
 namespace
 {
 /** One sample record of "workout.raw": little-endian time, steps, kinex. */
@@ -132,6 +135,7 @@ SimDevice::SimDevice (Json::Value parsed, const std::string& sourceFile)
     }
     scheduleEvents (scenario["events"]);
     m_valid = true;
+    m_recording = true;  // from here on, writes are the program's or the device's own
 }
 
 SimDevice::~SimDevice() { shutdown(); }
@@ -328,17 +332,48 @@ void SimDevice::logWrite (const char* name, const std::string& value)
     }
 }
 
+void SimDevice::recordWrite (const char* name)
+{
+    // What was written to the device, with the values it holds now, where a test can read it
+    // back: "written/<scenario file>" beside the scenario (a folder the plug-ins never scan).
+    if (name == nullptr || m_sourceFile.empty() || ! m_recording)
+        return;
+    std::lock_guard<std::mutex> lock (m_recordLock);
+    if (std::find (m_recorded.begin(), m_recorded.end(), name) == m_recorded.end())
+        m_recorded.push_back (name);
+    Json::Value record (Json::objectValue);
+    for (const auto& key : m_recorded)
+        record[key] = getTypedValue (*this, key.c_str());
+    std::error_code ec;
+    const fs::path source (m_sourceFile);
+    const fs::path folder = source.parent_path() / "written";
+    fs::create_directories (folder, ec);
+    const fs::path target = folder / source.filename();
+    const fs::path temporary = folder / ("." + source.filename().string() + ".part");
+    if (FILE* f = std::fopen (temporary.string().c_str(), "wb"))
+    {
+        const std::string text = writeJson (record);
+        const bool written = std::fwrite (text.data(), 1, text.size(), f) == text.size();
+        std::fclose (f);
+        if (written)
+            fs::rename (temporary, target, ec);
+    }
+}
+
 VornResultType SimDevice::setAttributeFromText (const char* name, const char* value, VornAccessType access)
 {
     noteWrite (name);
     logWrite (name, value != nullptr ? value : "");
-    return VornAttributeSet::setAttributeFromText (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromText (name, value, true, access);
+    recordWrite (name);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromBoolean (const char* name, bool value, VornAccessType access)
 {
     noteWrite (name);
     logWrite (name, value ? "true" : "false");
     const VornResultType written = VornAttributeSet::setAttributeFromBoolean (name, value, true, access);
+    recordWrite (name);
     if (written == VornResult_Success)
         reactToBooleanWrite (name, value);
     return written;
@@ -347,19 +382,27 @@ VornResultType SimDevice::setAttributeFromSInteger (const char* name, int value,
 {
     noteWrite (name);
     logWrite (name, std::to_string (value));
-    return VornAttributeSet::setAttributeFromSInteger (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromSInteger (name, value, true, access);
+    recordWrite (name);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromS64Integer (const char* name, int64_t value, VornAccessType access)
 {
     noteWrite (name);
     logWrite (name, std::to_string (value));
-    return VornAttributeSet::setAttributeFromS64Integer (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromS64Integer (name, value, true, access);
+    recordWrite (name);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromUInteger (const char* name, unsigned int value, VornAccessType access)
 {
     noteWrite (name);
     logWrite (name, std::to_string (value));
-    return VornAttributeSet::setAttributeFromUInteger (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromUInteger (name, value, true, access);
+    recordWrite (name);
+    if (written == VornResult_Success)
+        reactToUIntegerWrite (name, value);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromReal (const char* name, double value, VornAccessType access)
 {
@@ -367,12 +410,16 @@ VornResultType SimDevice::setAttributeFromReal (const char* name, double value, 
     char real[32];
     std::snprintf (real, sizeof real, "%.9g", value);
     logWrite (name, real);
-    return VornAttributeSet::setAttributeFromReal (name, value, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromReal (name, value, true, access);
+    recordWrite (name);
+    return written;
 }
 VornResultType SimDevice::setAttributeFromBinary (const char* name, const char* data, unsigned int size, VornAccessType access)
 {
     noteWrite (name);
-    return VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
+    recordWrite (name);
+    return written;
 }
 
 VornResultType SimDevice::isCommitted (const char* key, bool* committed)
@@ -990,7 +1037,23 @@ void SimDevice::reactToBooleanWrite (const char* name, bool value)
     if (name == nullptr || ! reactions.isObject() || ! reactions.isMember (name))
         return;
     const Json::Value& reaction = reactions[name];
-    if (reaction.get ("value", true).asBool() == value)
+    const Json::Value& wanted = reaction.get ("value", true);
+    if (wanted.isBool() && wanted.asBool() == value)
+        scheduleEvents (reaction["events"]);
+}
+
+void SimDevice::reactToUIntegerWrite (const char* name, unsigned int value)
+{
+    // A state the program moves the device into, which the device then moves on from by
+    // itself (a band that has been set up starts its first charge).
+    const Json::Value& reactions = m_scenario["writeReactions"];
+    if (name == nullptr || ! reactions.isObject() || ! reactions.isMember (name))
+        return;
+    const Json::Value& reaction = reactions[name];
+    Json::Value wanted = reaction.get ("value", Json::Value());
+    if (wanted.isObject() && wanted.isMember ("uint"))
+        wanted = wanted["uint"];
+    if (wanted.isUInt() && wanted.asUInt() == value)
         scheduleEvents (reaction["events"]);
 }
 

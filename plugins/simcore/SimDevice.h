@@ -116,6 +116,10 @@ private:
 
     /** Schedules the scenario's "writeReactions" entry for a boolean write of `name`. */
     void reactToBooleanWrite (const char* name, bool value);
+    /** Schedules the "writeReactions" entry of `name` whose "value" is that unsigned number. */
+    void reactToUIntegerWrite (const char* name, unsigned int value);
+    /** Rewrites the record of written attributes (see plugins/README.md, "Attribute writes"). */
+    void recordWrite (const char* name);
     // Second-generation wristband: converted activities and sessions past the band's token,
     // and the goal-animation pack.
     void actionActivityDocuments();
@@ -132,6 +136,9 @@ private:
     std::condition_variable m_wake;
     std::vector<Timed> m_timed;
     std::map<std::string, Clock::time_point> m_writes;
+    std::atomic<bool> m_recording { false };
+    std::mutex m_recordLock;
+    std::vector<std::string> m_recorded;
     std::vector<int> m_steps, m_kinex;  // minute samples
     int64_t m_sampleStart = 0;
     int m_sampleInterval = 60;

@@ -60,6 +60,41 @@ bool setTypedValue (VornAttributeSet_I& set, const std::string& name, const Json
     return false;
 }
 
+Json::Value getTypedValue (VornAttributeSet_I& set, const char* name)
+{
+    Json::Value typed (Json::objectValue);
+    switch (set.getAttributeType (name))
+    {
+        case VornDataType_Text: typed["text"] = getText (set, name); break;
+        case VornDataType_Boolean:
+        {
+            bool b = false;
+            set.getAttributeAsBoolean (name, &b);
+            typed["bool"] = b;
+            break;
+        }
+        case VornDataType_SInteger: typed["sint"] = getSInt (set, name); break;
+        case VornDataType_UInteger: typed["uint"] = getUInt (set, name); break;
+        case VornDataType_Real:
+        {
+            double d = 0.0;
+            set.getAttributeAsReal (name, &d);
+            typed["real"] = d;
+            break;
+        }
+        case VornDataType_S64Integer:
+        {
+            int64_t v = 0;
+            set.getAttributeAsS64Integer (name, &v);
+            typed["s64"] = (Json::Int64) v;
+            break;
+        }
+        case VornDataType_Binary: typed["binaryText"] = getBytes (set, name); break;
+        default: return Json::Value();
+    }
+    return typed;
+}
+
 bool copyAttribute (VornAttributeSet_I& from, const char* fromName, VornAttributeSet_I& to, const char* toName)
 {
     const VornDataType type = from.getAttributeType (fromName);

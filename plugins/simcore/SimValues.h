@@ -22,6 +22,10 @@ namespace VornSim
     JSON value is not a valid attribute value. */
 bool setTypedValue (VornAttributeSet_I& set, const std::string& name, const Json::Value& value);
 
+/** An attribute's value in the scenario notation, with its type ({"uint": 5}, {"text": "a"},
+    {"binary": "<base64>"}, ...); null when absent. */
+Json::Value getTypedValue (VornAttributeSet_I& set, const char* name);
+
 /** Copies an attribute from one set to another keeping its type (false when absent). */
 bool copyAttribute (VornAttributeSet_I& from, const char* fromName, VornAttributeSet_I& to, const char* toName);
 

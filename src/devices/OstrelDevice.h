@@ -14,5 +14,8 @@ public:
     /** "device.goal-celebration": any value but 0 is stored as 1. */
     unsigned int getGoalCelebration() const override;
     bool setGoalCelebration (unsigned int value) override;
+
+    /** A new second-generation band loops through item 6 until the user chooses others. */
+    juce::Array<int> getDefaultDisplayLoop() const override { return { 6 }; }
 };
 } // namespace Linkora

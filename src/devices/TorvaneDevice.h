@@ -73,6 +73,9 @@ public:
     virtual unsigned int getGoalCelebration() const;
     virtual bool setGoalCelebration (unsigned int value);
 
+    /** The display-loop items a band gets when it is set up: none for the first generation. */
+    virtual juce::Array<int> getDefaultDisplayLoop() const { return {}; }
+
     /** "<owner>'s <product>", or "My <product>" when there is no owner or it would be too long. */
     static juce::String makeDefaultBandName (const juce::String& owner, const juce::String& product);
 

@@ -1,6 +1,10 @@
 #include "WindowServices.h"
 #include "LinkoraController.h"
 #include "models/Wristband.h"
+#include "ui/screens/imprinting/FirstUseScreen.h"
+#include "ui/screens/imprinting/TorvaneImprintingScreen.h"
+#include "ui/screens/imprinting/WindowImprintingOwner.h"
+#include "ui/screens/main/MainWindow.h"
 #include "ui/screens/tabs/DataSyncTab.h"
 #include "ui/toolkit/BodyComponent.h"
 
@@ -42,7 +46,15 @@ bool WindowServices::isAwaitingRetry() const { return LinkoraController::getInst
 void WindowServices::postSitRep (std::unique_ptr<WebException> failure) { LinkoraController::getInstance()->setSitRep (std::move (failure)); }
 void WindowServices::launchMemberPage() { LinkoraController::getInstance()->launchUrlWithToken(); }
 
-std::unique_ptr<ImprintingScreen> WindowServices::makeImprintingScreen (Device*) { return nullptr; }
-std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device*) { return nullptr; }
+std::unique_ptr<ImprintingScreen> WindowServices::makeImprintingScreen (Device* device)
+{
+    return TorvaneImprintingScreen::createFor (device, std::make_unique<WindowImprintingOwner> (*MainWindow::getInstance()));
+}
+
+std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device* device)
+{
+    return device != nullptr ? std::make_unique<FirstUseScreen> (MainWindow::getInstance()) : nullptr;
+}
+
 std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
 } // namespace Linkora

@@ -13,6 +13,7 @@
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/PreparingBox.h"
 #include "ui/screens/tabs/LinkoraTab.h"
 #include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"
@@ -562,6 +563,48 @@ TEST_F (MainWindowTest, HeldBoxesShowInOrderAndOneAtATime)
     for (int tick = 0; tick < 4; ++tick)
         window->pollPendingModalBox();
     EXPECT_EQ (window->getNumPendingModalBoxes(), 1) << "a box with nothing to show waits";
+}
+
+// The first-use screen is held when the device arrives, before its pictures are in: the
+// window asks the box itself when it would show it, not the flags it was queued with.
+TEST_F (MainWindowTest, AHeldBoxThatPreparesItselfShowsOnceItIsReady)
+{
+    struct PreparedBox : NamedBox, PreparingBox
+    {
+        using NamedBox::NamedBox;
+        bool isPrepared() const override { return prepared; }
+        int getPreparedItemCount() const override { return items; }
+        bool prepared = false;
+        int items = 0;
+    };
+    struct HoldingServices : FakeServices
+    {
+        std::unique_ptr<Modal> makeFirstUseScreen (Device*) override
+        {
+            auto box = std::make_unique<PreparedBox> ("first use");
+            held = box.get();
+            return box;
+        }
+        PreparedBox* held = nullptr;
+    };
+    auto made = std::make_unique<HoldingServices>();
+    auto* services = made.get();
+    window->setServices (std::move (made));
+    services->device = deviceOfKind ("Torvane");
+    services->device->userDisplayName = "";
+    window->newDevice();
+    window->setState (State::DeviceReady);
+    ASSERT_NE (services->held, nullptr);
+    for (int tick = 0; tick < 4; ++tick)
+        window->pollPendingModalBox();
+    EXPECT_TRUE (services->shownBoxes.isEmpty()) << "still downloading";
+
+    services->held->prepared = true;
+    services->held->items = 3;
+    for (int tick = 0; tick < 4; ++tick)
+        window->pollPendingModalBox();
+    EXPECT_EQ (services->shownBoxes.joinIntoString (","), "first use");
+    EXPECT_FALSE (window->hasPendingModalBox());
 }
 
 // While any box runs, About and Restore are off; afterwards About is on again and Restore

@@ -243,7 +243,10 @@ def release_notes(call):
 
 
 def first_use(call):
-    return Response(200, png_image(), "image/png")
+    """A first-use picture the size of the program's first-use screen, one colour per picture."""
+    digest = hashlib.sha256(call.path.encode()).digest()
+    colour = tuple(64 + b % 160 for b in digest[:3])
+    return Response(200, png_image(560, 300, colour), "image/png")
 
 
 def attaboy(call):

@@ -1,6 +1,7 @@
 #include "ModalBoxRunner.h"
 #include "ImprintingHost.h"
 #include "MainWindow.h"
+#include "PreparingBox.h"
 #include "WindowFrame.h"
 
 #include "core/ResultCodes.h"
@@ -16,6 +17,22 @@ constexpr int pendingBoxMs = 200;
 /** The result of a box that the program itself ended. */
 constexpr int endedByProgram = 0;
 } // namespace
+
+bool ModalBoxRunner::HeldBox::isReady() const
+{
+    // A box that prepares itself answers for itself now; the flags it was queued with are
+    // what was known then.
+    if (const auto* preparing = dynamic_cast<const PreparingBox*> (box.get()))
+        return preparing->isPrepared();
+    return ready;
+}
+
+int ModalBoxRunner::HeldBox::getItemCount() const
+{
+    if (const auto* preparing = dynamic_cast<const PreparingBox*> (box.get()))
+        return preparing->getPreparedItemCount();
+    return itemCount;
+}
 
 ModalBoxRunner::ModalBoxRunner (MainWindow& window, WindowFrame& frame, ImprintingHost& imprinting, juce::KeyListener& keys,
                                 juce::MultiTimer& timers)
@@ -103,12 +120,12 @@ void ModalBoxRunner::setHeadReady (bool ready, int itemCount)
 
 bool ModalBoxRunner::isHeadReady() const
 {
-    return ! m_heldBoxes.empty() && m_heldBoxes.front().ready;
+    return ! m_heldBoxes.empty() && m_heldBoxes.front().isReady();
 }
 
 int ModalBoxRunner::getHeadItemCount() const
 {
-    return m_heldBoxes.empty() ? 0 : m_heldBoxes.front().itemCount;
+    return m_heldBoxes.empty() ? 0 : m_heldBoxes.front().getItemCount();
 }
 
 void ModalBoxRunner::startPolling (int intervalMs)
@@ -169,7 +186,7 @@ void ModalBoxRunner::showPending()
     // never shows two held boxes at once.
     auto held = std::move (m_heldBoxes.front());
     m_heldBoxes.pop_front();
-    if (m_window.getServices().getCurrentDeviceFacts().has_value() && held.ready && held.itemCount >= 1)
+    if (m_window.getServices().getCurrentDeviceFacts().has_value() && held.isReady() && held.getItemCount() >= 1)
     {
         const juce::ScopedValueSetter<Modal*> shown (m_shownHeldBox, held.box.get());
         run (held.box.get());

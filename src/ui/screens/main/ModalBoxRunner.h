@@ -64,6 +64,9 @@ private:
         std::unique_ptr<Modal> box;
         bool ready = false;
         int itemCount = 0;
+
+        bool isReady() const;
+        int getItemCount() const;
     };
     std::deque<HeldBox> m_heldBoxes;
     bool m_heldSecondTick = false, m_showPendingNow = false;

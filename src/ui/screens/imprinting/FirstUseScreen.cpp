@@ -1,0 +1,277 @@
+#include "FirstUseScreen.h"
+
+#include "core/ConfigFile.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/Options.h"
+#include "core/VornLocale.h"
+#include "devices/AttributeKeys.h"
+#include "devices/Device.h"
+#include "devices/DeviceConfigQueries.h"
+#include "ui/screens/main/MainWindow.h"
+#include "ui/toolkit/ImageComponent.h"
+#include "ui/toolkit/SkinnedButtons.h"
+#include "web/HttpRequestHandle.h"
+#include "web/WebServices.h"
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "FirstUseScreen";
+
+namespace
+{
+/** The result of every way the screen closes. */
+constexpr int closed = 0;
+
+VornObjectPtr<Device> currentDevice() { return DeviceConfigQueries::getCurrentDevice(); }
+} // namespace
+
+FirstUseScreen::PictureSource FirstUseScreen::configurationPanel()
+{
+    PictureSource source;
+    source.isConfigurationPending = [] { return ConfigFile::getInstance()->isDownloading(); };
+    source.addressesFor = [] (Device& device) {
+        const DeviceConfigQueries queries (&device);
+        return ConfigFile::getInstance()->getFirstUsePanels (&queries, VornLocale::getLocaleName());
+    };
+    return source;
+}
+
+FirstUseScreen::FirstUseScreen (MainWindow* window, PictureSource source)
+    : juce::Thread ("first use screen"), m_window (window), m_source (std::move (source))
+{
+    setName ("First Use Screen");
+    setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
+    getProperties().set ("radius", 10.0);
+    addToDesktop (0);
+
+    m_back = std::make_unique<VornBlackButton> (translate ("ButtonText::BACK"));
+    m_back->setTopLeftPosition (331, 254);
+    addChildComponent (*m_back);
+    m_next = std::make_unique<VornBlackButton> (translate ("ButtonText::NEXT"));
+    m_next->setTopLeftPosition (436, 254);
+    addAndMakeVisible (*m_next);
+    m_login = std::make_unique<VornBlackButton> (translate ("FirstUse::LOGIN"));
+    m_login->setTopLeftPosition (436, 254);
+    addChildComponent (*m_login);
+    m_close = std::make_unique<InvisibleButton>();
+    m_close->setName ("close");
+    m_close->setTopLeftPosition (514, 30);
+    addChildComponent (*m_close);
+    for (juce::Button* b : { (juce::Button*) m_back.get(), (juce::Button*) m_next.get(), (juce::Button*) m_login.get(),
+                             (juce::Button*) m_close.get() })
+        b->addListener (this);
+
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+    startThread();
+}
+
+FirstUseScreen::~FirstUseScreen()
+{
+    // The download may be waiting for the message-manager lock that this thread holds: the
+    // signal ends that wait, and the requests go with the thread's own handles. Killing the
+    // thread instead would leave the lock or the worker's queue in whatever state it was.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
+    stopTimer();
+    removeKeyListener (this);
+    removeAllChildren();
+    m_pages.clear();
+}
+
+juce::Button& FirstUseScreen::getBackButton() const { return *m_back; }
+juce::Button& FirstUseScreen::getNextButton() const { return *m_next; }
+juce::Button& FirstUseScreen::getLoginButton() const { return *m_login; }
+juce::Button& FirstUseScreen::getCloseSpot() const { return *m_close; }
+
+//==============================================================================
+void FirstUseScreen::run()
+{
+    if (download())
+        finishDownload();
+    if (m_source.downloadEnded)
+        m_source.downloadEnded();
+}
+
+void FirstUseScreen::finishDownload()
+{
+    m_downloadFinished.store (true, std::memory_order_release);
+}
+
+bool FirstUseScreen::download()
+{
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    while (m_source.isConfigurationPending() && juce::Time::getMillisecondCounter() - start < (juce::uint32) configWaitMs)
+    {
+        wait (lookAgainMs);
+        if (threadShouldExit())
+            return false;
+    }
+    const auto device = currentDevice();
+    if (m_source.isConfigurationPending() || device == nullptr)
+        return true;
+    const auto addresses = m_source.addressesFor (*device);
+    if (addresses.isEmpty())
+        return true;
+
+    // Every request is queued before the first is awaited; the handles drop (cancel) them
+    // whichever way this ends.
+    std::vector<HttpRequestHandle> requests;
+    const HttpServers servers;
+    for (const auto& address : addresses)
+    {
+        requests.push_back (servers.createRequestForUrl (address));
+        if (requests.back())
+            requests.back()->send();
+    }
+
+    // Pages that never reached the screen are off the desktop: they may go from this thread.
+    std::vector<std::unique_ptr<ImageComponent>> pages;
+    for (auto& request : requests)
+    {
+        while (request && ! request->isDone())
+        {
+            wait (lookAgainMs);
+            if (threadShouldExit())
+                return false;
+        }
+        if (! request || request->hasFailed())
+            return true;
+        juce::MemoryInputStream data (request->getResponseBody(), false);
+        const juce::MessageManagerLock lock (this);
+        if (! lock.lockWasGained())
+            return false;
+        juce::PNGImageFormat png;
+        if (! png.canUnderstand (data))
+        {
+            LK_LOG (LogDebug, "Invalid first-use screen PNG data received. Aborting.\n");
+            return true;
+        }
+        data.setPosition (0);
+        pages.push_back (std::make_unique<ImageComponent> (png.decodeImage (data)));
+    }
+    requests.clear();
+
+    const juce::MessageManagerLock lock (this);
+    if (! lock.lockWasGained())
+        return false;
+    for (auto& page : pages)
+    {
+        page->setVisible (false);
+        addChildComponent (*page);
+    }
+    m_pages = std::move (pages);
+    return true;
+}
+
+//==============================================================================
+int FirstUseScreen::runModal()
+{
+    showPage (0);
+    if (m_window != nullptr)
+    {
+        // Centred on the window, unless that leaves part of it off the monitor it starts on.
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        auto bounds = getBounds().withCentre (m_window->getScreenBounds().getCentre());
+        const auto* display = displays.getDisplayForPoint (bounds.getTopLeft());
+        if (display == nullptr || ! display->totalArea.contains (bounds.getBottomRight() - juce::Point<int> (1, 1)))
+            if (const auto* main = displays.getPrimaryDisplay())
+                bounds = bounds.withCentre (main->totalArea.getCentre());
+        setTopLeftPosition (bounds.getTopLeft());
+    }
+    setVisible (true);
+    toFront (true);
+    startTimer (1000);
+    const int result = runModalLoop();
+    stopTimer();
+    setVisible (false);
+    return result;
+}
+
+void FirstUseScreen::showPage (int index)
+{
+    const int count = (int) m_pages.size();
+    if (index < 0 || index >= count)
+        return;
+    if (m_currentPage >= 0 && m_currentPage < count && m_currentPage != index)
+        juce::Desktop::getInstance().getAnimator().fadeOut (m_pages[(size_t) m_currentPage].get(), 200);
+    m_currentPage = index;
+    auto& page = *m_pages[(size_t) index];
+    setSize (page.getWidth(), page.getHeight());
+    page.setAlpha (1.0f);
+    page.setVisible (true);
+    page.toBack();
+    const bool last = index >= count - 1;
+    m_back->setVisible (index != 0 && ! last);
+    m_next->setVisible (! last);
+    m_login->setVisible (last);
+    m_close->setVisible (last);
+    repaint();
+}
+
+void FirstUseScreen::buttonClicked (juce::Button* button)
+{
+    if (button == nullptr || button->getParentComponent() != this)
+        return;
+    const int count = (int) m_pages.size();
+    if (button == m_close.get())
+    {
+        exitModalState (closed);
+    }
+    else if (button == m_login.get())
+    {
+        if (m_window != nullptr)
+            m_window->launchMemberPage();
+        if (Options::getInstance()->getBoolOption ("kiosk"))
+            exitModalState (closed);
+    }
+    else if (button == m_next.get())
+    {
+        const int next = m_currentPage + 1;
+        if (next >= count - 1)
+            if (auto device = currentDevice())
+                device->setAttributeFromBoolean (Keys::seenFirstUseWizard, true);
+        if (next >= 0 && next < count)
+            showPage (next);
+    }
+    else if (button == m_back.get())
+    {
+        showPage (m_currentPage - 1);
+    }
+}
+
+void FirstUseScreen::timerCallback()
+{
+    // The user has signed in meanwhile: the pictures have nothing more to say.
+    auto device = currentDevice();
+    if (device != nullptr && device->getUserDisplayName().isNotEmpty())
+        exitModalState (closed);
+    // Nor once the device has gone: while the pictures stay, the program takes up no other
+    // device (its routine waits for every box to close).
+    if (device == nullptr)
+    {
+        LK_LOG (LogInfo, "first-use screen closed: the device went\n");
+        exitModalState (closed);
+    }
+}
+
+bool FirstUseScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Alt+F4 closes the pictures while one is shown, as it would close a window.
+    if (key.getKeyCode() != juce::KeyPress::F4Key || m_currentPage < 0 || m_currentPage >= (int) m_pages.size())
+        return false;
+    const auto mods = key.getModifiers();
+    if (mods.isAltDown() && ! mods.isShiftDown() && ! mods.isCtrlDown())
+        exitModalState (closed);
+    return true;
+}
+
+void FirstUseScreen::focusGained (FocusChangeType)
+{
+    if (m_window != nullptr)
+        m_window->toFront (false);
+    toFront (false);
+}
+} // namespace Linkora

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/screens/main/PreparingBox.h"
+#include "ui/toolkit/ModalBox.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Linkora
+{
+class Device;
+class ImageComponent;
+class InvisibleButton;
+class MainWindow;
+class VornBlackButton;
+
+/**
+    The picture wizard shown to the owner of a device that nobody has signed in to yet: a
+    borderless window of its own in front of the main window, showing the pictures that the
+    configuration's first-use panel names for the device, with BACK and NEXT, and on the last
+    picture LOGIN (the member page) and a close spot.
+
+    A thread of its own ("first use screen") waits for the configuration (at most 10 s) and
+    fetches the pictures through the HTTP worker; it touches components only under the
+    message-manager lock, and gives up that wait as soon as it is told to end. The window
+    runs the screen once the download has finished with at least one picture; a download
+    that failed leaves none. Everything else runs on the message thread.
+*/
+class FirstUseScreen : public Modal,
+                       public PreparingBox,
+                       private juce::Button::Listener,
+                       private juce::Timer,
+                       private juce::KeyListener,
+                       private juce::Thread
+{
+public:
+    /** Where the pictures come from: whether the configuration is still being fetched, and
+        the addresses of the pictures for a device. Called on the download thread. */
+    struct PictureSource
+    {
+        std::function<bool()> isConfigurationPending;
+        std::function<juce::StringArray (Device&)> addressesFor;
+        /** Told when the download thread has come to its own end (it is never killed). */
+        std::function<void()> downloadEnded;
+    };
+    /** The configuration's first-use panel for the device, in the interface language. */
+    static PictureSource configurationPanel();
+
+    /** `window` is where LOGIN opens the member page and which the screen centres on; may
+        be null (tests). The download starts at once. */
+    explicit FirstUseScreen (MainWindow* window, PictureSource source = configurationPanel());
+    /** Tells the download to end, which drops its requests, and waits until it has. */
+    ~FirstUseScreen() override;
+
+    static constexpr int configWaitMs = 10000;
+    static constexpr int lookAgainMs = 100;
+
+    int runModal() override;
+    void showPage (int index);
+
+    bool isPrepared() const override { return m_downloadFinished.load (std::memory_order_acquire); }
+    int getPreparedItemCount() const override { return isPrepared() ? (int) m_pages.size() : 0; }
+    int getCurrentPageIndex() const { return m_currentPage; }
+
+    juce::Button& getBackButton() const;
+    juce::Button& getNextButton() const;
+    juce::Button& getLoginButton() const;
+    juce::Button& getCloseSpot() const;
+
+    void focusGained (FocusChangeType cause) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    void run() override;
+    void timerCallback() override;
+    /** Downloads the pictures; false when the thread was told to end meanwhile. */
+    bool download();
+    void finishDownload();
+
+    MainWindow* m_window;
+    const PictureSource m_source;
+    std::atomic<bool> m_downloadFinished { false };
+    int m_currentPage = -1;
+    std::vector<std::unique_ptr<ImageComponent>> m_pages;
+    std::unique_ptr<VornBlackButton> m_next, m_back, m_login;
+    std::unique_ptr<InvisibleButton> m_close;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirstUseScreen)
+};
+} // namespace Linkora

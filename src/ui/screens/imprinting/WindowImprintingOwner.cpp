@@ -1,0 +1,36 @@
+#include "WindowImprintingOwner.h"
+
+#include "ui/screens/main/MainWindow.h"
+#include "ui/toolkit/BodyComponent.h"
+
+namespace Linkora
+{
+const VornTheme* WindowImprintingOwner::getTheme() const { return m_window.getTheme(); }
+void WindowImprintingOwner::showStatusText (const juce::String& text) { m_window.getStatusPanel().setText (text); }
+
+void WindowImprintingOwner::showStatusProgress (const juce::String& text, float progress)
+{
+    m_window.getStatusPanel().setProgressText (text, progress);
+}
+
+void WindowImprintingOwner::postSitRep (std::unique_ptr<WebException> failure) { m_window.postSitRep (std::move (failure)); }
+int WindowImprintingOwner::alertFromSitRep (const SitRep& report) { return m_window.alertFromSitRep (report); }
+void WindowImprintingOwner::requestRetry() { m_window.getServices().requestRetry(); }
+void WindowImprintingOwner::confirmFactoryReset() { m_window.confirmFactoryReset(); }
+void WindowImprintingOwner::openHelp() { m_window.openHelp(); }
+
+void WindowImprintingOwner::selectBodyTab (const juce::String& name)
+{
+    if (auto* body = m_window.getBody())
+        body->showTab (name);
+}
+
+void WindowImprintingOwner::showFactoryResetButton()
+{
+    auto& button = m_window.getFactoryResetButton();
+    if (! button.isVisible())
+        button.setVisible (true);
+}
+
+void WindowImprintingOwner::bringToFront() { m_window.toFront (false); }
+} // namespace Linkora

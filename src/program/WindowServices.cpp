@@ -30,5 +30,8 @@ void WindowServices::launchMemberPage() { LinkoraController::getInstance()->laun
 
 std::unique_ptr<ImprintingScreen> WindowServices::makeImprintingScreen (Device*) { return nullptr; }
 std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device*) { return nullptr; }
-std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
+std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device* device, const VornTheme* theme)
+{
+    return MainWindowServices::makeChargerBody (device, theme);
+}
 } // namespace Linkora

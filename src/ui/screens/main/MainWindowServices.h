@@ -113,6 +113,10 @@ public:
     virtual std::unique_ptr<Modal> makeFirstUseScreen (Device* device);
     /** The sensor-puck charger's body with its bays; null: the theme's plain background. */
     virtual std::unique_ptr<BodyComponent> makeChargerBody (Device* device, const VornTheme* theme);
+    /** The greeting for the charger's pucks, when they are to be greeted; null otherwise. */
+    virtual std::unique_ptr<Modal> makeChargerWelcomeBox (Device* charger);
+    /** The charger's ready pucks have seen the greeting. */
+    virtual void markChargerPucksGreeted (Device* charger);
     /** Sets the current device's clock from the host's. */
     virtual void setDeviceClockFromHost();
 

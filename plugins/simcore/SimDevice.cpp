@@ -349,7 +349,10 @@ VornResultType SimDevice::setAttributeFromReal (const char* name, double value, 
 VornResultType SimDevice::setAttributeFromBinary (const char* name, const char* data, unsigned int size, VornAccessType access)
 {
     noteWrite (name);
-    return VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
+    const VornResultType written = VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
+    if (written == VornResult_Success)
+        reactToBinaryWrite (name);
+    return written;
 }
 
 VornResultType SimDevice::isCommitted (const char* key, bool* committed)
@@ -968,6 +971,18 @@ void SimDevice::reactToBooleanWrite (const char* name, bool value)
         return;
     const Json::Value& reaction = reactions[name];
     if (reaction.get ("value", true).asBool() == value)
+        scheduleEvents (reaction["events"]);
+}
+
+void SimDevice::reactToBinaryWrite (const char* name)
+{
+    // A value the device takes in and acts on, the way a charger pairs its pucks once it is
+    // given their user id. Only entries marked "binary" react to a binary write.
+    const Json::Value& reactions = m_scenario["writeReactions"];
+    if (name == nullptr || ! reactions.isObject() || ! reactions.isMember (name))
+        return;
+    const Json::Value& reaction = reactions[name];
+    if (reaction.get ("binary", false).asBool())
         scheduleEvents (reaction["events"]);
 }
 

@@ -112,6 +112,8 @@ private:
 
     /** Schedules the scenario's "writeReactions" entry for a boolean write of `name`. */
     void reactToBooleanWrite (const char* name, bool value);
+    /** Schedules the entry of `name` when it is marked "binary": any binary write of it. */
+    void reactToBinaryWrite (const char* name);
     // Second-generation wristband: converted activities and sessions past the band's token,
     // and the goal-animation pack.
     void actionActivityDocuments();

@@ -10,6 +10,9 @@
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
+#include "ui/screens/charger/ZylBody.h"
+#include "ui/screens/charger/ZylSensorInfoBox.h"
+#include "ui/screens/charger/ZylWelcomeBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
@@ -161,6 +164,27 @@ int main (int argc, char** argv)
         ok = save (folder, juce::String ("body-") + entry.name + suffix, stage) && ok;
         body->showTab (body->getTab (body->getNumTabs() - 1)->getName());
         ok = save (folder, juce::String ("body-") + entry.name + "-last-tab" + suffix, stage) && ok;
+    }
+
+    if (const auto* theme = findTheme ("zylbase"))
+    {
+        // The charger's body with a charging puck in one bay and none in the other, and the
+        // charger's own boxes.
+        ZylBody body (theme);
+        const int charge = 64;
+        body.getBay (1).setBattery (&charge);
+        BodyStage stage (*theme);
+        stage.setSize (body.getWidth(), body.getHeight());
+        stage.addAndMakeVisible (body);
+        ok = save (folder, "body-zyl" + suffix, stage) && ok;
+        ZylSensorInfoBox info (nullptr, 0, "S3.04", "ZP0002C1");
+        ok = saveBox (folder, "zyl-sensor-info" + suffix, info) && ok;
+        ZylWelcomeBox welcome (nullptr);
+        ok = saveBox (folder, "zyl-welcome" + suffix, welcome) && ok;
+    }
+    else
+    {
+        ok = false;
     }
 
     destroyThemeRegistry();

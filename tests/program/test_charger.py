@@ -89,7 +89,9 @@ class ChargerRun(unittest.TestCase):
         found = []
         for window in self.xdotool("search", "--onlyvisible", "--name", "^VornNet Linkora$").stdout.split():
             geometry = dict(line.split("=", 1) for line in
-                            self.xdotool("getwindowgeometry", "--shell", window).stdout.split())
+                            self.xdotool("getwindowgeometry", "--shell", window).stdout.split() if "=" in line)
+            if "WIDTH" not in geometry:
+                continue  # gone meanwhile (a box that just closed)
             found.append((window, int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(geometry["HEIGHT"])))
         return found
 

@@ -1,6 +1,6 @@
 // Pairing the charger's pucks from its version box against the local member web service:
-// a whole pairing that the member confirms, and a pairing that times out with the one that
-// starts after it.
+// a whole pairing that the member confirms, a pairing that times out with the one that
+// starts after it, and a charger unplugged while it pairs.
 
 #include "ChargerTestSupport.h"
 #include "MemberServiceFixture.h"
@@ -41,7 +41,7 @@ protected:
         return box;
     }
 
-    /** Ticks the box's poller, the clock going on by the poller's period each tick, until
+    /** Ticks the box's pairing, the clock going on by the tick's period each time, until
         `condition` holds. */
     bool tickUntil (ZylVersionBox& box, const std::function<bool()>& condition)
     {
@@ -50,7 +50,7 @@ protected:
                 if (condition())
                     return true;
                 now += ZylVersionBox::pairingPollPeriodMs;
-                box.getPoller().timerCallback();
+                box.timerCallback();
                 return condition();
             },
             20000, 5, true);
@@ -89,7 +89,7 @@ TEST_F (SensorPairingTest, AConfirmedPinEndsWithTheHashOnTheChargerAndThePucksPa
     for (int i = 0; i < 30; ++i)
     {
         now += ZylVersionBox::pairingPollPeriodMs;
-        box->getPoller().timerCallback();
+        box->timerCallback();
         pumpMessages (5);
     }
     EXPECT_TRUE (box->isPairing());
@@ -147,4 +147,20 @@ TEST_F (SensorPairingTest, APairAfterATimeOutStartsAfreshWithItsOwnRequests)
     EXPECT_EQ (service().requests ("generate_pin").size(), pinRequests + 1);
 }
 
+TEST_F (SensorPairingTest, AChargerThatGoesEndsThePairingWithoutAWordOfTheInternet)
+{
+    auto box = makeBox();
+    box->buttonClicked (box->getPairButton());
+    ASSERT_TRUE (tickUntil (*box, [&] { return ! launched.isEmpty() || ! box->isPairing(); }));
+    ASSERT_TRUE (box->isPairing());
+    EXPECT_TRUE (box->isPairingTimerRunning());
+
+    // Unplugged while the member has not confirmed yet: nothing polls the charger any more,
+    // and the box's own timer still ends the pairing.
+    devices->detachLast();
+    EXPECT_TRUE (waitUntil ([&] { return ! box->isPairing(); }, 5000, 5, true));
+    EXPECT_FALSE (box->isSensorsPaired());
+    EXPECT_FALSE (box->hasInternetError());
+    EXPECT_FALSE (box->isPairingTimerRunning());
+}
 } // namespace Linkora::Test

@@ -40,6 +40,14 @@ bool SensorPairing::step()
     if (m_stepping)
         return true;
     const juce::ScopedValueSetter<bool> stepping (m_stepping, true);
+    if (m_device->isDetached())
+    {
+        // Nothing more can be written to a charger that went: the pairing ends unpaired.
+        LK_LOG (LogDebug, "pairing: the charger went, ending\n");
+        m_state = idle;
+        m_sensorsPaired = false;
+        return false;
+    }
     const int running = imprintSensorsProtoThread();
     m_timedOut = now() - m_startTime >= timeLimitMs;
     if (running != 0 && ! m_timedOut)

@@ -45,8 +45,8 @@ public:
     SensorPairing (Device& device, std::function<juce::uint32()> clock = {});
     ~SensorPairing();
 
-    /** One step: true while the pairing goes on. When it ends, succeeded(), timedOut() and
-        internetError() say how. A step that arrives while another runs (a web call may run
+    /** One step: true while the pairing goes on. When it ends, sensorsPaired(), timedOut() and
+        internetError() say how; a charger that went ends it with none of them set. A step that arrives while another runs (a web call may run
         the message loop) does nothing and answers true. */
     bool step();
 

@@ -55,6 +55,7 @@ ZylVersionBox::ZylVersionBox (juce::Component* owner, Device* device) : VersionB
 
 ZylVersionBox::~ZylVersionBox()
 {
+    stopTimer();
     m_poller.stopTimer();
     m_poller.removeListener (this);
     // A pairing still running goes with the box, its web requests cancelled.
@@ -198,6 +199,15 @@ void ZylVersionBox::startPairing()
     // A fresh pairing each time: it never continues where an earlier one stopped waiting.
     m_pairing = std::make_unique<SensorPairing> (*m_device, m_pairingClock);
     setPollPeriod (pairingPollPeriodMs);
+    timerCallback();
+    if (m_pairing != nullptr)
+        startTimer (pairingPollPeriodMs);
+}
+
+void ZylVersionBox::timerCallback()
+{
+    if (m_pairing != nullptr && ! stepPairing())
+        finishPairing();
 }
 
 bool ZylVersionBox::stepPairing()
@@ -225,6 +235,7 @@ bool ZylVersionBox::stepPairing()
 
 void ZylVersionBox::finishPairing()
 {
+    stopTimer();
     if (auto* window = MainWindow::getInstanceWithoutCreating())
         window->bringToFront();
     m_poller.stopTimer();
@@ -235,11 +246,6 @@ void ZylVersionBox::finishPairing()
 
 void ZylVersionBox::sensorStatus (unsigned int /*docked*/, unsigned int ready)
 {
-    if (m_pairing != nullptr && ! stepPairing())
-    {
-        finishPairing();
-        return;
-    }
     if (ready == m_lastReady)
         return;
     const auto device = ChargerScreens::currentDevice();

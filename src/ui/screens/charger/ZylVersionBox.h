@@ -16,10 +16,13 @@ namespace Linkora
     open, and offers PAIR, which links the pucks to the member's account (SensorPairing). Without
     a ready puck it is the plain about box: no rows, no PAIR, no polling.
 
+    The pairing is stepped by a timer of the box's own, so that it also ends (and the box with
+    it) when the charger goes or the time runs out while the poller has no charger to read.
+
     A pairing ends the box with rightmostButton (2) however it ended; the main window then reads
     isSensorsPaired() and, when set, shows getPrePairConfirmationText(). Message thread.
 */
-class ZylVersionBox : public VersionBox, private ChargerPollerListener
+class ZylVersionBox : public VersionBox, private ChargerPollerListener, private juce::Timer
 {
 public:
     static constexpr int pollPeriodMs = 500;
@@ -35,6 +38,10 @@ public:
     void buildContents() override;
     void buttonClicked (juce::Button* button) override;
     void resized() override;
+
+    /** Steps the pairing and closes the box when it ended (the box's timer calls it while a
+        pairing runs; tests may too). */
+    void timerCallback() override;
 
     /** One step of the pairing; true while it goes on. A pairing that ended is let go, and
         the box keeps how it ended. */
@@ -52,6 +59,7 @@ public:
     ChargerPoller& getPoller() noexcept { return m_poller; }
     SensorPairing* getPairing() const noexcept { return m_pairing.get(); }
     bool isPairing() const noexcept { return m_pairing != nullptr; }
+    bool isPairingTimerRunning() const noexcept { return isTimerRunning(); }
 
     /** Replaces the clock a new pairing times itself by (tests). */
     void setPairingClock (std::function<juce::uint32()> clock) { m_pairingClock = std::move (clock); }

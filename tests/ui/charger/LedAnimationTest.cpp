@@ -90,6 +90,19 @@ TEST (LedAnimation, ParsingKeepsTicksAndStopsAtTheEndOfAShortScript)
         << "an unknown picture is an empty frame, not the end of the program";
 }
 
+TEST (LedAnimation, AFrameIsRepaintedOnlyWhereItHasInk)
+{
+    juce::Image image (juce::Image::ARGB, 20, 30, true);
+    EXPECT_TRUE (LedAnimation::inkedBounds (image).isEmpty());
+    image.setPixelAt (3, 4, juce::Colours::green);
+    image.setPixelAt (12, 20, juce::Colours::red.withAlpha ((juce::uint8) 1));
+    EXPECT_EQ (LedAnimation::inkedBounds (image), juce::Rectangle<int> (3, 4, 10, 17));
+    // The LED frames have ink around the LED only, well inside the puck.
+    const auto& frame = LedAnimation::get (LedAnimation::greenPulse)->frames[33];
+    EXPECT_FALSE (frame.inked.isEmpty());
+    EXPECT_LT (frame.inked.getWidth() * frame.inked.getHeight(), frame.image.getWidth() * frame.image.getHeight() / 4);
+}
+
 TEST (Animator, TheIdentifyBlinkAlternatesEvery200MsAndLoops)
 {
     ManualClock clock;

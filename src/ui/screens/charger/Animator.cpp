@@ -54,10 +54,16 @@ void Animator::showFrame (int index)
 {
     if (m_animation == nullptr || index < 0 || index >= (int) m_animation->frames.size())
         return;
+    const auto* previous = m_frame;
     m_frame = &m_animation->frames[(size_t) index];
     m_deadline = m_clock() + (juce::uint32) (m_tickPeriodMs * m_frame->ticks);
     m_frameIndex = index;
-    repaint();
+    // At 30 frames a second only the LED's glow changes: repaint where either frame has ink,
+    // not the whole puck under it.
+    if (previous != nullptr && ! previous->inked.isEmpty() && ! m_frame->inked.isEmpty())
+        repaint (previous->inked.getUnion (m_frame->inked));
+    else
+        repaint();
 }
 
 juce::String Animator::getShownImageName() const

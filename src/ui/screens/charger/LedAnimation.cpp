@@ -34,9 +34,30 @@ LedAnimation LedAnimation::parse (const juce::String& script)
         frame.name = token();
         frame.ticks = juce::jmax (1, token().getIntValue());
         frame.image = skinImage (frame.name.toRawUTF8());
+        frame.inked = inkedBounds (frame.image);
         animation.frames.push_back (std::move (frame));
     }
     return animation;
+}
+
+juce::Rectangle<int> LedAnimation::inkedBounds (const juce::Image& image)
+{
+    if (! image.isValid())
+        return {};
+    if (! image.hasAlphaChannel())
+        return image.getBounds();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 juce::String LedAnimation::scriptFor (int key)

@@ -19,7 +19,12 @@ struct LedAnimation
         juce::Image image;
         int ticks = 1;
         juce::String name;   // the image's resource name, for the log and the tests
+        /** Where the image has any ink: only there does a change of frame need painting. */
+        juce::Rectangle<int> inked;
     };
+
+    /** The smallest rectangle holding every pixel of the image that is not fully transparent. */
+    static juce::Rectangle<int> inkedBounds (const juce::Image& image);
 
     std::vector<Frame> frames;
     int framesPerSecond = 30;

@@ -204,6 +204,25 @@ class ChargerBodyTest(ChargerRun):
 
 class ChargerBoxesTest(ChargerRun):
 
+    def test_one_puck_shows_in_its_bay_and_the_other_bay_asks_for_one(self):
+        self.start("zylbase-one-puck", attributes={"device.sensor.1.seen-first-use": True})
+        self.assertTrue(self.wait_for("setState DeviceReady"), self.home.log_text()[-3000:])
+        self.open_drawer()
+        main = pictures.main_window(self.display)
+        self.save(main, "charger-body-one-puck")
+        # The lower bay's puck (64 %) pulses green; the upper bay has no puck to draw.
+        lower = (PUCK[0][0] + LED_OFFSET[0], PUCK[0][1] + LED_OFFSET[1])
+        upper = (PUCK[1][0] + LED_OFFSET[0], PUCK[1][1] + LED_OFFSET[1])
+        seen = set()
+        for _ in range(10):
+            _, _, pixel = xwd_pixels(self.dump(main))
+            seen.add(pixel(*lower))
+            self.assertGreater(min(pixel(*upper)), 200, "the empty bay shows no puck")
+            time.sleep(0.15)
+        self.assertGreaterEqual(len(seen), 3, "the LED did not pulse: %s" % sorted(seen))
+        brightest = max(seen, key=sum)
+        self.assertGreater(brightest[1], max(brightest[0], brightest[2]) + 50, "not green: %s" % sorted(seen))
+
     def test_pulling_a_puck_changes_the_reset_question(self):
         self.start("zylbase-puck-leaves", attributes=GREETED)
         self.assertTrue(self.wait_for("setState DeviceReady"), self.home.log_text()[-3000:])

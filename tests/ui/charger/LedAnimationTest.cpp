@@ -129,17 +129,18 @@ TEST (Animator, TheSteadyLightShowsOneFrameAndStartsNoTimer)
 
 TEST (Animator, AFrameEndsAtItsDeadlineEvenWhenTheCounterWraps)
 {
+    // The frame's 33 ms end just before the counter wraps (after 49 days); the tick comes after.
     ManualClock clock;
-    clock.now = 0xffffffffu - 10;
+    clock.now = 0xffffffffu - 40;
     Animator animator;
     animator.setClock (clock.function());
     animator.setAnimationAndPlay (LedAnimation::get (LedAnimation::redPulse));
-    clock.now += 20;  // past the counter's end, and one 33 ms frame not yet over
+    clock.now += 20;
     animator.timerCallback();
     EXPECT_EQ (animator.getFrameIndex(), 0);
-    clock.now += 13;
+    clock.now += 30;  // past the counter's end
     animator.timerCallback();
-    EXPECT_EQ (animator.getFrameIndex(), 1);
+    EXPECT_EQ (animator.getFrameIndex(), 1) << "a light that waits for the counter to come round again stands still for 49 days";
 }
 
 TEST (ZylSensor, ChargingFollowsTheLevelAndALevelChangeRestartsThePulse)

@@ -276,6 +276,13 @@ def charger_fault_logs():
     return reactions
 
 
+def charger_pairing():
+    """The charger pairs its pucks once it is given their user id: "device.sensors-paired"
+    reads true half a second after the program writes "device.sensor-userid"."""
+    return {"device.sensor-userid": {"binary": True, "events": [
+        {"afterMs": 500, "event": "attributes", "set": {"device.sensors-paired": True}}]}}
+
+
 def charger_restore(settle_ms=1200, **knobs):
     """The charger's factory restore: "device.reset-state" reads 1 from the command on and
     returns to 0 after `settle_ms` (never, with None)."""
@@ -302,6 +309,8 @@ def charger_scenarios():
          {}, {"events": [{"afterMs": 1500, "event": "attributes",
                           "set": {"device.sensor-status": {"uint": 0x0303}, "device.sensor.2.version": "S3.04",
                                   "device.sensor.2.serialNumber": "ZP0002C2", "device.sensor.2.battery": {"uint": 40}}}]}),
+        ("zylbase-puck-leaves.json", "ZB3D00017906", "two pucks; the second is taken out after 20 s", [1, 2],
+         {}, {"events": [{"afterMs": 20000, "event": "attributes", "set": {"device.sensor-status": {"uint": 0x0101}}}]}),
     ]
     for name, serial, what, present, commands, extra in cases:
         scenario = {
@@ -311,7 +320,7 @@ def charger_scenarios():
             "attributes": charger_pucks(present, [64 if present == [1] else 100, 87]),
             "commands": common_commands(dict({"restoreDefaults": charger_restore(),
                                               "upgrade": charger_upgrade()}, **commands)),
-            "writeReactions": charger_fault_logs(),
+            "writeReactions": dict(charger_fault_logs(), **charger_pairing()),
         }
         scenario.update(extra)
         write(name, scenario)
@@ -642,6 +651,7 @@ def main():
             "device.sensor-status": {"uint": 0x0303},
             "device.sensor.1.version": "S2.10", "device.sensor.2.version": "S2.10",
             "device.sensor.1.serialNumber": "ZP0001A7", "device.sensor.2.serialNumber": "ZP0001A8",
+            "device.sensor.1.battery": {"uint": 100}, "device.sensor.2.battery": {"uint": 93},
             "device.sensor-userid": "upm-5521-0081",
             "device.sensors-paired": {"uint": 2},
             "device.battery.chargeState": True,
@@ -652,6 +662,7 @@ def main():
                                                       "sensor": {"device.sensor.1.version": "S2.12",
                                                                  "device.sensor.2.version": "S2.12"}}),
         }),
+        "writeReactions": charger_pairing(),
     })
 
     firmware_scenarios(se)

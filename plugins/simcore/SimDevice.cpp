@@ -419,6 +419,8 @@ VornResultType SimDevice::setAttributeFromBinary (const char* name, const char* 
     noteWrite (name);
     const VornResultType written = VornAttributeSet::setAttributeFromBinary (name, data, size, true, access);
     recordWrite (name);
+    if (written == VornResult_Success)
+        reactToBinaryWrite (name);
     return written;
 }
 
@@ -1054,6 +1056,18 @@ void SimDevice::reactToUIntegerWrite (const char* name, unsigned int value)
     if (wanted.isObject() && wanted.isMember ("uint"))
         wanted = wanted["uint"];
     if (wanted.isUInt() && wanted.asUInt() == value)
+        scheduleEvents (reaction["events"]);
+}
+
+void SimDevice::reactToBinaryWrite (const char* name)
+{
+    // A value the device takes in and acts on, the way a charger pairs its pucks once it is
+    // given their user id. Only entries marked "binary" react to a binary write.
+    const Json::Value& reactions = m_scenario["writeReactions"];
+    if (name == nullptr || ! reactions.isObject() || ! reactions.isMember (name))
+        return;
+    const Json::Value& reaction = reactions[name];
+    if (reaction.get ("binary", false).asBool())
         scheduleEvents (reaction["events"]);
 }
 

@@ -120,6 +120,8 @@ private:
     void reactToUIntegerWrite (const char* name, unsigned int value);
     /** Rewrites the record of written attributes (see plugins/README.md, "Attribute writes"). */
     void recordWrite (const char* name);
+    /** Schedules the entry of `name` when it is marked "binary": any binary write of it. */
+    void reactToBinaryWrite (const char* name);
     // Second-generation wristband: converted activities and sessions past the band's token,
     // and the goal-animation pack.
     void actionActivityDocuments();

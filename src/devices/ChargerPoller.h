@@ -43,6 +43,10 @@ public:
     void addListener (ChargerPollerListener* listener);
     void removeListener (ChargerPollerListener* listener);
 
+    /** Forgets the ready field of the last tick, so that the next tick reports every ready
+        puck as having become ready (a screen that comes back into view shows them all). */
+    void resetLastReadyField() noexcept { m_lastReadyField = 0; }
+
     /** One tick (the timer calls it; tests may too). */
     void timerCallback() override;
 

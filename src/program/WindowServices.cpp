@@ -56,5 +56,8 @@ std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device* device)
     return device != nullptr ? std::make_unique<FirstUseScreen> (MainWindow::getInstance()) : nullptr;
 }
 
-std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
+std::unique_ptr<BodyComponent> WindowServices::makeChargerBody (Device* device, const VornTheme* theme)
+{
+    return MainWindowServices::makeChargerBody (device, theme);
+}
 } // namespace Linkora

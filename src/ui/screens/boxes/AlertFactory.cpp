@@ -8,6 +8,7 @@
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/charger/ZylAlertBox.h"
 #include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
@@ -50,9 +51,9 @@ VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCo
 
     if (kind == (int) AlertKind::ResetSensors)
     {
-        // The charger's question also says what resetting does to each sensor.
-        auto* box = new VornAlertBox (owner, text + "\n\n" + translate ("AlertBox::ResetSensor"), translate ("ButtonText::CANCEL"),
-                                      translate ("ButtonText::RESET"), {}, true);
+        // The charger's question speaks of both sensors or of one, as the pucks in it are ready.
+        auto* box = new ZylAlertBox (owner, text, translate ("AlertBox::ResetSensor"), translate ("ButtonText::CANCEL"),
+                                     translate ("ButtonText::RESET"), true);
         box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });
         box->setReturnKeyAnswers (! content.destructive);
         return box;

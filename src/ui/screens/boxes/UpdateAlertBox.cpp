@@ -3,6 +3,7 @@
 #include "BoxTextParts.h"
 #include "core/Language.h"
 #include "core/ResultCodes.h"
+#include "ui/screens/charger/ZylUpdateAlertBox.h"
 #include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
@@ -132,6 +133,15 @@ UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const
         return nullptr;
     const auto content = makeUpdateContent (kind, getAlertDeviceFacts (device));
     auto translated = [] (const juce::String& key) { return key.isNotEmpty() ? translate (key.toRawUTF8()) : juce::String(); };
+    if (kind == UpdateBoxKind::optionalSensorFirmware || kind == UpdateBoxKind::requiredSensorFirmware)
+    {
+        // The charger's offer follows how many pucks sit in it: both are updated together.
+        auto* box = new ZylUpdateAlertBox (formatAlertText (content), translate ("AlertBox::install-1-Sensor-firmware-upgrade?"),
+                                           translated (content.otherButtonKey), translated (content.rightmostButtonKey),
+                                           MainWindow::getInstanceWithoutCreating(), device, releaseNotes);
+        box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });
+        return box;
+    }
     auto* box = new UpdateAlertBox (formatAlertText (content), translated (content.otherButtonKey), translated (content.rightmostButtonKey),
                                     MainWindow::getInstanceWithoutCreating(), device, releaseNotes, errorNumber, content.closeOnDeviceChange);
     box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });

@@ -90,6 +90,10 @@ juce::String VersionBox::formatManufacturingDate (juce::uint32 packed)
     return text;
 }
 
+juce::TextEditor* VersionBox::getFirmwareEditor() const noexcept { return m_firmwareEditor.get(); }
+juce::TextEditor* VersionBox::getSerialEditor() const noexcept { return m_serialEditor.get(); }
+juce::TextEditor* VersionBox::getCopyrightEditor() const noexcept { return m_copyrightEditor.get(); }
+
 juce::String VersionBox::deviceName (Device& device)
 {
     juce::String name;

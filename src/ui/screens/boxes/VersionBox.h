@@ -55,6 +55,13 @@ protected:
     /** A selectable, read-only, wrapped line in the box's detail font, sized to its text. */
     std::unique_ptr<VersionTextEditor> makeVersionLine (const juce::String& text, int width) const;
 
+    /** The editors of the lines buildContents laid out (null for a line not shown), for a
+        box that lays out more lines between them. */
+    juce::TextEditor* getSoftwareEditor() const noexcept { return m_softwareEditor.get(); }
+    juce::TextEditor* getFirmwareEditor() const noexcept;
+    juce::TextEditor* getSerialEditor() const noexcept;
+    juce::TextEditor* getCopyrightEditor() const noexcept;
+
     /** The configuration's name for the device, else the generic device name. */
     static juce::String deviceName (Device& device);
 

@@ -18,6 +18,10 @@
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "ui/screens/boxes/VersionBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
+#include "ui/screens/charger/ChargerScreens.h"
+#include "ui/screens/charger/ZylBody.h"
+#include "ui/screens/charger/ZylVersionBox.h"
+#include "ui/screens/charger/ZylWelcomeBox.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ModalBox.h"
@@ -134,7 +138,13 @@ std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 
 std::unique_ptr<Modal> MainWindowServices::makeVersionBox()
 {
-    auto box = std::make_unique<VersionBox> (MainWindow::getInstanceWithoutCreating());
+    // The charger's about box adds its pucks and their pairing.
+    const auto device = getCurrentDevice();
+    std::unique_ptr<VersionBox> box;
+    if (ChargerScreens::asCharger (device.get()) != nullptr)
+        box = std::make_unique<ZylVersionBox> (MainWindow::getInstanceWithoutCreating(), device.get());
+    else
+        box = std::make_unique<VersionBox> (MainWindow::getInstanceWithoutCreating());
     box->buildContents();
     return box;
 }
@@ -191,7 +201,23 @@ std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String&
 
 std::unique_ptr<ImprintingScreen> MainWindowServices::makeImprintingScreen (Device*) { return nullptr; }
 std::unique_ptr<Modal> MainWindowServices::makeFirstUseScreen (Device*) { return nullptr; }
-std::unique_ptr<BodyComponent> MainWindowServices::makeChargerBody (Device*, const VornTheme*) { return nullptr; }
+std::unique_ptr<BodyComponent> MainWindowServices::makeChargerBody (Device*, const VornTheme* theme)
+{
+    return std::make_unique<ZylBody> (theme);
+}
+
+std::unique_ptr<Modal> MainWindowServices::makeChargerWelcomeBox (Device* charger)
+{
+    if (charger == nullptr || ! ZylWelcomeBox::shouldGreet (*charger))
+        return nullptr;
+    return std::make_unique<ZylWelcomeBox> (MainWindow::getInstanceWithoutCreating());
+}
+
+void MainWindowServices::markChargerPucksGreeted (Device* charger)
+{
+    if (charger != nullptr)
+        ZylWelcomeBox::markGreeted (*charger);
+}
 
 std::unique_ptr<Modal> MainWindowServices::makeCalibrationBox (Device* device)
 {

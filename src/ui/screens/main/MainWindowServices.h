@@ -117,6 +117,10 @@ public:
     virtual std::unique_ptr<Modal> makeCalibrationBox (Device* device);
     /** The congratulations after that box was applied. */
     virtual std::unique_ptr<Modal> makeCalibrationCongratulations (Device* device);
+    /** The greeting for the charger's pucks, when they are to be greeted; null otherwise. */
+    virtual std::unique_ptr<Modal> makeChargerWelcomeBox (Device* charger);
+    /** The charger's ready pucks have seen the greeting. */
+    virtual void markChargerPucksGreeted (Device* charger);
     /** Sets the current device's clock from the host's. */
     virtual void setDeviceClockFromHost();
 

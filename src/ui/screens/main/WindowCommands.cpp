@@ -3,9 +3,12 @@
 #include "ModalBoxRunner.h"
 
 #include "core/Log.h"
+#include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
 #include "ui/screens/calibration/CalibrateTab.h"
+#include "ui/screens/charger/ZylVersionBox.h"
 #include "ui/toolkit/BodyComponent.h"
+#include "ui/toolkit/SimpleMessageBox.h"
 #include "ui/toolkit/ModalBox.h"
 
 namespace Linkora
@@ -86,6 +89,15 @@ void WindowCommands::showVersionBox()
     const int result = m_window.runModalBox (box.get());
     LK_LOG (LogInfo, "version box closed: result %d\n", result);
     m_boxes.setMenuBox (nullptr);
+    // The charger's box may have paired its pucks: the member is told with whose account.
+    if (const auto* charger = dynamic_cast<const ZylVersionBox*> (box.get()); charger != nullptr && charger->isSensorsPaired())
+    {
+        SimpleMessageBox confirmation (&m_window, charger->getPrePairConfirmationText());
+        confirmation.setName (applicationName);
+        m_window.setStatusText ({});
+        box.reset();
+        m_window.runModalBox (&confirmation);
+    }
     box.reset();
     body = m_window.getBody();
     if (body != nullptr && m_window.getState() != MainWindowState::ResettingDevice)

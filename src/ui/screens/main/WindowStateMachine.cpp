@@ -269,9 +269,18 @@ void WindowStateMachine::deviceReady()
                 m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);
             }
         }
-        else if (device->restored)
+        else
         {
-            m_body.setNavigationLocked (false);
+            if (device->restored)
+                m_body.setNavigationLocked (false);
+            // Pucks the charger holds for the first time are greeted once.
+            if (device->isKind ({ "Zylbase" }))
+            {
+                const auto charger = services.getCurrentDevice();
+                if (auto welcome = services.makeChargerWelcomeBox (charger.get()))
+                    if (m_boxes.run (welcome.get()) == ModalResult::rightmostButton)
+                        services.markChargerPucksGreeted (charger.get());
+            }
         }
     }
     updateReadyStatus();

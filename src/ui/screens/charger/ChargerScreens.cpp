@@ -1,0 +1,34 @@
+#include "ChargerScreens.h"
+
+#include "devices/DeviceManager.h"
+#include "devices/ZylDevice.h"
+#include "models/Zyl.h"
+
+namespace Linkora::ChargerScreens
+{
+VornObjectPtr<Device> currentDevice()
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getCurrentDevice() : VornObjectPtr<Device>();
+}
+
+Zyl* asCharger (Device* device)
+{
+    return dynamic_cast<Zyl*> (device);
+}
+
+unsigned int readyField (Device* device)
+{
+    return device != nullptr ? ZylDevice (device).getSensorStatusLowField() : 0u;
+}
+
+unsigned int dockedField (Device* device)
+{
+    return device != nullptr ? ZylDevice (device).getSensorStatusHighField() : 0u;
+}
+
+juce::String puckKey (int bay, const char* name)
+{
+    return Zyl::puckKey (bay, name);
+}
+} // namespace Linkora::ChargerScreens

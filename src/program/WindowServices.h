@@ -28,7 +28,7 @@ public:
     void remove (juce::uint32 flags) override;
     void clearFailure() override;
 
-    // The screens the window asks for by the device they are for; none is built yet.
+    // The screens the window asks for by the device they are for.
     std::unique_ptr<ImprintingScreen> makeImprintingScreen (Device* device) override;
     std::unique_ptr<Modal> makeFirstUseScreen (Device* device) override;
     std::unique_ptr<BodyComponent> makeChargerBody (Device* device, const VornTheme* theme) override;

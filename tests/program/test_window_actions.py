@@ -132,6 +132,12 @@ class WindowActionsWalk(unittest.TestCase):
                 plug_in(walk.home, scenario)
                 walk.wait_for_log("setState DeviceReady", mark, timeout=60)
                 time.sleep(1.0)
+                # A greeting may come first (the charger's, for pucks it has not met): answered.
+                for box in walk.boxes():
+                    walk.picture(scenario + "-greeting", box)
+                    width, height = walk.geometry(box)[2:]
+                    walk.click_in(box, width // 2, height - 52)  # its one button, OK, in the middle
+                    walk.wait_until(lambda: box not in walk.boxes(), "the greeting stayed open")
                 walk.picture(scenario + "-window", walk.main_window())
 
                 # The tray menu, then About from the header's menu: the version box.

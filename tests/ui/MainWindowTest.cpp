@@ -757,6 +757,26 @@ TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversI
     EXPECT_TRUE (second->isEnabled());
 }
 
+// A band unplugged while its set-up screen shows takes the screen with it: the next device's
+// window is not covered by a screen for a band that is gone. A band that only restarts after
+// a reset (the window expects it back) keeps its screen.
+TEST_F (MainWindowTest, AnImprintingScreenGoesWithItsBandButNotWhileTheBandRestarts)
+{
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    auto screen = std::make_unique<FakeImprinting>();
+    auto* shown = screen.get();
+    window->setImprintingScreen (std::move (screen));
+    ASSERT_EQ (window->getImprintingScreen(), shown);
+
+    window->setState (State::ExpectingDevice);
+    EXPECT_EQ (window->getImprintingScreen(), shown);
+
+    fake->device.reset();
+    window->setState (State::NoDevice);
+    EXPECT_EQ (window->getImprintingScreen(), nullptr);
+}
+
 // The suggestion to calibrate ends when the user reaches the calibration tab, by its side
 // button or by the status's MORE, which opens the drawer on that tab.
 TEST_F (MainWindowTest, TheCalibrationSuggestionLeadsToTheCalibrationTabAndEndsThere)

@@ -577,6 +577,18 @@ void drawRow (juce::Graphics& g, const Row& row)
 }
 } // namespace
 
+Row customRow (std::string name, Family family, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
+{
+    Row row;
+    row.name = std::move (name);
+    row.family = family;
+    row.width = width;
+    row.height = height;
+    row.drawing = Drawing::custom;
+    row.paintCustom = std::move (paint);
+    return row;
+}
+
 const std::vector<Row>& table()
 {
     static const std::vector<Row> rows = buildTable();

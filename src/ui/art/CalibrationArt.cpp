@@ -86,21 +86,15 @@ void paintToggleArrow (juce::Graphics& g, const Row& row)
     g.fillPath (arrow);
 }
 
-Row customRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
+/** A row of this group's family, drawn by its own paint function. */
+Row groupRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
 {
-    Row row;
-    row.name = name;
-    row.family = Family::original;
-    row.width = width;
-    row.height = height;
-    row.drawing = Drawing::custom;
-    row.paintCustom = std::move (paint);
-    return row;
+    return customRow (name, Family::original, width, height, std::move (paint));
 }
 
 Row displayRow (const std::string& name, juce::String big, juce::String small = {})
 {
-    return customRow (name, displayWidth, displayHeight,
+    return groupRow (name, displayWidth, displayHeight,
                       [big, small] (juce::Graphics& g, const Row& row) { paintDisplay (g, row, big, small); });
 }
 } // namespace
@@ -108,8 +102,8 @@ Row displayRow (const std::string& name, juce::String big, juce::String small = 
 // The pictures of the shoe-sensor unit's display tab and the calibration screens.
 void addCalibrationArt (std::vector<Row>& rows)
 {
-    rows.push_back (customRow ("dalrit_rendering_png", renderingWidth, renderingHeight, paintRendering));
-    rows.push_back (customRow ("toggle_arrow_png", 14, 9, paintToggleArrow));
+    rows.push_back (groupRow ("dalrit_rendering_png", renderingWidth, renderingHeight, paintRendering));
+    rows.push_back (groupRow ("toggle_arrow_png", 14, 9, paintToggleArrow));
 
     // The label of each metric, then its sample value.
     rows.push_back (displayRow ("display_mile_png", "MILE"));

@@ -24,18 +24,12 @@ const juce::Colour grey46 (46, 46, 46), grey73 (73, 73, 73), grey89 (89, 89, 89)
 const juce::Colour grey197 (197, 197, 197), white (255, 255, 255);
 const juce::Colour green (98, 186, 70), darkGreen (28, 74, 36), red (224, 52, 36), yellow (242, 196, 34);
 
-Row customRow (std::string name, int width, int height, Paint paint, int level,
-               std::function<void (juce::Graphics&, const Row&)> paintFunction)
+Row chargerRow (std::string name, int width, int height, Paint paint, int level,
+                std::function<void (juce::Graphics&, const Row&)> paintFunction)
 {
-    Row row;
-    row.name = std::move (name);
-    row.family = Family::charger;
-    row.width = width;
-    row.height = height;
-    row.drawing = Drawing::custom;
+    Row row = customRow (std::move (name), Family::charger, width, height, std::move (paintFunction));
     row.paint = paint;
     row.level = level;
-    row.paintCustom = std::move (paintFunction);
     return row;
 }
 
@@ -150,12 +144,12 @@ void addChargerArt (std::vector<Row>& rows)
     {
         char name[32];
         std::snprintf (name, sizeof (name), "zyl_charger%02d_png", bay);
-        rows.push_back (customRow (name, chargerWidth, chargerHeight, charger, bay, paintCharger));
+        rows.push_back (chargerRow (name, chargerWidth, chargerHeight, charger, bay, paintCharger));
     }
 
     const Paint puck { grey119, grey73, grey46, juce::Colour (30, 30, 30) };
-    rows.push_back (customRow ("zyl_sensor_png", puckWidth, puckHeight, puck, 0, paintPuck));
-    rows.push_back (customRow ("zyl_sensor_info_png", puckWidth + infoPuckOffset, puckHeight, puck, infoPuckOffset, paintPuck));
+    rows.push_back (chargerRow ("zyl_sensor_png", puckWidth, puckHeight, puck, 0, paintPuck));
+    rows.push_back (chargerRow ("zyl_sensor_info_png", puckWidth + infoPuckOffset, puckHeight, puck, infoPuckOffset, paintPuck));
 
     // The LED's three pulses, frame by frame; the steady and blinking lights reuse green frames.
     const std::pair<char, juce::Colour> pulses[] = { { 'r', red }, { 'y', yellow }, { 'g', green } };
@@ -164,10 +158,10 @@ void addChargerArt (std::vector<Row>& rows)
         {
             char name[32];
             std::snprintf (name, sizeof (name), "zyl_led_%c%04d_png", letter, frame);
-            rows.push_back (customRow (name, puckWidth, puckHeight, { colour, colour, colour, colour }, frame, paintLed));
+            rows.push_back (chargerRow (name, puckWidth, puckHeight, { colour, colour, colour, colour }, frame, paintLed));
         }
 
-    rows.push_back (customRow ("zyl_welcome_png", welcomeWidth, welcomeHeight, { green.darker (0.6f), darkGreen, grey197, white },
+    rows.push_back (chargerRow ("zyl_welcome_png", welcomeWidth, welcomeHeight, { green.darker (0.6f), darkGreen, grey197, white },
                                0, paintWelcome));
 }
 } // namespace Linkora::Art

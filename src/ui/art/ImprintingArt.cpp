@@ -7,16 +7,10 @@ namespace
 const juce::Colour white (255, 255, 255), paper (250, 251, 252), line (218, 221, 223), grey (119, 119, 119),
     darkGrey (73, 72, 72), blue (0, 118, 220), lightBlue (214, 233, 250), green (0, 150, 57);
 
-Row customRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
+/** A row of this group's family, drawn by its own paint function. */
+Row groupRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
 {
-    Row row;
-    row.name = name;
-    row.family = Family::wristband;
-    row.width = width;
-    row.height = height;
-    row.drawing = Drawing::custom;
-    row.paintCustom = std::move (paint);
-    return row;
+    return customRow (name, Family::wristband, width, height, std::move (paint));
 }
 
 juce::Rectangle<float> areaOf (const Row& row) { return { 0.0f, 0.0f, (float) row.width, (float) row.height }; }
@@ -71,7 +65,7 @@ void paintTourButtonSlice (juce::Graphics& g, const Row& row, int sliceStart, in
 // The pictures of setting a band up: the tour pages.
 void addImprintingArt (std::vector<Row>& rows)
 {
-    rows.push_back (customRow ("tv_tours_bg_png", 574, 380, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tours_bg_png", 574, 380, [] (juce::Graphics& g, const Row& row) {
         const auto area = areaOf (row);
         g.setGradientFill (juce::ColourGradient::vertical (white, 0.0f, paper, area.getBottom()));
         g.fillRect (area);
@@ -84,15 +78,15 @@ void addImprintingArt (std::vector<Row>& rows)
         for (const bool down : { false, true })
         {
             const std::string name = std::string ("tv_tour_") + (right ? "next" : "back") + "_btn_" + (down ? "down" : "up") + "_png";
-            rows.push_back (customRow (name, 38, 38, [right, down] (juce::Graphics& g, const Row& row) {
+            rows.push_back (groupRow (name, 38, 38, [right, down] (juce::Graphics& g, const Row& row) {
                 paintArrowButton (g, row, right, down);
             }));
         }
 
-    rows.push_back (customRow ("tv_tour_welcome_band_png", 240, 96, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tour_welcome_band_png", 240, 96, [] (juce::Graphics& g, const Row& row) {
         paintBand (g, areaOf (row));
     }));
-    rows.push_back (customRow ("tv_first_imprint_band_png", 320, 150, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_first_imprint_band_png", 320, 150, [] (juce::Graphics& g, const Row& row) {
         const auto area = areaOf (row);
         paintBand (g, area.withTrimmedRight (area.getWidth() * 0.4f));
         // The band plugged into the computer: a cable to a screen showing the set-up page.
@@ -109,7 +103,7 @@ void addImprintingArt (std::vector<Row>& rows)
         g.drawLine (area.getWidth() * 0.55f, area.getCentreY(), screen.getX(), area.getCentreY(), 2.0f);
     }));
 
-    rows.push_back (customRow ("tv_tour_check_png", 20, 20, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tour_check_png", 20, 20, [] (juce::Graphics& g, const Row& row) {
         const auto face = areaOf (row).reduced (1.0f);
         g.setColour (green);
         g.fillEllipse (face);
@@ -121,7 +115,7 @@ void addImprintingArt (std::vector<Row>& rows)
         g.strokePath (tick, juce::PathStrokeType (face.getWidth() * 0.13f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }));
 
-    rows.push_back (customRow ("tv_tour_care_water_lg_png", 150, 80, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tour_care_water_lg_png", 150, 80, [] (juce::Graphics& g, const Row& row) {
         // Drops over the band: keep it out of water.
         const auto area = areaOf (row);
         paintBand (g, area.withTrimmedTop (area.getHeight() * 0.35f));
@@ -136,7 +130,7 @@ void addImprintingArt (std::vector<Row>& rows)
             g.fillPath (drop);
         }
     }));
-    rows.push_back (customRow ("tv_tour_care_hand_fit_png", 150, 88, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tour_care_hand_fit_png", 150, 88, [] (juce::Graphics& g, const Row& row) {
         // A wrist with the band worn snug above the wrist bone.
         const auto area = areaOf (row);
         juce::Path arm;
@@ -149,7 +143,7 @@ void addImprintingArt (std::vector<Row>& rows)
         g.setColour (blue);
         g.fillRect (area.getWidth() * 0.46f, area.getHeight() * 0.25f, area.getWidth() * 0.06f, area.getHeight() * 0.08f);
     }));
-    rows.push_back (customRow ("tv_tour_support_png", 110, 110, [] (juce::Graphics& g, const Row& row) {
+    rows.push_back (groupRow ("tv_tour_support_png", 110, 110, [] (juce::Graphics& g, const Row& row) {
         // A speech bubble with a question mark: where to ask.
         const auto face = areaOf (row).reduced (6.0f).withTrimmedBottom (14.0f);
         g.setColour (lightBlue);
@@ -170,7 +164,7 @@ void addImprintingArt (std::vector<Row>& rows)
     for (int i = 0; i < 3; ++i)
     {
         const int sliceStart = start;
-        rows.push_back (customRow (std::string ("tv_tour_customize_button_") + slices[i] + "_png", widths[i], 38,
+        rows.push_back (groupRow (std::string ("tv_tour_customize_button_") + slices[i] + "_png", widths[i], 38,
                                    [sliceStart] (juce::Graphics& g, const Row& row) {
                                        paintTourButtonSlice (g, row, sliceStart, 2 * ends + centre);
                                    }));

@@ -12,4 +12,7 @@ void addWatchTabArt (std::vector<Row>& rows);
 void addCalibrationArt (std::vector<Row>& rows);
 void addImprintingArt (std::vector<Row>& rows);
 void addChargerArt (std::vector<Row>& rows);
+
+/** A row drawn by its own paint function (Drawing::custom), of that family and size. */
+Row customRow (std::string name, Family family, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint);
 } // namespace Linkora::Art

@@ -133,16 +133,10 @@ void paintWatch (juce::Graphics& g, const Row& row)
 Row custom (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint,
             juce::Colour colour = ink, int face = 0, const std::string& text = {})
 {
-    Row row;
-    row.name = name;
-    row.family = Family::original;
-    row.width = width;
-    row.height = height;
-    row.drawing = Drawing::custom;
+    Row row = customRow (name, Family::original, width, height, std::move (paint));
     row.paint = { colour, colour, colour, colour };
     row.level = face;
     row.text = text;
-    row.paintCustom = std::move (paint);
     return row;
 }
 

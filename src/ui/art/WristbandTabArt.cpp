@@ -8,16 +8,10 @@ const juce::Colour white (255, 255, 255), blue (0, 118, 220), darkBlue (0, 84, 1
     grey238 (238, 238, 238), grey169 (169, 169, 169), grey102 (102, 102, 102), grey51 (51, 51, 51), bandGrey (58, 62, 68),
     bandEdge (30, 32, 36), skin (233, 196, 166), skinShade (205, 162, 128);
 
-Row customRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
+/** A row of this group's family, drawn by its own paint function. */
+Row groupRow (const std::string& name, int width, int height, std::function<void (juce::Graphics&, const Row&)> paint)
 {
-    Row row;
-    row.name = name;
-    row.family = Family::wristband;
-    row.width = width;
-    row.height = height;
-    row.drawing = Drawing::custom;
-    row.paintCustom = std::move (paint);
-    return row;
+    return customRow (name, Family::wristband, width, height, std::move (paint));
 }
 
 /** A rounded push-button face of the whole set's width, of which each slice shows its part. */
@@ -39,7 +33,7 @@ void addButtonSlices (std::vector<Row>& rows, const std::string& prefix, const s
     int start = 0;
     for (int i = 0; i < 3; ++i)
     {
-        Row row = customRow (prefix + state + "_" + names[i] + "_png", widths[i], height, paintButtonSlice);
+        Row row = groupRow (prefix + state + "_" + names[i] + "_png", widths[i], height, paintButtonSlice);
         row.paint = paint;
         row.level = 5;
         row.setWidth = 76;
@@ -134,9 +128,9 @@ void addWristbandTabArt (std::vector<Row>& rows)
     addButtonSlices (rows, "tv_saved_", "up", 34, lightFace);
     addButtonSlices (rows, "tv_saved_", "down", 34, lightPressed);
 
-    rows.push_back (customRow ("tv_band_orientation_left_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, true); }));
-    rows.push_back (customRow ("tv_band_orientation_right_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, false); }));
-    rows.push_back (customRow ("daily_goal_loop_png", 250, 170, paintGoalLoop));
-    rows.push_back (customRow ("torvane_profile_page_png", 210, 200, paintProfileBand));
+    rows.push_back (groupRow ("tv_band_orientation_left_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, true); }));
+    rows.push_back (groupRow ("tv_band_orientation_right_png", 64, 34, [] (juce::Graphics& g, const Row& row) { paintOrientation (g, row, false); }));
+    rows.push_back (groupRow ("daily_goal_loop_png", 250, 170, paintGoalLoop));
+    rows.push_back (groupRow ("torvane_profile_page_png", 210, 200, paintProfileBand));
 }
 } // namespace Linkora::Art

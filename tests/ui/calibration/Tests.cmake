@@ -19,4 +19,4 @@ target_compile_definitions(linkora_calibration_tests PRIVATE
   LINKORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
   LINKORA_MSGFMT="${GETTEXT_MSGFMT_EXECUTABLE}")
 set_target_properties(linkora_calibration_tests PROPERTIES CROSSCOMPILING_EMULATOR "${LINKORA_WITH_XDISPLAY}")
-linkora_add_test_program(linkora_calibration_tests LAYER ui THREADED SHARDS 1 TIMEOUT 300)
+linkora_add_test_program(linkora_calibration_tests LAYER ui SHARDS 1 TIMEOUT 300)

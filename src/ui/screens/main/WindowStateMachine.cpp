@@ -184,7 +184,12 @@ bool WindowStateMachine::showPlainState (MainWindowState state)
 void WindowStateMachine::showNoDevice (bool startNoDeviceTimer)
 {
     if (startNoDeviceTimer)
+    {
         m_timers.startTimer (MainWindow::noDeviceTimer, noDeviceNoticeMs);
+        // The band being set up is gone (not merely restarting after a reset): its set-up
+        // screen goes with it, or it would stand over the next device's window.
+        m_imprinting.removeScreen();
+    }
     m_frame.showNoDeviceFooter();
     if (startNoDeviceTimer && m_window.getServices().getDeviceCount() == 0)
         ModalBoxRunner::setTrayFlag (TrayMenuController::restoreItem, true);

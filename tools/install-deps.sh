@@ -11,6 +11,8 @@ packages=(
   gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
   xvfb xauth x11-utils x11-apps xdotool trayer
+  # The X shape extension rounds the window's corners where no compositor runs.
+  libxext-dev
   python3 tinyproxy-bin ca-certificates unzip
   clang libclang-rt-14-dev
   # Build speed: a compiler cache and a fast linker (cmake/LinkoraToolchain.cmake).

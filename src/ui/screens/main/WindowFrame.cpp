@@ -1,4 +1,5 @@
 #include "WindowFrame.h"
+#include "platform/WindowShape.h"
 #include "MainWindow.h"
 #include "ModalBoxRunner.h"
 
@@ -137,6 +138,7 @@ void WindowFrame::putOnDesktop()
     if (hasResource ("icon_32x32_png"))
         if (auto* peer = m_window.getPeer())
             peer->setIcon (getResourceImage ("icon_32x32_png"));
+    shapeWindow();
 }
 
 juce::Point<int> WindowFrame::placementFor (juce::Rectangle<int> parent, int xOffsetPercent, int yOffsetPercent)
@@ -282,6 +284,14 @@ void WindowFrame::resized()
         m_drawerButton->setToggleState (closedLook, juce::dontSendNotification);
     m_drawer.setBounds (0, headerHeight, windowWidth, juce::jmax (0, m_window.getHeight() - headerHeight));
     m_drawerContent.setTopLeftPosition (0, m_window.getHeight() - openHeight);
+    shapeWindow();
+}
+
+void WindowFrame::shapeWindow()
+{
+    // Rounded corners that stay rounded where no compositor draws the transparent ones.
+    if (auto* peer = m_window.getPeer())
+        Platform::setRoundedWindowShape (peer->getNativeHandle(), m_window.getWidth(), m_window.getHeight(), (int) cornerRadius);
 }
 
 //==============================================================================

@@ -60,6 +60,8 @@ public:
     static int drawerHeightAt (bool opening, juce::uint32 elapsedMs);
     /** The window's size changed: the drawer follows it. */
     void resized();
+    /** Cuts the window to its rounded shape (after a resize, and once it is on the desktop). */
+    void shapeWindow();
 
     //==============================================================================
     void paint (juce::Graphics& g, const VornTheme& theme, const juce::Image& headerImage) const;

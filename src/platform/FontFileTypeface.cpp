@@ -124,10 +124,42 @@ FontFileTypeface::FontFileTypeface (std::unique_ptr<Face> face) : m_face (std::m
 
 FontFileTypeface::~FontFileTypeface() = default;
 
+namespace
+{
+juce::Typeface::Ptr& fallbackTypeface()
+{
+    static juce::Typeface::Ptr fallback;
+    return fallback;
+}
+} // namespace
+
+void FontFileTypeface::setFallback (juce::Typeface::Ptr fallback)
+{
+    fallbackTypeface() = std::move (fallback);
+}
+
+bool FontFileTypeface::hasOwnGlyph (juce::juce_wchar character) const
+{
+    return FT_Get_Char_Index (m_face->face, (FT_ULong) character) != 0;
+}
+
 bool FontFileTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
     const FT_Face face = m_face->face;
     const auto glyphIndex = FT_Get_Char_Index (face, (FT_ULong) character);
+    // A character this face lacks comes from the fallback face (outline and advance, both in
+    // that face's units of its own height), instead of this face's empty box.
+    if (glyphIndex == 0)
+        if (auto fallback = fallbackTypeface(); fallback != nullptr && fallback.get() != this)
+        {
+            juce::Path shape;
+            const auto text = juce::String::charToString (character);
+            if (fallback->getOutlineForGlyph ((int) character, shape) && ! shape.isEmpty())
+            {
+                addGlyph (character, shape, fallback->getStringWidth (text));
+                return true;
+            }
+        }
     if (FT_Load_Glyph (face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
         || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;

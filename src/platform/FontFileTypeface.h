@@ -28,6 +28,14 @@ public:
 
     bool loadGlyphIfPossible (juce::juce_wchar character) override;
 
+    /** A typeface that lends its glyphs for the characters a face lacks (the language's own
+        face, so that Japanese in a Latin face is not drawn as boxes); null for none. The
+        system's text rendering does the same by itself, but these faces are opened alone. */
+    static void setFallback (juce::Typeface::Ptr fallback);
+
+    /** Whether the face itself maps the character (a borrowed glyph does not count). */
+    bool hasOwnGlyph (juce::juce_wchar character) const;
+
 private:
     struct Face;
     explicit FontFileTypeface (std::unique_ptr<Face> face);

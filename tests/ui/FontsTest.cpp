@@ -349,6 +349,32 @@ TEST (VornFonts, JapaneseTextTheBuiltInFaceLacksSwitchesToTheSystemFace)
     EXPECT_EQ (VornFonts::fitFont (font, juce::String::fromUTF8 ("同期")).getTypefaceName(), font.getTypefaceName());
 }
 
+// A Latin face asked for a character it lacks borrows the glyph from the language's own face
+// while a language with one is in use (Japanese in the skin's built-in faces: the footer's
+// buttons), and shows its "missing" box otherwise.
+TEST (VornFonts, ALatinFaceBorrowsTheLanguagesGlyphsItLacks)
+{
+    const auto outlineOf = [] (const juce::Font& font, juce::juce_wchar ch) {
+        auto typeface = font.getTypefacePtr();
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (juce::String::charToString (ch), glyphs, offsets);
+        juce::Path outline;
+        if (glyphs.size() == 1)
+            typeface->getOutlineForGlyph (glyphs[0], outline);
+        return outline.getBounds();
+    };
+    for (const bool japanese : { true, false })
+    {
+        SCOPED_TRACE (japanese ? "ja" : "en");
+        ScopedLanguage language (japanese ? "ja" : "en");
+        const auto font = VornFonts::getFont (VornFonts::tradeGothic, true, 16.0f);
+        const auto missing = outlineOf (font, 0x10fffd);
+        for (const juce::juce_wchar ch : { 0x30b5, 0x30a4, 0x30c8 })  // "サイト"
+            EXPECT_EQ (outlineOf (font, ch) != missing, japanese) << juce::String::toHexString ((int) ch);
+    }
+}
+
 TEST (VornFonts, MeasuresTextAndDigits)
 {
     ScopedLanguage language ("en");

@@ -3,6 +3,7 @@
 #include "VornFaces.h"
 #include "core/Log.h"
 #include "core/VornLocale.h"
+#include "platform/FontFileTypeface.h"
 
 #include <cmath>
 #include <iterator>
@@ -139,6 +140,15 @@ bool glyphOutline (const juce::Font& font, juce::juce_wchar c, juce::Path& outli
     file answers a letter it lacks with that glyph, not with nothing). Blanks are skipped. */
 bool hasEveryGlyph (const juce::Font& font, const juce::String& text)
 {
+    // The skin's own faces say so themselves: a glyph they borrow from the language's face is
+    // not theirs.
+    if (auto* own = dynamic_cast<const Platform::FontFileTypeface*> (font.getTypefacePtr().get()))
+    {
+        for (auto c : text)
+            if (! juce::CharacterFunctions::isWhitespace (c) && ! own->hasOwnGlyph (c))
+                return false;
+        return true;
+    }
     juce::Path missing;
     glyphOutline (font, 0x10fffd, missing);  // a code point no face maps
     for (auto c : text)
@@ -183,6 +193,9 @@ void VornFonts::initialise()
     }
 
     LK_LOG (LogInfo, "using font '%s'\n", face);
+    // Texts of this language drawn in one of the skin's Latin faces borrow their glyphs from
+    // the language's own face.
+    Platform::FontFileTypeface::setFallback (VornFaces::load (face).getTypefacePtr());
     const float factor = juce::String (face) == "Meiryo" ? meiryoFactor : 1.0f;
     for (auto& row : languageFonts)
         createStatic (row.font, sized (VornFaces::load (face, row.systemBold), factor * row.systemHeight));
@@ -190,6 +203,7 @@ void VornFonts::initialise()
 
 void VornFonts::shutdown()
 {
+    Platform::FontFileTypeface::setFallback (nullptr);
     juce::Font** all[] { &m_codentBold22, &m_codentBold14 };
     for (auto** slot : all)
     {

@@ -1459,8 +1459,11 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     EXPECT_EQ (VornSim::getText (*charger, "device.sensor.1.version"), "");
     EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "");
     EXPECT_EQ (VornSim::getText (*charger, "device.firmware.version"), "Z1.12");
-    ASSERT_TRUE (waitUntil ([&] { return VornSim::getText (*charger, "device.sensor.1.version") == "S3.04"; }));
-    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "S3.04");
+    // Both pucks report it again once the install's wait is over (one after the other).
+    ASSERT_TRUE (waitUntil ([&] {
+        return VornSim::getText (*charger, "device.sensor.1.version") == "S3.04"
+               && VornSim::getText (*charger, "device.sensor.2.version") == "S3.04";
+    }));
     EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
 }
 

@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     SimDevice* device = nullptr;
     try
     {
-        device = new SimDevice (scenario, "fuzz.json");
+        device = new SimDevice (scenario, {});  // no file: nothing is recorded beside it
     }
     catch (const std::exception&)
     {

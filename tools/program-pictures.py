@@ -58,7 +58,16 @@ def open_drawer(display, scenario):
     x, y = DRAWER_BUTTON_WRISTBAND if scenario.startswith(("torvane", "sarkel")) else DRAWER_BUTTON_CENTRED
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
                    env={"DISPLAY": display}, check=True)
-    time.sleep(1.5)  # the drawer slides open in 400 ms; then the body paints
+    # The drawer opens once the member's profile is fresh (at most five seconds), then slides
+    # open in 400 ms and the body paints.
+    deadline = time.monotonic() + 8
+    while time.monotonic() < deadline:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": display},
+                                  capture_output=True, text=True).stdout
+        if "HEIGHT=446\n" in geometry:
+            break
+        time.sleep(0.1)
+    time.sleep(1.0)
 
 
 def wait_for(home, text, start, timeout=60.0):

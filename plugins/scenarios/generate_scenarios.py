@@ -423,12 +423,21 @@ def shoe_calibration_scenario():
         attributes["workout.%d.emped.walkCal" % n] = {"real": walk_cal}
         attributes["workout.%d.emped.runCal" % n] = {"real": run_cal}
         attributes["workout.%d.xml" % n] = shoe_workout_xml(start, km, minutes, walk, run_steps, sensor)
+    # It answers a sync too: it reads (with progress), converts and erases its workouts; the
+    # erase leaves the links and their factors.
+    commands = common_commands()
+    commands.update({
+        "readWorkouts": {"action": "none", "async": True, "progressSteps": 4, "progressStepMs": 40},
+        "convertWorkouts": {"action": "none", "delayMs": 50},
+        "eeprom-erase": {"action": "eraseWorkouts", "delayMs": 50},
+    })
     return {
-        "description": "Wrist unit with two linked shoe sensors, walks and runs for calibration; takes new factors.",
+        "description": ("Wrist unit with two linked shoe sensors, walks and runs for calibration; takes new factors; "
+                        "reads, converts and erases its workouts (links kept)."),
         "product": "dalrit", "family": "dalrit", "serialNumber": "0012",
         "readyAfterMs": 200,
         "attributes": attributes,
-        "commands": common_commands(),
+        "commands": commands,
     }
 
 
@@ -475,12 +484,7 @@ def dalrit_sync_scenario():
     scenario = shoe_calibration_scenario()
     scenario["description"] = ("Wrist unit with two linked shoe sensors and six workout documents that it reads, "
                                "converts and erases (links kept).")
-    scenario["serialNumber"] = "0013"
-    scenario["commands"].update({
-        "readWorkouts": {"action": "none", "async": True, "progressSteps": 4, "progressStepMs": 40},
-        "convertWorkouts": {"action": "none", "delayMs": 50},
-        "eeprom-erase": {"action": "eraseWorkouts", "delayMs": 50},
-    })
+    scenario["serialNumber"] = "0013"  # a unit of its own (the state store keeps one element per unit)
     return scenario
 
 

@@ -247,7 +247,7 @@ class CalibrationWalk(unittest.TestCase):
     # -- the walks ------------------------------------------------------------------------
     def walk_the_tab(self, language, typed, typed_miles, scenario_name):
         since = self.mark()
-        self.plug_in_document(scenario_name, recent_scenario("dalrit-sync"))
+        self.plug_in_document(scenario_name, recent_scenario("dalrit-shoe-calibration"))
         self.wait_for("setState DeviceReady", since, timeout=60)
         time.sleep(1.5)
         self.picture("%s-window" % language)

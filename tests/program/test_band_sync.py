@@ -5,34 +5,16 @@ import json
 import time
 import unittest
 
-from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug
+from programrun import ProgramOnItsOwnDisplay, plug_in, unplug
 
 
-class ProgramRun(unittest.TestCase):
+class ProgramRun(ProgramOnItsOwnDisplay):
     """One program run per test class; each test plugs one band in, waits for the end of its
     pass and unplugs it."""
 
     # More of the program's environment (its language, say).
     environment = {}
 
-    @classmethod
-    def setUpClass(cls):
-        cls.home = IsolatedHome()
-        cls.service = start_member_service(cls.home)
-        cls.x_server, display = start_x_server()
-        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                     DISPLAY=display, **cls.environment)
-        if not cls.home.wait_for_log("waiting for device", timeout=60):
-            cls.tearDownClass()
-            raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
-
-    @classmethod
-    def tearDownClass(cls):
-        stop(cls.process)
-        cls.x_server.terminate()
-        cls.x_server.wait()
-        cls.service.stop()
-        cls.home.cleanup()
 
     def setUp(self):
         self.log_start = len(self.home.log_text())

@@ -14,7 +14,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from programrun import SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug
+from programrun import SOURCE_DIR, ProgramOnItsOwnDisplay, plug_in, unplug
 
 _spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
 pictures = importlib.util.module_from_spec(_spec)
@@ -26,30 +26,17 @@ NEXT_ARROW = (BODY[0] + 510 + 19, BODY[1] + 24 + 19)
 END_OF_TOUR = (BODY[0] + 510 + 38 - 14 - 12, BODY[1] + 24 + 19)
 
 
-class ImprintingWalk(unittest.TestCase):
+class ImprintingWalk(ProgramOnItsOwnDisplay):
     """One program run for the whole walk, in order."""
+
+    program_args = ("--tv-imprint-battery-percent=60",)
 
     @classmethod
     def setUpClass(cls):
-        cls.home = IsolatedHome()
-        cls.service = start_member_service(cls.home)
-        cls.x_server, cls.display = start_x_server()
-        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                     "--tv-imprint-battery-percent=60", DISPLAY=cls.display)
         cls.out = Path(os.environ["LINKORA_PICTURES_DIR"]) if os.environ.get("LINKORA_PICTURES_DIR") else None
         if cls.out:
             cls.out.mkdir(parents=True, exist_ok=True)
-        if not cls.home.wait_for_log("waiting for device", timeout=60):
-            cls.tearDownClass()
-            raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
-
-    @classmethod
-    def tearDownClass(cls):
-        stop(cls.process)
-        cls.x_server.terminate()
-        cls.x_server.wait()
-        cls.service.stop()
-        cls.home.cleanup()
+        super().setUpClass()
 
     def wait_for(self, text, start=0, timeout=60.0):
         deadline = time.monotonic() + timeout

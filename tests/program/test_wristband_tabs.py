@@ -16,7 +16,7 @@ import unittest
 import zoneinfo
 from pathlib import Path
 
-from programrun import IsolatedHome, SOURCE_DIR, plug_in, start_member_service, start_x_server, stop, unplug
+from programrun import SOURCE_DIR, ProgramOnItsOwnDisplay, plug_in, unplug
 
 _spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
 program_pictures = importlib.util.module_from_spec(_spec)
@@ -37,30 +37,12 @@ MANUAL_TIME = (44, 99)
 START_HOUR_STEP_UP = (302, 262)
 
 
-class WristbandTabsRun(unittest.TestCase):
+class WristbandTabsRun(ProgramOnItsOwnDisplay):
     """One program run per class, in the class's language and time zone."""
 
     environment = {"LC_ALL": "C.UTF-8", "TZ": "Europe/Berlin"}
     language = "en"
 
-    @classmethod
-    def setUpClass(cls):
-        cls.home = IsolatedHome()
-        cls.service = start_member_service(cls.home)
-        cls.x_server, cls.display = start_x_server()
-        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                     DISPLAY=cls.display, **cls.environment)
-        if not cls.home.wait_for_log("waiting for device", timeout=60):
-            cls.tearDownClass()
-            raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
-
-    @classmethod
-    def tearDownClass(cls):
-        stop(cls.process)
-        cls.x_server.terminate()
-        cls.x_server.wait()
-        cls.service.stop()
-        cls.home.cleanup()
 
     def setUp(self):
         self.log_start = len(self.home.log_text())

@@ -3,6 +3,7 @@
 #include "CalibrationChoice.h"
 #include "CalibrationText.h"
 #include "ScreenPlaces.h"
+#include "WorkoutChoices.h"
 
 #include "core/Language.h"
 #include "core/Log.h"
@@ -51,16 +52,7 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     m_distanceEntry->addListener (this);
     addAndMakeVisible (*m_distanceEntry);
 
-    m_unitChooser = std::make_unique<juce::ComboBox> ("distance-units-combo");
-    m_unitChooser->setEditableText (false);
-    m_unitChooser->setJustificationType (juce::Justification::centredLeft);
-    m_unitChooser->addItem (translate ("DistanceUnit::miles"), 1);
-    m_unitChooser->addItem (translate ("DistanceUnit::kilometers"), 2);
-    m_unitChooser->addItem (translate ("DistanceUnit::meters"), 3);
-    m_unitChooser->setSize (VornLookAndFeel::getComboBoxWidth (*m_unitChooser), chooserHeight);
-    m_unitChooser->setWantsKeyboardFocus (false);
-    m_unitChooser->setSelectedItemIndex (0, juce::dontSendNotification);
-    m_unitChooser->addListener (this);
+    m_unitChooser = WorkoutChoices::makeUnitChooser ("distance-units-combo", chooserHeight, this);
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",

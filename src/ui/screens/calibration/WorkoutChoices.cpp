@@ -84,4 +84,19 @@ int WorkoutChoices::getPromptWidth()
             widest = juce::jmax (widest, font.getStringWidth (translate (key)));
     return widest + promptRoom;
 }
+std::unique_ptr<juce::ComboBox> WorkoutChoices::makeUnitChooser (const juce::String& name, int height,
+                                                                 juce::ComboBox::Listener* listener)
+{
+    auto chooser = std::make_unique<juce::ComboBox> (name);
+    chooser->setEditableText (false);
+    chooser->setJustificationType (juce::Justification::centredLeft);
+    chooser->addItem (translate ("DistanceUnit::miles"), 1);
+    chooser->addItem (translate ("DistanceUnit::kilometers"), 2);
+    chooser->addItem (translate ("DistanceUnit::meters"), 3);
+    chooser->setSize (VornLookAndFeel::getComboBoxWidth (*chooser), height);
+    chooser->setWantsKeyboardFocus (false);
+    chooser->setSelectedItemIndex (0, juce::dontSendNotification);
+    chooser->addListener (listener);
+    return chooser;
+}
 } // namespace Linkora

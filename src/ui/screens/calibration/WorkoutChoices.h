@@ -35,6 +35,11 @@ public:
         where the text starts and place the date column too. */
     static juce::Array<int> toLookAndFeelStops (const juce::Array<int>& stops, int textX);
 
+    /** The distance unit chooser of both calibration steps: miles, kilometres and metres (the
+        order CalibrationDistance::chooserIndexOfUnit counts in), miles chosen, no keyboard
+        focus, sized to its widest entry and that height; it tells `listener`. */
+    static std::unique_ptr<juce::ComboBox> makeUnitChooser (const juce::String& name, int height, juce::ComboBox::Listener* listener);
+
 private:
     static void fillOne (juce::ComboBox& chooser, const Emped* sensor, bool runs);
 };

@@ -1,9 +1,9 @@
 #include "TimeHelpers.h"
+#include "CurlLibrary.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
 #include "Log.h"
 
-#include <curl/curl.h>
 #include <atomic>
 #include <cstdio>
 
@@ -76,7 +76,9 @@ void resetTimezoneOffset()
 
 juce::int64 parseHttpDate (const juce::String& text)
 {
-    const juce::int64 seconds = (juce::int64) ::curl_getdate (text.toRawUTF8(), nullptr);
+    // libcurl's failure value when it cannot be loaded, as for a text it cannot read.
+    const auto* curl = CurlLibrary::load();
+    const juce::int64 seconds = curl != nullptr ? (juce::int64) curl->getdate (text.toRawUTF8(), nullptr) : -1;
     return (seconds + getTimezoneOffset()) * 1000;
 }
 

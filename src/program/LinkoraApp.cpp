@@ -4,6 +4,7 @@
 #include "WindowServices.h"
 
 #include "core/ConfigFile.h"
+#include "core/CurlLibrary.h"
 #include "ConfigHttpDownload.h"
 #include "core/DataFolder.h"
 #include "core/Language.h"
@@ -37,13 +38,14 @@
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/VornTheme.h"
 #include "ui/toolkit/VornFonts.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
 
-#include <curl/curl.h>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 namespace Linkora
@@ -52,7 +54,6 @@ static constexpr const char* kLogSource = "LinkoraApp";
 
 namespace
 {
-bool curlInitialised = false;
 bool httpWorkerCreated = false;
 
 // Shows the error alert for a configuration error; true when the application must quit.
@@ -300,6 +301,9 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setLogEncryptionDisabled (false);
     initLog ((getAppDataDirectory() + "linkora.log").toStdString(), makeLogBanner().toStdString());
     openLog();
+    // libcurl loads (and initialises globally) beside the rest of the start: the window
+    // does not need it, and the HTTP worker and the plug-ins then find it loaded.
+    CurlLibrary::loadInBackground();
     if (! madePrivate)
         LK_LOG (LogError, "Some files of the data folder %s could not be made private\n", getAppDataDirectory().toRawUTF8());
     watchTerminationSignals();
@@ -336,9 +340,20 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setTimeZoneMappingSource ([] { return ConfigFile::getInstance()->getTimeZoneMappings(); });
     LK_LOG (LogInfo, "timezone = %s\n", resolveTimeZoneId().toRawUTF8());
 
-    VornFonts::initialise();
     buildThemeRegistry();
-    juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
+    {
+        // The skin's faces are read, and the first screen's art decoded, on a thread of their
+        // own while the toolkit sets up its desktop: where no settings daemon runs, that set-up
+        // waits tens of milliseconds for an outside program with this thread idle. Nothing
+        // else uses the fonts or the art before the window is made.
+        auto prepared = std::async (std::launch::async, [] {
+            VornFonts::initialise();
+            if (const auto* theme = findTheme ("default"))
+                theme->prepareArt();
+        });
+        juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
+        prepared.get();
+    }
 
     if (! checkConfiguration())
         return;
@@ -357,7 +372,6 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     HttpThread::getInstance();
     httpWorkerCreated = true;
     registerConfigHttpDownload();
-    curlInitialised = ::curl_global_init (CURL_GLOBAL_ALL) == CURLE_OK;
 
     auto* window = MainWindow::getInstance();
     window->setServices (std::make_unique<WindowServices>());
@@ -431,9 +445,7 @@ void LinkoraApp::shutdown()
         HttpThread::deleteInstance();
         httpWorkerCreated = false;
     }
-    if (curlInitialised)
-        ::curl_global_cleanup();
-    curlInitialised = false;
+    CurlLibrary::cleanUp();
     // The worker writes no more: a download that the quit cut short goes, whether or not an
     // earlier one is waiting to be installed.
     SoftwareUpdateRoutine::dropUnfinishedDownload();

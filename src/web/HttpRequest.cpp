@@ -2,6 +2,7 @@
 
 #include "HttpSettings.h"
 #include "HttpThread.h"
+#include "core/CurlLibrary.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/LogSecrets.h"
@@ -10,7 +11,6 @@
 #include "core/ProcessLocks.h"
 #include "core/TimeHelpers.h"
 
-#include <curl/curl.h>
 #include <cstring>
 
 namespace Linkora
@@ -113,10 +113,14 @@ HttpRequest::HttpRequest (const juce::String& urlText, const HttpMethod& m, bool
 
 HttpRequest::~HttpRequest()
 {
-    curl_slist_free_all (headers);
-    curl_slist_free_all (params);
+    // A request that never reached the worker holds nothing of libcurl's (and libcurl may
+    // not be loaded at all).
+    if (headers != nullptr)
+        libcurl().slist_free_all (headers);
+    if (params != nullptr)
+        libcurl().slist_free_all (params);
     if (form != nullptr)
-        curl_mime_free (form);
+        libcurl().mime_free (form);
 }
 
 //==============================================================================
@@ -135,7 +139,7 @@ void HttpRequest::setEntry (curl_slist*& list, const std::string& prefix, const 
             return;
         }
     }
-    if (auto* grown = curl_slist_append (list, entry.c_str()))
+    if (auto* grown = libcurl().slist_append (list, entry.c_str()))
         list = grown;
 }
 
@@ -275,21 +279,21 @@ bool HttpRequest::configureHandle (CURL* easy)
     }
 
     // 2.
-    curl_easy_setopt (easy, CURLOPT_URL, effectiveUrl.c_str());
-    curl_easy_setopt (easy, CURLOPT_TIMEOUT, 140L);
-    curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
+    libcurl().easy_setopt (easy, CURLOPT_URL, effectiveUrl.c_str());
+    libcurl().easy_setopt (easy, CURLOPT_TIMEOUT, 140L);
+    libcurl().easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
+    libcurl().easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
     // A redirect may keep or raise the protection the request began with, never drop it:
     // what was asked for over HTTPS is never fetched over plain HTTP.
     const bool secure = juce::String (effectiveUrl).trimStart().startsWithIgnoreCase ("https:");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    libcurl().easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 
     // 3. Basic credentials (curl does not resend them to another host on a redirect).
     if (hasUserPassword)
     {
-        curl_easy_setopt (easy, CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
-        curl_easy_setopt (easy, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt (easy, CURLOPT_PASSWORD, password.c_str());
+        libcurl().easy_setopt (easy, CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
+        libcurl().easy_setopt (easy, CURLOPT_USERNAME, user.c_str());
+        libcurl().easy_setopt (easy, CURLOPT_PASSWORD, password.c_str());
     }
 
     // 4. and 5. Method and body.
@@ -297,57 +301,57 @@ bool HttpRequest::configureHandle (CURL* easy)
     payloadReadPosition = 0;
     if (*method == HttpMethod::POST)
     {
-        curl_easy_setopt (easy, CURLOPT_POST, 1L);
+        libcurl().easy_setopt (easy, CURLOPT_POST, 1L);
         if (hasPinBody)
         {
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE, -1L);
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, pinBody.c_str());
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDSIZE, -1L);
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDS, pinBody.c_str());
         }
         else if (payload.getSize() > 0)
         {
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) payload.getSize());
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) payload.getSize());
             uploadSource = &payload;
         }
         else if (! parts.empty())
         {
             if (form == nullptr)
             {
-                form = curl_mime_init (easy);
+                form = libcurl().mime_init (easy);
                 if (form == nullptr)
                     return false;
                 for (auto& part : parts)
                 {
-                    auto* mimePart = curl_mime_addpart (form);
+                    auto* mimePart = libcurl().mime_addpart (form);
                     if (mimePart == nullptr)
                         return false;
-                    curl_mime_name (mimePart, part.name.c_str());
-                    curl_mime_data (mimePart, (const char*) part.content.getData(), part.content.getSize());
-                    curl_mime_filename (mimePart, part.fileName.c_str());
+                    libcurl().mime_name (mimePart, part.name.c_str());
+                    libcurl().mime_data (mimePart, (const char*) part.content.getData(), part.content.getSize());
+                    libcurl().mime_filename (mimePart, part.fileName.c_str());
                     if (! part.contentType.empty())
-                        curl_mime_type (mimePart, part.contentType.c_str());
+                        libcurl().mime_type (mimePart, part.contentType.c_str());
                 }
             }
-            curl_easy_setopt (easy, CURLOPT_MIMEPOST, form);
+            libcurl().easy_setopt (easy, CURLOPT_MIMEPOST, form);
         }
         else
         {
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
-            curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE, 0L);
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDS, (const char*) nullptr);
+            libcurl().easy_setopt (easy, CURLOPT_POSTFIELDSIZE, 0L);
         }
     }
     else if (*method == HttpMethod::GET)
     {
-        curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L);
+        libcurl().easy_setopt (easy, CURLOPT_HTTPGET, 1L);
     }
     else if (*method == HttpMethod::HEAD)
     {
-        curl_easy_setopt (easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt (easy, CURLOPT_UPLOAD, 0L);
+        libcurl().easy_setopt (easy, CURLOPT_NOBODY, 1L);
+        libcurl().easy_setopt (easy, CURLOPT_UPLOAD, 0L);
     }
     else // PUT
     {
-        curl_easy_setopt (easy, CURLOPT_UPLOAD, 1L);
+        libcurl().easy_setopt (easy, CURLOPT_UPLOAD, 1L);
         if (hasPinBody)
         {
             pinUpload.replaceAll (pinBody.data(), pinBody.size());
@@ -356,7 +360,7 @@ bool HttpRequest::configureHandle (CURL* easy)
         else
             uploadSource = &payload;
         // Multipart parts are sent only on POST (a PUT form is not used by the program).
-        curl_easy_setopt (easy, CURLOPT_INFILESIZE_LARGE, (curl_off_t) uploadSource->getSize());
+        libcurl().easy_setopt (easy, CURLOPT_INFILESIZE_LARGE, (curl_off_t) uploadSource->getSize());
     }
 
     // 6. Proxy: this program's discovery only, never libcurl's own reading of the
@@ -367,21 +371,21 @@ bool HttpRequest::configureHandle (CURL* easy)
     {
         proxyHost = toStd (proxy.host);
         const auto curlProxy = toStd (proxy.getCurlProxy());
-        curl_easy_setopt (easy, CURLOPT_PROXY, curlProxy.c_str());
-        curl_easy_setopt (easy, CURLOPT_PROXYPORT, (long) proxy.port);
-        curl_easy_setopt (easy, CURLOPT_NOPROXY, "");   // the bypass list was applied above
+        libcurl().easy_setopt (easy, CURLOPT_PROXY, curlProxy.c_str());
+        libcurl().easy_setopt (easy, CURLOPT_PROXYPORT, (long) proxy.port);
+        libcurl().easy_setopt (easy, CURLOPT_NOPROXY, "");   // the bypass list was applied above
         if (proxy.hasCredentials)
         {
             proxyCredentials = toStd (proxy.user);
-            curl_easy_setopt (easy, CURLOPT_PROXYUSERNAME, proxyCredentials.c_str());
-            curl_easy_setopt (easy, CURLOPT_PROXYPASSWORD, proxy.password.toRawUTF8());
+            libcurl().easy_setopt (easy, CURLOPT_PROXYUSERNAME, proxyCredentials.c_str());
+            libcurl().easy_setopt (easy, CURLOPT_PROXYPASSWORD, proxy.password.toRawUTF8());
         }
         LK_LOG (LogDebug, "proxy set to '%s', port %d\n", proxyHost.c_str(), (int) proxy.port);
     }
     else
     {
         proxyHost.clear();
-        curl_easy_setopt (easy, CURLOPT_PROXY, "");
+        libcurl().easy_setopt (easy, CURLOPT_PROXY, "");
     }
 
     // 7.

@@ -1,11 +1,11 @@
 #include "HttpThread.h"
 
 #include "TlsSettings.h"
+#include "core/CurlLibrary.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ProcessLocks.h"
 
-#include <curl/curl.h>
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -90,7 +90,7 @@ void HttpThread::wake()
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
     if (m_multi != nullptr)
-        curl_multi_wakeup (m_multi);
+        libcurl().multi_wakeup (m_multi);
 }
 
 int HttpThread::getQueueSize() const
@@ -109,7 +109,7 @@ void HttpThread::addRequest (HttpRequest* request)
             return;
     m_queue.push_back (std::make_unique<QueueEntry> (request));
     if (m_multi != nullptr)
-        curl_multi_wakeup (m_multi);
+        libcurl().multi_wakeup (m_multi);
 }
 
 void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
@@ -126,7 +126,7 @@ void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
                 {
                     entry->cancelled = std::move (request);
                     if (worker->m_multi != nullptr)
-                        curl_multi_wakeup (worker->m_multi);
+                        libcurl().multi_wakeup (worker->m_multi);
                     return;
                 }
             }
@@ -143,10 +143,15 @@ void HttpThread::removeEntry (size_t index)
 //==============================================================================
 void HttpThread::run()
 {
-    LK_LOG (LogDebug, "curl version '%s'\n", curl_version());
+    // Without libcurl (logged by the load) no request can be served, as when its multi handle
+    // cannot be made.
+    const CurlLibrary* curl = CurlLibrary::load();
+    if (curl == nullptr)
+        return;
+    LK_LOG (LogDebug, "curl version '%s'\n", curl->version());
     {
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        m_multi = curl_multi_init();
+        m_multi = libcurl().multi_init();
     }
     if (m_multi == nullptr)
     {
@@ -169,7 +174,7 @@ void HttpThread::run()
         // is woken. A request queued after this look still wakes it: libcurl keeps the
         // wake-up until the next poll.
         int ready = 0;
-        curl_multi_poll (m_multi, nullptr, 0, getQueueSize() > 0 ? busyWaitMs : std::numeric_limits<int>::max(), &ready);
+        libcurl().multi_poll (m_multi, nullptr, 0, getQueueSize() > 0 ? busyWaitMs : std::numeric_limits<int>::max(), &ready);
     }
 
     finishAll();
@@ -179,7 +184,7 @@ void HttpThread::run()
         multi = m_multi;
         m_multi = nullptr;
     }
-    curl_multi_cleanup (multi);
+    libcurl().multi_cleanup (multi);
 }
 
 void HttpThread::finishAll()
@@ -191,8 +196,8 @@ void HttpThread::finishAll()
         if (entry.easyHandle != nullptr)
         {
             if (m_multi != nullptr)
-                curl_multi_remove_handle (m_multi, entry.easyHandle);
-            curl_easy_cleanup (entry.easyHandle);
+                libcurl().multi_remove_handle (m_multi, entry.easyHandle);
+            libcurl().easy_cleanup (entry.easyHandle);
             entry.easyHandle = nullptr;
         }
         if (! entry.isCancelled())
@@ -203,29 +208,29 @@ void HttpThread::finishAll()
 
 CURL* HttpThread::createEasyHandle()
 {
-    CURL* easy = curl_easy_init();
+    CURL* easy = libcurl().easy_init();
     if (easy == nullptr)
         return nullptr;
-    curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
     // Certificates and host names are verified (libcurl's defaults, set explicitly so
     // that nothing can have turned them off); see TlsSettings.h.
-    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const auto caFile = Tls::getExtraCaFile();
     if (caFile.isNotEmpty())
     {
         if (juce::File::isAbsolutePath (caFile) && juce::File (caFile).existsAsFile())
-            curl_easy_setopt (easy, CURLOPT_CAINFO, caFile.toRawUTF8());   // copied by libcurl
+            libcurl().easy_setopt (easy, CURLOPT_CAINFO, caFile.toRawUTF8());   // copied by libcurl
         else
             LK_LOG (LogWarning, "extra CA file '%s' not found, ignored\n", caFile.toRawUTF8());
     }
-    curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 30L);
-    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl().easy_setopt (easy, CURLOPT_MAXREDIRS, 30L);
+    libcurl().easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // The redirect protocols follow each request's own scheme (HttpRequest::configureHandle).
-    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, readIntOption ("connect-timeout", 60));
-    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, readIntOption ("low-speed-limit", 100));
-    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, readIntOption ("low-speed-timeout", 60));
+    libcurl().easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, readIntOption ("connect-timeout", 60));
+    libcurl().easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, readIntOption ("low-speed-limit", 100));
+    libcurl().easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, readIntOption ("low-speed-timeout", 60));
     return easy;
 }
 
@@ -239,8 +244,8 @@ void HttpThread::serviceQueue()
         {
             if (entry->easyHandle != nullptr)
             {
-                curl_multi_remove_handle (m_multi, entry->easyHandle);
-                curl_easy_cleanup (entry->easyHandle);
+                libcurl().multi_remove_handle (m_multi, entry->easyHandle);
+                libcurl().easy_cleanup (entry->easyHandle);
                 entry->easyHandle = nullptr;
             }
             removeEntry (i);
@@ -265,20 +270,20 @@ void HttpThread::serviceQueue()
             if (! configured)
             {
                 if (easy != nullptr)
-                    curl_easy_cleanup (easy);
+                    libcurl().easy_cleanup (easy);
                 request->finish (false, 0, CURLE_FAILED_INIT, "could not prepare the transfer");
                 removeEntry (i);
                 continue;
             }
-            curl_easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
-            curl_easy_setopt (easy, CURLOPT_READDATA, entry);
-            curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
-            curl_easy_setopt (easy, CURLOPT_WRITEDATA, entry);
-            curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
-            curl_easy_setopt (easy, CURLOPT_HEADERDATA, entry);
-            curl_easy_setopt (easy, CURLOPT_PRIVATE, entry);
+            libcurl().easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
+            libcurl().easy_setopt (easy, CURLOPT_READDATA, entry);
+            libcurl().easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
+            libcurl().easy_setopt (easy, CURLOPT_WRITEDATA, entry);
+            libcurl().easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
+            libcurl().easy_setopt (easy, CURLOPT_HEADERDATA, entry);
+            libcurl().easy_setopt (easy, CURLOPT_PRIVATE, entry);
             entry->easyHandle = easy;
-            curl_multi_add_handle (m_multi, easy);
+            libcurl().multi_add_handle (m_multi, easy);
         }
         ++i;
     }
@@ -287,20 +292,20 @@ void HttpThread::serviceQueue()
 bool HttpThread::performTransfers()
 {
     int running = 0;
-    const auto code = curl_multi_perform (m_multi, &running);
+    const auto code = libcurl().multi_perform (m_multi, &running);
 
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read (m_multi, &left))
+    while (CURLMsg* message = libcurl().multi_info_read (m_multi, &left))
     {
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL* easy = message->easy_handle;
         const auto result = message->data.result;
         double totalTime = 0;
-        curl_easy_getinfo (easy, CURLINFO_TOTAL_TIME, &totalTime);
-        LK_LOG (LogInfo, "Request took %f seconds, result = %d (%s)\n", totalTime, (int) result, curl_easy_strerror (result));
+        libcurl().easy_getinfo (easy, CURLINFO_TOTAL_TIME, &totalTime);
+        LK_LOG (LogInfo, "Request took %f seconds, result = %d (%s)\n", totalTime, (int) result, libcurl().easy_strerror (result));
         long responseCode = 0;
-        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &responseCode);
+        libcurl().easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &responseCode);
         const bool success = result == CURLE_OK && responseCode >= 200 && responseCode < 300;
         if (! success)
             LK_LOG (LogError, "response code %d\n", (int) responseCode);
@@ -313,12 +318,12 @@ bool HttpThread::performTransfers()
         // end of this step.
         const std::unique_ptr<QueueEntry> entry = std::move (*found);
         m_queue.erase (found);
-        curl_multi_remove_handle (m_multi, easy);
+        libcurl().multi_remove_handle (m_multi, easy);
         if (entry->isCancelled())
         {
             // Cancelled after this pass serviced the queue: its canceller has let go of it,
             // so it is destroyed here and never marked done.
-            curl_easy_cleanup (easy);
+            libcurl().easy_cleanup (easy);
             continue;
         }
         {
@@ -328,7 +333,7 @@ bool HttpThread::performTransfers()
             juce::String error;
             if (result != CURLE_OK)
             {
-                error = curl_easy_strerror (result);
+                error = libcurl().easy_strerror (result);
                 if (request->curlErrorBuffer[0] != 0)
                     error << ": " << juce::String (request->curlErrorBuffer).trim();
                 // The path may carry a PIN and the query an access token: only the scheme
@@ -347,7 +352,7 @@ bool HttpThread::performTransfers()
             }
             else if (! success)
                 error << "HTTP status " << (int) responseCode;
-            curl_easy_cleanup (easy);
+            libcurl().easy_cleanup (easy);
             // Last: once `done` is visible the caller may release the request.
             request->finish (success, (int) responseCode, (int) result, error);
         }
@@ -387,7 +392,7 @@ size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* 
     {
         curl_off_t expected = -1;
         if (entry->easyHandle != nullptr)
-            curl_easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+            libcurl().easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
         return entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
     }
     return size * count;

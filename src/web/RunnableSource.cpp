@@ -1,7 +1,7 @@
 #include "RunnableSource.h"
+#include "core/CurlLibrary.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <memory>
 
 namespace Linkora::RunnableSource
@@ -10,17 +10,17 @@ namespace
 {
 struct UrlDeleter
 {
-    void operator() (CURLU* url) const { curl_url_cleanup (url); }
+    void operator() (CURLU* url) const { libcurl().url_cleanup (url); }
 };
 
 /** One part of a parsed URL, in lower case; "" when it has none. */
 juce::String urlPart (CURLU* url, CURLUPart part)
 {
     char* text = nullptr;
-    if (curl_url_get (url, part, &text, 0) != CURLUE_OK || text == nullptr)
+    if (libcurl().url_get (url, part, &text, 0) != CURLUE_OK || text == nullptr)
         return {};
     const auto value = juce::String::fromUTF8 (text).toLowerCase();
-    curl_free (text);
+    libcurl().free (text);
     return value;
 }
 } // namespace
@@ -46,8 +46,11 @@ bool isLoopbackHost (const juce::String& host)
 
 bool mayCarryRunnable (const juce::String& url)
 {
-    std::unique_ptr<CURLU, UrlDeleter> parsed (curl_url());
-    if (parsed == nullptr || curl_url_set (parsed.get(), CURLUPART_URL, url.toRawUTF8(), 0) != CURLUE_OK)
+    // Without libcurl's URL parser nothing can be checked, so nothing is allowed.
+    if (CurlLibrary::load() == nullptr)
+        return false;
+    std::unique_ptr<CURLU, UrlDeleter> parsed (libcurl().url());
+    if (parsed == nullptr || libcurl().url_set (parsed.get(), CURLUPART_URL, url.toRawUTF8(), 0) != CURLUE_OK)
         return false;
     const auto scheme = urlPart (parsed.get(), CURLUPART_SCHEME);
     if (scheme == "https")

@@ -3,12 +3,12 @@
 
 #include "ConfigTestSupport.h"
 #include "WebTestSupport.h"
+#include "core/CurlLibrary.h"
 #include "program/ConfigHttpDownload.h"
 #include "core/DataFolder.h"
 #include "web/HttpThread.h"
 #include "web/WebServices.h"
 
-#include <curl/curl.h>
 #include <functional>
 #include <thread>
 
@@ -19,7 +19,7 @@ class ConfigDownloadTest : public ConfigTest
 protected:
     static void SetUpTestSuite()
     {
-        curl_global_init (CURL_GLOBAL_DEFAULT);
+        CurlLibrary::load();
         HttpThread::getInstance()->startThread();
         serviceHome = std::make_unique<ScopedDataHome>();
         const auto state = serviceHome->getRoot().getChildFile ("state");
@@ -43,7 +43,6 @@ protected:
         service.reset();
         HttpThread::deleteInstance();
         WebServices::reset();
-        curl_global_cleanup();
         serviceHome.reset();
     }
 

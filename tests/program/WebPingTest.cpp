@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "WebTestSupport.h"
+#include "core/CurlLibrary.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResumableRoutine.h"
@@ -10,7 +11,6 @@
 #include "web/HttpThread.h"
 #include "web/WebServices.h"
 
-#include <curl/curl.h>
 #include <juce_core/juce_core.h>
 
 namespace Linkora::Test
@@ -68,7 +68,7 @@ private:
 class WebPingTest : public DataHomeTest
 {
 protected:
-    static void SetUpTestSuite() { curl_global_init (CURL_GLOBAL_DEFAULT); }
+    static void SetUpTestSuite() { CurlLibrary::load(); }
 
     void SetUp() override
     {

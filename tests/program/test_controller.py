@@ -62,7 +62,10 @@ class ConnectionTest(unittest.TestCase):
         self.assertTrue(self.home.wait_for_log("setState DeviceError", timeout=10))
         detected = stamp(log_lines(self.home, "device error detected")[0])
         shown = stamp(log_lines(self.home, "setState DeviceError")[0])
-        self.assertGreaterEqual(shown - detected, 2.0)
+        # The first stamp is taken when its line is written, a moment after the instant the
+        # two seconds count from (on a loaded machine, milliseconds later): an error shown at
+        # once would be about two seconds short.
+        self.assertGreaterEqual(shown - detected, 1.9)
 
 
 class MemberServiceTest(unittest.TestCase):

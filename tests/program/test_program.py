@@ -113,6 +113,22 @@ class StartupTest(unittest.TestCase):
         self.assertNotIn("exception: ", log)
         self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
 
+    def test_without_a_usable_libcurl_the_program_says_why_and_quits_cleanly(self):
+        # libcurl is opened after the start, not by the loader: a broken copy found first
+        # is reported, and the plug-ins that need it cannot load, which the program says too.
+        broken = self.home.root / "broken-libraries"
+        broken.mkdir()
+        (broken / "libcurl.so.4").write_bytes(b"")
+        process = self.home.start("--disable-log-file-encryption=1", LD_LIBRARY_PATH=str(broken))
+        self.addCleanup(stop, process)
+        code = answer_alert(self, process, self.home, "LinkoraApp::no-valid-device-plugin", "ButtonText::QUIT")
+        self.assertEqual(code, 0)
+        log = self.home.log_text()
+        self.assertIn("libcurl.so.4 cannot be loaded (%s: file too short): no web service can be reached"
+                      % (broken / "libcurl.so.4"), log)
+        self.assertNotIn("exception: ", log)
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+
     def test_quitting_while_the_configuration_download_hangs_ends_cleanly(self):
         server = SilentServer()
         self.addCleanup(server.close)

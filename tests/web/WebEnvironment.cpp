@@ -3,8 +3,8 @@
 // the first suite that uses it; all of them are stopped and cleaned up after the last test.
 
 #include "WebFixtures.h"
+#include "core/CurlLibrary.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 namespace Linkora::Test
@@ -19,7 +19,7 @@ class WebEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        curl_global_init (CURL_GLOBAL_DEFAULT);
+        CurlLibrary::load();
         HttpThread::getInstance()->startThread();
     }
 
@@ -27,7 +27,7 @@ public:
     {
         EchoServerTest::stopServer();
         HttpThread::deleteInstance();
-        curl_global_cleanup();
+        CurlLibrary::cleanUp();
     }
 };
 

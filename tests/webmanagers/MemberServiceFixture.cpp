@@ -1,6 +1,7 @@
 #include "MemberServiceFixture.h"
 
 #include "WebTestSupport.h"
+#include "core/CurlLibrary.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
@@ -9,7 +10,6 @@
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
 
-#include <curl/curl.h>
 #include <memory>
 #include <vector>
 
@@ -41,7 +41,7 @@ struct Environment : ::testing::Environment
         setLogFileLevel (LogDebug);
         openLog();
 
-        curl_global_init (CURL_GLOBAL_DEFAULT);
+        CurlLibrary::load();
         HttpThread::getInstance()->startThread();
         setDeviceCountProvider ([] { return attachedDevices.load(); });
 
@@ -68,7 +68,6 @@ struct Environment : ::testing::Environment
         process.stop();
         setDeviceCountProvider ({});
         HttpThread::deleteInstance();
-        curl_global_cleanup();
         WebServices::reset();
         closeLog();
         dataHome.reset();

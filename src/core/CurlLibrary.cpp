@@ -1,0 +1,126 @@
+#include "CurlLibrary.h"
+#include "Log.h"
+
+#include <dlfcn.h>
+#include <mutex>
+#include <thread>
+
+namespace Linkora
+{
+static constexpr const char* kLogSource = "CurlLibrary";
+
+namespace
+{
+// The soname every libcurl 7 and 8 carries; the plug-ins' own link names the same file, so
+// the process holds one copy whichever of them loads it first.
+constexpr const char* libraryName = "libcurl.so.4";
+
+std::once_flag loadOnce;
+const CurlLibrary* loadedLibrary = nullptr;
+bool globallyInitialised = false;
+
+/** The background load's thread; joined before the program ends even when nothing asked. */
+struct BackgroundLoad
+{
+    std::mutex mutex;
+    std::thread thread;
+
+    void join()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (thread.joinable())
+            thread.join();
+    }
+    ~BackgroundLoad() { join(); }
+};
+
+BackgroundLoad& backgroundLoad()
+{
+    static BackgroundLoad load;
+    return load;
+}
+
+template <typename Function>
+bool resolve (void* handle, const char* name, Function& target)
+{
+    target = reinterpret_cast<Function> (::dlsym (handle, name));
+    if (target == nullptr)
+        LK_LOG (LogError, "%s has no function %s: no web service can be reached\n", libraryName, name);
+    return target != nullptr;
+}
+} // namespace
+
+const CurlLibrary* CurlLibrary::load()
+{
+    std::call_once (loadOnce, [] {
+        void* handle = ::dlopen (libraryName, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+        {
+            const char* reason = ::dlerror();
+            LK_LOG (LogError, "%s cannot be loaded (%s): no web service can be reached\n", libraryName,
+                    reason != nullptr ? reason : "no reason given");
+            return;
+        }
+        static CurlLibrary library;
+        auto& l = library;
+        const bool complete = resolve (handle, "curl_version", l.version) && resolve (handle, "curl_getdate", l.getdate)
+            && resolve (handle, "curl_free", l.free) && resolve (handle, "curl_global_init", l.global_init)
+            && resolve (handle, "curl_global_cleanup", l.global_cleanup)
+            && resolve (handle, "curl_easy_init", l.easy_init) && resolve (handle, "curl_easy_setopt", l.easy_setopt)
+            && resolve (handle, "curl_easy_getinfo", l.easy_getinfo)
+            && resolve (handle, "curl_easy_cleanup", l.easy_cleanup)
+            && resolve (handle, "curl_easy_strerror", l.easy_strerror)
+            && resolve (handle, "curl_multi_init", l.multi_init)
+            && resolve (handle, "curl_multi_add_handle", l.multi_add_handle)
+            && resolve (handle, "curl_multi_remove_handle", l.multi_remove_handle)
+            && resolve (handle, "curl_multi_perform", l.multi_perform) && resolve (handle, "curl_multi_poll", l.multi_poll)
+            && resolve (handle, "curl_multi_wakeup", l.multi_wakeup)
+            && resolve (handle, "curl_multi_info_read", l.multi_info_read)
+            && resolve (handle, "curl_multi_cleanup", l.multi_cleanup)
+            && resolve (handle, "curl_slist_append", l.slist_append)
+            && resolve (handle, "curl_slist_free_all", l.slist_free_all)
+            && resolve (handle, "curl_mime_init", l.mime_init) && resolve (handle, "curl_mime_addpart", l.mime_addpart)
+            && resolve (handle, "curl_mime_name", l.mime_name) && resolve (handle, "curl_mime_data", l.mime_data)
+            && resolve (handle, "curl_mime_filename", l.mime_filename) && resolve (handle, "curl_mime_type", l.mime_type)
+            && resolve (handle, "curl_mime_free", l.mime_free) && resolve (handle, "curl_url", l.url)
+            && resolve (handle, "curl_url_set", l.url_set) && resolve (handle, "curl_url_get", l.url_get)
+            && resolve (handle, "curl_url_cleanup", l.url_cleanup);
+        // An older libcurl than the program was built for: better no web than a call into nothing.
+        if (! complete)
+            return;
+        globallyInitialised = l.global_init (CURL_GLOBAL_ALL) == CURLE_OK;
+        if (! globallyInitialised)
+            LK_LOG (LogError, "curl_global_init failed\n");
+        loadedLibrary = &library;
+    });
+    return loadedLibrary;
+}
+
+void CurlLibrary::loadInBackground()
+{
+    auto& background = backgroundLoad();
+    const std::lock_guard<std::mutex> lock (background.mutex);
+    if (! background.thread.joinable())
+        background.thread = std::thread ([] { load(); });
+}
+
+void CurlLibrary::cleanUp()
+{
+    backgroundLoad().join();
+    // Only what a finished load set is read: call_once made its writes visible to this thread
+    // if it ran, and nothing loads after the users of libcurl have stopped.
+    if (loadedLibrary != nullptr && globallyInitialised)
+    {
+        loadedLibrary->global_cleanup();
+        globallyInitialised = false;
+    }
+}
+
+const CurlLibrary& libcurl()
+{
+    const auto* library = CurlLibrary::load();
+    jassert (library != nullptr);   // only called by code that runs after a successful load
+    return *library;
+}
+
+} // namespace Linkora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <curl/curl.h>
+
+namespace Linkora
+{
+//==============================================================================
+/**
+    The system libcurl, opened the first time something needs it rather than when the
+    program starts.
+
+    libcurl and the libraries it brings with it (TLS, SSH, LDAP, Kerberos, IDN...) took longer
+    to load and relocate than all the program's other libraries together, and nothing on the
+    way to the first window uses it. The program starts loading it on a thread of its own at
+    start-up (`loadInBackground`), so that the HTTP worker and the device plug-ins, which link
+    the same library, find it loaded.
+
+    Loading also initialises libcurl globally with all its features, once. Every function may
+    be called from any thread.
+*/
+class CurlLibrary final
+{
+public:
+    /** The library, loaded and initialised by the first call; a call made while another
+        thread loads it waits for that load. nullptr when the library cannot be loaded or
+        initialised (logged once, with the reason). */
+    static const CurlLibrary* load();
+
+    /** Starts `load` on a thread of its own and returns at once. */
+    static void loadInBackground();
+
+    /** Waits for a load started in the background, then cleans libcurl up globally if it
+        was loaded. For the end of the program, after every user of libcurl has stopped. */
+    static void cleanUp();
+
+    decltype (&::curl_version) version = nullptr;
+    decltype (&::curl_getdate) getdate = nullptr;
+    decltype (&::curl_free) free = nullptr;
+    decltype (&::curl_global_init) global_init = nullptr;
+    decltype (&::curl_global_cleanup) global_cleanup = nullptr;
+    decltype (&::curl_easy_init) easy_init = nullptr;
+    /** Variadic like libcurl's own: long, pointer, function pointer or curl_off_t by option. */
+    CURLcode (*easy_setopt) (CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo) (CURL*, CURLINFO, ...) = nullptr;
+    decltype (&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype (&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype (&::curl_multi_init) multi_init = nullptr;
+    decltype (&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype (&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype (&::curl_multi_perform) multi_perform = nullptr;
+    decltype (&::curl_multi_poll) multi_poll = nullptr;
+    decltype (&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype (&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype (&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype (&::curl_slist_append) slist_append = nullptr;
+    decltype (&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype (&::curl_mime_init) mime_init = nullptr;
+    decltype (&::curl_mime_addpart) mime_addpart = nullptr;
+    decltype (&::curl_mime_name) mime_name = nullptr;
+    decltype (&::curl_mime_data) mime_data = nullptr;
+    decltype (&::curl_mime_filename) mime_filename = nullptr;
+    decltype (&::curl_mime_type) mime_type = nullptr;
+    decltype (&::curl_mime_free) mime_free = nullptr;
+    decltype (&::curl_url) url = nullptr;
+    decltype (&::curl_url_set) url_set = nullptr;
+    decltype (&::curl_url_get) url_get = nullptr;
+    decltype (&::curl_url_cleanup) url_cleanup = nullptr;
+
+private:
+    CurlLibrary() = default;
+};
+
+/** The loaded library, for code that runs only once `CurlLibrary::load` has succeeded (the
+    HTTP worker and the transfers it sets up). */
+const CurlLibrary& libcurl();
+
+} // namespace Linkora

@@ -16,7 +16,7 @@ add_library(linkora_art STATIC ${CMAKE_SOURCE_DIR}/src/ui/art/ArtTable.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/art/ImprintingArt.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/art/ChargerArt.cpp)
 linkora_layer(linkora_art ui/art)
-target_link_libraries(linkora_art PUBLIC linkora_juce)
+target_link_libraries(linkora_art PUBLIC linkora_juce_base)
 
 add_executable(linkora_art_tool ${CMAKE_SOURCE_DIR}/tools/art/ArtTool.cpp)
 target_link_libraries(linkora_art_tool PRIVATE linkora_art)

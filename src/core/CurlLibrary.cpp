@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 #include <mutex>
-#include <thread>
 
 namespace Linkora
 {
@@ -18,27 +17,6 @@ constexpr const char* libraryName = "libcurl.so.4";
 std::once_flag loadOnce;
 const CurlLibrary* loadedLibrary = nullptr;
 bool globallyInitialised = false;
-
-/** The background load's thread; joined before the program ends even when nothing asked. */
-struct BackgroundLoad
-{
-    std::mutex mutex;
-    std::thread thread;
-
-    void join()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (thread.joinable())
-            thread.join();
-    }
-    ~BackgroundLoad() { join(); }
-};
-
-BackgroundLoad& backgroundLoad()
-{
-    static BackgroundLoad load;
-    return load;
-}
 
 template <typename Function>
 bool resolve (void* handle, const char* name, Function& target)
@@ -96,19 +74,9 @@ const CurlLibrary* CurlLibrary::load()
     return loadedLibrary;
 }
 
-void CurlLibrary::loadInBackground()
-{
-    auto& background = backgroundLoad();
-    const std::lock_guard<std::mutex> lock (background.mutex);
-    if (! background.thread.joinable())
-        background.thread = std::thread ([] { load(); });
-}
-
 void CurlLibrary::cleanUp()
 {
-    backgroundLoad().join();
-    // Only what a finished load set is read: call_once made its writes visible to this thread
-    // if it ran, and nothing loads after the users of libcurl have stopped.
+    // The users of libcurl have stopped (their threads joined): what their load set is visible.
     if (loadedLibrary != nullptr && globallyInitialised)
     {
         loadedLibrary->global_cleanup();

@@ -11,9 +11,9 @@ namespace Linkora
 
     libcurl and the libraries it brings with it (TLS, SSH, LDAP, Kerberos, IDN...) took longer
     to load and relocate than all the program's other libraries together, and nothing on the
-    way to the first window uses it. The program starts loading it on a thread of its own at
-    start-up (`loadInBackground`), so that the HTTP worker and the device plug-ins, which link
-    the same library, find it loaded.
+    way to the first window uses it. The HTTP worker loads it when it starts, after the window
+    is up. (Loading it on a thread of its own during the start was tried: the loader's lock
+    then held up the toolkit's own loading of the X libraries, and the window came later.)
 
     Loading also initialises libcurl globally with all its features, once. Every function may
     be called from any thread.
@@ -26,11 +26,8 @@ public:
         initialised (logged once, with the reason). */
     static const CurlLibrary* load();
 
-    /** Starts `load` on a thread of its own and returns at once. */
-    static void loadInBackground();
-
-    /** Waits for a load started in the background, then cleans libcurl up globally if it
-        was loaded. For the end of the program, after every user of libcurl has stopped. */
+    /** Cleans libcurl up globally if it was loaded. For the end of the program, after every
+        user of libcurl has stopped. */
     static void cleanUp();
 
     decltype (&::curl_version) version = nullptr;

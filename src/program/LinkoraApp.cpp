@@ -301,9 +301,6 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setLogEncryptionDisabled (false);
     initLog ((getAppDataDirectory() + "linkora.log").toStdString(), makeLogBanner().toStdString());
     openLog();
-    // libcurl loads (and initialises globally) beside the rest of the start: the window
-    // does not need it, and the HTTP worker and the plug-ins then find it loaded.
-    CurlLibrary::loadInBackground();
     if (! madePrivate)
         LK_LOG (LogError, "Some files of the data folder %s could not be made private\n", getAppDataDirectory().toRawUTF8());
     watchTerminationSignals();
@@ -340,14 +337,14 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setTimeZoneMappingSource ([] { return ConfigFile::getInstance()->getTimeZoneMappings(); });
     LK_LOG (LogInfo, "timezone = %s\n", resolveTimeZoneId().toRawUTF8());
 
+    VornFonts::initialise();
     buildThemeRegistry();
     {
-        // The skin's faces are read, and the first screen's art decoded, on a thread of their
-        // own while the toolkit sets up its desktop: where no settings daemon runs, that set-up
-        // waits tens of milliseconds for an outside program with this thread idle. Nothing
-        // else uses the fonts or the art before the window is made.
+        // The first screen's art is decoded on a thread of its own while the toolkit sets up
+        // its desktop: where no settings daemon runs, that set-up waits tens of milliseconds
+        // for an outside program with this thread idle. (The fonts cannot go with it: their
+        // faces are looked up through the look-and-feel that this very call installs.)
         auto prepared = std::async (std::launch::async, [] {
-            VornFonts::initialise();
             if (const auto* theme = findTheme ("default"))
                 theme->prepareArt();
         });

@@ -16,6 +16,10 @@
 # preset (CMakePresets.json, "threaded") names them as the targets to build: a program
 # that becomes THREADED joins that list.
 # TIMEOUT is for a normal build, per case or per shard; sanitized code runs slower.
+# A shard (and a program run, below) also takes its time-out as its CTest COST: a clean
+# tree has no record of how long tests took, and ctest -j starts the costliest first, so
+# the long runs start early and the short cases fill the other job around them instead of
+# one long shard starting last and running alone.
 function(linkora_add_test_program target)
   cmake_parse_arguments(TEST "THREADED" "LAYER;SHARDS;TIMEOUT" "" ${ARGN})
   if(NOT TEST_LAYER)
@@ -47,7 +51,7 @@ function(linkora_add_test_program target)
 
   if(TEST_SHARDS EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})
+    set_tests_properties(${target} PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT} COST ${TEST_TIMEOUT})
   elseif(TEST_SHARDS)
     math(EXPR last "${TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
@@ -56,7 +60,8 @@ function(linkora_add_test_program target)
       set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
         ${threadedLabel}
-        TIMEOUT ${TEST_TIMEOUT})
+        TIMEOUT ${TEST_TIMEOUT}
+        COST ${TEST_TIMEOUT})
     endforeach()
   else()
     # NO_PRETTY_VALUES: a case's CTest name is its gtest name, never the printed parameter,
@@ -85,6 +90,7 @@ function(linkora_add_program_run name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "LINKORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LINKORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT ${RUN_TIMEOUT}
+    COST ${RUN_TIMEOUT}
     LABELS ${RUN_LABEL}
     RUN_SERIAL ${RUN_SERIAL})
 endfunction()

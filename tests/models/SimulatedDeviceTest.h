@@ -20,6 +20,7 @@
 #include "program/ConfigHttpDownload.h"
 
 #include <json/json.h>
+#include <cstdlib>
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -111,6 +112,10 @@ class SimulatedDeviceTest : public MemberServiceTest
 protected:
     static void SetUpTestSuite()
     {
+        // The plug-ins take up a new scenario file, and deliver a device's timed events, on
+        // their poll: at the shipped 250 ms every plug-in and every answer waits that long.
+        // The files are written whole (renamed into place), so a short settle is safe.
+        ::setenv ("LINKORA_SIM_POLL_MS", "20", 0);
         auto* options = Options::getInstance();
         options->setBoolOption ("exit-on-detach", false, OptionSource::CommandLine);
         setLogEncryptionDisabled (true);  // the checks read debug lines

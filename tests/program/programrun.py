@@ -19,13 +19,16 @@ from xdisplay import start_x_server  # noqa: E402, F401 (for the tests that need
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
 PROGRAM = BIN_DIR / "linkora"
+# The program commits every log line to disk: a home in memory, where the machine has one,
+# keeps a walk from waiting on the disk line by line (the tests read the log, never the disk).
+RUN_ROOT = "/dev/shm" if os.access("/dev/shm", os.W_OK | os.X_OK) else None
 
 
 class IsolatedHome:
     """A temporary HOME, XDG_DATA_HOME and XDG_CONFIG_HOME for one or more runs."""
 
     def __init__(self):
-        self.root = Path(tempfile.mkdtemp(prefix="linkora-run-"))
+        self.root = Path(tempfile.mkdtemp(prefix="linkora-run-", dir=RUN_ROOT))
         self.data_home = self.root / "data"
         self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
         # The program's "browser": it notes each page it is asked to open.

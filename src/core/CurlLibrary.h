@@ -23,7 +23,8 @@ class CurlLibrary final
 public:
     /** The library, loaded and initialised by the first call; a call made while another
         thread loads it waits for that load. nullptr when the library cannot be loaded or
-        initialised (logged once, with the reason). */
+        lacks a function the program uses (logged once, with the reason). A failed global
+        initialisation is logged, and libcurl then initialises itself at its first use. */
     static const CurlLibrary* load();
 
     /** Cleans libcurl up globally if it was loaded. For the end of the program, after every

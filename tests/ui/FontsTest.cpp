@@ -14,6 +14,18 @@ using Test::paintInto;
 using Test::ScopedLanguage;
 using Test::ScopedTestLog;
 
+/** The outline a typeface draws for one character: its "missing" box where it lacks one. */
+juce::Path glyphOutline (const juce::Typeface::Ptr& typeface, juce::juce_wchar ch)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions (juce::String::charToString (ch), glyphs, offsets);
+    juce::Path outline;
+    if (glyphs.size() == 1)
+        typeface->getOutlineForGlyph (glyphs[0], outline);
+    return outline;
+}
+
 // What each language draws for a font id: the table (or system face) of the language wins
 // unless only built-in fonts are asked for.
 struct LookupCase
@@ -227,15 +239,7 @@ TEST (VornFonts, DrawsEachScriptWithTheFacesOwnGlyphs)
 
         auto typeface = font.getTypefacePtr();
         ASSERT_NE (typeface, nullptr);
-        const auto outlineOf = [&] (juce::juce_wchar ch) {
-            juce::Array<int> glyphs;
-            juce::Array<float> offsets;
-            typeface->getGlyphPositions (juce::String::charToString (ch), glyphs, offsets);
-            juce::Path outline;
-            if (glyphs.size() == 1)
-                typeface->getOutlineForGlyph (glyphs[0], outline);
-            return outline;
-        };
+        const auto outlineOf = [&] (juce::juce_wchar ch) { return glyphOutline (typeface, ch); };
         // A letter the face lacks comes out as its "missing" box: it must differ from that.
         const auto missing = outlineOf (0x10fffd);
         for (auto ch : text)
@@ -355,14 +359,7 @@ TEST (VornFonts, JapaneseTextTheBuiltInFaceLacksSwitchesToTheSystemFace)
 TEST (VornFonts, ALatinFaceBorrowsTheLanguagesGlyphsItLacks)
 {
     const auto outlineOf = [] (const juce::Font& font, juce::juce_wchar ch) {
-        auto typeface = font.getTypefacePtr();
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        typeface->getGlyphPositions (juce::String::charToString (ch), glyphs, offsets);
-        juce::Path outline;
-        if (glyphs.size() == 1)
-            typeface->getOutlineForGlyph (glyphs[0], outline);
-        return outline.getBounds();
+        return glyphOutline (font.getTypefacePtr(), ch).getBounds();
     };
     for (const bool japanese : { true, false })
     {

@@ -5,7 +5,8 @@
 # (and leak checks) and under ThreadSanitizer, each in its own build tree that builds only
 # those suites (the asan tree also replays the fuzz targets' corpora, label "fuzz"). Last,
 # where clang is installed, each fuzz target runs for a few seconds (tools/fuzz.sh, preset
-# "fuzz"); a finding fails the run. Stops at the first preset whose tests fail.
+# "fuzz"); a finding fails the run. Stops at the first preset whose tests fail. The later
+# trees are built in the background, at idle priority, while the tests before them run.
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
 # A single preset by hand, as this script runs it:
@@ -14,15 +15,11 @@
 # the number of processors). With CI set, warnings fail the build. Each step's time is
 # printed as it ends and all of them at the end.
 set -euo pipefail
+script=$(readlink -f "$0")
 cd "$(dirname "$0")/.."
 
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
-
-./tools/install-deps.sh
-
-presets=(default)
-[ $quick -eq 1 ] || presets+=(asan tsan)
 
 configure=()
 if [ -n "${CI:-}" ]; then
@@ -33,27 +30,103 @@ if [ -n "${CI:-}" ]; then
   configure+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fi
 
-cpus=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+# The later trees' builds, run by this script in the background (see below): each preset is
+# configured and built in turn, and a file named after it in the given folder marks it built.
+if [ "${1:-}" = "--build-beside" ]; then
+  marks=$2
+  shift 2
+  # Idle priority for the processors and the disk, inherited by every compiler started: a
+  # test that wants a processor takes it at once, and the build has what is left over.
+  chrt --idle -p 0 $$ >/dev/null 2>&1 || renice -n 19 -p $$ >/dev/null
+  ionice -c 3 -p $$ >/dev/null 2>&1 || true
+  for preset in "$@"; do
+    start=$SECONDS
+    echo "== $preset build (beside the tests)"
+    if [ "$preset" = fuzz ]; then
+      cmake --preset fuzz >/dev/null
+    else
+      cmake --preset "$preset" "${configure[@]}" >/dev/null
+    fi
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "-- $preset build (beside the tests): $((SECONDS - start)) s"
+    touch "$marks/$preset"
+  done
+  exit 0
+fi
+
+./tools/install-deps.sh
+
+later=()
+if [ $quick -eq 0 ]; then
+  later=(asan tsan)
+  command -v clang++ >/dev/null && later+=(fuzz)
+fi
+
 # Each step's wall time, printed as it ends and again together at the end.
 timings=()
+record() {
+  timings+=("$(printf '%-34s %5d s' "$1" "$2")")
+  echo "-- $1: $2 s"
+}
 step() {
   local name=$1 start=$SECONDS
   shift
   "$@"
-  timings+=("$(printf '%-16s %5d s' "$name" $((SECONDS - start)))")
-  echo "-- $name: $((SECONDS - start)) s"
+  record "$name" $((SECONDS - start))
 }
-for preset in "${presets[@]}"; do
+
+# Most tests wait on devices, timers and the local web service: the default tree's tests left
+# about two thirds of the processors idle. So the later trees are built in the background,
+# at idle priority, from the end of the default build on, while the tests run; each tree's
+# build output is printed when its tests are about to start.
+builder=""
+marks=""
+start_builder() {
+  marks=$(mktemp -d)
+  # A process group of its own, so that stopping it stops every compiler it started.
+  set -m
+  "$script" --build-beside "$marks" "${later[@]}" >"$marks/log" 2>&1 </dev/null &
+  builder=$!
+  set +m
+  trap 'kill -- -"$builder" 2>/dev/null || true; rm -rf "$marks"' EXIT
+}
+# Waits until the background build of a preset is done, printing its output; fails with it.
+wait_for_build() {
+  local preset=$1 start=$SECONDS
+  while [ ! -e "$marks/$preset" ] && kill -0 "$builder" 2>/dev/null; do
+    sleep 1
+  done
+  sed -n "/^== $preset build /,/^-- $preset build /p" "$marks/log"
+  if [ ! -e "$marks/$preset" ]; then
+    echo "the $preset build failed" >&2
+    exit 1
+  fi
+  record "$preset build (beside the tests)" \
+    "$(sed -n "s/^-- $preset build (beside the tests): \([0-9]*\) s$/\1/p" "$marks/log")"
+  record "$preset build, waited for" $((SECONDS - start))
+}
+
+echo "== default"
+step "default configure" cmake --preset default "${configure[@]}" >/dev/null
+step "default build" cmake --build --preset default -j "$jobs"
+[ ${#later[@]} -eq 0 ] || start_builder
+step "default tests" ctest --preset default -j "$test_jobs"
+
+for preset in "${later[@]}"; do
+  [ "$preset" = fuzz ] && continue
   echo "== $preset"
-  step "$preset configure" cmake --preset "$preset" "${configure[@]}" >/dev/null
-  step "$preset build" cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$cpus}"
-  step "$preset tests" ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-$cpus}"
+  wait_for_build "$preset"
+  step "$preset tests" ctest --preset "$preset" -j "$test_jobs"
 done
 
 # The fuzz targets, briefly: new inputs go to build-fuzz/corpus/, never into the repository.
-if [ $quick -eq 0 ] && command -v clang++ >/dev/null; then
+if [[ " ${later[*]} " == *" fuzz "* ]]; then
   echo "== fuzz"
-  step "fuzz" ./tools/fuzz.sh -j "${CTEST_PARALLEL_LEVEL:-$cpus}" all "${LINKORA_FUZZ_SECONDS:-5}"
+  wait_for_build fuzz
+  step "fuzz" ./tools/fuzz.sh -j "$test_jobs" all "${LINKORA_FUZZ_SECONDS:-5}"
 fi
 echo "== times"
 printf '%s\n' "${timings[@]}"

@@ -5,8 +5,9 @@
 # (and leak checks) and under ThreadSanitizer, each in its own build tree that builds only
 # those suites (the asan tree also replays the fuzz targets' corpora, label "fuzz"). Last,
 # where clang is installed, each fuzz target runs for a few seconds (tools/fuzz.sh, preset
-# "fuzz"); a finding fails the run. Stops at the first preset whose tests fail. The later
-# trees are built in the background, at idle priority, while the tests before them run.
+# "fuzz"); a finding fails the run. Stops at the first preset whose tests fail. The default
+# tree's threaded test programs are built first; the rest of that tree and the later trees
+# are built in the background, at idle priority, while the tests before them run.
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
 # A single preset by hand, as this script runs it:
@@ -47,7 +48,7 @@ if [ "${1:-}" = "--build-beside" ]; then
     echo "== $preset build (beside the tests)"
     if [ "$preset" = fuzz ]; then
       cmake --preset fuzz >/dev/null
-    else
+    elif [ "$preset" != default ]; then
       cmake --preset "$preset" "${configure[@]}" >/dev/null
     fi
     cmake --build --preset "$preset" -j "$jobs"
@@ -59,9 +60,11 @@ fi
 
 ./tools/install-deps.sh
 
-later=()
+# What the background build does, in order: the rest of the default tree (its interface,
+# the program and the tests that run them), then the other trees.
+later=(default)
 if [ $quick -eq 0 ]; then
-  later=(asan tsan)
+  later+=(asan tsan)
   command -v clang++ >/dev/null && later+=(fuzz)
 fi
 
@@ -79,9 +82,9 @@ step() {
 }
 
 # Most tests wait on devices, timers and the local web service: the default tree's tests left
-# about two thirds of the processors idle. So the later trees are built in the background,
-# at idle priority, from the end of the default build on, while the tests run; each tree's
-# build output is printed when its tests are about to start.
+# about two thirds of the processors idle. So what is built after the default tree's threaded
+# test programs is built in the background, at idle priority, while the tests run; each
+# tree's build output is printed when its tests are about to start.
 builder=""
 marks=""
 start_builder() {
@@ -109,14 +112,18 @@ wait_for_build() {
   record "$preset build, waited for" $((SECONDS - start))
 }
 
+# The default tree in two parts: first what the threaded test programs need, whose tests
+# then run while the rest of the tree (the interface and the program) is built beside them.
 echo "== default"
 step "default configure" cmake --preset default "${configure[@]}" >/dev/null
-step "default build" cmake --build --preset default -j "$jobs"
-[ ${#later[@]} -eq 0 ] || start_builder
-step "default tests" ctest --preset default -j "$test_jobs"
+step "default build, threaded part" cmake --build --preset default-threaded -j "$jobs"
+start_builder
+step "default tests, threaded" ctest --preset default -L threaded -j "$test_jobs"
+wait_for_build default
+step "default tests, the rest" ctest --preset default -LE threaded -j "$test_jobs"
 
 for preset in "${later[@]}"; do
-  [ "$preset" = fuzz ] && continue
+  [ "$preset" = default ] || [ "$preset" = fuzz ] && continue
   echo "== $preset"
   wait_for_build "$preset"
   step "$preset tests" ctest --preset "$preset" -j "$test_jobs"

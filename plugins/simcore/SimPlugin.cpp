@@ -1,6 +1,7 @@
 #include "SimPlugin.h"
 
 #include "CpuLedgerEntry.h"
+#include "PluginAttributeSet.h"
 #include "ProductScan.h"
 #include "SimValues.h"
 
@@ -41,7 +42,7 @@ bool carriesReferences (int event)
 } // namespace
 
 SimPlugin::SimPlugin (const Family& family, VornServices_I* services)
-    : m_family (family), m_attributes (new VornPluginCommon::VornAttributeSet())
+    : m_family (family), m_attributes (new PluginAttributeSet())
 {
     void* v1 = nullptr;
     if (services != nullptr && services->getServicesInterface (1, &v1) == VornResult_Success)
@@ -57,8 +58,6 @@ SimPlugin::SimPlugin (const Family& family, VornServices_I* services)
     attributes.setAttributeFromBoolean ("plugin.escape-hatch", false, VornAccess_All);
     attributes.setAttributeFromText ("plugin.name", family.libraryName, VornAccess_All);
     attributes.setAttributeFromText ("plugin.simulator.folder", m_folder.c_str(), VornAccess_All);
-    if (family.libcurlVersion != nullptr)
-        attributes.setAttributeFromText ("plugin.libcurl.version", family.libcurlVersion(), VornAccess_All);
 }
 
 SimPlugin::~SimPlugin()

@@ -25,7 +25,6 @@ struct Family
 {
     const char* libraryName;                 // "TorvanePlugin"
     std::vector<std::string> productNames;   // lower case: "torvane"
-    const char* (*libcurlVersion)() = nullptr;
 };
 
 class SimPlugin final : public VornPlugin_I

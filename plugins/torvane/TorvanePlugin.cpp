@@ -1,19 +1,13 @@
 // Simulated "TorvanePlugin" library: devices of the product(s) torvane from scenario files.
-// The plug-ins link the system libcurl like the program (no functions are taken from
-// the program); the simulator itself makes no web calls.
+// No functions are taken from the program; the simulator itself makes no web calls.
 
 #include "SimPlugin.h"
 
-#include <curl/curl.h>
-
 namespace
 {
-// The plug-in's libcurl (the system one): its version is published as "plugin.libcurl.version".
-const char* curlVersion() { return curl_version(); }
-
 const VornSim::Family& family()
 {
-    static const VornSim::Family f { "TorvanePlugin", { "torvane" }, &curlVersion };
+    static const VornSim::Family f { "TorvanePlugin", { "torvane" } };
     return f;
 }
 

@@ -10,7 +10,7 @@ static constexpr const char* kLogSource = "CurlLibrary";
 
 namespace
 {
-// The soname every libcurl 7 and 8 carries; the plug-ins' own link names the same file, so
+// The soname every libcurl 7 and 8 carries; the simulated plug-ins open the same file, so
 // the process holds one copy whichever of them loads it first.
 constexpr const char* libraryName = "libcurl.so.4";
 

@@ -11,9 +11,10 @@ namespace Linkora
 
     libcurl and the libraries it brings with it (TLS, SSH, LDAP, Kerberos, IDN...) took longer
     to load and relocate than all the program's other libraries together, and nothing on the
-    way to the first window uses it. The HTTP worker loads it when it starts, after the window
-    is up. (Loading it on a thread of its own during the start was tried: the loader's lock
-    then held up the toolkit's own loading of the X libraries, and the window came later.)
+    way to the first window uses it. The HTTP worker loads it for its first request, after the
+    window is up and the device plug-ins have loaded. (Loading it on a thread of its own during
+    the start was tried: the loader's lock then held up the toolkit's own loading of the X
+    libraries, and the window came later.)
 
     Loading also initialises libcurl globally with all its features, once. Every function may
     be called from any thread.

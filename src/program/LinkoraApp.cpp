@@ -403,9 +403,8 @@ void LinkoraApp::startWatchingDevices()
     // A device plugged in before the start is found by the device manager's first pass.
     DeviceManager::getInstance()->startThread();
     auto* controller = LinkoraController::getInstance();
-    controller->setStartTime (juce::Time::getMillisecondCounter());
     DeviceManager::getInstance()->addChangeListener (controller);
-    controller->startTimer (10);
+    controller->startRoutine();
 }
 
 void LinkoraApp::shutdown()

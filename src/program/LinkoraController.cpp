@@ -170,6 +170,16 @@ LinkoraController::~LinkoraController()
     LK_LOG (LogDebug, "~LinkoraController\n");
 }
 
+void LinkoraController::startRoutine()
+{
+    setStartTime (juce::Time::getMillisecondCounter());
+    startTimer (fastTick);
+    // Not a tick later: the first tick came up to its whole interval after the start. Not
+    // in this call either: the caller may still be starting up, and a pass can run a box.
+    // The controller is never deleted, so the message may hold it.
+    juce::MessageManager::callAsync ([this] { timerCallback(); });
+}
+
 void LinkoraController::stopTimer()
 {
     juce::Timer::stopTimer();

@@ -59,6 +59,11 @@ public:
     /** The millisecond counter at which start-up finished. */
     void setStartTime (juce::uint32 startTime) { m_startTime = startTime; }
 
+    /** Starts the connection routine once the devices are watched: start-up has finished
+        now. The first pass, which shows the waiting window and starts the configuration
+        download, runs as the next message; the later ones on the timer. */
+    void startRoutine();
+
     /** Stops the routine's timer and a browser launch that still waits for its PIN
         (shutdown, or the routine has ended). Hides juce::Timer::stopTimer on purpose. */
     void stopTimer();

@@ -91,6 +91,8 @@ void HttpThread::wake()
     const juce::ScopedLock queueLock (getHttpQueueLock());
     if (m_multi != nullptr)
         libcurl().multi_wakeup (m_multi);
+    else
+        notify();   // a worker still waiting for its first request
 }
 
 int HttpThread::getQueueSize() const
@@ -110,6 +112,8 @@ void HttpThread::addRequest (HttpRequest* request)
     m_queue.push_back (std::make_unique<QueueEntry> (request));
     if (m_multi != nullptr)
         libcurl().multi_wakeup (m_multi);
+    else
+        notify();
 }
 
 void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
@@ -141,8 +145,26 @@ void HttpThread::removeEntry (size_t index)
 }
 
 //==============================================================================
+bool HttpThread::waitForFirstRequest()
+{
+    // The wake-up of addRequest or stop is kept by the thread's event until this wait takes
+    // it, so one that comes between the look and the wait is not lost.
+    while (! threadShouldExit())
+    {
+        if (getQueueSize() > 0)
+            return true;
+        wait (-1);
+    }
+    return false;
+}
+
 void HttpThread::run()
 {
+    // libcurl is opened for the first request, not when the worker starts: the worker starts
+    // with the window, and opening libcurl with the libraries it brings then competes with the
+    // device plug-ins' loading on the way to the first device look.
+    if (! waitForFirstRequest())
+        return;
     // Without libcurl (logged by the load) no request can be served, as when its multi handle
     // cannot be made.
     const CurlLibrary* curl = CurlLibrary::load();

@@ -12,6 +12,7 @@
 //  - Server certificates and host names are verified (libcurl's defaults), with an
 //    optional extra CA file (TlsSettings.h). Only http and https are allowed, also on
 //    redirects; at most 30 redirects are followed.
+//  - libcurl is opened when the first request is queued, not when the worker starts.
 //  - While transfers run, a pass waits in curl_multi_poll for at most 50 ms; with an
 //    empty queue the worker sleeps until it is woken. addRequest, cancelRequest and stop
 //    wake it, so a new request starts at once and running transfers are served as soon
@@ -97,7 +98,10 @@ private:
     void removeEntry (size_t index);
     CURL* createEasyHandle();
     void storeCookie (const HttpRequest& request);
+    /** Wakes the worker: from its poll, or from its wait for the first request. */
     void wake();
+    /** Sleeps until a request is queued (true) or the thread is told to exit (false). */
+    bool waitForFirstRequest();
 
     static size_t readCallback (char* buffer, size_t size, size_t count, void* entry);
     static size_t writeCallback (char* bytes, size_t size, size_t count, void* entry);

@@ -279,6 +279,64 @@ TEST_F (SimulatorTest, EntryPointsAndPluginAttributes)
     EXPECT_TRUE (services->events().empty());
 }
 
+// Opening libcurl (and the libraries it brings) is the costliest part of loading a plug-in,
+// and only "plugin.libcurl.version" needs it: the plug-ins open it when their attribute set
+// is first read. Checked in a process of its own, since once any test reads the attributes
+// libcurl stays loaded; the second case has a broken libcurl first on the search path.
+TEST_F (SimulatorTest, LibcurlIsOpenedOnlyWhenThePluginAttributesAreFirstRead)
+{
+    const char* role = std::getenv ("LINKORA_SIM_FRESH_PROCESS");
+    if (role == nullptr)
+    {
+        fs::create_directories (root / "broken");
+        std::ofstream (root / "broken" / "libcurl.so.4").flush();
+        const std::string self = fs::read_symlink ("/proc/self/exe").string();
+        struct Case
+        {
+            const char* role;
+            std::string environment;
+        };
+        for (const Case& c : { Case { "usable", "" }, Case { "broken", "LD_LIBRARY_PATH=" + (root / "broken").string() } })
+        {
+            const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_OUTPUT "
+                                        "LINKORA_SIM_FRESH_PROCESS=" + std::string (c.role) + " " + c.environment + " '" + self
+                                        + "' --gtest_filter=SimulatorTest.LibcurlIsOpenedOnlyWhenThePluginAttributesAreFirstRead 2>&1";
+            FILE* child = ::popen (command.c_str(), "r");
+            ASSERT_NE (child, nullptr);
+            std::string output;
+            char buffer[4096];
+            for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), child)) > 0;)
+                output.append (buffer, n);
+            EXPECT_EQ (::pclose (child), 0) << c.role << ":\n" << output;
+            EXPECT_NE (output.find ("[  PASSED  ] 1 test"), std::string::npos) << c.role << ":\n" << output;
+        }
+        return;
+    }
+
+    const bool usable = std::string (role) == "usable";
+    const auto libcurlLoaded = [] {
+        void* handle = ::dlopen ("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (handle != nullptr)
+            ::dlclose (handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE (libcurlLoaded());
+    for (const char* name : { "TorvanePlugin.so", "TorvaneSEPlugin.so", "ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so" })
+    {
+        openPlugin (name);
+        EXPECT_FALSE (libcurlLoaded()) << name;
+    }
+    VornAttributeSet_I* attributes = nullptr;
+    ASSERT_EQ (libraries.front()->attributes (&attributes), 0);
+    EXPECT_FALSE (libcurlLoaded());
+    EXPECT_EQ (VornSim::getText (*attributes, "plugin.libcurl.version").empty(), ! usable);
+    EXPECT_EQ (libcurlLoaded(), usable);
+    // The rest of the set reads the same either way.
+    EXPECT_EQ (VornSim::getText (*attributes, "plugin.name"), "TorvanePlugin");
+    EXPECT_EQ (attributes->getAttributeCount(), usable ? 4u : 3u);
+    attributes->release();
+}
+
 TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
 {
     auto* plugin = openPlugin ("TorvanePlugin.so");

@@ -139,6 +139,17 @@ protected:
     }
 };
 
+// The first pass shows the waiting window and starts the configuration download: it runs
+// as the next message, not a timer tick after the start (the timer is stopped here, so only
+// that message can run it).
+TEST_F (LinkoraControllerTest, TheRoutinesFirstPassNeedsNoTimerTick)
+{
+    controller->startRoutine();
+    static_cast<juce::Timer*> (controller)->stopTimer();
+    EXPECT_TRUE (pumpUntil ([this] { return ui.state == MainWindowState::NoDevice; }, 2000));
+    EXPECT_TRUE (logText().contains ("waiting for device"));
+}
+
 TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
 {
     auto* device = deviceInSteadyState();

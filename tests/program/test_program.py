@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from programrun import PROGRAM, IsolatedHome, answer_alert, log_lines, stop
+from programrun import PROGRAM, SOURCE_DIR, IsolatedHome, answer_alert, log_lines, stop
 
 
 class SilentServer:
@@ -114,20 +114,44 @@ class StartupTest(unittest.TestCase):
         self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
 
     def test_without_a_usable_libcurl_the_program_says_why_and_quits_cleanly(self):
-        # libcurl is opened after the start, not by the loader: a broken copy found first
-        # is reported, and the plug-ins that need it cannot load, which the program says too.
+        # libcurl is opened for the first web request (the configuration download that starts
+        # with the wait for a device), not by the loader: a broken copy found first is
+        # reported. The device plug-ins open libcurl only when their attributes are read, so
+        # they still load and the program waits for a device, without the web, until it is
+        # asked to quit.
         broken = self.home.root / "broken-libraries"
         broken.mkdir()
         (broken / "libcurl.so.4").write_bytes(b"")
         process = self.home.start("--disable-log-file-encryption=1", LD_LIBRARY_PATH=str(broken))
         self.addCleanup(stop, process)
-        code = answer_alert(self, process, self.home, "LinkoraApp::no-valid-device-plugin", "ButtonText::QUIT")
-        self.assertEqual(code, 0)
+        reason = ("libcurl.so.4 cannot be loaded (%s: file too short): no web service can be reached"
+                  % (broken / "libcurl.so.4"))
+        self.assertTrue(self.home.wait_for_log(reason), self.home.log_text()[-2000:])
+        self.assertEqual(stop(process), 0)
         log = self.home.log_text()
-        self.assertIn("libcurl.so.4 cannot be loaded (%s: file too short): no web service can be reached"
-                      % (broken / "libcurl.so.4"), log)
+        self.assertNotIn("Unable to load plugin", log)
+        self.assertIn("waiting for device", log)
+        self.assertNotIn("no valid device plugin", log)
         self.assertNotIn("exception: ", log)
         self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+
+    def test_a_run_that_asks_the_web_nothing_never_opens_libcurl(self):
+        # A configuration document named on the command line is never downloaded, and
+        # nothing else asks the web while the program waits for a device: the broken libcurl
+        # first on the search path is never opened, by the program or by the plug-ins.
+        broken = self.home.root / "broken-libraries"
+        broken.mkdir()
+        (broken / "libcurl.so.4").write_bytes(b"")
+        config = SOURCE_DIR / "resources" / "text" / "config.xml"
+        process = self.home.start("--disable-log-file-encryption=1", "--config-file=%s" % config,
+                                  LD_LIBRARY_PATH=str(broken))
+        self.addCleanup(stop, process)
+        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        self.assertEqual(stop(process), 0)
+        log = self.home.log_text()
+        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        self.assertNotIn("libcurl.so.4 cannot be loaded", log)
+        self.assertNotIn("Unable to load plugin", log)
 
     def test_quitting_while_the_configuration_download_hangs_ends_cleanly(self):
         server = SilentServer()

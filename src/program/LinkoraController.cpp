@@ -176,12 +176,18 @@ void LinkoraController::startRoutine()
     startTimer (fastTick);
     // Not a tick later: the first tick came up to its whole interval after the start. Not
     // in this call either: the caller may still be starting up, and a pass can run a box.
-    // The controller is never deleted, so the message may hold it.
-    juce::MessageManager::callAsync ([this] { timerCallback(); });
+    // The controller is never deleted, so the message may hold it. A routine stopped before
+    // the message came (a quit at once) is not run again.
+    m_routineStopped = false;
+    juce::MessageManager::callAsync ([this] {
+        if (! m_routineStopped)
+            timerCallback();
+    });
 }
 
 void LinkoraController::stopTimer()
 {
+    m_routineStopped = true;
     juce::Timer::stopTimer();
     cancelLaunch();
 }

@@ -228,6 +228,7 @@ private:
     juce::uint32 m_startTime = 0;
     State m_state;
     bool m_running = false;  // the re-entrancy guard of update
+    bool m_routineStopped = false;  // by stopTimer: the first pass still queued is not run
 
     std::unique_ptr<SitRep> m_pendingSitRep;
     mutable juce::CriticalSection m_sitRepLock;

@@ -150,6 +150,14 @@ TEST_F (LinkoraControllerTest, TheRoutinesFirstPassNeedsNoTimerTick)
     EXPECT_TRUE (logText().contains ("waiting for device"));
 }
 
+TEST_F (LinkoraControllerTest, ARoutineStoppedBeforeItsFirstPassNeverRunsIt)
+{
+    controller->startRoutine();
+    controller->stopTimer();  // a quit before the first message was handled
+    EXPECT_FALSE (pumpUntil ([this] { return ui.state == MainWindowState::NoDevice; }, 300));
+    EXPECT_FALSE (logText().contains ("waiting for device"));
+}
+
 TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
 {
     auto* device = deviceInSteadyState();

@@ -15,10 +15,10 @@ namespace Linkora::Test
 {
 namespace
 {
-class TestModel : public BasicDeviceModel
+class AvailabilityTestModel : public BasicDeviceModel
 {
 public:
-    explicit TestModel (VornDevice_I* d) : BasicDeviceModel (d, "Torvane", "device_name_torvane_png") {}
+    explicit AvailabilityTestModel (VornDevice_I* d) : BasicDeviceModel (d, "Torvane", "device_name_torvane_png") {}
 };
 
 struct LogLine
@@ -50,7 +50,7 @@ protected:
 
         fake = VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice());
         fake->retain();  // the device's reference
-        device = VornObjectPtr<Device>::adopt (new TestModel (fake.get()));
+        device = VornObjectPtr<Device>::adopt (new AvailabilityTestModel (fake.get()));
         device->startCommandThread();
     }
 

@@ -12,8 +12,7 @@ namespace Linkora::Test
 {
 namespace
 {
-constexpr int waitMs = 10000, pollMs = 10;
-constexpr bool deliverMessages = true;
+constexpr int pollerWaitMs = 10000, pollerPollMs = 10;
 
 /** Writes what it is told into one log shared by all listeners, so the order across
     listeners shows too. */
@@ -79,7 +78,7 @@ protected:
 
     bool waitForDevices (int count)
     {
-        return waitUntil ([&] { return manager->getNumDevices() == count; }, waitMs, pollMs, deliverMessages);
+        return waitUntil ([&] { return manager->getNumDevices() == count; }, pollerWaitMs, pollerPollMs, true);
     }
 
     /** One tick; what the listeners were told in it. */

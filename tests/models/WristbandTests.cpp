@@ -15,14 +15,16 @@
 
 namespace Linkora::Test
 {
+namespace
+{
 /** What a version comparison gave: its sign, or the text it threw. */
-struct Comparison
+struct WristbandComparison
 {
     int sign = 0;
     std::string thrown;
 };
 
-Comparison compareVersions (const char* a, const char* b)
+WristbandComparison compareWristbandVersions (const char* a, const char* b)
 {
     try
     {
@@ -34,6 +36,7 @@ Comparison compareVersions (const char* a, const char* b)
         return { 0, text };
     }
 }
+} // namespace
 
 TEST (WristbandFirmwareVersion, ComparesOnlyVersionsOfOneKind)
 {
@@ -64,7 +67,7 @@ TEST (WristbandFirmwareVersion, ComparesOnlyVersionsOfOneKind)
     };
     for (const auto& c : cases)
     {
-        const auto result = compareVersions (c.a, c.b);
+        const auto result = compareWristbandVersions (c.a, c.b);
         EXPECT_EQ (result.thrown, c.thrown) << c.a << " vs " << c.b;
         EXPECT_EQ (result.sign, c.sign) << c.a << " vs " << c.b;
     }

@@ -19,13 +19,13 @@ namespace Linkora::Test
 namespace
 {
 /** What a version comparison gave: its value, or the text it threw. */
-struct Comparison
+struct ZylComparison
 {
     int value = 0;
     std::string thrown;
 };
 
-Comparison compareVersions (const char* a, const char* b)
+ZylComparison compareZylVersions (const char* a, const char* b)
 {
     try
     {
@@ -68,7 +68,7 @@ TEST (ZylFirmwareVersion, ComparesBuildNumbersAndMajorMinorVersions)
     };
     for (const auto& c : cases)
     {
-        const auto result = compareVersions (c.a, c.b);
+        const auto result = compareZylVersions (c.a, c.b);
         EXPECT_EQ (result.thrown, c.thrown) << c.a << " vs " << c.b;
         EXPECT_EQ (result.value, c.value) << c.a << " vs " << c.b;
     }

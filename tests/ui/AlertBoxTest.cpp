@@ -20,8 +20,6 @@ namespace Linkora::Test
 {
 namespace
 {
-juce::String caption (juce::Button* button) { return button != nullptr ? button->getButtonText() : juce::String ("(none)"); }
-
 /** Records the pages the boxes open in the browser. */
 struct BrowserRecorder : StateRecordingUserInterface
 {

@@ -32,6 +32,12 @@ inline int runAnswered (Modal& box, std::function<void()> answer, int giveUpMs =
     return box.runModal();
 }
 
+/** A button's caption as a check prints it ("(none)" for a missing button). */
+inline juce::String caption (juce::Button* button)
+{
+    return button != nullptr ? button->getButtonText() : juce::String ("(none)");
+}
+
 /** A modal box with nothing of its own to draw. */
 class PlainBox : public ModalBox
 {

@@ -6,6 +6,7 @@
 #include "ui/toolkit/VornSkinImages.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace Linkora
 {
@@ -321,8 +322,30 @@ TEST (VornLookAndFeel, ScrollBarButtonUsesItsImageAtTheRightEdge)
         juce::MemoryOutputStream out (png, false);
         juce::PNGImageFormat().writeImageToStream (red, out);
     }
+    // The skin's own arrows come back afterwards: the registry outlives the test, and a later
+    // test of the same process reads them.
+    struct Replaced
+    {
+        const char* name;
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+    struct PutBack
+    {
+        std::vector<Replaced> items;
+        ~PutBack()
+        {
+            for (const auto& item : items)
+                registerResource (item.name, item.data, item.size);
+        }
+    } putBack;
     for (const char* name : { SkinImages::scrollbarDownArrowUp, SkinImages::scrollbarUpArrowUp })
+    {
+        Replaced original { name };
+        getResourceData (name, original.data, original.size);
+        putBack.items.push_back (original);
         registerResource (name, png.getData(), png.getSize());
+    }
 
     VornLookAndFeel lookAndFeel;
     juce::ScrollBar bar (true);

@@ -16,8 +16,6 @@ namespace Linkora::Test
 {
 namespace
 {
-juce::String caption (juce::Button* button) { return button != nullptr ? button->getButtonText() : juce::String ("(none)"); }
-
 std::unique_ptr<UpdateAlertBox> offer (int kind, const juce::String& notes, int errorNumber = -1)
 {
     return std::unique_ptr<UpdateAlertBox> (runUpdateAlert (kind, errorNumber, nullptr, notes));

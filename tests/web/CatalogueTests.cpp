@@ -76,11 +76,6 @@ protected:
   }
 })";
 };
-
-juce::String base64 (const juce::String& text)
-{
-    return juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
 } // namespace
 
 TEST_F (CatalogueTest, ServiceBecomesRequest)

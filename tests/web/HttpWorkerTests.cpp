@@ -22,11 +22,6 @@ protected:
         return track (HttpRequestHandle::make (url, method, cookie));
     }
 };
-
-juce::String base64 (const juce::String& text)
-{
-    return juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
 } // namespace
 
 TEST_F (HttpWorkerTest, GetWithParamsAndHeadersOverHttp)

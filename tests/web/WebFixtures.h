@@ -61,4 +61,9 @@ protected:
 private:
     std::vector<HttpRequestHandle> m_requests;
 };
+/** The Base64 text of a string's UTF-8 bytes, as a basic-authentication header carries it. */
+inline juce::String base64 (const juce::String& text)
+{
+    return juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
 } // namespace Linkora::Test

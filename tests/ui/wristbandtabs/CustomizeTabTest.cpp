@@ -15,12 +15,6 @@ namespace Linkora::Test
 {
 namespace
 {
-void clickAndDeliver (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 SitRep reportFor (const char* tab)
 {
     SitRep report (SitRep::realmWeb, "Torvane", "the web refused it", false, false, {}, {}, {});

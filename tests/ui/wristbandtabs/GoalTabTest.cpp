@@ -12,15 +12,6 @@
 
 namespace Linkora::Test
 {
-namespace
-{
-void clickAndDeliver (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-} // namespace
-
 TEST_F (WristbandTabTest, GoalTabTakesGoalsFrom100To99999)
 {
     plugIn();

@@ -11,12 +11,6 @@ namespace Linkora::Test
 {
 namespace
 {
-void clickAndDeliver (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 int hourIn (const HourSelector& selector)
 {
     std::tm time {};

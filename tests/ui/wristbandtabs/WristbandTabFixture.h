@@ -111,4 +111,11 @@ protected:
     RecordedUserInfo userInfo;
     VornObjectPtr<FakePluginDevice> fake;
 };
+/** Clicks a button and lets the messages its click posts be delivered. */
+inline void clickAndDeliver (juce::Button& button)
+{
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
 } // namespace Linkora::Test

@@ -713,9 +713,14 @@ TEST_F (SimulatorTest, ScenarioWrittenInTwoHalvesAttachesOnceAsOneDevice)
         int pauseMs;
         bool sameModificationTime;
     };
+    // A file is read once its stamp has held for a poll interval. The append and the setting
+    // back of the time are two steps, and the plug-in's own thread may look between them: the
+    // interval must outlast that gap on a loaded machine, or the complete file is attached
+    // and then, its time put back, taken for a new one. A long pause outlasts the interval.
+    ::setenv ("LINKORA_SIM_POLL_MS", "300", 1);
     const Case cases[] = { { "short-pause-same-tick", 10, true },
-                           { "long-pause-same-tick", 200, true },
-                           { "long-pause-new-time", 200, false } };
+                           { "long-pause-same-tick", 400, true },
+                           { "long-pause-new-time", 400, false } };
     const std::string text = R"({ "product": "torvane", "serialNumber": "TVHALVES",
                                   "attributes": { "device.firmware.version": "F1.52" } })";
     auto* plugin = openPlugin ("TorvanePlugin.so");

@@ -70,8 +70,11 @@ fi
 
 # Each step's wall time, printed as it ends and again together at the end.
 timings=()
-record() {
+remember() {
   timings+=("$(printf '%-34s %5d s' "$1" "$2")")
+}
+record() {
+  remember "$1" "$2"
   echo "-- $1: $2 s"
 }
 step() {
@@ -107,7 +110,8 @@ wait_for_build() {
     echo "the $preset build failed" >&2
     exit 1
   fi
-  record "$preset build (beside the tests)" \
+  # (The builder printed this one itself.)
+  remember "$preset build (beside the tests)" \
     "$(sed -n "s/^-- $preset build (beside the tests): \([0-9]*\) s$/\1/p" "$marks/log")"
   record "$preset build, waited for" $((SECONDS - start))
 }

@@ -4,4 +4,7 @@
 if(NOT LINKORA_SANITIZE)
   find_program(TRAYER trayer REQUIRED)
 endif()
-linkora_add_program_run(program_window_actions TIMEOUT 400 COMMAND python3 -m unittest -v test_window_actions)
+# It runs alone: its menus are chosen by timed clicks, and JUCE's popup menu takes a button
+# held past its own delay as a choice, so a walk slowed by other walks beside it (the test
+# command runs the program walks together) picks the wrong item.
+linkora_add_program_run(program_window_actions SERIAL TIMEOUT 400 COMMAND python3 -m unittest -v test_window_actions)

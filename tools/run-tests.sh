@@ -44,6 +44,9 @@ if [ "${1:-}" = "--build-beside" ]; then
   chrt --idle -p 0 $$ >/dev/null 2>&1 || renice -n 19 -p $$ >/dev/null
   ionice -c 3 -p $$ >/dev/null 2>&1 || true
   for preset in "$@"; do
+    # The default tree's program walks click menus on timers and run with nothing built beside
+    # them: the later trees wait until those tests are done.
+    [ "$preset" = default ] || while [ ! -e "$marks/walks-done" ]; do sleep 1; done
     start=$SECONDS
     echo "== $preset build (beside the tests)"
     if [ "$preset" = fuzz ]; then
@@ -125,6 +128,7 @@ start_builder
 step "default tests, threaded" ctest --preset default -L threaded -j "$test_jobs"
 wait_for_build default
 step "default tests, the rest" ctest --preset default -LE threaded -j "$test_jobs"
+touch "$marks/walks-done"
 
 for preset in "${later[@]}"; do
   [ "$preset" = default ] || [ "$preset" = fuzz ] && continue

@@ -6,8 +6,9 @@
 # those suites (the asan tree also replays the fuzz targets' corpora, label "fuzz"). Last,
 # where clang is installed, each fuzz target runs for a few seconds (tools/fuzz.sh, preset
 # "fuzz"); a finding fails the run. Stops at the first preset whose tests fail. The default
-# tree's threaded test programs are built first; the rest of that tree and the later trees
-# are built in the background, at idle priority, while the tests before them run.
+# tree's threaded test programs are built first; the rest of that tree is built in the
+# background, at idle priority, while their tests run, and each later tree while the
+# sanitizer tests before it run (never beside the default tree's program walks).
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
 # A single preset by hand, as this script runs it:
@@ -89,8 +90,9 @@ step() {
 
 # Most tests wait on devices, timers and the local web service: the default tree's tests left
 # about two thirds of the processors idle. So what is built after the default tree's threaded
-# test programs is built in the background, at idle priority, while the tests run; each
-# tree's build output is printed when its tests are about to start.
+# test programs is built in the background, at idle priority, while tests run (the program
+# walks excepted, see --build-beside); each tree's build output is printed when its tests are
+# about to start.
 builder=""
 marks=""
 start_builder() {

@@ -33,7 +33,8 @@ from benchrun import end, isolated_env  # noqa: E402
 
 MAPPED_GOAL = 1.5
 WAITING_GOAL = 2.0
-LOG_STAMP = re.compile(r"\[(\d\d):(\d\d):(\d\d)\.(\d\d\d)\]")
+# The log writes the hour without a leading zero ("[1:09:42.712]").
+LOG_STAMP = re.compile(r"\[(\d?\d):(\d\d):(\d\d)\.(\d\d\d)\]")
 
 
 class MapWatcher:

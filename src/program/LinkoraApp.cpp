@@ -38,6 +38,7 @@
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/Themes.h"
 #include "ui/toolkit/VornTheme.h"
 #include "ui/toolkit/VornFonts.h"
 #include "web/HttpThread.h"
@@ -337,20 +338,20 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setTimeZoneMappingSource ([] { return ConfigFile::getInstance()->getTimeZoneMappings(); });
     LK_LOG (LogInfo, "timezone = %s\n", resolveTimeZoneId().toRawUTF8());
 
-    VornFonts::initialise();
-    buildThemeRegistry();
     {
-        // The first screen's art is decoded on a thread of its own while the toolkit sets up
-        // its desktop: where no settings daemon runs, that set-up waits tens of milliseconds
-        // for an outside program with this thread idle. (The fonts cannot go with it: their
-        // faces are looked up through the look-and-feel that this very call installs.)
-        auto prepared = std::async (std::launch::async, [] {
-            if (const auto* theme = findTheme ("default"))
-                theme->prepareArt();
-        });
-        juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
-        prepared.get();
+        // The fonts and the first screen's art are made ready on threads of their own while
+        // this one sets up the toolkit's desktop: where no settings daemon runs, that waits
+        // tens of milliseconds for an outside program with this thread idle. Neither asks the
+        // desktop or a look-and-feel for anything; the themes, which measure their texts with
+        // the fonts through the look-and-feel, are built once both are done.
+        auto fonts = std::async (std::launch::async, [] { VornFonts::initialise(); });
+        auto art = std::async (std::launch::async, [] { NoDeviceTheme::decodeArt(); });
+        juce::Desktop::getInstance();
+        fonts.get();
+        art.get();
     }
+    buildThemeRegistry();
+    juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
 
     if (! checkConfiguration())
         return;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace Linkora
 {
 namespace
@@ -171,6 +173,54 @@ TEST (VornFonts, UnknownTablesGiveNoTable)
     EXPECT_EQ (VornFonts::buildFontTable ("Cyrillic"), cyrillic);  // built once
     EXPECT_EQ (cyrillic->count (VornFonts::japaneseSystem), 0u);
     EXPECT_EQ (VornFonts::buildFontTable ("Japanese")->count (VornFonts::japaneseSystem), 1u);
+}
+
+// The start builds the fonts on a thread of its own while the toolkit's desktop is being set
+// up; a face looked up through the look-and-feel would create that desktop from the wrong
+// thread. So building them must not ask the look-and-feel for a face, with every face
+// installed or with only one family to be found (no face of the language at all).
+TEST (VornFonts, BuildsItsFontsWithoutAskingTheLookAndFeel)
+{
+    struct CountingLookAndFeel final : juce::LookAndFeel_V4
+    {
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+        {
+            ++asked;
+            return juce::LookAndFeel_V4::getTypefaceForFont (font);
+        }
+        int asked = 0;
+    } counting;
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (&counting);
+
+    const auto folder = juce::File::createTempFile ("fonts");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto oneFamily = folder.getChildFile ("fonts.conf");
+    ASSERT_TRUE (oneFamily.replaceWithText ("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                            "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                                            "  <cachedir>" + folder.getFullPathName() + "</cachedir>\n"
+                                            "</fontconfig>\n"));
+    for (const bool everyFace : { true, false })
+    {
+        if (everyFace)
+            unsetenv ("FONTCONFIG_FILE");
+        else
+            setenv ("FONTCONFIG_FILE", oneFamily.getFullPathName().toRawUTF8(), 1);
+        for (const char* code : { "en", "ru", "ja", "zh_CN", "zh_TW", "ko" })
+        {
+            SCOPED_TRACE (juce::String (code) + (everyFace ? " with every face" : " with one family"));
+            // Faces another test resolved stay cached; the look-up must be seen.
+            juce::Typeface::clearTypefaceCache();
+            counting.asked = 0;
+            ScopedLanguage language (code);
+            EXPECT_NE (VornFonts::m_gothamBook14a, nullptr);
+            EXPECT_EQ (counting.asked, 0);
+        }
+    }
+    unsetenv ("FONTCONFIG_FILE");
+    juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+    juce::Typeface::clearTypefaceCache();
+    folder.deleteRecursively();
 }
 
 //==============================================================================

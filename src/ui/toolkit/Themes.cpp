@@ -291,6 +291,18 @@ NoDeviceTheme::NoDeviceTheme() : OrangeTheme ("nodevice")
     setCaptionComponent (std::move (caption));
 }
 
-juce::Image NoDeviceTheme::getBodyImage() const { return skinImage ("bands_body_png"); }
-juce::Image NoDeviceTheme::getHeaderImage() const { return skinImage ("no_device_window_header_png"); }
+namespace
+{
+constexpr const char* noDeviceBody = "bands_body_png";
+constexpr const char* noDeviceHeader = "no_device_window_header_png";
+} // namespace
+
+juce::Image NoDeviceTheme::getBodyImage() const { return skinImage (noDeviceBody); }
+juce::Image NoDeviceTheme::getHeaderImage() const { return skinImage (noDeviceHeader); }
+
+void NoDeviceTheme::decodeArt()
+{
+    for (const char* name : { noDeviceHeader, noDeviceBody })
+        skinImage (name);
+}
 } // namespace Linkora

@@ -90,6 +90,11 @@ public:
     juce::Image getHeaderShadowImage() const override { return {}; }
     bool hasDevice() const override { return false; }
 
+    /** Decodes this screen's art (the start's first screen) into the toolkit's image cache,
+        so that the first paint does not wait for it. It needs no theme object, so it can run
+        on a thread of its own before the fonts that the themes are built with are ready. */
+    static void decodeArt();
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoDeviceTheme)
 };

@@ -194,8 +194,11 @@ void VornFonts::initialise()
 
     LK_LOG (LogInfo, "using font '%s'\n", face);
     // Texts of this language drawn in one of the skin's Latin faces borrow their glyphs from
-    // the language's own face.
-    Platform::FontFileTypeface::setFallback (VornFaces::load (face).getTypefacePtr());
+    // the language's own face. Without it there is nothing to borrow: a stand-in face would
+    // have to be looked up through the look-and-feel, which need not exist yet.
+    const auto* mapping = VornFaces::find (face);
+    const bool installed = mapping != nullptr && VornFaces::isInstalled (*mapping);
+    Platform::FontFileTypeface::setFallback (installed ? VornFaces::load (*mapping).getTypefacePtr() : nullptr);
     const float factor = juce::String (face) == "Meiryo" ? meiryoFactor : 1.0f;
     for (auto& row : languageFonts)
         createStatic (row.font, sized (VornFaces::load (face, row.systemBold), factor * row.systemHeight));

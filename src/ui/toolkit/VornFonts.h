@@ -39,7 +39,10 @@ public:
         japaneseSystem = 13  ///< only in the "Japanese" table
     };
 
-    /** Builds the base fonts, the current language's table and the static fonts. */
+    /** Builds the base fonts, the current language's table and the static fonts. It reads
+        font files and makes fonts of them, and asks neither the toolkit's desktop nor a
+        look-and-feel for anything: the start runs it on a thread of its own while the desktop
+        is set up, and nothing else uses fonts until it returns. */
     static void initialise();
 
     /** Deletes the static fonts and the tables and releases the font files. Safe to call

@@ -18,14 +18,6 @@ VornTheme::VornTheme (std::string name, std::unique_ptr<IWidgetArtProvider> artP
 
 VornTheme::~VornTheme() = default;
 
-void VornTheme::prepareArt() const
-{
-    // The cache keeps each decoded image for the paint that follows within moments.
-    getHeaderImage();
-    getHeaderShadowImage();
-    getBodyImage();
-}
-
 //==============================================================================
 const juce::Font* VornTheme::themeFont (int number) const
 {

@@ -162,9 +162,6 @@ public:
     /** Null (invalid) for themes without a shadow under the header. */
     virtual juce::Image getHeaderShadowImage() const = 0;
     virtual bool hasDevice() const { return true; }
-    /** Decodes the art every screen of the theme draws (header, its shadow, body) into the
-        toolkit's image cache, so that the first paint does not wait for it. Any thread. */
-    void prepareArt() const;
 
     //==============================================================================
     virtual juce::Rectangle<int> getBodyBounds() const { return { 238, 0, 483, 329 }; }

@@ -1015,6 +1015,20 @@ TEST_F (MainWindowTest, NoStatusKeyReachesTheScreenUntranslated)
         }
     }
 }
+// The first showing: the native window has the window's style, title and icon, shows, and
+// the window's keys work without a click into it.
+TEST_F (MainWindowTest, ANewWindowShowsWithItsStyleTitleAndIconAndTakesTheKeys)
+{
+    ASSERT_TRUE (hasResource ("icon_32x32_png"));
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getStyleFlags(), window->getDesktopWindowStyleFlags());
+    EXPECT_EQ (nativeWindowTitle (*peer), juce::String (applicationName));
+    EXPECT_TRUE (nativeWindowHasIcon (*peer));
+    EXPECT_TRUE (window->isShowing());
+    EXPECT_TRUE (waitUntil ([this] { return window->hasKeyboardFocus (true); }, 5000, 5, true));
+}
+
 // Hidden, the window has no native window (and so no frame timer of the toolkit's, which
 // would wake the program at the display's refresh rate); brought forward, it gets one with
 // the style, title, icon and place it had, takes the keyboard focus again and has kept its

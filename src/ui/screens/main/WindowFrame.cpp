@@ -126,8 +126,11 @@ void WindowFrame::placeOnDesktop()
     LK_LOG (LogDebug, "final topLeftX = %d; final topLeftY = %d\n", topLeft.x, topLeft.y);
     m_window.setBounds (topLeft.x, topLeft.y, windowWidth, openHeight);
     m_window.getProperties().set ("radius", (double) cornerRadius);
-    m_window.setVisible (true);
+    // Title, icon and shape go on the native window before it is shown: the toolkit's icon
+    // call waits for the display server, which once the window shows is busy with its first
+    // paint.
     putOnDesktop();
+    m_window.setVisible (true);
 }
 
 void WindowFrame::putOnDesktop()

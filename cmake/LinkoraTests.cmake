@@ -76,8 +76,10 @@ function(linkora_add_test_program target)
 endfunction()
 
 # A Python test (of the built program or of a tool), run from the calling folder with the
-# program's folders in its environment; LABEL defaults to "program". Not in a sanitizer tree,
-# which builds only the threaded test programs.
+# program's folders in its environment; LABEL defaults to "program". SERIAL runs it with no
+# other test beside it and labels it "alone" too: the test command runs those with its
+# background build stopped. Not in a sanitizer tree, which builds only the threaded test
+# programs.
 function(linkora_add_program_run name)
   cmake_parse_arguments(RUN "SERIAL" "TIMEOUT;LABEL" "COMMAND" ${ARGN})
   if(LINKORA_SANITIZE)
@@ -86,11 +88,14 @@ function(linkora_add_program_run name)
   if(NOT RUN_LABEL)
     set(RUN_LABEL program)
   endif()
+  if(RUN_SERIAL)
+    list(APPEND RUN_LABEL alone)
+  endif()
   add_test(NAME ${name} COMMAND ${RUN_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "LINKORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LINKORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT ${RUN_TIMEOUT}
     COST ${RUN_TIMEOUT}
-    LABELS ${RUN_LABEL}
+    LABELS "${RUN_LABEL}"
     RUN_SERIAL ${RUN_SERIAL})
 endfunction()

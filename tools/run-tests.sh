@@ -7,8 +7,9 @@
 # where clang is installed, each fuzz target runs for a few seconds (tools/fuzz.sh, preset
 # "fuzz"); a finding fails the run. Stops at the first preset whose tests fail. The default
 # tree's threaded test programs are built first; the rest of that tree is built in the
-# background, at idle priority, while their tests run, and each later tree while the
-# sanitizer tests before it run (never beside the default tree's program walks).
+# background, at idle priority, while their tests run, and each later tree while the tests
+# before it run. The tests labelled "alone" (timed clicks and starts) run last with that
+# build stopped.
 #   tools/run-tests.sh            everything
 #   tools/run-tests.sh --quick    the normal build only
 # A single preset by hand, as this script runs it:
@@ -45,9 +46,6 @@ if [ "${1:-}" = "--build-beside" ]; then
   chrt --idle -p 0 $$ >/dev/null 2>&1 || renice -n 19 -p $$ >/dev/null
   ionice -c 3 -p $$ >/dev/null 2>&1 || true
   for preset in "$@"; do
-    # The default tree's program walks click menus on timers and run with nothing built beside
-    # them: the later trees wait until those tests are done.
-    [ "$preset" = default ] || while [ ! -e "$marks/walks-done" ]; do sleep 1; done
     start=$SECONDS
     echo "== $preset build (beside the tests)"
     if [ "$preset" = fuzz ]; then
@@ -90,9 +88,10 @@ step() {
 
 # Most tests wait on devices, timers and the local web service: the default tree's tests left
 # about two thirds of the processors idle. So what is built after the default tree's threaded
-# test programs is built in the background, at idle priority, while tests run (the program
-# walks excepted, see --build-beside); each tree's build output is printed when its tests are
-# about to start.
+# test programs is built in the background, at idle priority, while tests run; each tree's
+# build output is printed when its tests are about to start. The few tests that time clicks
+# or starts (label "alone") run with that build stopped: beside eight idle-priority compiles
+# a walk's timed menu click still chose the wrong item.
 builder=""
 marks=""
 start_builder() {
@@ -102,8 +101,12 @@ start_builder() {
   "$script" --build-beside "$marks" "${later[@]}" >"$marks/log" 2>&1 </dev/null &
   builder=$!
   set +m
-  trap 'kill -- -"$builder" 2>/dev/null || true; rm -rf "$marks"' EXIT
+  # A stopped group takes the end signal only once it runs again.
+  trap 'kill -- -"$builder" 2>/dev/null || true; kill -CONT -- -"$builder" 2>/dev/null || true; rm -rf "$marks"' EXIT
 }
+# Stops and resumes every process of the background build.
+pause_builder() { kill -STOP -- -"$builder" 2>/dev/null || true; }
+resume_builder() { kill -CONT -- -"$builder" 2>/dev/null || true; }
 # Waits until the background build of a preset is done, printing its output; fails with it.
 wait_for_build() {
   local preset=$1 start=$SECONDS
@@ -129,8 +132,10 @@ step "default build, threaded part" cmake --build --preset default-threaded -j "
 start_builder
 step "default tests, threaded" ctest --preset default -L threaded -j "$test_jobs"
 wait_for_build default
-step "default tests, the rest" ctest --preset default -LE threaded -j "$test_jobs"
-touch "$marks/walks-done"
+step "default tests, the rest" ctest --preset default -LE 'threaded|alone' -j "$test_jobs"
+pause_builder
+step "default tests, alone" ctest --preset default -L alone -j "$test_jobs"
+resume_builder
 
 for preset in "${later[@]}"; do
   [ "$preset" = default ] || [ "$preset" = fuzz ] && continue

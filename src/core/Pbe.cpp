@@ -31,6 +31,13 @@ Bytes deriveKeyAndIv (std::uint8_t id, const Bytes& password, const Bytes& salt,
     return out;
 }
 
+void prepare()
+{
+    std::uint8_t unused = 0;
+    RAND_bytes (&unused, 1);
+    EVP_get_digestbyname (C::digestName());
+}
+
 void secureErase (Bytes& bytes)
 {
     if (! bytes.empty())

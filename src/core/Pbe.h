@@ -35,4 +35,8 @@ Bytes deriveKeyAndIv (std::uint8_t id, const Bytes& password, const Bytes& salt,
 
 /** Overwrites the bytes with zeros and frees them. */
 void secureErase (Bytes& bytes);
+
+/** Loads the library's configuration and digest and seeds its random generator, which the
+    first encryption otherwise waits for (milliseconds). Any thread, any number of times. */
+void prepare();
 } // namespace Pbe

@@ -12,6 +12,7 @@
 #include "core/LinkoraError.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/Pbe.h"
 #include "core/PowerApiManager.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
@@ -292,6 +293,9 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         std::fprintf (stderr, "instance lock %s cannot be used (%s): starting without it\n",
                       lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
     m_initialiseStarted = true;
+    // The log's first encrypted line comes soon; the cryptography library's first use is
+    // readied beside the display connection and the suspend watch instead of before that line.
+    auto cryptographyReady = std::async (std::launch::async, Pbe::prepare);
     // An earlier version left the folder and its files readable by every local user.
     const bool madePrivate = Platform::makeFolderPrivate (juce::File (getAppDataDirectory()));
 

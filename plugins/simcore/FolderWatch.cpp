@@ -44,19 +44,34 @@ FolderWatch::~FolderWatch()
         ::close (m_wakeFd);
 }
 
+bool FolderWatch::watchFolder()
+{
+    m_folderWatch = ::inotify_add_watch (m_inotify, m_folder.c_str(), folderEvents);
+    if (m_folderWatch < 0)
+        return false;
+    m_changed = true;  // files may have arrived before the watch did
+    return true;
+}
+
 void FolderWatch::arm()
 {
     m_watching = m_inotify >= 0;
     if (m_inotify < 0 || m_folderWatch >= 0)
         return;
-    m_folderWatch = ::inotify_add_watch (m_inotify, m_folder.c_str(), folderEvents);
-    if (m_folderWatch >= 0)
-    {
-        m_changed = true;  // files may have arrived before the watch did
+    // While the parent is watched, only its events say that the folder may be there now: a
+    // look in between would try in vain, several times a second for every plug-in.
+    if (m_parentWatch >= 0 && ! m_parentStirred)
         return;
-    }
+    m_parentStirred = false;
+    if (watchFolder())
+        return;
     if (m_parentWatch < 0)
+    {
         m_parentWatch = ::inotify_add_watch (m_inotify, m_parent.c_str(), parentEvents);
+        // The folder may have come between the two calls, unseen by the parent's watch.
+        if (m_parentWatch >= 0 && watchFolder())
+            return;
+    }
     if (m_parentWatch < 0)
     {
         // Neither the folder nor its parent can be watched: full looks until one can be (the
@@ -82,6 +97,8 @@ void FolderWatch::readEvents()
                 m_folderWatch = -1;  // the folder went: wait for it to come back
             else if (event->wd == m_parentWatch && (event->mask & IN_IGNORED) != 0)
                 m_parentWatch = -1;
+            else if (event->wd == m_parentWatch)
+                m_parentStirred = true;
             offset += (ssize_t) (sizeof (inotify_event) + event->len);
         }
         m_changed = true;

@@ -31,13 +31,15 @@ public:
     bool takeChange();
 
 private:
-    void arm();         // with m_lock held
-    void readEvents();  // with m_lock held
+    void arm();          // with m_lock held
+    bool watchFolder();  // with m_lock held
+    void readEvents();   // with m_lock held
 
     std::mutex m_lock;  // the inotify descriptor and its watches
     std::string m_folder, m_parent;
     int m_inotify = -1, m_wakeFd = -1;
     int m_folderWatch = -1, m_parentWatch = -1;
+    bool m_parentStirred = false;  // the parent had an event since the folder was last tried
     std::atomic<bool> m_watching { false };
     std::atomic<bool> m_changed { true };  // the first look is always a full one
 

@@ -3,6 +3,7 @@
 // temporary data folder.
 
 #include "vorn/VornAttributeSet.h"
+#include "FolderWatch.h"
 #include "ProductScan.h"
 #include "SimDevice.h"
 #include "SimFirmware.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -263,6 +265,45 @@ bool waitUntil (const std::function<bool()>& condition, int ms = 5000)
     return condition();
 }
 } // namespace
+
+// A folder that is not there yet is watched through its parent: its arrival, a file written
+// in it, its removal and its return with a new file are each seen as a change, and nothing in
+// between is.
+TEST (FolderWatch, SeesTheFolderArriveGoAndComeBack)
+{
+    const fs::path root = fs::temp_directory_path() / ("linkora-folder-watch-" + std::to_string (::getpid()));
+    fs::remove_all (root);
+    fs::create_directories (root);
+    const fs::path folder = root / "simulator";
+    VornSim::FolderWatch watch (folder.string());
+    ASSERT_TRUE (watch.isWatching());
+    EXPECT_TRUE (watch.takeChange());  // the first look is always a full one
+    EXPECT_FALSE (watch.takeChange());
+
+    // Something else arriving beside it is not the folder.
+    std::ofstream (root / "other.txt") << "x";
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    watch.takeChange();
+    EXPECT_FALSE (watch.takeChange());
+
+    const auto steps = std::vector<std::pair<const char*, std::function<void()>>> {
+        { "the folder arrives", [&] { fs::create_directory (folder); } },
+        { "a file is written in it", [&] { std::ofstream (folder / "a.json") << "{}"; } },
+        { "the folder goes", [&] { fs::remove_all (folder); } },
+        { "the folder comes back", [&] { fs::create_directory (folder); } },
+        { "a file is written in it again", [&] { std::ofstream (folder / "b.json") << "{}"; } },
+    };
+    for (const auto& [what, step] : steps)
+    {
+        SCOPED_TRACE (what);
+        step();
+        EXPECT_TRUE (waitUntil ([&] { return watch.takeChange(); }));
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));  // the step's last events
+        watch.takeChange();
+        EXPECT_FALSE (watch.takeChange());
+    }
+    fs::remove_all (root);
+}
 
 TEST_F (SimulatorTest, EntryPointsAndPluginAttributes)
 {

@@ -5,7 +5,10 @@ JUCE window application (linkora-bare-window) idling beside it.
 Each round starts build/bin/linkora and the bare application side by side, each on an X
 server of its own (identical Xvfb servers), the program with a temporary data folder, no
 device and no network service (the configuration download fails at once). Both settle, then
-the CPU time of each of their threads is read from /proc at the same two moments. A round
+the CPU time of each of their threads is read from /proc at the same two moments (the
+scheduler's own count in nanoseconds, schedstat: the tick counts of stat charge a whole
+10 ms tick to a thread that ran a few microseconds when it came, which at these shares is
+more noise than measure). A round
 prints both shares of one core and their ratio, and the program's share per thread (by
 name, with how often it woke a second); the closing line gives the medians over the rounds.
 
@@ -18,7 +21,6 @@ program is then measured with its window hidden.
 """
 
 import argparse
-import os
 import shutil
 import statistics
 import subprocess
@@ -31,33 +33,31 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 from xdisplay import start_x_server  # noqa: E402
 from benchrun import end, isolated_env  # noqa: E402
 
-TICKS = os.sysconf("SC_CLK_TCK")
 WINDOW_TITLE = "VornNet Linkora"
 
 
 def thread_times(pid):
-    """{thread id: (name, user+system ticks, times it went to sleep)} of a running process."""
+    """{thread id: (name, nanoseconds run, times it went to sleep)} of a running process."""
     times = {}
     for task in Path("/proc/%d/task" % pid).iterdir():
         try:
-            stat = (task / "stat").read_text()
+            name = (task / "comm").read_text().strip()
+            ran = int((task / "schedstat").read_text().split()[0])
             status = (task / "status").read_text()
         except OSError:
             continue  # the thread ended meanwhile
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
         sleeps = next((int(line.split(":")[1]) for line in status.splitlines()
                        if line.startswith("voluntary_ctxt_switches:")), 0)
-        times[int(task.name)] = (name, int(fields[11]) + int(fields[12]), sleeps)
+        times[int(task.name)] = (name, ran, sleeps)
     return times
 
 
 def shares(before, after, elapsed):
     """[(name, thread id, per cent of one core, wake-ups a second)] between two readings."""
     rows = []
-    for tid, (name, ticks, sleeps) in sorted(after.items()):
-        _, ticks_before, sleeps_before = before.get(tid, (name, 0, 0))
-        rows.append((name, tid, 100.0 * (ticks - ticks_before) / TICKS / elapsed, (sleeps - sleeps_before) / elapsed))
+    for tid, (name, ran, sleeps) in sorted(after.items()):
+        _, ran_before, sleeps_before = before.get(tid, (name, 0, 0))
+        rows.append((name, tid, 100.0 * (ran - ran_before) / 1e9 / elapsed, (sleeps - sleeps_before) / elapsed))
     return rows
 
 

@@ -147,7 +147,11 @@ VornResultType SimPlugin::getPluginAttributes (VornAttributeSet_I** out)
 
 VornResultType SimPlugin::service()
 {
-    scan();
+    // While the plug-in's own thread sleeps until the folder changes, that thread looks as
+    // soon as something arrives: a look here would only read the empty watch again, ten
+    // times a second.
+    if (! m_threadWaitsForChange)
+        scan();
     return VornResult_Success;
 }
 

@@ -19,10 +19,10 @@ def ctest(*args):
 class ReadmeMatchesTheTestsTest(unittest.TestCase):
     def test_the_label_list_is_ctests(self):
         readme = (SOURCE_DIR / "README.md").read_text()
-        found = re.search(r"label of its layer\s+folder \(([^)]*)\),\s+and the test programs whose code runs "
-                          r"threads also `(\w+)`", readme)
+        found = re.search(r"label of its layer\s+folder \(([^)]*)\),\s+the test programs whose code runs\s+"
+                          r"threads also `(\w+)`, and the program runs that must run\s+alone also `(\w+)`", readme)
         self.assertIsNotNone(found, "the README's label list is gone")
-        named = {label.strip() for label in found.group(1).split(",")} | {found.group(2)}
+        named = {label.strip() for label in found.group(1).split(",")} | {found.group(2), found.group(3)}
         listed = ctest("--print-labels").split("All Labels:", 1)[1].split()
         self.assertEqual(named, set(listed))
 

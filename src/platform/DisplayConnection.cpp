@@ -42,6 +42,11 @@ bool watchDisplayConnection (std::function<void()> onLost)
     return true;
 }
 
+void openDisplayConnection()
+{
+    juce::XWindowSystem::getInstance();
+}
+
 bool isDisplayConnectionLost()
 {
     return connectionLost.load();

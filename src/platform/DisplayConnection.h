@@ -19,6 +19,12 @@ namespace Linkora::Platform
 */
 bool watchDisplayConnection (std::function<void()> onLost);
 
+/** Opens JUCE's connection to the X display, which the first window would otherwise open.
+    That is mostly waiting for the display server's answers, so the start runs it on a thread
+    of its own while it reads its settings. Any thread, before anything else uses the display;
+    the message thread may use the connection once this has returned. */
+void openDisplayConnection();
+
 /** True once the watched connection was lost. Any thread. */
 bool isDisplayConnectionLost();
 } // namespace Linkora::Platform

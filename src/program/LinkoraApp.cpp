@@ -309,7 +309,10 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     if (! madePrivate)
         LK_LOG (LogError, "Some files of the data folder %s could not be made private\n", getAppDataDirectory().toRawUTF8());
     watchTerminationSignals();
-    watchDisplayConnection();
+    // The display connection is opened beside the reading of the settings and the
+    // configuration below, which never show anything: opening it is mostly waiting for the
+    // display server's answers.
+    auto displayOpened = std::async (std::launch::async, Platform::openDisplayConnection);
     if (m_instanceLock->isHeld())
         listenForSecondStarts();
 
@@ -336,6 +339,9 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     // An installer started by the last run (or left by one that died) has done its work.
     SoftwareUpdateRoutine::removeLeftoverInstallers();
 
+    // A configuration error is reported in a box: the display is needed from here on.
+    displayOpened.get();
+    watchDisplayConnection();
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())
         return;

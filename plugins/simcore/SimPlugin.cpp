@@ -298,10 +298,13 @@ void SimPlugin::removeDevice (Slot& slot)
     if (device == nullptr)
         return;
     slot.device = nullptr;
-    device->shutdown();
     VornObject_I* object = static_cast<VornDevice_I*> (device);
     object->retain();  // the reference the event hands to the receiver
+    // The program hears of the removal before the device's running command ends as
+    // cancelled: a command that failed because its device went finds the device gone, as it
+    // does with a band pulled out, whatever the threads' timing.
     notify (object, VornDeviceEvent_Removed, nullptr);
+    device->shutdown();
     object->release();  // the plug-in's own
 }
 

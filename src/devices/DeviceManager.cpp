@@ -244,9 +244,11 @@ void DeviceManager::removeDevice (VornObject_I* object)
         LK_LOG (LogDebug, "removeDevice: removing device not in list %p\n", (void*) object);
         return;
     }
+    // Marked first: a routine whose command fails because the device went must find it gone,
+    // not wait for the log lines and the link records.
+    removed->setDetached();
     LK_LOG (LogDebug, "removeDevice: detaching removed plugin device %p\n", (void*) object);
     removed->persistLinkRecords();
-    removed->setDetached();
     sendChangeMessage();
     // `removed` goes out of scope here: usually the last reference, which destroys the device.
 }

@@ -225,6 +225,8 @@ void DeviceManager::addDevice (VornObject_I* object)
 void DeviceManager::removeDevice (VornObject_I* object)
 {
     LK_LOG (LogDebug, "removeDevice: removing device [0x%" PRIxPTR "] from our device list (in m_devices)\n", (uintptr_t) object);
+    ++m_removalsUnderway;
+    const auto finished = juce::ScopeGuard { [this] { --m_removalsUnderway; } };
     auto pluginDevice = asPluginDevice (object);
     VornObjectPtr<Device> removed;
     {

@@ -6,6 +6,7 @@
 #include "VornObjectPtr.h"
 
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
     int getNumDevices() const;
     /** The class name of the only attached device; empty otherwise. */
     juce::String getCurrentDeviceName() const;
+    /** True while a removal is under way: the removed device is marked detached first and its
+        link records are written after, so whoever replaces or reads back the state store
+        waits for this too (any thread). */
+    bool isRemovingDevice() const { return m_removalsUnderway.load() > 0; }
 
     /** Sets "plugin.escape-hatch" in every plug-in module. */
     void setPluginEscapeHatch (bool flag) { m_loader.setPluginEscapeHatch (flag); }
@@ -94,6 +99,7 @@ private:
     PluginLoader m_loader { m_services };
     juce::CriticalSection m_listLock;
     std::vector<VornObjectPtr<Device>> m_devices;
+    std::atomic<int> m_removalsUnderway { 0 };
     bool m_unloaded = false;  // message thread only
 
     friend struct std::default_delete<DeviceManager>;

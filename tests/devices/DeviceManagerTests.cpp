@@ -586,7 +586,9 @@ TEST_F (DeviceManagerTest, ShoeSensorBandRecordsAreCollectedCalibratedAndSavedOn
     // A change not saved yet; unplugging the band saves it.
     shoe->setName ("trail shoes");
     unplug ("dalrit-shoe-calibration");
-    ASSERT_TRUE (waitUntil ([&] { return device->isDetached(); }, waitMs, pollMs, deliverMessages));
+    // Marked detached first, its records written after: the file is read once both are done.
+    ASSERT_TRUE (waitUntil ([&] { return device->isDetached() && ! manager->isRemovingDevice(); }, waitMs, pollMs,
+                            deliverMessages));
     const auto disk = juce::parseXML (dataHome.getDataFolder().getChildFile ("linkora.dat"));
     ASSERT_NE (disk, nullptr);
     const auto* band = disk->getChildByAttribute ("id", "0012");

@@ -152,7 +152,7 @@ protected:
         // The next test starts with a state store of its own: the last write of a removed
         // device's records must be done first.
         for (auto& model : heldModels)
-            waitUntil ([&model] { return model->isDetached(); }, waitMs, 5, true);
+            waitUntilRemoved (*model);
         heldModels.clear();
         setUserInterface (nullptr);
         MemberServiceTest::TearDown();
@@ -220,13 +220,18 @@ protected:
             .deleteFile();
     }
 
-    /** Unplugs the device and waits until the program has let go of it: the device manager
-        counts it gone before it writes the device's records to the state store, and marks
-        it detached only after. */
+    /** Unplugs the device and waits until the program has let go of it: marked detached and
+        its records written to the state store (which comes after the mark). */
     bool unplugAndWaitUntilDetached (const juce::String& name, Device& device)
     {
         unplug (name);
-        return waitUntil ([&device] { return device.isDetached(); }, waitMs, 5, true);
+        return waitUntilRemoved (device);
+    }
+
+    static bool waitUntilRemoved (Device& device)
+    {
+        auto* manager = DeviceManager::getInstance();
+        return waitUntil ([&] { return device.isDetached() && ! manager->isRemovingDevice(); }, waitMs, 5, true);
     }
 
     juce::String logSinceStart() const { return readLog().substring (logMark); }

@@ -42,6 +42,20 @@ def main_window(display):
     return None
 
 
+def wait_for_menu(display, shown=True, timeout=10.0):
+    """Waits until a popup list or menu (the toolkit names its window "menu") is open, or with
+    shown=False until none is; the window's id, or None once none is open."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^menu$"], env={"DISPLAY": display},
+                               capture_output=True, text=True).stdout.split()
+        if bool(found) == shown:
+            return found[0] if found else None
+        if time.monotonic() >= deadline:
+            raise AssertionError("a list never opened" if shown else "a list stayed open")
+        time.sleep(0.05)
+
+
 def save_window(display, out, name):
     window = main_window(display)
     if window is None:

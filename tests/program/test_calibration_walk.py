@@ -154,7 +154,11 @@ class CalibrationWalk(unittest.TestCase):
         the chosen entry, which the list opens on (from the top when none is chosen); the
         function returned takes the entry."""
         self.click_place(chooser)
-        time.sleep(0.5)
+        # The keys go to the list once it shows (the toolkit names its window "menu").
+        deadline = time.monotonic() + 10
+        while not self.xdo("search", "--onlyvisible", "--name", "^menu$").split() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.2)
         self.keys(*(["Down"] * downs))
         return lambda: self.keys("Return")
 

@@ -66,10 +66,16 @@ class WatchTabsWalk(unittest.TestCase):
         time.sleep(settle)
 
     def choose(self, combo, index):
-        """Opens a combo box's list and clicks its item `index`."""
+        """Opens a combo box's list and clicks its item `index`: the click on the item waits
+        for the list to show, and the next step for it to close (a busy machine is slow at
+        both). The toolkit takes no click in the list's first quarter second."""
         x, y, bottom = combo
-        self.click((x, y))
-        self.click((x, bottom + 11 + 17 * index))
+        self.click((x, y), settle=0)
+        pictures.wait_for_menu(self.display)
+        time.sleep(0.4)
+        self.click((x, bottom + 11 + 17 * index), settle=0)
+        pictures.wait_for_menu(self.display, shown=False)
+        time.sleep(0.3)
 
     def picture(self, name):
         time.sleep(0.3)

@@ -370,7 +370,6 @@ void ConfigFile::run()
             m_downloading = false;
             return;  // the request is cancelled with `download`
         }
-        m_downloading = false;
 
         if (download == nullptr || download->hasFailed())
         {
@@ -397,6 +396,9 @@ void ConfigFile::run()
             }
         }
         download.reset();
+        // Cleared only now: whoever waits for the attempt to end (the first-use pictures, the
+        // update checks) reads the document it brought, not the one it is about to replace.
+        m_downloading = false;
 
         if (m_downloadSuccess.load())
             break;

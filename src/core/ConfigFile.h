@@ -81,7 +81,7 @@ public:
     //==============================================================================
     // Download state, read without the lock by the routines that wait for a download.
 
-    /** True while a download attempt is under way. */
+    /** True while a download attempt is under way, until its document (if good) is in use. */
     bool isDownloading() const noexcept { return m_downloading.load(); }
     /** The millisecond counter when the current (or last) attempt began. */
     juce::uint32 getDownloadStartTime() const noexcept { return m_downloadStartTime.load(); }

@@ -9,6 +9,7 @@
 #include "web/HttpThread.h"
 #include "web/WebServices.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -211,5 +212,43 @@ TEST_F (ConfigDownloadTest, DocumentWithInvalidBytesEndsTheDownloadThread)
     EXPECT_TRUE (config->wasDownloadSuccessful());
     EXPECT_EQ (config->getDisplayedAppVersion(), juce::String::fromUTF8 ("v-\xc3\xbf\xc2\x80\xc3\x80\xc2\xaf-"));
     EXPECT_TRUE (logText().contains ("Downloaded a good config file"));
+}
+
+//==============================================================================
+/** A download that has ended and whose body takes a while to be read, as a large document
+    does: the attempt is still under way until its document is in use. */
+class SlowlyReadDownload : public ConfigDownload
+{
+public:
+    explicit SlowlyReadDownload (std::atomic<bool>& reading) : m_reading (reading) {}
+    bool isDone() const override { return true; }
+    bool hasFailed() const override { return false; }
+    juce::String getResponseText() const override
+    {
+        m_reading = true;
+        juce::Thread::sleep (300);
+        return makeDocument (700, makeDefaultRecord ("fresh"));
+    }
+
+private:
+    std::atomic<bool>& m_reading;
+};
+
+using ConfigDownloadEndTest = ConfigTest;
+
+TEST_F (ConfigDownloadEndTest, WhoWaitsForTheDownloadReadsTheDocumentItBrought)
+{
+    std::atomic<bool> reading { false };
+    ConfigFile::setDownloadStarter ([&reading] (const juce::String&) { return std::make_unique<SlowlyReadDownload> (reading); });
+    auto* config = ConfigFile::getInstance();
+    ASSERT_TRUE (config->isUsingBuiltIn());
+    config->startThread();
+
+    ASSERT_TRUE (waitUntil ([&reading] { return reading.load(); }, 20000));
+    EXPECT_TRUE (config->isDownloading()) << "the body is still being read";
+    ASSERT_TRUE (waitUntil ([config] { return ! config->isDownloading(); }, 20000));
+    EXPECT_TRUE (config->wasDownloadSuccessful());
+    EXPECT_FALSE (config->isUsingBuiltIn());
+    EXPECT_EQ (config->getDisplayedAppVersion(), "fresh");
 }
 } // namespace Linkora::Test

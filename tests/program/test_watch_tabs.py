@@ -68,13 +68,21 @@ class WatchTabsWalk(unittest.TestCase):
     def choose(self, combo, index):
         """Opens a combo box's list and clicks its item `index`: the click on the item waits
         for the list to show, and the next step for it to close (a busy machine is slow at
-        both). The toolkit takes no click in the list's first quarter second."""
+        both). The toolkit takes no click in the list's first quarter second, and on a loaded
+        machine it can miss one that comes with the pointer's move: then the item is clicked
+        again, as a user would."""
         x, y, bottom = combo
         self.click((x, y), settle=0)
         pictures.wait_for_menu(self.display)
         time.sleep(0.4)
-        self.click((x, bottom + 11 + 17 * index), settle=0)
-        pictures.wait_for_menu(self.display, shown=False)
+        for attempt in range(3):
+            self.click((x, bottom + 11 + 17 * index), settle=0)
+            try:
+                pictures.wait_for_menu(self.display, shown=False, timeout=3.0)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         time.sleep(0.3)
 
     def picture(self, name):

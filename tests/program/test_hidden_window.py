@@ -64,6 +64,11 @@ class HiddenWindowTest(unittest.TestCase):
                 window = self.wait_for_window(process)
                 self.assertEqual(self.home.log_text().count(BACK), round, self.home.log_text()[-2000:])
                 self.assertEqual(self.desktop.geometry(window), place)
+                # As a user would, minimise again only once the window has settled: at once,
+                # the minimise can reach the program while it still waits for the display
+                # server's answers about the returning window, and the toolkit then takes the
+                # events read meanwhile up only with the next event (no window manager sends one).
+                time.sleep(0.5)
         self.assertIsNone(process.poll())
 
     def test_without_a_tray_a_minimised_window_stays_on_the_desktop(self):

@@ -15,7 +15,13 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from programrun import SCENARIOS, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from programrun import SCENARIOS, SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+
+import importlib.util  # noqa: E402
+
+_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
+pictures = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pictures)
 
 MILES_PER_KM = 0.621371192
 WINDOW_WIDTH = 721
@@ -154,10 +160,8 @@ class CalibrationWalk(unittest.TestCase):
         the chosen entry, which the list opens on (from the top when none is chosen); the
         function returned takes the entry."""
         self.click_place(chooser)
-        # The keys go to the list once it shows (the toolkit names its window "menu").
-        deadline = time.monotonic() + 10
-        while not self.xdo("search", "--onlyvisible", "--name", "^menu$").split() and time.monotonic() < deadline:
-            time.sleep(0.05)
+        # The keys go to the list once it shows.
+        pictures.wait_for_menu(self.display)
         time.sleep(0.2)
         self.keys(*(["Down"] * downs))
         return lambda: self.keys("Return")
@@ -170,7 +174,7 @@ class CalibrationWalk(unittest.TestCase):
                               check=True).stdout
         folder = Path(PICTURES)
         folder.mkdir(parents=True, exist_ok=True)
-        (folder / (name + ".png")).write_bytes(png_of(dump))
+        (folder / (name + ".png")).write_bytes(pictures.xwd_to_png(dump))
 
     def open_drawer_on_tab(self, index):
         self.click_in_window(*DRAWER_BUTTON)
@@ -375,16 +379,6 @@ class CalibrationWalk(unittest.TestCase):
         self.picture("display-toggle-label", settle=0.3)   # the label shows for a second
         time.sleep(1.2)
         self.picture("display-toggle-value")
-
-
-def png_of(dump):
-    """PNG bytes of an xwd dump (the pictures tool's converter)."""
-    import importlib.util
-    spec = importlib.util.spec_from_file_location(
-        "program_pictures", Path(__file__).resolve().parents[2] / "tools" / "program-pictures.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.xwd_to_png(dump)
 
 
 if __name__ == "__main__":

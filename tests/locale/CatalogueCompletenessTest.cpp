@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -245,5 +246,76 @@ TEST (CatalogueCompletenessTest, EveryCatalogueTranslatesEveryEnglishKey)
         for (const auto& gap : findGaps (path.filename().string(), english, parsePo (file)))
             ADD_FAILURE() << gap;
     }
+}
+
+namespace
+{
+/** The words of a German text that address the reader familiarly ("du", "dein...", or an
+    imperative without "Sie" after it), in order. The catalogue speaks formally throughout. */
+std::vector<std::string> familiarWords (const std::string& text)
+{
+    static const char* const pronouns[] = { "du", "dich", "dir", "dein", "deine", "deinen", "deinem", "deiner", "deines",
+                                            "Du", "Dich", "Dir", "Dein", "Deine", "Deinen", "Deinem", "Deiner", "Deines" };
+    // The familiar imperatives of the verbs our texts ask the reader to do something with.
+    static const char* const imperatives[] = { "Gib", "gib", "Wähle", "wähle", "Prüfe", "prüfe", "Drücke", "drücke",
+                                               "Klicke", "klicke", "Schließe", "schließe", "Verbinde", "verbinde",
+                                               "Versuche", "versuche", "Stecke", "stecke", "Melde", "melde" };
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+    {
+        const unsigned char c = i < text.size() ? (unsigned char) text[i] : ' ';
+        // Letters, and every byte of a multi-byte UTF-8 character (umlauts).
+        if (std::isalpha (c) || c >= 0x80)
+            word += (char) c;
+        else if (! word.empty())
+        {
+            words.push_back (word);
+            word.clear();
+        }
+    }
+    std::vector<std::string> familiar;
+    for (std::size_t i = 0; i < words.size(); ++i)
+    {
+        const auto is = [&] (const auto& list) {
+            return std::find (std::begin (list), std::end (list), words[i]) != std::end (list);
+        };
+        if (is (pronouns) || (is (imperatives) && (i + 1 >= words.size() || words[i + 1] != "Sie")))
+            familiar.push_back (words[i]);
+    }
+    return familiar;
+}
+} // namespace
+
+TEST (CatalogueCompletenessTest, FamiliarAddressIsFoundInGermanText)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> familiar;
+    } cases[] = {
+        { "Geben Sie die Strecke ein, um Ihren Sensor zu kalibrieren.", {} },
+        { "Gib die Strecke ein, um deinen Sensor zu kalibrieren.", { "Gib", "deinen" } },
+        { "Wähle einen Lauf, dessen Strecke du kennst.", { "Wähle", "du" } },
+        { "Dein Sensor hat einen Lauf von %.2f km gemessen.", { "Dein" } },
+        { "Bitte prüfen Sie die Strecke.", {} },
+        { "Prüfe die Strecke.", { "Prüfe" } },
+        // Words that only contain a familiar form stay alone.
+        { "Dieses Gerät dient der Dusche.", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.familiar, familiarWords (c.text)) << c.text;
+}
+
+TEST (CatalogueCompletenessTest, GermanAddressesTheReaderFormallyThroughout)
+{
+    std::ifstream file (std::filesystem::path (LINKORA_SOURCE_DIR) / "resources" / "po" / "de.po");
+    ASSERT_TRUE (file.good());
+    const PoCatalogue german = parsePo (file);
+    ASSERT_FALSE (german.empty());
+    for (const auto& [key, message] : german)
+        for (const auto& text : message.texts)
+            for (const auto& word : familiarWords (text))
+                ADD_FAILURE() << "de.po says \"" << word << "\" in \"" << text << "\" (" << key << ")";
 }
 } // namespace Linkora::Test

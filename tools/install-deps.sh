@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   juce-modules-source juce-tools
   libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev zlib1g-dev
+  # Pictures from outside are decoded with libpng directly (src/ui/pictures/OutsidePicture.cpp).
+  libpng-dev
   gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
   xvfb xauth x11-utils x11-apps xdotool trayer

@@ -1,7 +1,8 @@
 """Setting bands up in the real program, as a user would: a fresh first-generation band goes from
 the set-up web page through the tour, a fresh second-generation band gets its factory settings,
-and the first-use pictures come from the member web service. With LINKORA_PICTURES_DIR set, the
-screens are saved there as PNG files."""
+and the first-use pictures come from the member web service; pictures that are damaged, cut short
+or far too large are refused, and the set-up goes on. With LINKORA_PICTURES_DIR set, the screens
+are saved there as PNG files."""
 
 import importlib.util
 import json
@@ -26,8 +27,8 @@ NEXT_ARROW = (BODY[0] + 510 + 19, BODY[1] + 24 + 19)
 END_OF_TOUR = (BODY[0] + 510 + 38 - 14 - 12, BODY[1] + 24 + 19)
 
 
-class ImprintingWalk(ProgramOnItsOwnDisplay):
-    """One program run for the whole walk, in order."""
+class ImprintingRun(ProgramOnItsOwnDisplay):
+    """One program run against the member web service, with what its walks share."""
 
     program_args = ("--tv-imprint-battery-percent=60",)
 
@@ -92,6 +93,22 @@ class ImprintingWalk(ProgramOnItsOwnDisplay):
             time.sleep(0.2)
         return None
 
+    def memory_kib(self):
+        """The program's resident memory now and at its highest (VmRSS, VmHWM), in KiB."""
+        status = Path("/proc/%d/status" % self.process.pid).read_text()
+        fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+        return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+
+    def wait_for_set_up_page(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and not [p for p in self.home.opened_pages() if "/setup/" in p]:
+            time.sleep(0.1)
+        return [p for p in self.home.opened_pages() if "/setup/" in p]
+
+
+class ImprintingWalk(ImprintingRun):
+    """One program run for the whole walk, in order."""
+
     def walk_the_first_use_pictures(self, scenario):
         """Nobody has signed in with the band yet: the service's first-use pictures come first.
         NEXT, NEXT (the seen flag written on the way to the last), then the close spot."""
@@ -124,10 +141,7 @@ class ImprintingWalk(ProgramOnItsOwnDisplay):
         # The band's web check gets its identity (5): the screen fetches a one-time token and
         # opens the set-up page with it.
         self.expect("transitioning from imprinting state Fresh to DinGenerated", start)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not [p for p in self.home.opened_pages() if "/setup/" in p]:
-            time.sleep(0.1)
-        (page,) = [p for p in self.home.opened_pages() if "/setup/" in p]
+        (page,) = self.wait_for_set_up_page()
         token = page.rstrip("/").rsplit("/", 1)[1]
         self.assertTrue(token)
         calls = [r for r in self.service.control.requests() if r.get("service") == "one-time-token"]
@@ -185,6 +199,54 @@ class ImprintingWalk(ProgramOnItsOwnDisplay):
         for key, value in expected.items():
             self.assertEqual(band.get(key), value, key)
         self.picture("second-generation-fresh")
+
+
+# A 12000 x 12000 ARGB picture takes 576 MB; the program with its pictures refused stays far below.
+MEMORY_BOUND_KIB = 300 * 1024
+
+
+class RefusedFirstUsePictures:
+    """First-use pictures from the service that cannot be shown: damaged on the way, cut short,
+    or claiming 12000 x 12000 pixels. The program refuses them without decoding them into
+    memory, shows no pictures, and the band's set-up goes on to its set-up page. One program
+    run for each (a band whose pictures failed is not fresh for the next). `serve` sets the
+    service up."""
+
+    def serve(self, control):
+        raise NotImplementedError
+
+    def test_the_pictures_are_refused_and_the_set_up_goes_on(self):
+        self.serve(self.service.control)
+        start = len(self.home.log_text())
+        self.plug_in("torvane-new")
+        self.expect("TorvaneImprintingScreen ctor: device imprinting state = Fresh", start)
+        self.expect("Invalid first-use screen PNG data received. Aborting.", start)
+        self.expect("first-use picture refused: ", start)
+        self.assertIsNone(self.process.poll(), "the program ended:\n" + self.home.log_text()[-4000:])
+        requests = [r for r in self.service.control.requests() if "/firstuse/" in (r.get("path") or "")]
+        self.assertTrue(requests)
+        # The set-up goes on without them.
+        self.expect("transitioning from imprinting state Fresh to DinGenerated", start)
+        self.assertTrue(self.wait_for_set_up_page(), self.home.log_text()[-4000:])
+        self.assertIsNone(self.first_use_screen(timeout=1), "no pictures to show")
+        self.assertIsNone(self.process.poll(), "the program ended:\n" + self.home.log_text()[-4000:])
+        rss, highest = self.memory_kib()
+        self.assertLess(highest, MEMORY_BOUND_KIB, "VmHWM %d KiB, VmRSS %d KiB" % (highest, rss))
+
+
+class DamagedFirstUsePictures(RefusedFirstUsePictures, ImprintingRun):
+    def serve(self, control):
+        control.set_fault("first-use", body="malformed")
+
+
+class TruncatedFirstUsePictures(RefusedFirstUsePictures, ImprintingRun):
+    def serve(self, control):
+        control.set_fault("first-use", body="truncated")
+
+
+class HugeFirstUsePictures(RefusedFirstUsePictures, ImprintingRun):
+    def serve(self, control):
+        control.settings(firstUsePictureSize=[12000, 12000])
 
 
 if __name__ == "__main__":

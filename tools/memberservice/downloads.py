@@ -9,6 +9,7 @@ Each is found by its path and has a name under which faults can be set ("ping", 
 """
 
 import email.utils
+import functools
 import hashlib
 import html
 import io
@@ -143,6 +144,32 @@ def png_image(width=64, height=64, rgb=(0x1E, 0x90, 0xC8)):
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
+@functools.lru_cache(maxsize=4)
+def huge_png_image(width, height, rgb=(0x1E, 0x90, 0xC8)):
+    """A valid PNG of one colour that is far larger as pixels than as bytes (12000 x 12000 is
+    about 440 KB): what a decoder that believes the header would allocate for it is the test.
+    Identical input after a full flush compresses to identical bytes, so one compressed block of
+    rows is repeated; the stream's Adler-32 is computed over the rows it stands for."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\0" + bytes(rgb) * width
+    rows_per_block = 16
+    blocks, rest = divmod(height, rows_per_block)
+    packer = zlib.compressobj(9)
+    parts = []
+    if blocks:
+        parts.append(packer.compress(row * rows_per_block) + packer.flush(zlib.Z_FULL_FLUSH))
+    if blocks > 1:
+        parts.append((packer.compress(row * rows_per_block) + packer.flush(zlib.Z_FULL_FLUSH)) * (blocks - 1))
+    ending = packer.compress(row * rest) + packer.flush()
+    adler = 1
+    for _ in range(height):
+        adler = zlib.adler32(row, adler)
+    parts.append(ending[:-4] + struct.pack(">I", adler))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
+
+
 def ephemeris_archive(date):
     image = bytearray(b"SGEE" + struct.pack("<I", date))
     block = hashlib.sha256(struct.pack("<I", date)).digest()
@@ -243,9 +270,13 @@ def release_notes(call):
 
 
 def first_use(call):
-    """A first-use picture the size of the program's first-use screen, one colour per picture."""
+    """A first-use picture the size of the program's first-use screen, one colour per picture; with
+    the setting "firstUsePictureSize" [width, height], one of that size (see huge_png_image)."""
     digest = hashlib.sha256(call.path.encode()).digest()
     colour = tuple(64 + b % 160 for b in digest[:3])
+    size = call.app.first_use_picture_size
+    if size is not None:
+        return Response(200, huge_png_image(size[0], size[1], colour), "image/png")
     return Response(200, png_image(560, 300, colour), "image/png")
 
 

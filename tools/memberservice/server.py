@@ -165,11 +165,13 @@ class App:
         self.offer_software_update = False
         self.installer_arguments = []
         self.ephemeris_date = downloads.DEFAULT_EPHEMERIS_DATE
+        self.first_use_picture_size = None
 
     def settings(self):
         return {"tokenLifetime": self.store.token_lifetime, "configRevision": self.config_revision,
                 "offerSoftwareUpdate": self.offer_software_update, "installerArguments": list(self.installer_arguments),
-                "ephemerisDate": self.ephemeris_date}
+                "ephemerisDate": self.ephemeris_date,
+                "firstUsePictureSize": list(self.first_use_picture_size) if self.first_use_picture_size else None}
 
     def apply_settings(self, body):
         unknown = set(body) - set(self.settings())
@@ -193,6 +195,12 @@ class App:
             self.installer_arguments = list(arguments)
         if "ephemerisDate" in body:
             self.ephemeris_date = int(body["ephemerisDate"])
+        if "firstUsePictureSize" in body:
+            size = body["firstUsePictureSize"]
+            if size is not None and (not isinstance(size, list) or len(size) != 2
+                                     or not all(isinstance(n, int) and 0 < n < 2 ** 31 for n in size)):
+                raise BadRequest(400, "firstUsePictureSize must be null or [width, height]")
+            self.first_use_picture_size = tuple(size) if size else None
 
     def describe(self):
         return {"ok": True, "http": self.http_port, "https": self.https_port, "base": self.base_url,

@@ -631,6 +631,39 @@ class DownloadTest(ServiceTestCase):
         self.assertTrue(installer.startswith(self.ms.base))
         self.assertEqual(self.ms.get(installer[len(self.ms.base):], https=True).status, 200)
 
+    def test_first_use_pictures_can_be_huge_valid_pngs(self):
+        path = "/vornnet/vornlinkora/firstuse/torvane-1-en.png"
+        self.assertEqual(self.ms.get(path).body[16:24], struct.pack(">II", 560, 300))
+        self.control.settings(firstUsePictureSize=[3000, 2001])
+        body = self.ms.get(path).body
+        self.assertLess(len(body), 100000)
+        self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
+        chunks, position = {}, 8
+        while position < len(body):
+            (length,) = struct.unpack(">I", body[position:position + 4])
+            kind, data = body[position + 4:position + 8], body[position + 8:position + 8 + length]
+            (crc,) = struct.unpack(">I", body[position + 8 + length:position + 12 + length])
+            self.assertEqual(crc, zlib.crc32(kind + data) & 0xFFFFFFFF, kind)
+            chunks[kind] = data
+            position += 12 + length
+        self.assertEqual(chunks[b"IHDR"], struct.pack(">IIBBBBB", 3000, 2001, 8, 2, 0, 0, 0))
+        # Every row whole (filter byte and three bytes a pixel) and the stream's checksum right:
+        # zlib checks the Adler-32 when the stream ends.
+        inflater, pending, size = zlib.decompressobj(), chunks[b"IDAT"], 0
+        first = inflater.decompress(pending, 9001)
+        pending, size = inflater.unconsumed_tail, len(first)
+        self.assertEqual(first, b"\0" + first[1:4] * 3000)
+        while pending:
+            size += len(inflater.decompress(pending, 1 << 22))
+            pending = inflater.unconsumed_tail
+        size += len(inflater.flush())
+        self.assertTrue(inflater.eof)
+        self.assertEqual(size, 2001 * 9001)
+        self.control.settings(firstUsePictureSize=None)
+        self.assertEqual(self.ms.get(path).body[16:24], struct.pack(">II", 560, 300))
+        with self.assertRaises(Exception):
+            self.control.settings(firstUsePictureSize=[12000])
+
     def test_software_update_offer_names_a_checkable_installer(self):
         self.control.settings(offerSoftwareUpdate="required", installerArguments=["/tmp/m", "a b; c & <d>"])
         document = ET.fromstring(self.ms.get("/vornnet/vornlinkora/config/config.xml").body)

@@ -161,13 +161,17 @@ TEST_F (FirstUseScreenTest, ThePicturesCloseWhenTheirDeviceGoes)
     EXPECT_EQ (screen.runModal(), 0);
 }
 
-// A second picture that is not a PNG, or that is missing, discards the first: nothing to show.
+// A second picture that is not a PNG, is damaged, or is missing, discards the first: nothing
+// to show.
 TEST_F (FirstUseScreenTest, APictureThatFailsLeavesNone)
 {
     attachBand ("torvane", 100);
     writePicture ("good.png", pngOf (juce::Colours::orange));
     writePicture ("bad.png", juce::MemoryBlock ("not a picture", 13));
-    for (const char* second : { "bad.png", "missing.png" })
+    // What JUCE's own loader once crashed on: a real picture cut in half.
+    const auto whole = pngOf (juce::Colours::orange);
+    writePicture ("cut.png", juce::MemoryBlock (whole.getData(), whole.getSize() / 2));
+    for (const char* second : { "bad.png", "cut.png", "missing.png" })
     {
         SCOPED_TRACE (second);
         FirstUseScreen screen (nullptr, pictures ({ "good.png", second }));
@@ -186,19 +190,20 @@ TEST_F (FirstUseScreenTest, WithoutADeviceThereIsNothingToShow)
     EXPECT_FALSE (asked.load());
 }
 
-// The screen goes while its download waits for the message thread (which is the one
-// destroying it): the download is told to end and ends by itself; it is not killed.
-TEST_F (FirstUseScreenTest, DestroyedWhileTheDownloadWaitsForTheMessageThreadItEndsByItself)
+// The screen goes while its decoded pictures wait for the message thread (which is the one
+// destroying it): the download ends by itself, it is not killed, and the pictures that
+// arrive afterwards find no screen.
+TEST_F (FirstUseScreenTest, DestroyedWhileItsPicturesWaitForTheMessageThreadTheyFindNoScreen)
 {
     attachBand ("torvane", 100);
     writePicture ("fu-0.png", pngOf (juce::Colours::green));
     {
         FirstUseScreen screen (nullptr, pictures ({ "fu-0.png" }));
-        // Not pumping messages: the download, once it has its picture, waits for the lock.
-        ASSERT_TRUE (waitUntil ([&] { return asked.load(); }));
-        juce::Thread::sleep (200);
+        // Not pumping messages: the pictures, once decoded, wait in the message queue.
+        ASSERT_TRUE (waitUntil ([&] { return ended.load(); }));
         EXPECT_FALSE (screen.isPrepared());
     }
     EXPECT_TRUE (ended.load());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 } // namespace Linkora::Test

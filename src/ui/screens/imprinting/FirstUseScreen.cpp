@@ -8,10 +8,13 @@
 #include "devices/AttributeKeys.h"
 #include "devices/Device.h"
 #include "devices/DeviceConfigQueries.h"
+#include "ui/pictures/OutsidePicture.h"
+#include "ui/pictures/PictureDownloadStream.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "web/HttpRequestHandle.h"
+#include "web/RunnableSource.h"
 #include "web/WebServices.h"
 
 namespace Linkora
@@ -32,13 +35,25 @@ FirstUseScreen::PictureSource FirstUseScreen::configurationPanel()
     source.isConfigurationPending = [] { return ConfigFile::getInstance()->isDownloading(); };
     source.addressesFor = [] (Device& device) {
         const DeviceConfigQueries queries (&device);
-        return ConfigFile::getInstance()->getFirstUsePanels (&queries, VornLocale::getLocaleName());
+        auto addresses = ConfigFile::getInstance()->getFirstUsePanels (&queries, VornLocale::getLocaleName());
+        // The document's addresses pass the rule of everything else we fetch from it: a
+        // picture that anyone on the way could replace is not fetched, and without it the
+        // sequence is not whole, so none is shown.
+        for (const auto& address : addresses)
+        {
+            if (! RunnableSource::mayCarryRunnable (address))
+            {
+                LK_LOG (LogWarning, "first-use picture refused: its address is neither HTTPS nor on this machine\n");
+                return juce::StringArray();
+            }
+        }
+        return addresses;
     };
     return source;
 }
 
 FirstUseScreen::FirstUseScreen (MainWindow* window, PictureSource source)
-    : juce::Thread ("first use screen"), m_window (window), m_source (std::move (source))
+    : juce::Thread ("first use screen"), m_window (window), m_source (std::move (source)), m_self (this)
 {
     setName ("First Use Screen");
     setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
@@ -69,9 +84,9 @@ FirstUseScreen::FirstUseScreen (MainWindow* window, PictureSource source)
 
 FirstUseScreen::~FirstUseScreen()
 {
-    // The download may be waiting for the message-manager lock that this thread holds: the
-    // signal ends that wait, and the requests go with the thread's own handles. Killing the
-    // thread instead would leave the lock or the worker's queue in whatever state it was.
+    // The signal ends the download's waits, and the requests go with the thread's own
+    // handles; pictures it has already handed over find no screen (m_self). Killing the
+    // thread instead would leave the worker's queue in whatever state it was.
     signalThreadShouldExit();
     notify();
     waitForThreadToExit (-1);
@@ -89,8 +104,14 @@ juce::Button& FirstUseScreen::getCloseSpot() const { return *m_close; }
 //==============================================================================
 void FirstUseScreen::run()
 {
-    if (download())
-        finishDownload();
+    std::vector<juce::Image> pictures;
+    if (download (pictures))
+    {
+        if (pictures.empty())
+            finishDownload();
+        else
+            handOver (std::move (pictures));
+    }
     if (m_source.downloadEnded)
         m_source.downloadEnded();
 }
@@ -100,7 +121,30 @@ void FirstUseScreen::finishDownload()
     m_downloadFinished.store (true, std::memory_order_release);
 }
 
-bool FirstUseScreen::download()
+void FirstUseScreen::handOver (std::vector<juce::Image> pictures)
+{
+    // The pictures reach the screen on the message thread, where it is destroyed too: the
+    // weak pointer, read there, says whether it still exists.
+    juce::MessageManager::callAsync ([self = m_self, pictures = std::move (pictures)] {
+        if (auto* screen = self.getComponent())
+            screen->showPictures (pictures);
+    });
+}
+
+void FirstUseScreen::showPictures (const std::vector<juce::Image>& pictures)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    for (const auto& picture : pictures)
+    {
+        auto page = std::make_unique<ImageComponent> (picture);
+        page->setVisible (false);
+        addChildComponent (*page);
+        m_pages.push_back (std::move (page));
+    }
+    finishDownload();
+}
+
+bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
 {
     const juce::uint32 start = juce::Time::getMillisecondCounter();
     while (m_source.isConfigurationPending() && juce::Time::getMillisecondCounter() - start < (juce::uint32) configWaitMs)
@@ -117,52 +161,56 @@ bool FirstUseScreen::download()
         return true;
 
     // Every request is queued before the first is awaited; the handles drop (cancel) them
-    // whichever way this ends.
+    // whichever way this ends, before the bodies they write into go (declared first).
+    std::vector<std::unique_ptr<PictureDownloadStream>> bodies;
     std::vector<HttpRequestHandle> requests;
     const HttpServers servers;
     for (const auto& address : addresses)
     {
-        requests.push_back (servers.createRequestForUrl (address));
+        bodies.push_back (std::make_unique<PictureDownloadStream>());
+        requests.push_back (servers.createRequestForUrl (address, bodies.back().get()));
         if (requests.back())
             requests.back()->send();
     }
 
-    // Pages that never reached the screen are off the desktop: they may go from this thread.
-    std::vector<std::unique_ptr<ImageComponent>> pages;
-    for (auto& request : requests)
+    // Decoded here, off the message thread and without its lock: a picture takes as long as
+    // it takes, and one that cannot be decoded ends the pictures (a download that failed
+    // leaves none).
+    std::vector<juce::Image> decoded;
+    for (size_t i = 0; i < requests.size(); ++i)
     {
+        auto& request = requests[i];
         while (request && ! request->isDone())
         {
             wait (lookAgainMs);
             if (threadShouldExit())
                 return false;
         }
-        if (! request || request->hasFailed())
+        juce::String refusal;
+        if (request && bodies[i]->wasRefused())
+            refusal = "its body is larger than " + juce::String ((juce::int64) bodies[i]->getLimit()) + " bytes";
+        else if (! request || request->hasFailed())
             return true;
-        juce::MemoryInputStream data (request->getResponseBody(), false);
-        const juce::MessageManagerLock lock (this);
-        if (! lock.lockWasGained())
-            return false;
-        juce::PNGImageFormat png;
-        if (! png.canUnderstand (data))
+        juce::Image picture;
+        if (refusal.isEmpty())
         {
+            // A "file:" address is read at once, into the request's own body.
+            const auto& own = request->getResponseBody();
+            const bool streamed = bodies[i]->getDataSize() > 0;
+            picture = OutsidePicture::decodePng (streamed ? bodies[i]->getData() : own.getData(),
+                                                 streamed ? bodies[i]->getDataSize() : own.getSize(), &refusal);
+        }
+        if (! picture.isValid())
+        {
+            LK_LOG (LogWarning, "first-use picture refused: %s\n", refusal.toRawUTF8());
             LK_LOG (LogDebug, "Invalid first-use screen PNG data received. Aborting.\n");
             return true;
         }
-        data.setPosition (0);
-        pages.push_back (std::make_unique<ImageComponent> (png.decodeImage (data)));
+        decoded.push_back (picture);
+        if (threadShouldExit())
+            return false;
     }
-    requests.clear();
-
-    const juce::MessageManagerLock lock (this);
-    if (! lock.lockWasGained())
-        return false;
-    for (auto& page : pages)
-    {
-        page->setVisible (false);
-        addChildComponent (*page);
-    }
-    m_pages = std::move (pages);
+    pictures = std::move (decoded);
     return true;
 }
 

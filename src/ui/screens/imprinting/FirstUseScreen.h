@@ -22,11 +22,13 @@ class VornBlackButton;
     configuration's first-use panel names for the device, with BACK and NEXT, and on the last
     picture LOGIN (the member page) and a close spot.
 
-    A thread of its own ("first use screen") waits for the configuration (at most 10 s) and
-    fetches the pictures through the HTTP worker; it touches components only under the
-    message-manager lock, and gives up that wait as soon as it is told to end. The window
-    runs the screen once the download has finished with at least one picture; a download
-    that failed leaves none. Everything else runs on the message thread.
+    A thread of its own ("first use screen") waits for the configuration (at most 10 s),
+    fetches the pictures through the HTTP worker and decodes them with the checked decoder
+    (ui/pictures/OutsidePicture.h), never holding the message-manager lock; it hands them to
+    the screen by an asynchronous call that finds the screen only while it exists, and stops
+    waiting as soon as it is told to end. The window runs the screen once the download has
+    finished with at least one picture; a download that failed, or a picture refused, leaves
+    none. Everything else runs on the message thread.
 */
 class FirstUseScreen : public Modal,
                        public PreparingBox,
@@ -76,12 +78,19 @@ public:
 private:
     void run() override;
     void timerCallback() override;
-    /** Downloads the pictures; false when the thread was told to end meanwhile. */
-    bool download();
+    /** Downloads and decodes the pictures (none when one failed); false when the thread was
+        told to end meanwhile. Download thread. */
+    bool download (std::vector<juce::Image>& pictures);
+    /** Sends decoded pictures to the screen, if it still exists when they arrive. */
+    void handOver (std::vector<juce::Image> pictures);
+    /** Makes the pages; message thread. */
+    void showPictures (const std::vector<juce::Image>& pictures);
     void finishDownload();
 
     MainWindow* m_window;
     const PictureSource m_source;
+    /** Made on the message thread, copied by the download thread, read on the message thread. */
+    const juce::Component::SafePointer<FirstUseScreen> m_self;
     std::atomic<bool> m_downloadFinished { false };
     int m_currentPage = -1;
     std::vector<std::unique_ptr<ImageComponent>> m_pages;

@@ -1,0 +1,27 @@
+#pragma once
+
+// Pictures whose bytes come from outside the program (a server's answer, a device) are
+// decoded here and nowhere else. JUCE's own PNG loader is for the art we ship: it decodes
+// with the system's libpng behind an error handler that does not survive libpng's report
+// of a damaged picture, and it allocates whatever size a header claims.
+//
+// This decoder calls libpng itself, with an error handler that jumps back to the step that
+// was running (no C++ object with a destructor lives across those jumps), refuses a body
+// past maxBytes before reading it and a picture past maxSide on either side from its header,
+// before anything is allocated for the pixels. Any thread.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+
+namespace Linkora::OutsidePicture
+{
+/** The largest width and height taken (a 4096 x 4096 picture needs 64 MiB as ARGB). */
+constexpr int maxSide = 4096;
+/** The largest body taken: far more than any picture of maxSide needs as PNG. */
+constexpr size_t maxBytes = 16u << 20;
+
+/** The PNG picture in `data` as a software ARGB image, premultiplied as JUCE draws it; an
+    invalid image when the bytes are refused, with the reason in `refusal` when given. */
+juce::Image decodePng (const void* data, size_t size, juce::String* refusal = nullptr);
+} // namespace Linkora::OutsidePicture

@@ -1,0 +1,244 @@
+// The checked decoder of pictures from outside: every colour type, depth and interlacing comes
+// out as the right pixels, and damaged, cut or oversized pictures are refused rather than
+// decoded (or, with JUCE's own loader, crashing the program).
+
+#include "ui/pictures/OutsidePicture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Linkora::Test
+{
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+/** The straight (not premultiplied) colour a test picture has at (x, y). */
+using PixelRule = std::function<juce::Colour (int x, int y)>;
+
+struct PngSpec
+{
+    int width = 4, height = 3;
+    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    bool interlaced = false;
+};
+
+void appendToBytes (png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<Bytes*> (png_get_io_ptr (png));
+    out->insert (out->end(), data, data + length);
+}
+
+/** A PNG written by libpng from rows already in the file's own sample layout. */
+Bytes writePngRows (const PngSpec& spec, const std::vector<Bytes>& rows, const std::vector<png_color>& palette = {},
+                    const Bytes& transparency = {})
+{
+    Bytes out;
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct (png);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows)
+        pointers.push_back (const_cast<png_bytep> (row.data()));
+    if (setjmp (png_jmpbuf (png)) == 0)
+    {
+        png_set_write_fn (png, &out, appendToBytes, nullptr);
+        png_set_IHDR (png, info, (png_uint_32) spec.width, (png_uint_32) spec.height, spec.bitDepth, spec.colourType,
+                      spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                      PNG_FILTER_TYPE_DEFAULT);
+        if (! palette.empty())
+            png_set_PLTE (png, info, palette.data(), (int) palette.size());
+        if (! transparency.empty())
+            png_set_tRNS (png, info, transparency.data(), (int) transparency.size(), nullptr);
+        png_write_info (png, info);
+        png_set_interlace_handling (png);
+        png_write_image (png, pointers.data());
+        png_write_end (png, nullptr);
+    }
+    else
+        out.clear();
+    png_destroy_write_struct (&png, &info);
+    return out;
+}
+
+/** The same picture in one of the layouts below, from a rule of straight colours. */
+Bytes makePng (const PngSpec& spec, const PixelRule& colourAt)
+{
+    std::vector<Bytes> rows;
+    for (int y = 0; y < spec.height; ++y)
+    {
+        Bytes row;
+        for (int x = 0; x < spec.width; ++x)
+        {
+            const auto c = colourAt (x, y);
+            const auto sample = [&] (juce::uint8 value) {
+                row.push_back (value);
+                if (spec.bitDepth == 16)
+                    row.push_back (value);  // value * 257: scaled back to 8 bits exactly
+            };
+            switch (spec.colourType)
+            {
+                case PNG_COLOR_TYPE_RGB_ALPHA: sample (c.getRed()); sample (c.getGreen()); sample (c.getBlue()); sample (c.getAlpha()); break;
+                case PNG_COLOR_TYPE_RGB: sample (c.getRed()); sample (c.getGreen()); sample (c.getBlue()); break;
+                case PNG_COLOR_TYPE_GRAY_ALPHA: sample (c.getRed()); sample (c.getAlpha()); break;
+                default:
+                    if (spec.bitDepth == 1)  // eight pixels to a byte, the first in the high bit
+                    {
+                        if (x % 8 == 0)
+                            row.push_back (0);
+                        if (c.getRed() >= 128)
+                            row.back() |= (unsigned char) (0x80 >> (x % 8));
+                    }
+                    else
+                        sample (c.getRed());
+                    break;
+            }
+        }
+        rows.push_back (row);
+    }
+    return writePngRows (spec, rows);
+}
+
+/** A 4-bit palette picture of four colours, two of them translucent through tRNS. */
+const juce::Colour paletteColours[] = { juce::Colour (255, 0, 0), juce::Colour ((juce::uint8) 0, 0, 255, (juce::uint8) 0),
+                                        juce::Colour ((juce::uint8) 20, 200, 40, (juce::uint8) 128), juce::Colour (250, 250, 250) };
+juce::Colour paletteColourAt (int x, int y) { return paletteColours[(x + 2 * y) % 4]; }
+
+Bytes makePalettePng()
+{
+    const PngSpec spec { 5, 3, PNG_COLOR_TYPE_PALETTE, 4, false };
+    std::vector<png_color> palette;
+    Bytes alpha;
+    for (const auto& c : paletteColours)
+    {
+        palette.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
+        alpha.push_back (c.getAlpha());
+    }
+    std::vector<Bytes> rows;
+    for (int y = 0; y < spec.height; ++y)
+    {
+        Bytes row ((size_t) (spec.width + 1) / 2, 0);
+        for (int x = 0; x < spec.width; ++x)
+            row[(size_t) x / 2] |= (unsigned char) (((x + 2 * y) % 4) << (x % 2 == 0 ? 4 : 0));
+        rows.push_back (row);
+    }
+    return writePngRows (spec, rows, palette, alpha);
+}
+
+juce::Colour gradient (int x, int y) { return juce::Colour ((juce::uint8) (x * 20), (juce::uint8) (y * 30), (juce::uint8) (200 - x * y), (juce::uint8) 255); }
+juce::Colour translucent (int x, int y) { return juce::Colour ((juce::uint8) (40 + x * 50), (juce::uint8) 90, (juce::uint8) (y * 70), (juce::uint8) (x * 80 + y * 5)); }
+juce::Colour greyWithAlpha (int x, int y) { auto v = (juce::uint8) (x * 60 + y); return juce::Colour (v, v, v, (juce::uint8) (255 - x * 40 - y * 20)); }
+juce::Colour blackAndWhite (int x, int y) { return (x + y) % 2 == 0 ? juce::Colours::white : juce::Colours::black; }
+
+/** Offset of a chunk's type in a PNG (its length comes 4 bytes before, its data after). */
+size_t chunkAt (const Bytes& png, const char* type)
+{
+    for (size_t at = 8; at + 8 <= png.size();)
+    {
+        const size_t length = ((size_t) png[at] << 24) | ((size_t) png[at + 1] << 16) | ((size_t) png[at + 2] << 8) | png[at + 3];
+        if (std::memcmp (png.data() + at + 4, type, 4) == 0)
+            return at + 4;
+        at += 12 + length;
+    }
+    ADD_FAILURE() << "no " << type;
+    return 0;
+}
+
+void putBigEndian (Bytes& bytes, size_t at, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (size_t) i] = (unsigned char) (value >> (24 - 8 * i));
+}
+
+/** The picture with the size its header claims changed, the header's CRC made right. */
+Bytes withClaimedSize (Bytes png, juce::uint32 width, juce::uint32 height)
+{
+    putBigEndian (png, 16, width);
+    putBigEndian (png, 20, height);
+    putBigEndian (png, 29, (juce::uint32) crc32 (0, png.data() + 12, 17));
+    return png;
+}
+
+Bytes cutTo (Bytes png, size_t size) { png.resize (size); return png; }
+Bytes flipped (Bytes png, size_t at) { png[at] ^= 0x10; return png; }
+
+struct Case
+{
+    const char* name;
+    Bytes png;
+    /** The expected straight colours, or none when the picture must be refused. */
+    std::optional<PixelRule> pixels;
+    int width = 0, height = 0;
+};
+} // namespace
+
+TEST (OutsidePicture, DecodesEveryLayoutAndRefusesDamagedOrOversizedPictures)
+{
+    const auto good = makePng ({ 4, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, false }, translucent);
+    const size_t idat = chunkAt (good, "IDAT");
+    Bytes padded = good;
+    padded.resize (OutsidePicture::maxBytes + 1, 0);
+    Bytes withoutEnd = cutTo (good, chunkAt (good, "IEND") - 4);
+    Bytes jpegLike = { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1 };
+
+    const Case cases[] = {
+        { "RGBA, translucent", good, translucent, 4, 3 },
+        { "RGB, interlaced", makePng ({ 9, 10, PNG_COLOR_TYPE_RGB, 8, true }, gradient), gradient, 9, 10 },
+        { "palette, 4-bit, with tRNS", makePalettePng(), paletteColourAt, 5, 3 },
+        { "grey and alpha", makePng ({ 5, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false }, greyWithAlpha), greyWithAlpha, 5, 4 },
+        { "RGB, 16-bit", makePng ({ 6, 2, PNG_COLOR_TYPE_RGB, 16, false }, gradient), gradient, 6, 2 },
+        { "RGBA, 16-bit, interlaced", makePng ({ 4, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, true }, translucent), translucent, 4, 3 },
+        { "grey, 1-bit", makePng ({ 11, 3, PNG_COLOR_TYPE_GRAY, 1, false }, blackAndWhite), blackAndWhite, 11, 3 },
+        { "as wide as taken", makePng ({ OutsidePicture::maxSide, 1, PNG_COLOR_TYPE_RGB, 8, false }, gradient), gradient,
+          OutsidePicture::maxSide, 1 },
+        { "truncated in its pixels", cutTo (good, idat + 10), std::nullopt },
+        { "truncated before its end chunk", withoutEnd, std::nullopt },
+        { "bit flipped in its pixels", flipped (good, idat + 8), std::nullopt },
+        { "bad CRC of its header", flipped (good, 30), std::nullopt },
+        { "header claims 12000 x 12000", withClaimedSize (good, 12000, 12000), std::nullopt },
+        { "header claims one column more than taken", withClaimedSize (good, OutsidePicture::maxSide + 1, 1), std::nullopt },
+        { "header claims 2^31 x 1", withClaimedSize (good, 0x80000000u, 1), std::nullopt },
+        { "header claims zero width", withClaimedSize (good, 0, 3), std::nullopt },
+        { "empty body", {}, std::nullopt },
+        { "signature only", cutTo (good, 8), std::nullopt },
+        { "not a PNG", jpegLike, std::nullopt },
+        { "body past the byte limit", padded, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String refusal;
+        const auto image = OutsidePicture::decodePng (c.png.data(), c.png.size(), &refusal);
+        if (! c.pixels)
+        {
+            EXPECT_FALSE (image.isValid());
+            EXPECT_TRUE (refusal.isNotEmpty());
+            continue;
+        }
+        ASSERT_TRUE (image.isValid()) << refusal;
+        EXPECT_TRUE (image.isARGB());
+        ASSERT_EQ (image.getWidth(), c.width);
+        ASSERT_EQ (image.getHeight(), c.height);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < juce::jmin (c.width, 64); ++x)
+            {
+                SCOPED_TRACE (juce::String (x) + "," + juce::String (y));
+                const auto expected = (*c.pixels) (x, y);
+                // Stored premultiplied: what drawing with the straight colour would store.
+                auto stored = *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+                EXPECT_EQ (stored.getAlpha(), expected.getAlpha());
+                EXPECT_LE (stored.getRed(), stored.getAlpha());
+                EXPECT_NEAR (stored.getRed(), expected.getRed() * expected.getAlpha() / 255.0, 1.0);
+                EXPECT_NEAR (stored.getGreen(), expected.getGreen() * expected.getAlpha() / 255.0, 1.0);
+                EXPECT_NEAR (stored.getBlue(), expected.getBlue() * expected.getAlpha() / 255.0, 1.0);
+            }
+    }
+}
+} // namespace Linkora::Test

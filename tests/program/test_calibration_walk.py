@@ -224,6 +224,44 @@ class CalibrationWalk(unittest.TestCase):
             return None
         return left + best[0] + best[2] // 2, top + best[1] + 8
 
+    def screen_pixels(self, area):
+        """The colours of a screen area (x, y, width, height), row by row."""
+        dump = subprocess.run(["xwd", "-silent", "-root"], env={"DISPLAY": self.display}, capture_output=True,
+                              check=True).stdout
+        _, _, pixel = xwd_pixels(dump)
+        x0, y0, w, h = area
+        return [[pixel(x, y) for x in range(x0, x0 + w)] for y in range(y0, y0 + h)]
+
+    def red_pixels(self, area):
+        """How many pixels of a screen area are drawn in the red of a refusal's message."""
+        return sum(1 for row in self.screen_pixels(area) for (r, g, b) in row if r > 180 and g < 110 and b < 90)
+
+    def wait_until(self, condition, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail(what)
+            time.sleep(0.1)
+
+    @staticmethod
+    def under(entry):
+        """The two lines under a distance entry, from its left edge: where a refusal says why."""
+        x, y, _, h = entry
+        return (x, y + h + 2, 320, 36)
+
+    def assertRefused(self, entry, since):
+        self.wait_until(lambda: self.red_pixels(self.under(entry)) > 20, "no refusal shown under the entry")
+        self.assertNotIn("calibrated ", self.home.log_text()[since:])
+
+    def held(self, scenario, key):
+        """What the simulated unit holds now under `key`, once the program wrote it."""
+        record = self.home.data_folder / "simulator" / "written" / (scenario + ".json")
+        try:
+            value = json.loads(record.read_text()).get(key)
+        except (OSError, ValueError):
+            return None
+        return value.get("text") if isinstance(value, dict) else value
+
     # -- the store ------------------------------------------------------------------------
     def stored_run(self, radio_id):
         """The sensor's run marked as its calibration run in the state store, as attributes."""
@@ -277,13 +315,19 @@ class CalibrationWalk(unittest.TestCase):
         self.picture("%s-step2" % language)
 
         # Refusals: too far, then too short; the entry stays selected for the next try.
+        self.assertEqual(self.red_pixels(self.under(step2["entry"])), 0)
         self.type("99")
         self.click_place(step2["apply"])
+        self.assertRefused(step2["entry"], since)
         self.picture("%s-step2-refused-too-far" % language)
+        too_far = self.screen_pixels(self.under(step2["entry"]))
         self.type("1")
         self.click_place(step2["apply"])
+        # Another reason, another message.
+        self.wait_until(lambda: self.screen_pixels(self.under(step2["entry"])) != too_far,
+                        "the refusal of a short distance said what the long one did")
+        self.assertRefused(step2["entry"], since)
         self.picture("%s-step2-refused-too-short" % language)
-        self.assertNotIn("calibrated run ", self.home.log_text()[since:])
 
         since = self.mark()
         self.type(typed)
@@ -310,8 +354,15 @@ class CalibrationWalk(unittest.TestCase):
         pick = self.choose_from_list(box["sensors"], 1)
         pick()
         self.picture("en-rename-sensor-chosen")
+        # Blanks are no name: the box says so in red and stays, and nothing is renamed.
+        left = min(box["sensors"][0], box["name"][0])
+        message_area = (left, box["sensors"][1], box["apply"][0] + box["apply"][2] - left,
+                        box["apply"][1] - box["sensors"][1])
+        self.assertEqual(self.red_pixels(message_area), 0)
         self.type("   ")
         self.click_place(box["apply"])
+        self.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused")
+        self.assertNotIn("renamed", self.home.log_text()[since:])
         self.picture("en-rename-refused")
         self.type("Left shoe")
         self.click_place(box["apply"])
@@ -348,8 +399,10 @@ class CalibrationWalk(unittest.TestCase):
         box = self.places("calibration box", since)
         self.assertIn("runs", box, "two runs: the run chooser is offered")
         self.picture("box")
+        self.assertEqual(self.red_pixels(self.under(box["entry"])), 0)
         self.type("99")
         self.click_place(box["apply"])
+        self.assertRefused(box["entry"], since)
         self.picture("box-refused")
         # The refusal made the box taller: Return in the entry is APPLY wherever it went.
         self.type("3.5")
@@ -357,8 +410,11 @@ class CalibrationWalk(unittest.TestCase):
         self.check_calibration(since, 3.5)
         congratulations = self.places("congratulations box", since)
         self.picture("box-congratulations")
-        self.click_place(congratulations["ok"])
-        time.sleep(0.5)
+        ok = congratulations["ok"]
+        before = self.screen_pixels(ok)
+        self.click_place(ok)
+        # OK ends the box: what stood under its button shows again.
+        self.wait_until(lambda: self.screen_pixels(ok) != before, "the congratulations box stayed")
         self.picture("box-done")
 
     def test_the_display_tab_previews_the_run_loop(self):
@@ -373,11 +429,22 @@ class CalibrationWalk(unittest.TestCase):
         self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
         time.sleep(1.2)
         self.picture("display")
+        # Ticking the chronograph writes the loop with it, in the loop's order.
+        self.assertIsNone(self.held("dalrit-run-loop", "device.workoutLoop"))
         self.click_place(tab["chronograph"])
+        self.wait_until(lambda: self.held("dalrit-run-loop", "device.workoutLoop") == "0,1,2,5",
+                        "the loop with the chronograph did not reach the unit: %s"
+                        % self.held("dalrit-run-loop", "device.workoutLoop"))
         self.picture("display-chronograph-chosen")
+        # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
+        preview = tab["preview"]
+        shown = self.screen_pixels(preview)
         self.xdo("mousemove", str(tab["toggle"][0] + 5), str(tab["toggle"][1] + 5), "click", "1")
+        self.wait_until(lambda: self.screen_pixels(preview) != shown, "TOGGLE left the preview as it was", timeout=5)
+        label = self.screen_pixels(preview)
         self.picture("display-toggle-label", settle=0.3)   # the label shows for a second
-        time.sleep(1.2)
+        self.wait_until(lambda: self.screen_pixels(preview) not in (label, shown), "the label did not give way to a value",
+                        timeout=5)
         self.picture("display-toggle-value")
 
 

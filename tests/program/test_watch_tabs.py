@@ -4,6 +4,7 @@ every choice is read back from what the simulated watch was written (the simulat
 With LINKORA_PICTURES_DIR set, the walk saves a picture of each tab in miles and kilometres,
 normal and inverted, pace and speed, and of the preview rolling."""
 
+import json
 import os
 import subprocess
 import sys
@@ -111,6 +112,31 @@ class WatchTabsWalk(unittest.TestCase):
         return [line.split("\t")[2] for line in self.writes.read_text(errors="replace").splitlines()
                 if line.startswith("kestrow\t%s\t" % key) and line.count("\t") == 2]
 
+    def held(self, key):
+        """What the simulated watch holds now under `key`, as it records the keys the program
+        wrote with their present values; None before the first write of the key."""
+        record = self.home.data_folder / "simulator" / "written" / "kestrow-runs.json"
+        try:
+            value = json.loads(record.read_text()).get(key)
+        except (OSError, ValueError):
+            return None
+        return value.get("text") if isinstance(value, dict) else value
+
+    def assertHeld(self, key, expected, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while self.held(key) != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.held(key), expected, key)
+
+    def choose_lap_mode(self, radio, mode, loop):
+        """Clicks a laps radio: the mode is written once, as the new mode, and the watch's
+        workout loop is then `loop`."""
+        before = len(self.writes_of("device.laps.mode"))
+        self.click(LAP_RADIOS[radio])
+        self.assertWritten("device.laps.mode", mode)
+        self.assertEqual(self.writes_of("device.laps.mode")[before:], [mode], "one change of mode, one write")
+        self.assertHeld("device.workout.loop", loop)
+
     # ------------------------------------------------------------------------------------------
     def test_each_choice_reaches_the_watch(self):
         plug_in(self.home, "kestrow-runs", attributes={
@@ -176,14 +202,21 @@ class WatchTabsWalk(unittest.TestCase):
             self.click(CLOSE_BUTTON)
 
         with self.subTest("laps"):
+            # The laps are manual and the favourite, calories, is in the loop "4,3".
             self.click(SIDE_NAV["laps"])
             self.picture("laps-mi")
-            self.click(LAP_RADIOS["auto"])
-            self.assertWritten("device.laps.mode", "2")
-            self.click(LAP_RADIOS["intervals"])
-            self.assertWritten("device.laps.mode", "3")
-            self.click(LAP_RADIOS["off"])
-            self.assertWritten("device.laps.mode", "0")
+            self.choose_lap_mode("auto", "2", "4,3")
+            # Distance becomes the favourite while the laps are automatic; it is not in the loop
+            # and stays out of it when the laps only change from automatic to intervals.
+            self.click(SIDE_NAV["customize"])
+            self.choose(FAVOURITE, 1)  # the list: auto laps, distance, ...
+            self.assertWritten("device.workout.stat", "0")
+            self.click(SIDE_NAV["laps"])
+            self.choose_lap_mode("intervals", "3", "4,3")
+            self.choose_lap_mode("off", "0", "4,3")
+            self.choose_lap_mode("manual", "1", "4,3")
+            # From manual laps to automatic ones the favourite joins the loop.
+            self.choose_lap_mode("auto", "2", "0,4,3")
 
         with self.subTest("kilometres"):
             self.click(SIDE_NAV["profile"])

@@ -4,6 +4,7 @@
 // that goes while a box is open; and where situation reports end up.
 
 #include "BoxTestSupport.h"
+#include "InputTestSupport.h"
 #include "NativeWindowProbe.h"
 #include "UiTestSupport.h"
 #include "TestSupport.h"
@@ -841,6 +842,35 @@ TEST_F (MainWindowTest, MoreWithOneSensorToCalibrateOffersTheOneBoxCalibration)
         EXPECT_EQ (fake->lastTabbedBody->getBodyName(), c.tabShown);
         EXPECT_FALSE (window->isCalibrationSuggested());
         finishDrawer();
+    }
+}
+
+// MORE, clicked on the status panel, opens the drawer only on a calibration tab: a body
+// without one keeps the drawer as it is.
+TEST_F (MainWindowTest, MoreOpensTheDrawerOnlyOnACalibrationTab)
+{
+    for (const bool withCalibrationTab : { true, false })
+    {
+        SCOPED_TRACE (withCalibrationTab ? "a calibration tab" : "no calibration tab");
+        fake->tabbedBodies = withCalibrationTab;
+        fake->device = deviceOfKind ("Dalrit");
+        fake->device->sensorsToCalibrate = 2;
+        fake->device->hasWorkoutLoop = ! withCalibrationTab;  // a body of its own for each case
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+        ASSERT_EQ (window->getStatusAction(), MainWindow::calibrateAction);
+        ASSERT_EQ (window->getCalibrationTab() != nullptr, withCalibrationTab);
+
+        auto& more = window->getStatusPanel().getButton();
+        more.triggerClick();
+        dispatchUntil ([this] { return window->getStatusAction() != MainWindow::calibrateAction; });
+        EXPECT_EQ (window->getStatusAction(), MainWindow::noAction);
+        EXPECT_EQ (window->isDrawerOpening(), withCalibrationTab);
+        if (withCalibrationTab)
+            EXPECT_EQ (fake->lastTabbedBody->getBodyName(), "calibrate");
+        finishDrawer();
+        EXPECT_EQ (window->getHeight(), withCalibrationTab ? MainWindow::openHeight : MainWindow::closedHeight);
     }
 }
 

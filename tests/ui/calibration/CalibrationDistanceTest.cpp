@@ -58,6 +58,9 @@ TEST (CalibrationDistance, BoundsAcceptTheirEndsAndRefusalsNameTheBoundThatRefus
     const ScopedGettext english ("en");
     const double lower = 1.8, upper = 4.2;
     const auto outOfRange = translate ("Calibration::distance-out-of-range");
+    const auto notANumber = translate ("Calibration::distance-not-a-number");
+    ASSERT_NE (notANumber, outOfRange);
+    ASSERT_TRUE (notANumber.contains ("not a number")) << notANumber;
     const auto atLeast = [] (const char* key, const char* placeholder, const juce::String& number) {
         return translate (key).replace (placeholder, number);
     };
@@ -90,7 +93,10 @@ TEST (CalibrationDistance, BoundsAcceptTheirEndsAndRefusalsNameTheBoundThatRefus
         { "2000", CalibrateManager::metres, '.', false,
           atLeast ("Calibration::distance-must-be-at-least-_-m.  m: %.0f", "%.0f", "2897") },
         { "2897", CalibrateManager::metres, '.', true, {} },
-        { "3,5", CalibrateManager::miles, '.', false, outOfRange },     // not a number here
+        // Not a number here: said so, not called too far.
+        { "3,5", CalibrateManager::miles, '.', false, notANumber },
+        { "1.2.3", CalibrateManager::miles, '.', false, notANumber },
+        { ",", CalibrateManager::kilometres, ',', false, notANumber },
         { "3,5", CalibrateManager::miles, ',', true, {} },
     };
     for (const auto& c : cases)

@@ -16,6 +16,11 @@
 #include "ui/screens/calibration/CalibrationStep1Tab.h"
 #include "ui/screens/calibration/CalibrationStep2Tab.h"
 #include "ui/screens/calibration/CalibrationText.h"
+#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/MainWindowServices.h"
+#include "ui/screens/main/StatusPanel.h"
+#include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
 
@@ -30,6 +35,21 @@ constexpr juce::uint32 uncalibratedSensor = 107187;
 juce::String factorKey (const Emped& sensor, const char* which)
 {
     return "sensor.type.1.linked." + juce::String (sensor.getLinkSlot()) + "." + which;
+}
+
+/** The program's window services with the attached unit and a running clock, but no one-box
+    calibration: MORE then leads to the calibration tab. */
+class ServicesWithoutCalibrationBox : public MainWindowServices
+{
+public:
+    std::unique_ptr<Modal> makeCalibrationBox (Device*) override { return nullptr; }
+};
+
+/** Lets the drawer animation run, frame by painted frame, until it stops. */
+void waitForDrawer (MainWindow& window)
+{
+    for (int i = 0; i < 2000 && (window.isDrawerOpening() || window.isDrawerClosing()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 } // namespace
 
@@ -330,6 +350,50 @@ TEST_F (CalibrationScreensTest, RenameRefusesBlanksAndTheOtherSensorsName)
     box.getNameField().setHighlightedRegion (0, box.getNameField().getText().length());
     typeText (box.getNameField(), box.getNameField(), juce::String::repeatedString ("n", 33));
     EXPECT_EQ (box.getNameField().getText().length(), CalibrationRenameASensorPopup::maxNameLength);
+}
+
+// However the drawer closes, a calibration left on step 2 starts again from step 1, so the
+// drawer never opens on an old step 2: not even by MORE, which finds the calibration tab
+// already current and so does not enter it again.
+TEST_F (CalibrationScreensTest, AClosedDrawerTakesTheCalibrationBackToStep1)
+{
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
+    auto* window = MainWindow::getInstance();
+    const std::unique_ptr<MainWindow, void (*) (MainWindow*)> windowGoes (window, [] (MainWindow*) {
+        MainWindow::deleteInstance();
+        TrayMenuController::deleteInstance();
+    });
+    window->setServices (std::make_unique<ServicesWithoutCalibrationBox>());
+    const auto facts = window->getServices().getCurrentDeviceFacts();
+    ASSERT_TRUE (facts.has_value());
+    window->buildBody (*facts);
+    auto* tab = dynamic_cast<CalibrateTab*> (window->getCalibrationTab());
+    ASSERT_NE (tab, nullptr);
+    window->setDrawerButtonEnabled (true);
+    window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
+    window->getBody()->showTab (CalibrateTab::tabName);
+
+    auto& step1 = tab->getStep1();
+    step1.getSensorChooser().setSelectedItemIndex (indexOfSensor (uncalibratedSensor), juce::sendNotificationSync);
+    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+    step1.getNextButton().triggerClick();
+    dispatchUntil ([tab] { return tab->getCurrentStep() == 1; });
+    ASSERT_EQ (tab->getCurrentStep(), 1);
+
+    window->getDrawerButton().triggerClick();   // the drawer is open: the button closes it
+    dispatchUntil ([window] { return window->isDrawerClosing(); });
+    waitForDrawer (*window);
+    ASSERT_EQ (window->getHeight(), MainWindow::closedHeight);
+    EXPECT_EQ (tab->getCurrentStep(), 0) << "the drawer closed on step 2";
+
+    window->setStatusAction (MainWindow::calibrateAction);
+    window->getStatusPanel().getButton().triggerClick();
+    dispatchUntil ([window] { return window->isDrawerOpening(); });
+    waitForDrawer (*window);
+    EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
+    EXPECT_EQ (window->getBody()->getBodyName(), std::string (CalibrateTab::tabName));
+    EXPECT_EQ (tab->getCurrentStep(), 0) << "MORE opened the drawer";
+    EXPECT_TRUE (step1.isVisible());
 }
 
 // The one-box calibration takes the one sensor that wants it, its first run, and applies the

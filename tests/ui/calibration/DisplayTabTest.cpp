@@ -4,6 +4,8 @@
 
 #include "DalritTestSupport.h"
 #include "InputTestSupport.h"
+#include "UiTestSupport.h"
+#include "core/ResourceRegistry.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/tabs/dalrit/DisplayTab.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -106,15 +108,22 @@ TEST_F (DisplayTabTest, TogglePreviewsTheChosenMetricsLabelFirst)
     DisplayTab tab (findTheme ("Dalrit"));
     tab.deviceReady();
     EXPECT_EQ (tab.getCurrentMetric(), 0) << "the preview starts on the first chosen metric";
-    EXPECT_EQ (tab.getPreviewImage(), &tab.getLabelImage (0));
-    EXPECT_TRUE (tab.getLabelImage (0).isValid());
+    ASSERT_EQ (tab.getPreviewImage(), &tab.getLabelImage (0));
+    const auto kilometres = getResourceImage ("display_km_png"), miles = getResourceImage ("display_mile_png");
+    ASSERT_FALSE (samePixels (kilometres, miles));
+    EXPECT_TRUE (samePixels (*tab.getPreviewImage(), kilometres)) << "the distance label of a metric unit";
     dispatchUntil ([&tab] { return tab.getPreviewImage() == &tab.getValueImage (0); });
     EXPECT_EQ (tab.getPreviewImage(), &tab.getValueImage (0));
 
-    tab.buttonClicked (&tab.getToggleButton());
+    const auto pressToggle = [&tab] {
+        const int before = tab.getCurrentMetric();
+        tab.getToggleButton().triggerClick();
+        dispatchUntil ([&tab, before] { return tab.getCurrentMetric() != before; });
+    };
+    pressToggle();
     EXPECT_EQ (tab.getCurrentMetric(), 1);
     EXPECT_EQ (tab.getPreviewImage(), &tab.getLabelImage (1));
-    tab.buttonClicked (&tab.getToggleButton());
+    pressToggle();
     EXPECT_EQ (tab.getCurrentMetric(), 5);
     EXPECT_EQ (tab.getPreviewImage(), &tab.getLabelImage (5)) << "a second press restarts the label phase";
 

@@ -2,6 +2,7 @@
 // writes, the favourite stat joining the loop when laps become automatic, and which editors
 // the radios enable.
 
+#include "../InputTestSupport.h"
 #include "WatchTabTest.h"
 #include "ui/screens/tabs/kestrow/KestrowLapsTab.h"
 #include "ui/toolkit/LapEditor.h"
@@ -28,10 +29,14 @@ protected:
         tab->enter();
     }
 
+    /** A click as the mouse makes it: the radio group turns the old radio off and the new
+        one on, telling the tab of both. */
     void click (KestrowLapsTab::Mode mode)
     {
-        tab->getRadio (mode).setToggleState (true, juce::dontSendNotification);
-        tab->buttonClicked (&tab->getRadio (mode));
+        auto& radio = tab->getRadio (mode);
+        radio.triggerClick();
+        dispatchUntil ([&radio] { return radio.getToggleState(); });
+        ASSERT_TRUE (radio.getToggleState());
     }
 
     std::unique_ptr<KestrowLapsTab> tab;
@@ -81,7 +86,8 @@ TEST_F (KestrowLapsTabTest, EachRadioWritesItsModeAndAutomaticLapsBringTheFavour
     } const cases[] = {
         { M::manual, M::automatic, 4, "1,0", "1,0,4" },      // calories joins
         { M::off, M::intervals, 2, "1,0", "1,0,2" },
-        { M::automatic, M::intervals, 4, "1,0", "1,0" },     // already automatic: nothing joins
+        { M::automatic, M::intervals, 4, "1,7,0,3", "1,7,0,3" },  // already automatic: nothing joins
+        { M::intervals, M::automatic, 4, "1,7,0,3", "1,7,0,3" },
         { M::off, M::manual, 4, "1,0", "1,0" },              // the lap display does not replace it
         { M::manual, M::automatic, 12, "1,0", "1,0" },       // no such stat in the loop
         { M::manual, M::automatic, 0, "1,0", "1,0" },        // already there

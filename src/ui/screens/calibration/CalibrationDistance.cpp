@@ -59,7 +59,10 @@ CalibrationDistance::Verdict CalibrationDistance::check (const juce::String& tex
     if (miles.has_value() && *miles >= lowerMiles - slackMiles && *miles <= upperMiles + slackMiles)
         return { true, {} };
 
-    if (! miles.has_value() || *miles > upperMiles)
+    // Text that is no number says so: calling it too far would send the user to the wrong fix.
+    if (! miles.has_value())
+        return { false, translate ("Calibration::distance-not-a-number") };
+    if (*miles > upperMiles)
         return { false, translate ("Calibration::distance-out-of-range") };
 
     // Below the range: the bound that refused it, in the unit the user types in, rounded up

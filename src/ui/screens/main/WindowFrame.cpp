@@ -10,6 +10,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/calibration/CalibrateTab.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ImageComponent.h"
@@ -271,6 +272,11 @@ void WindowFrame::stepDrawer()
     m_painted = false;
     m_window.setSize (m_window.getWidth(), height);
     m_window.repaint();
+    // Whichever way the drawer closed, a calibration left half done starts again from its
+    // first step, so the drawer never opens on an old step 2.
+    if (m_window.getHeight() <= closedHeight)
+        if (auto* calibration = dynamic_cast<CalibrateTab*> (m_window.getCalibrationTab()))
+            calibration->showFirstStep();
     if (! m_opening && ! m_closing)
     {
         m_timers.stopTimer (m_drawerTimerId);

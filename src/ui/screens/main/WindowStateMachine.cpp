@@ -454,9 +454,11 @@ void WindowStateMachine::statusButtonClicked()
         // One sensor to calibrate: the calibration in one box.
         if (m_window.getCommands().runCalibrationBoxes())
             return;
-        // MORE leads to the calibration itself, not to whichever tab was last open.
-        if (m_body.getCalibrationTab() != nullptr)
-            m_body.showTab ("calibrate");
+        // MORE leads to the calibration itself, not to whichever tab was last open; a body
+        // without a calibration tab has none to show, and the drawer stays as it is.
+        if (m_body.getCalibrationTab() == nullptr)
+            return;
+        m_body.showTab ("calibrate");
         m_frame.animateDrawer (true);
     }
 }

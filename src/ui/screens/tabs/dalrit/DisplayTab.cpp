@@ -189,7 +189,8 @@ void DisplayTab::visibilityChanged()
     if (isShowing())
         ScreenPlaces::log ("display tab", { { "toggle", m_toggle.get() }, { "distance", m_boxes[0] }, { "pace", m_boxes[1] },
                                             { "chronograph", m_boxes[2] }, { "heart-rate", m_boxes[3] },
-                                            { "calories", m_boxes[4] }, { "time", m_boxes[5] } });
+                                            { "calories", m_boxes[4] }, { "time", m_boxes[5] },
+                                            { "preview", m_display.get() } });
 }
 
 void DisplayTab::updateUnitsImage()

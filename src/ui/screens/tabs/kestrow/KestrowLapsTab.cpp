@@ -161,6 +161,10 @@ void KestrowLapsTab::buttonClicked (juce::Button* button)
 {
     if (std::find (std::begin (m_radios), std::end (m_radios), button) == std::end (m_radios))
         return;
+    // A click on a radio tells the radio it turns off as well, before the new one is on:
+    // only the radio now on is a choice, so a change of mode writes once, from the mode that was on.
+    if (! button->getToggleState())
+        return;
     radioSelected (*button);
     AttachedDevice device;
     if (! device)

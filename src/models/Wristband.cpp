@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
 
+#include <cstring>
 #include <limits>
 
 namespace Linkora
@@ -168,10 +169,35 @@ SitRep* Wristband::makeSitRep (WebException* failure)
     return makeSitRep (failure, m_pendingChanges);
 }
 
+namespace
+{
+constexpr const char* goalRefusedKey = "GoalTab::goal-refused";
+constexpr const char* bandNameRefusedKey = "TorvaneCustomizeTab::band-name-refused";
+
+/** The message naming the change the service turned down, or null when the failure is no
+    refusal of a pending change (no answer, the service unavailable, another service). */
+const char* refusedChangeKey (const WebException& failure, juce::uint32 pendingChanges)
+{
+    int flags = 0;
+    if (std::strcmp (Device::getWebFailureMessageKey (failure, flags), "NetError::Error-returned-from-VornNet") != 0)
+        return nullptr;
+    const bool goalService = failure.serviceId == (int) TorvaneServiceId::listDailyGoals
+                             || failure.serviceId == Wristband::serviceCreateDailyGoal
+                             || failure.serviceId == Wristband::serviceUpdateDailyGoal;
+    if (goalService && (pendingChanges & (Wristband::currentGoalChanged | Wristband::futureGoalChanged)) != 0)
+        return goalRefusedKey;
+    if (failure.serviceId == (int) TorvaneServiceId::setDeviceInfo && (pendingChanges & Wristband::bandNameChanged) != 0)
+        return bandNameRefusedKey;
+    return nullptr;
+}
+} // namespace
+
 SitRep* Wristband::makeSitRep (WebException* failure, juce::uint32 pendingChanges)
 {
     jassert (failure != nullptr);
+    const WebException copy = failure != nullptr ? *failure : WebException {};
     SitRep* report = nullptr;
+    const char* refused = nullptr;
     if (failure != nullptr && (failure->serviceId == serviceCreateDailyGoal || failure->serviceId == serviceUpdateDailyGoal)
         && failure->serviceErrorCode == goalBelowCurrentErrorCode)
     {
@@ -182,14 +208,23 @@ SitRep* Wristband::makeSitRep (WebException* failure, juce::uint32 pendingChange
         report->thirdText = "GoalTab";
     }
     else
+    {
         report = Device::makeSitRep (failure);
+        refused = refusedChangeKey (copy, pendingChanges);
+    }
 
     if ((pendingChanges & (currentGoalChanged | futureGoalChanged | bandNameChanged)) != 0)
     {
         report->mode = reportForSettingsTab;
         report->webFailure = 0;
+        // A refused change is named, so that the user knows what to change, and goes back to the
+        // tab that made it; otherwise the goals come first.
+        const bool goalTab = refused != nullptr ? refused == goalRefusedKey
+                                                : (pendingChanges & (currentGoalChanged | futureGoalChanged)) != 0;
+        if (refused != nullptr)
+            report->text = translate (refused);
         report->text << " " << translate ("ButtonText::TRY AGAIN");
-        report->thirdText = (pendingChanges & (currentGoalChanged | futureGoalChanged)) != 0 ? "GoalTab" : "CustomizeTab";
+        report->thirdText = goalTab ? "GoalTab" : "CustomizeTab";
     }
     return report;
 }

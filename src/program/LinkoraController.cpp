@@ -7,6 +7,7 @@
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceManager.h"
+#include "models/Wristband.h"
 #include "web/WebManagerSupport.h"
 #include "web/WebPolling.h"
 #include "web/WebServices.h"
@@ -675,6 +676,10 @@ void LinkoraController::clearUserInfoFailure()
 
 void LinkoraController::setSitRep (std::unique_ptr<WebException> failure)
 {
+    // A wristband addresses the report to the settings tab whose change still waits, which
+    // then drops it and lets the user save again.
+    if (auto* band = dynamic_cast<Wristband*> (m_state.session.device.get()))
+        band->setPendingChanges (Wristband::changeMaskOf (m_state.pendingUserInfo));
     // The report takes the exception over.
     std::unique_ptr<SitRep> report (m_state.session.device != nullptr ? m_state.session.device->makeSitRep (failure.release())
                                                                       : new SitRep (failure.release()));

@@ -353,6 +353,11 @@ TEST_F (WristbandTest, GoalBelowTheDaysCountAndPendingChangesShapeTheReport)
     const auto goalText = translate ("GoalTab::goal-less-than-current %d").replace ("%d", "4321");
     const auto tryAgain = translate ("ButtonText::TRY AGAIN");
     const auto unavailable = translate ("NetError::VornNet is currently unavailable");
+    const auto returnedError = translate ("NetError::Error-returned-from-VornNet");
+    const auto noConnection = translate ("MainWindow::no-internet-connection");
+    const auto nameRefused = translate ("TorvaneCustomizeTab::band-name-refused");
+    const auto goalRefused = translate ("GoalTab::goal-refused");
+    const int setDeviceInfo = (int) TorvaneServiceId::setDeviceInfo;
     const struct
     {
         WebException failure;
@@ -369,6 +374,17 @@ TEST_F (WristbandTest, GoalBelowTheDaysCountAndPendingChangesShapeTheReport)
         { { 200, Wristband::serviceCreateDailyGoal, Wristband::goalBelowCurrentErrorCode, 4321 }, Wristband::currentGoalChanged, 3,
           goalText + " " + tryAgain, "GoalTab", 0 },
         { { 503, 4, 0, 0 }, 0x4, 2, unavailable, "", 1 },   // not a change the report knows
+        // The service refused a pending change: the report names it and goes to its tab.
+        { { 500, setDeviceInfo, 0, 0 }, Wristband::bandNameChanged, 3, nameRefused + " " + tryAgain, "CustomizeTab", 0 },
+        { { 400, setDeviceInfo, 0, 0 }, Wristband::bandNameChanged | Wristband::futureGoalChanged, 3, nameRefused + " " + tryAgain,
+          "CustomizeTab", 0 },
+        { { 500, Wristband::serviceCreateDailyGoal, 0, 0 }, Wristband::futureGoalChanged, 3, goalRefused + " " + tryAgain, "GoalTab", 0 },
+        { { 500, Wristband::serviceUpdateDailyGoal, 0, 0 }, Wristband::currentGoalChanged | Wristband::bandNameChanged, 3,
+          goalRefused + " " + tryAgain, "GoalTab", 0 },
+        // Not a refusal of what is pending: no answer, another service, or nothing pending.
+        { { 0, 0, 0, 0 }, Wristband::bandNameChanged, 3, noConnection + " " + tryAgain, "CustomizeTab", 0 },
+        { { 500, setDeviceInfo, 0, 0 }, Wristband::futureGoalChanged, 3, returnedError + " " + tryAgain, "GoalTab", 0 },
+        { { 500, setDeviceInfo, 0, 0 }, 0, 0, returnedError, "", 1 },
     };
     for (const auto& c : cases)
     {

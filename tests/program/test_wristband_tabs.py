@@ -96,6 +96,17 @@ class WristbandTabsRun(ProgramOnItsOwnDisplay):
         self.xdotool("type", "--delay", "40", text)
         time.sleep(0.2)
 
+    def clear_field(self, point):
+        """Clicks a text field and deletes what it holds."""
+        self.click_in_tab(point)
+        self.keys("End", "shift+Home", "BackSpace")
+
+    def report_after(self, mark):
+        """The text of the first situation report the window shows after `mark`, waiting for it."""
+        shown = self.wait_for(r"showSitRep realm \d+ error -?\d+/-?\d+: ([^\n]*)\n", after=mark)
+        self.assertTrue(shown, self.log()[-3000:])
+        return shown
+
     def show_tab(self, name):
         mark = len(self.log())
         self.click(72, 65 + 31 + 60 * TABS.index(name))
@@ -183,6 +194,90 @@ class WristbandTabsWalk(WristbandTabsRun):
         zone = datetime.datetime.fromtimestamp(seconds, zoneinfo.ZoneInfo("Europe/Berlin"))
         self.assertEqual(zone.utcoffset().total_seconds(), dst - west)
         self.assertEqual(zone.dst().total_seconds(), dst)
+
+    def test_band_name_refused_by_the_tab_or_the_service_leaves_save_usable(self):
+        self.take_up("torvane-healthy")
+        self.show_tab("customize")
+        committed = self.wait_for(r"band name read: <([^>]*)>\n")
+        self.assertTrue(committed, self.log()[-3000:])
+        committed = committed.group(1)
+
+        # An empty name is the tab's to refuse: with its own message, and never sent.
+        mark = len(self.log())
+        self.clear_field(BAND_NAME_EDITOR)
+        self.click_in_tab(BAND_NAME_SAVE)
+        self.assertTrue(self.wait_for(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark),
+                        self.log()[-3000:])
+        self.picture("torvane", "customize-empty-name")
+
+        # The service refuses a good name: the window says which, the tab shows the band's own
+        # name again, and SAVE takes the name again once the service does.
+        self.service.control.set_fault("set-device-info", status=500)
+        self.addCleanup(self.service.control.clear_faults)
+        mark = len(self.log())
+        self.type_over(BAND_NAME_EDITOR, "Evening Band")
+        self.click_in_tab(BAND_NAME_SAVE)
+        report = self.report_after(mark)
+        self.assertIn("did not accept the band name", report.group(1))
+        self.assertTrue(self.wait_for(r"band name read: <%s>\n" % re.escape(committed), after=report.end()),
+                        self.log()[-3000:])
+        self.picture("torvane", "customize-name-refused")
+
+        self.service.control.clear_faults()
+        mark = len(self.log())
+        self.type_over(BAND_NAME_EDITOR, "Evening Band")
+        self.click_in_tab(BAND_NAME_SAVE)
+        self.assertTrue(self.wait_for("Successful Response from setBandNameProtoThread", after=mark), self.log()[-3000:])
+        self.assertTrue(self.wait_for(r"band name read: <Evening Band>\n", after=mark), self.log()[-3000:])
+        sent = [json.loads(call["body"])["deviceString"] for call in self.calls("set-device-info")]
+        self.assertEqual(sent[-1], "Evening Band")
+        self.assertNotIn("", sent, "the empty name reached the service")
+
+    def test_goal_refused_by_the_tab_or_the_service_leaves_save_usable(self):
+        self.take_up("torvane-healthy")
+        self.show_tab("dailygoal")
+
+        def goals_sent():
+            return [float(json.loads(call["body"])["targetValue"])
+                    for call in self.calls("create-daily-goal") + self.calls("update-daily-goal")]
+
+        mark = len(self.log())
+        self.type_over(GOAL_EDITOR, "160")
+        self.click_in_tab(GOAL_SAVE)
+        self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
+        self.assertTrue(self.wait_for(r"goal read: 160\n", after=mark), self.log()[-3000:])
+
+        # A goal out of range is the tab's to refuse: the success of the last save no longer
+        # stands in the header, which shows the band's ready status again.
+        mark = len(self.log())
+        self.type_over(GOAL_EDITOR, "99")
+        self.click_in_tab(GOAL_SAVE)
+        self.assertTrue(self.wait_for(r"goal refused: GoalTab::goal-out-of-range\n", after=mark), self.log()[-3000:])
+        self.assertTrue(self.wait_for(r"ready status: ", after=mark), self.log()[-3000:])
+        self.picture("torvane", "dailygoal-refused-99")
+
+        # The service refuses a goal: the window says which, the tab shows the band's goal
+        # again, and SAVE sends the next one.
+        for service in ("create-daily-goal", "update-daily-goal"):
+            self.service.control.set_fault(service, status=500)
+        self.addCleanup(self.service.control.clear_faults)
+        mark = len(self.log())
+        self.type_over(GOAL_EDITOR, "250")
+        self.click_in_tab(GOAL_SAVE)
+        report = self.report_after(mark)
+        self.assertIn("did not accept the goal", report.group(1))
+        self.assertTrue(self.wait_for(r"goal read: 160\n", after=report.end()), self.log()[-3000:])
+        self.picture("torvane", "dailygoal-refused-250")
+
+        self.service.control.clear_faults()
+        mark = len(self.log())
+        self.type_over(GOAL_EDITOR, "300")
+        self.click_in_tab(GOAL_SAVE)
+        self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
+        sent = goals_sent()
+        self.assertEqual(sent[0], 160.0)
+        self.assertEqual(sent[-1], 300.0)
+        self.assertNotIn(99.0, sent, "the refused goal reached the service")
 
     def test_second_band_move_reminder_hours_read_back_unchanged(self):
         self.take_up("torvanese-healthy")

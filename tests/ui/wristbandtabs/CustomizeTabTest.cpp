@@ -1,5 +1,6 @@
 #include "WristbandTabFixture.h"
 
+#include "core/Language.h"
 #include "core/SitRep.h"
 #include "devices/AttributeKeys.h"
 #include "models/Wristband.h"
@@ -112,6 +113,38 @@ TEST_F (WristbandTabTest, CustomizeTabStagesARenamedBandAndWaitsForTheController
     reopened.deviceReady();
     EXPECT_EQ (reopened.getBandNameEditor().getText(), "Morning Band");
     EXPECT_FALSE (reopened.getSaveButton().isEnabled());
+}
+
+// A name the band cannot take is the tab's to refuse: its message shows under the editor,
+// nothing is staged or flagged and SAVE stays usable; a good name then clears the message.
+TEST_F (WristbandTabTest, CustomizeTabRefusesANameTheBandCannotTake)
+{
+    plugIn();
+    seed (Keys::bandName, "Sam's Torvane");
+    TorvaneCustomizeTab tab (findTheme ("torvane"));
+    tab.deviceReady();
+    EXPECT_FALSE (tab.getBadNameLabel().isVisible());
+
+    for (const char* refused : { "", "   ", "Tab\there" })
+    {
+        tab.getBandNameEditor().setText (refused, false);
+        clickAndDeliver (tab.getSaveButton());
+        EXPECT_TRUE (tab.getBadNameLabel().isVisible()) << refused;
+        EXPECT_EQ (tab.getBadNameLabel().getText(), translate ("TorvaneCustomizeTab::band-name-invalid"));
+        const auto message = tab.getBadNameLabel().getBounds(), editor = tab.getBandNameEditor().getBounds();
+        EXPECT_EQ (message.getX(), editor.getX());
+        EXPECT_GE (message.getY(), editor.getBottom());
+        EXPECT_LE (message.getY(), editor.getBottom() + 6);
+        EXPECT_FALSE (written (Keys::stagedBandName)) << refused;
+        EXPECT_EQ (userInfo.mask, 0u);
+        EXPECT_TRUE (tab.getSaveButton().isEnabled());
+    }
+
+    tab.getBandNameEditor().setText ("Morning Band", false);
+    clickAndDeliver (tab.getSaveButton());
+    EXPECT_FALSE (tab.getBadNameLabel().isVisible());
+    EXPECT_EQ (text (Keys::stagedBandName), "Morning Band");
+    EXPECT_EQ (userInfo.mask, SyncFlag::bandName);
 }
 
 // A failed rename addressed to this tab drops its flag, forgets the failure and shows the

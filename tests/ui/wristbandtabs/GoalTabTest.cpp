@@ -41,6 +41,12 @@ TEST_F (WristbandTabTest, GoalTabRefuses99AndStages150)
         clickAndDeliver (tab.getSaveButton());
         EXPECT_TRUE (tab.getBadGoalLabel().isVisible()) << refused;
         EXPECT_EQ (tab.getBadGoalLabel().getText(), translate ("GoalTab::goal-out-of-range"));
+        // By the field: right under its save button, centred on the goal.
+        const auto message = tab.getBadGoalLabel().getBounds(), save = tab.getSaveButton().getBounds();
+        EXPECT_GE (message.getY(), save.getBottom()) << refused;
+        EXPECT_LE (message.getY(), save.getBottom() + 12) << refused;
+        EXPECT_NEAR (message.getCentreX(), tab.getGoalEditor().getBounds().getCentreX(), 2) << refused;
+        EXPECT_TRUE (tab.getLocalBounds().contains (message)) << refused;
         EXPECT_FALSE (written (Keys::stagedFutureGoal));
         EXPECT_EQ (userInfo.mask, 0u);
         EXPECT_TRUE (tab.getSaveButton().isEnabled());

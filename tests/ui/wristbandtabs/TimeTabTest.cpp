@@ -223,17 +223,54 @@ TEST_F (WristbandTabTest, BandTimeTabReadsAnEntryInTheComputersZone)
     }
 }
 
-// Years a band's clock cannot hold are dropped without writing.
-TEST_F (WristbandTabTest, BandTimeTabDropsYearsBefore2000)
+namespace
 {
+/** The band's time tab on a computer whose clock stands in a chosen year. */
+class TorvaneTimeTabInYear : public TorvaneTimeTab
+{
+public:
+    explicit TorvaneTimeTabInYear (int year) : TorvaneTimeTab (findTheme ("torvane")), m_year (year) {}
+
+protected:
+    int entryWindowYear() const override { return m_year; }
+
+private:
+    int m_year;
+};
+} // namespace
+
+// A band's clock holds the years 2000 to 2062 only: an entry outside them is dropped without
+// writing even when it lies within 20 years of the computer's year, and the first and last of
+// them are taken.
+TEST_F (WristbandTabTest, BandTimeTabTakesOnlyYears2000To2062)
+{
+    const struct
+    {
+        int computerYear, enteredYear;
+        bool taken;
+    } cases[] = {
+        { 2010, 1999, false },
+        { 2010, 2000, true },
+        { 2050, 2062, true },
+        { 2050, 2063, false },
+        { 2026, 2047, false },  // the 20-year window still stands inside the band's years
+    };
     plugIn();
-    seedUInt (Keys::clockTime, 1000);
     DeviceManager::getInstance()->getCurrentDevice()->setClockSetAutomatically (false);
-    TorvaneTimeTab tab (findTheme ("torvane"));
-    tab.enter();
-    tab.showTime (fields (1999, 12, 31, 23, 0, 0));
-    tab.timeChanged();
-    EXPECT_FALSE (written (Keys::clockTime));
-    tab.exit();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.computerYear) + " " + juce::String (c.enteredYear));
+        seedUInt (Keys::clockTime, 1000);
+        TorvaneTimeTabInYear tab (c.computerYear);
+        tab.enter();
+        tab.showTime (fields (c.enteredYear, 6, 15, 12, 0, 0));
+        tab.timeChanged();
+        EXPECT_EQ (written (Keys::clockTime), c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ (gmTime ((std::time_t) uint (Keys::clockTime)).value_or (std::tm {}).tm_year + 1900, c.enteredYear);
+        }
+        tab.exit();
+    }
 }
 } // namespace Linkora::Test

@@ -170,7 +170,7 @@ void ClockTab::timeChanged()
     if (device == nullptr)
         return;
     const std::tm entered = getEnteredTime();
-    if (std::abs (entered.tm_year + 1900 - currentYear()) > 20)
+    if (std::abs (entered.tm_year + 1900 - entryWindowYear()) > 20)
         return;
     applyEntry (*device, entered);
 }

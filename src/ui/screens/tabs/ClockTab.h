@@ -52,6 +52,8 @@ public:
     static int currentYear();
 
 protected:
+    /** The year an entry must lie within 20 years of: the computer's. */
+    virtual int entryWindowYear() const { return currentYear(); }
     /** The device's wall-clock time in seconds counted as if it were UTC. */
     virtual juce::int64 deviceLocalTime (Device& device) = 0;
     /** The user chose the computer's time: set the device clock from the computer. */

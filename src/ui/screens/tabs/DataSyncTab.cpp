@@ -1,9 +1,14 @@
 #include "DataSyncTab.h"
+#include "core/Language.h"
+#include "core/Log.h"
 #include "core/SitRep.h"
 #include "devices/DeviceManager.h"
+#include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "DataSyncTab";
+
 juce::uint32 DataSyncTab::pendingFlags()
 {
     auto* changes = UserInfoChanges::get();
@@ -40,5 +45,21 @@ bool DataSyncTab::commitChanges()
     if (m_saveButton != nullptr)
         m_saveButton->setEnabled (false);
     return true;
+}
+
+void DataSyncTab::entryRefused (const char* what, const char* messageKey)
+{
+    LK_LOG (LogInfo, "%s refused: %s\n", what, messageKey);
+    // "Saved" would now speak of an earlier save as if of this one.
+    if (auto* window = MainWindow::getInstanceWithoutCreating())
+        window->updateReadyStatus();
+}
+
+void DataSyncTab::showMessage (juce::Label& label, const char* messageKey)
+{
+    label.setText (translate (messageKey), juce::dontSendNotification);
+    const auto font = label.getFont();
+    label.setSize (font.getStringWidth (label.getText()) + 2, (int) font.getHeight() + 2);
+    label.setVisible (true);
 }
 } // namespace Linkora

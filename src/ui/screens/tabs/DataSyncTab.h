@@ -47,6 +47,12 @@ protected:
         (when there are any) to the controller, clears them and disables the save button.
         Answers whether it did; with no single device everything stays as it was. */
     bool commitChanges();
+    /** An entry the tab refuses itself (`what` it is, the message key the tab shows by its
+        field): nothing is staged or sent, and the header no longer tells of an earlier save
+        but of the band again. */
+    void entryRefused (const char* what, const char* messageKey);
+    /** Shows a refusal message in a label of the tab, sized to its text. */
+    static void showMessage (juce::Label& label, const char* messageKey);
 
 private:
     juce::uint32 m_changes = 0;

@@ -5,6 +5,7 @@
 #include "core/SitRep.h"
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
+#include "models/WristbandGoals.h"
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
@@ -16,6 +17,7 @@
 namespace Linkora
 {
 static constexpr const char* kLogSource = "TorvaneCustomizeTab";
+static constexpr const char* badNameKey = "TorvaneCustomizeTab::band-name-invalid";
 
 namespace
 {
@@ -69,6 +71,8 @@ TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab 
     m_bandNameEditor = std::make_unique<VornTextEditor> (theme, "bandname", 200);
     m_bandNameEditor->setWantsKeyboardFocus (true);
     addAndMakeVisible (*m_bandNameEditor);
+    m_badNameLabel = addLabel ("badBandName", {}, VornFonts::getFont (VornFonts::helveticaBold, false, 16.0f), juce::Colour (115, 115, 115),
+                               false);
 
     const auto saveText = translate ("TorvaneSaveButtons::save");
     const juce::Font saveFont = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 24.0f),
@@ -161,6 +165,7 @@ void TorvaneCustomizeTab::load (bool committedOnly)
     if (device == nullptr)
         return;
     TorvaneDevice band (device.get());
+    m_badNameLabel->setVisible (false);
 
     const bool namePending = (pendingFlags() & SyncFlag::bandName) != 0;
     const juce::String name = ! committedOnly && namePending ? band.getStagedBandName() : band.getBandName();
@@ -213,6 +218,14 @@ void TorvaneCustomizeTab::saveBandName (VornTextEditor& editor)
     if (device == nullptr)
         return;
     TorvaneDevice band (device.get());
+    if (! WristbandGoals::isAcceptableBandName (editor.getText()))
+    {
+        showMessage (*m_badNameLabel, badNameKey);
+        placeNameMessage();
+        entryRefused ("band name", badNameKey);
+        return;
+    }
+    m_badNameLabel->setVisible (false);
     // The band shows this name already and nothing else waits: there is nothing to send.
     if (editor.getText() == band.getBandName() && (pendingFlags() & SyncFlag::bandName) == 0)
         return;
@@ -292,6 +305,11 @@ void TorvaneCustomizeTab::layoutHandGroup (VornRadioButton& radio, juce::Button&
     label.setTopLeftPosition (image.getBounds().getCentreX() - label.getWidth() / 2, image.getBottom());
 }
 
+void TorvaneCustomizeTab::placeNameMessage()
+{
+    m_badNameLabel->setTopLeftPosition (m_bandNameEditor->getX(), m_bandNameEditor->getBottom() + 2);
+}
+
 void TorvaneCustomizeTab::layoutRightHandStacked() { layoutHandGroup (*m_rightRadio, *m_rightImage, *m_rightLabel, 215, 175); }
 
 void TorvaneCustomizeTab::layoutControls()
@@ -307,6 +325,7 @@ void TorvaneCustomizeTab::layoutControls()
     const int editorX = labelRight + 12;
     m_bandNameEditor->setSize (juce::jmax (40, m_saveButton->getX() - 12 - editorX), m_bandNameEditor->getHeight());
     placeCentred (*m_bandNameEditor, editorX, 43);
+    placeNameMessage();
 
     placeCentred (*m_statLoopLabel, 40, 97);
     placeCentred (*m_statLoopInfo, m_statLoopLabel->getRight() + 4, 99);

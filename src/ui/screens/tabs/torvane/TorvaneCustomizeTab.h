@@ -41,7 +41,8 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
 
     /** Stages the editor's name on the band and hands the band-name flag to the controller;
-        a name that is the band's already is not sent again. */
+        a name that is the band's already is not sent again, and one the band cannot take
+        (empty, or with control characters) is refused with its message under the editor. */
     void saveBandName (VornTextEditor& editor);
 
     /** Places the right-hand group under the left-hand one (the second band's layout). */
@@ -62,6 +63,7 @@ public:
     static constexpr int columnLabelWidth = 150;
 
     VornTextEditor& getBandNameEditor() { return *m_bandNameEditor; }
+    juce::Label& getBadNameLabel() { return *m_badNameLabel; }
     VornSimplePushButton& getSaveButton() { return *m_saveButton; }
     VornCheckBoxButton& getCaloriesBox() { return *m_caloriesBox; }
     VornCheckBoxButton& getStepsBox() { return *m_stepsBox; }
@@ -89,6 +91,8 @@ protected:
     juce::Label* m_bandNameLabel = nullptr;
     juce::Label* m_bandNameLabel2 = nullptr;
     std::unique_ptr<VornTextEditor> m_bandNameEditor;
+    /** Under the editor while the tab refuses the name it holds. */
+    juce::Label* m_badNameLabel = nullptr;
     std::unique_ptr<VornSimplePushButton> m_saveButton;
     juce::Label* m_statLoopLabel = nullptr;
     std::unique_ptr<VornInfoButton> m_statLoopInfo;
@@ -104,6 +108,7 @@ protected:
     std::unique_ptr<juce::ImageButton> m_leftImage, m_rightImage;
 
 private:
+    void placeNameMessage();
     void layoutHandGroup (VornRadioButton& radio, juce::Button& image, juce::Component& label, int x, int y);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaneCustomizeTab)

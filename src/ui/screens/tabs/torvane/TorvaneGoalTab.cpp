@@ -1,6 +1,7 @@
 #include "TorvaneGoalTab.h"
 
 #include "core/Language.h"
+#include "core/Log.h"
 #include "core/SitRep.h"
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
@@ -17,11 +18,14 @@
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "TorvaneGoalTab";
+
 namespace
 {
 constexpr juce::uint32 textColour = 0xff333333;
 constexpr int celebrationGroup = 3;
 constexpr unsigned int celebrationOff = 0, celebrationOn = 2;
+constexpr const char* outOfRangeKey = "GoalTab::goal-out-of-range";
 
 ThreeSlice savedSlices (bool down)
 {
@@ -108,11 +112,12 @@ bool TorvaneGoalTab::checkGoal (juce::int64 value)
 {
     if (value < minimumGoal || value > maximumGoal)
     {
-        m_badGoalLabel->setText (translate ("GoalTab::goal-out-of-range"), juce::dontSendNotification);
-        const auto font = m_badGoalLabel->getFont();
-        m_badGoalLabel->setSize (font.getStringWidth (m_badGoalLabel->getText()) + 2, (int) font.getHeight() + 2);
-        m_badGoalLabel->setTopLeftPosition (getWidth() - m_badGoalLabel->getWidth() - 40, getHeight() - m_badGoalLabel->getHeight());
-        m_badGoalLabel->setVisible (true);
+        showMessage (*m_badGoalLabel, outOfRangeKey);
+        // Under the field and its button, where the eye is when the goal is refused.
+        const int width = m_badGoalLabel->getWidth();
+        m_badGoalLabel->setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - width),
+                                                          m_goalEditor->getBounds().getCentreX() - width / 2),
+                                            m_saveButton->getBottom() + 6);
         return false;
     }
     m_badGoalLabel->setVisible (false);
@@ -133,6 +138,7 @@ void TorvaneGoalTab::load (bool committedOnly)
     const bool futurePending = (pending & SyncFlag::futureDailyGoal) != 0;
     const unsigned int goal = ! committedOnly && futurePending ? band->getStagedFutureGoal()
                                                                : device->getAttributeAsUInteger (Keys::futureGoal, 0);
+    LK_LOG (LogDebug, "goal read: %u%s\n", goal, ! committedOnly && futurePending ? " (staged)" : "");
     m_saveButton->setEnabled ((pending & (SyncFlag::currentDailyGoal | SyncFlag::futureDailyGoal)) == 0);
     m_goalEditor->setValue ((double) goal);
     checkGoal (goal);
@@ -169,7 +175,10 @@ void TorvaneGoalTab::saveToDevice()
     const auto value = m_goalEditor->getValue();
     const juce::int64 goal = value ? (juce::int64) *value : -1;
     if (! checkGoal (goal))
+    {
+        entryRefused ("goal", outOfRangeKey);
         return;
+    }
     // The band has this goal for tomorrow already and nothing else waits: nothing to send.
     if ((unsigned int) goal == device->getAttributeAsUInteger (Keys::futureGoal, 0)
         && (pendingFlags() & SyncFlag::futureDailyGoal) == 0)

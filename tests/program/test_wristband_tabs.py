@@ -242,10 +242,10 @@ class WristbandTabsWalk(WristbandTabsRun):
                     for call in self.calls("create-daily-goal") + self.calls("update-daily-goal")]
 
         mark = len(self.log())
-        self.type_over(GOAL_EDITOR, "150")
+        self.type_over(GOAL_EDITOR, "160")
         self.click_in_tab(GOAL_SAVE)
         self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
-        self.assertTrue(self.wait_for(r"goal read: 150\n", after=mark), self.log()[-3000:])
+        self.assertTrue(self.wait_for(r"goal read: 160\n", after=mark), self.log()[-3000:])
 
         # A goal out of range is the tab's to refuse: the success of the last save no longer
         # stands in the header, which shows the band's ready status again.
@@ -266,7 +266,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.click_in_tab(GOAL_SAVE)
         report = self.report_after(mark)
         self.assertIn("did not accept the goal", report.group(1))
-        self.assertTrue(self.wait_for(r"goal read: 150\n", after=report.end()), self.log()[-3000:])
+        self.assertTrue(self.wait_for(r"goal read: 160\n", after=report.end()), self.log()[-3000:])
         self.picture("torvane", "dailygoal-refused-250")
 
         self.service.control.clear_faults()
@@ -275,7 +275,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.click_in_tab(GOAL_SAVE)
         self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
         sent = goals_sent()
-        self.assertEqual(sent[0], 150.0)
+        self.assertEqual(sent[0], 160.0)
         self.assertEqual(sent[-1], 300.0)
         self.assertNotIn(99.0, sent, "the refused goal reached the service")
 

@@ -12,6 +12,14 @@ namespace Linkora::Platform
 namespace
 {
 juce::String systemError (int error) { return textFromOutside (std::strerror (error)); }
+
+/** A pipe that belongs to this user: anyone who can write in the folder could put another
+    user's pipe (or a file) in its place. */
+bool isOwnPipe (int fd)
+{
+    struct stat info {};
+    return ::fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && info.st_uid == ::geteuid();
+}
 } // namespace
 
 ComeForwardChannel::ComeForwardChannel (const juce::File& pipe) : m_pipe (pipe)
@@ -26,10 +34,16 @@ ComeForwardChannel::ComeForwardChannel (const juce::File& pipe) : m_pipe (pipe)
         return;
     }
     // Read and write: the pipe then never reports an end when a writer closes it, so the
-    // message loop is woken only by a request.
-    m_fd = ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // message loop is woken only by a request. Never through a link put there meanwhile.
+    m_fd = ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
         m_failure = systemError (errno);
+    else if (! isOwnPipe (m_fd))
+    {
+        ::close (m_fd);
+        m_fd = -1;
+        m_failure = "its request pipe is no pipe of ours";
+    }
 }
 
 ComeForwardChannel::~ComeForwardChannel()
@@ -52,19 +66,19 @@ bool ComeForwardChannel::takeRequests()
 
 bool ComeForwardChannel::ask (const juce::File& pipe, juce::String& failure)
 {
-    // Writing never blocks: a pipe that nobody reads fails at once (ENXIO), a plain file of
-    // that name is refused, and a full pipe already holds a request.
-    const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Writing never blocks: a pipe that nobody reads fails at once (ENXIO), and a full pipe
+    // already holds a request. A link in its place is not followed (ELOOP), and anything but
+    // a pipe of this user is refused before a byte is written.
+    const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
         failure = errno == ENXIO ? juce::String ("it does not listen") : systemError (errno);
         return false;
     }
-    struct stat info {};
-    if (::fstat (fd, &info) != 0 || ! S_ISFIFO (info.st_mode))
+    if (! isOwnPipe (fd))
     {
         ::close (fd);
-        failure = "its request pipe is no pipe";
+        failure = "its request pipe is no pipe of ours";
         return false;
     }
     const char request = '!';

@@ -3,10 +3,12 @@
 #include "PrivateFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <string>
 #include <thread>
@@ -79,6 +81,44 @@ ArgumentVector::ArgumentVector (const juce::StringArray& arguments)
 
 namespace
 {
+    /** Marks every descriptor above the standard three close-on-exec, in a child between fork
+        and exec (only calls that are safe there). The program holds descriptors that were
+        opened without that flag (the toolkit's socket pairs, the live connection to the
+        service), and a started program has no business with them; the pipe that reports a
+        failed exec stays usable until the exec. */
+    void closeOnExecAboveStandardThree()
+    {
+        if (::close_range (3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+            return;
+        // A kernel without close_range: each listed descriptor on its own.
+        const int folder = ::open ("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return;
+        alignas (8) char buffer[4096];
+        long got;
+        while ((got = ::syscall (SYS_getdents64, folder, buffer, sizeof buffer)) > 0)
+        {
+            for (long offset = 0; offset < got;)
+            {
+                // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+                unsigned short length;
+                std::memcpy (&length, buffer + offset + 16, sizeof length);
+                const char* name = buffer + offset + 19;
+                int fd = 0;
+                bool number = *name != 0;
+                for (const char* c = name; *c != 0; ++c)
+                {
+                    number = number && *c >= '0' && *c <= '9';
+                    fd = fd * 10 + (*c - '0');
+                }
+                if (number && fd > 2 && fd != folder)
+                    ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+                offset += length;
+            }
+        }
+        ::close (folder);
+    }
+
     /** Starts argv[0] (a path, or a name looked up on PATH) with the other arguments as they
         stand, with the file-creation mask the program itself was started with, and reaps it
         when it ends without anyone waiting for it. True once the program runs: a program that
@@ -101,6 +141,7 @@ namespace
         {
             // Only calls that are safe after fork in a threaded process, up to the exec.
             ::umask (mask);
+            closeOnExecAboveStandardThree();
             if (searchPath)
                 ::execvp (argv.get()[0], argv.get());
             else

@@ -76,6 +76,8 @@ std::optional<juce::String> readProgramOutput (const juce::StringArray& argument
     ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2 (&actions, writeEnd.fd, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing else of ours: the program holds descriptors opened without close-on-exec.
+    ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
     const int spawned = ::posix_spawnp (&pid, argv.get()[0], &actions, nullptr, argv.get(), environ);
     ::posix_spawn_file_actions_destroy (&actions);

@@ -98,7 +98,7 @@ std::string encode (const std::string& text, Keep keep)
 //==============================================================================
 std::string HttpRequest::urlEncode (const std::string& text)
 {
-    return encode (text, [] (unsigned char c) { return isUnreserved (c) || (c != 0 && std::strchr (";/?:@=#&", c) != nullptr); });
+    return encode (text, [] (unsigned char c) { return isUnreserved (c) || (c != 0 && std::strchr (";/?:@=#&[]", c) != nullptr); });
 }
 
 std::string HttpRequest::encodeComponent (const std::string& text)
@@ -287,6 +287,8 @@ bool HttpRequest::configureHandle (CURL* easy)
     // what was asked for over HTTPS is never fetched over plain HTTP.
     const bool secure = juce::String (effectiveUrl).trimStart().startsWithIgnoreCase ("https:");
     libcurl().easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    // The scheme is not enough: plain HTTP to this machine must not be sent on to another host.
+    redirects.begin (effectiveUrl);
 
     // 3. Basic credentials (curl does not resend them to another host on a redirect).
     if (hasUserPassword)
@@ -373,7 +375,9 @@ bool HttpRequest::configureHandle (CURL* easy)
         const auto curlProxy = toStd (proxy.getCurlProxy());
         libcurl().easy_setopt (easy, CURLOPT_PROXY, curlProxy.c_str());
         libcurl().easy_setopt (easy, CURLOPT_PROXYPORT, (long) proxy.port);
-        libcurl().easy_setopt (easy, CURLOPT_NOPROXY, "");   // the bypass list was applied above
+        // The bypass list was applied above; this machine is named again for the redirects,
+        // which libcurl sends through the same proxy.
+        libcurl().easy_setopt (easy, CURLOPT_NOPROXY, HttpSettings::loopbackBypass);
         if (proxy.hasCredentials)
         {
             proxyCredentials = toStd (proxy.user);
@@ -426,9 +430,10 @@ size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count,
     return bytes;
 }
 
-void HttpRequest::appendHeaderBytes (const char* data, size_t bytes)
+bool HttpRequest::appendHeaderBytes (const char* data, size_t bytes)
 {
     responseHeaders.append (data, bytes);
+    return redirects.takeHeaderLine (data, bytes);
 }
 
 void HttpRequest::getProgress (int& received, int& expected) const

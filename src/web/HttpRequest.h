@@ -30,6 +30,7 @@
 //    (getCurlResult, getErrorText), e.g. a refused server certificate.
 
 #include "HttpMethod.h"
+#include "RedirectCheck.h"
 #include "platform/OutsideText.h"
 
 #include <juce_core/juce_core.h>
@@ -137,8 +138,9 @@ private:
     size_t appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal);
     /** Worker only (read callback, queue lock held). */
     size_t readBody (char* buffer, size_t maxBytes);
-    /** Worker only (header callback, queue lock held). */
-    void appendHeaderBytes (const char* data, size_t bytes);
+    /** Worker only (header callback, queue lock held). False when the line sends the
+        transfer on to an address that its first one's source rule refuses (RedirectCheck). */
+    bool appendHeaderBytes (const char* data, size_t bytes);
     /** Worker only: marks the transfer ended. */
     void finish (bool success, int httpStatus, int curlCode, const juce::String& errorText);
     /** Value of a header over the final answer or over the whole chain. */
@@ -164,6 +166,7 @@ private:
     curl_slist* headers = nullptr;
     curl_slist* params = nullptr;
     std::string proxyHost;
+    RedirectCheck redirects;
     juce::MemoryBlock responseHeaders;
     juce::MemoryBlock payload;
     size_t payloadReadPosition = 0;

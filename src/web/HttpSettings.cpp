@@ -1,4 +1,5 @@
 #include "HttpSettings.h"
+#include "RunnableSource.h"
 
 #include "core/Log.h"
 #include "platform/ProxyEnvironment.h"
@@ -115,6 +116,11 @@ bool HttpSettings::getProxyForUrl (const juce::String& url, ProxyChoice& choice)
 
 bool HttpSettings::findProxy (ProxyChoice& choice)
 {
+    if (RunnableSource::isLoopbackHost (getUrlHost (m_url)))
+    {
+        LK_LOG (LogDebug, "this machine, no proxy for you\n");
+        return false;
+    }
     Platform::ProxyEnvironmentSettings record;
     if (! Platform::readProxyEnvironment (record))
     {

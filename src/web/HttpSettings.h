@@ -43,6 +43,10 @@ struct ProxyChoice
 class HttpSettings
 {
 public:
+    /** This machine in libcurl's no-proxy form. A request to this machine never goes through
+        a proxy: a proxy could change a document that is trusted because it came from here. */
+    static constexpr const char* loopbackBypass = "localhost,127.0.0.0/8,::1";
+
     explicit HttpSettings (const juce::String& url);
 
     /** True with host and port when a proxy is to be used. */

@@ -356,7 +356,9 @@ bool HttpThread::performTransfers()
             if (result != CURLE_OK)
             {
                 error = libcurl().easy_strerror (result);
-                if (request->curlErrorBuffer[0] != 0)
+                if (request->redirects.getRefusal().isNotEmpty())
+                    error << ": " << request->redirects.getRefusal();
+                else if (request->curlErrorBuffer[0] != 0)
                     error << ": " << juce::String (request->curlErrorBuffer).trim();
                 // The path may carry a PIN and the query an access token: only the scheme
                 // and host go into this clear log line.
@@ -426,7 +428,7 @@ size_t HttpThread::headerCallback (char* bytes, size_t size, size_t count, void*
     const juce::ScopedLock queueLock (getHttpQueueLock());
     if (entry->request == nullptr || size * count == 0)
         return 0;
-    entry->request->appendHeaderBytes (bytes, size * count);
-    return size * count;
+    // 0 ends the transfer before libcurl follows a refused redirect.
+    return entry->request->appendHeaderBytes (bytes, size * count) ? size * count : 0;
 }
 } // namespace Linkora

@@ -1,4 +1,5 @@
 #include "WebManagerSupport.h"
+#include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/LogSecrets.h"
 #include "platform/OutsideText.h"
@@ -56,7 +57,9 @@ void launchInBrowser (const juce::String& url)
     }
     if (launcher)
         launcher (url);
-    else if (! Platform::openInBrowser (url))
+    // A web manager's pages carry a one-time token or a PIN in their address: the browser gets
+    // a private page that forwards there, never the address in its arguments.
+    else if (! Platform::openInBrowserPrivately (url, juce::File (getAppDataDirectory())))
         LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 

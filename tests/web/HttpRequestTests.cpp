@@ -40,6 +40,8 @@ TEST (HttpRequestUnit, UrlEncoding)
     EXPECT_EQ (HttpRequest::urlEncode ("http://h/100%"), "http://h/100%25");
     EXPECT_EQ (HttpRequest::urlEncode ("http://h/x?a=1&b=2#f;p@q:r~s_t-u.v"), "http://h/x?a=1&b=2#f;p@q:r~s_t-u.v");
     EXPECT_EQ (HttpRequest::urlEncode ("http://h/\xc3\xa9"), "http://h/%c3%a9");
+    // The brackets of an IPv6 host are delimiters, as ":" is.
+    EXPECT_EQ (HttpRequest::urlEncode ("http://[::1]:8080/x"), "http://[::1]:8080/x");
     // Already percent-encoded text is not encoded a second time.
     EXPECT_EQ (HttpRequest::urlEncode ("http://h/a%20b%2Fc"), "http://h/a%20b%2Fc");
     EXPECT_EQ (HttpRequest::urlEncode ("http://h/%zz"), "http://h/%25zz");

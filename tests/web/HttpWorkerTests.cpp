@@ -238,6 +238,45 @@ TEST_F (HttpWorkerTest, ARedirectNeverLeavesHttpsForPlainHttp)
     }
 }
 
+TEST_F (HttpWorkerTest, APlainHttpTransferFromThisMachineIsSentOnOnlyToThisMachineOrHttps)
+{
+    // "[::ffff:127.0.0.1]" reaches the echo server, but is not this machine by the source
+    // rule: a transfer that follows it has left the rule behind.
+    const auto port = juce::String (server->httpPort);
+    const juce::String elsewhere = "http://[::ffff:127.0.0.1]:" + port + "/landed";
+    const auto via = [] (const juce::String& hop, const juce::String& target) {
+        return hop + "/redirect?to=" + juce::URL::addEscapeChars (target, true);
+    };
+    struct Case
+    {
+        const char* name;
+        juce::String start;
+        bool followed;
+    };
+    const Case cases[] = {
+        { "to another host", via (server->httpUrl (""), elsewhere), false },
+        { "to another host, scheme-relative", via (server->httpUrl (""), "//[::ffff:127.0.0.1]:" + port + "/landed"), false },
+        { "to another host at the second hop", via (server->httpUrl (""), via ("http://localhost:" + port, elsewhere)), false },
+        { "to localhost", via (server->httpUrl (""), "http://localhost:" + port + "/landed"), true },
+        { "to https", via (server->httpUrl (""), server->httpsUrl ("/landed")), true },
+        // The rule binds only what began under it.
+        { "from another host", via ("http://[::ffff:127.0.0.1]:" + port, server->httpUrl ("/landed")), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* request = make (c.start);
+        const auto echo = sendAndEcho (*request);
+        ASSERT_TRUE (request->isDone());
+        EXPECT_EQ (request->hasFailed(), ! c.followed) << request->getErrorText();
+        EXPECT_EQ (echo["path"].asString(), c.followed ? "/landed" : "");
+        if (! c.followed)
+        {
+            EXPECT_TRUE (request->getErrorText().contains ("redirect refused")) << request->getErrorText();
+        }
+    }
+}
+
 TEST_F (HttpWorkerTest, CookieRule)
 {
     HttpThread::getInstance()->resetCookie();

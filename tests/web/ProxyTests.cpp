@@ -204,6 +204,14 @@ protected:
 
     juce::String proxyUrl() const { return "http://127.0.0.1:" + juce::String (proxy->port); }
 
+    /** The echo server under its mapped IPv6 address: the same sockets, but not this machine
+        to the proxy rule, so the proxy serves it (this machine itself is never proxied). */
+    juce::String proxiedUrl (const juce::String& path, bool https = false) const
+    {
+        return (https ? "https" : "http") + juce::String ("://[::ffff:127.0.0.1]:")
+               + juce::String (https ? server->httpsPort : server->httpPort) + path;
+    }
+
     static std::unique_ptr<TinyProxy> proxy;
     static juce::File proxyFolder;
     CleanProxyEnvironment clean;
@@ -215,7 +223,7 @@ juce::File RealProxyTest::proxyFolder;
 TEST_F (RealProxyTest, HttpProxyIsUsed)
 {
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
-    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/via-proxy"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (proxiedUrl ("/via-proxy"), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "127.0.0.1");
@@ -225,20 +233,20 @@ TEST_F (RealProxyTest, HttpProxyIsUsed)
 TEST_F (RealProxyTest, HttpsProxyTunnelsTheRequest)
 {
     ScopedEnv httpsProxy ("HTTPS_PROXY", proxyUrl().toRawUTF8());
-    auto* request = track (HttpRequestHandle::make (server->httpsUrl ("/tunnel"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (proxiedUrl ("/tunnel", true), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (echo["path"].asString(), "/tunnel");
     EXPECT_EQ (request->getProxyHost(), "127.0.0.1");
     const auto log = proxy->readLog();
-    EXPECT_TRUE (log.contains ("CONNECT 127.0.0.1:" + juce::String (server->httpsPort))) << log;
+    EXPECT_TRUE (log.contains ("CONNECT [::ffff:127.0.0.1]:" + juce::String (server->httpsPort))) << log;
 }
 
 TEST_F (RealProxyTest, NoProxyBypassesIt)
 {
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
-    ScopedEnv noProxy ("no_proxy", "example.com,127.0.0.1");
-    auto* request = track (HttpRequestHandle::make (server->httpUrl ("/direct"), HttpMethod::GET, false));
+    ScopedEnv noProxy ("no_proxy", "example.com,[::ffff:127.0.0.1]");
+    auto* request = track (HttpRequestHandle::make (proxiedUrl ("/direct"), HttpMethod::GET, false));
     const auto echo = sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "");
@@ -250,9 +258,48 @@ TEST_F (RealProxyTest, OnlyTheSchemesVariableApplies)
     // http_proxy does not serve https URLs (no Via possible in a tunnel: check the log).
     ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
     const auto logBefore = proxy->readLog().length();
-    auto* request = track (HttpRequestHandle::make (server->httpsUrl ("/not-proxied"), HttpMethod::GET, false));
+    auto* request = track (HttpRequestHandle::make (proxiedUrl ("/not-proxied", true), HttpMethod::GET, false));
     sendAndEcho (*request);
     EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
     EXPECT_EQ (request->getProxyHost(), "");
-    EXPECT_FALSE (proxy->readLog().substring (logBefore).contains ("CONNECT 127.0.0.1:" + juce::String (server->httpsPort)));
+    EXPECT_FALSE (proxy->readLog().substring (logBefore).contains ("CONNECT [::ffff:127.0.0.1]:" + juce::String (server->httpsPort)));
+}
+
+TEST_F (RealProxyTest, ThisMachineIsNeverReachedThroughAProxy)
+{
+    // A document from this machine is trusted because nobody on the way could change it.
+    ScopedEnv httpProxy ("http_proxy", proxyUrl().toRawUTF8());
+    ScopedEnv httpsProxy ("https_proxy", proxyUrl().toRawUTF8());
+    const auto httpPort = juce::String (server->httpPort);
+    // What the proxy would log for each, and where the echo answers from.
+    struct Case
+    {
+        juce::String url, proxyWouldLog, echoedPath;
+    };
+    const Case cases[] = {
+        { server->httpUrl ("/loopback-numeric"), "/loopback-numeric", "/loopback-numeric" },
+        { "http://localhost:" + httpPort + "/loopback-name", "/loopback-name", "/loopback-name" },
+        // Refused at once where the server has no IPv6 socket; the proxy never sees it either way.
+        { "http://[::1]:" + httpPort + "/loopback-v6", "/loopback-v6", {} },
+        { server->httpsUrl ("/loopback-tls"), "CONNECT 127.0.0.1:" + juce::String (server->httpsPort), "/loopback-tls" },
+        // Sent on from a proxied host to this machine: that hop goes direct as well (no Via).
+        { proxiedUrl ("/redirect?to=" + juce::URL::addEscapeChars (server->httpUrl ("/loopback-after-redirect"), true)),
+          {}, "/loopback-after-redirect" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.url.toStdString());
+        const auto logBefore = proxy->readLog().length();
+        auto* request = track (HttpRequestHandle::make (c.url, HttpMethod::GET, false));
+        const auto echo = sendAndEcho (*request);
+        ASSERT_TRUE (request->isDone());
+        EXPECT_EQ (echo["path"].asString(), c.echoedPath.toStdString());
+        EXPECT_TRUE (echoedHeader (echo, "Via").isEmpty()) << echo.toStyledString();
+        if (c.proxyWouldLog.isNotEmpty())
+        {
+            const auto proxyLog = proxy->readLog().substring (logBefore);
+            EXPECT_FALSE (proxyLog.contains (c.proxyWouldLog)) << proxyLog;
+            EXPECT_EQ (request->getProxyHost(), "");
+        }
+    }
 }

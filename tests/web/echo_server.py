@@ -8,7 +8,7 @@ chosen by the system, and prints one JSON line on stdout once every socket is re
    "ca": "<PEM trusting both certificates>", "dir": "<its temporary folder>"}
 
   http            plain HTTP
-  https           HTTPS with a certificate for 127.0.0.1 / localhost (made with
+  https           HTTPS with a certificate for 127.0.0.1 / ::ffff:127.0.0.1 / localhost (made with
                   `openssl req` at start; the tests trust it through "ca")
   https_wrongname HTTPS with a certificate for "wrong.example" (also in "ca"), to see
                   the host-name check refuse it
@@ -186,7 +186,10 @@ def main():
     servers = []
     holders = []
     try:
-        good_cert, good_key = make_certificate(folder, "server", "127.0.0.1", "IP:127.0.0.1,DNS:localhost")
+        # The mapped IPv6 form reaches the same sockets under an address that does not count
+        # as this machine (the proxy tests go through the proxy with it).
+        good_cert, good_key = make_certificate(folder, "server", "127.0.0.1",
+                                               "IP:127.0.0.1,IP:::ffff:127.0.0.1,DNS:localhost")
         wrong_cert, wrong_key = make_certificate(folder, "wrong", "wrong.example", "DNS:wrong.example")
         ca = os.path.join(folder, "ca.pem")
         with open(ca, "w") as out:

@@ -1,6 +1,10 @@
 #include "LabelButtons.h"
 
 #include "SkinPainting.h"
+#include "core/Log.h"
+#include "platform/WebBrowser.h"
+
+static constexpr const char* kLogSource = "LabelButtons";
 
 namespace Linkora
 {
@@ -61,7 +65,12 @@ void Link::removeListener (juce::Button::Listener* listener)
     juce::Button::removeListener (listener);
 }
 
-void Link::launch (const juce::URL& url) { url.launchInDefaultBrowser(); }
+void Link::launch (const juce::URL& url)
+{
+    // Our own launcher: no shell, the user's file-creation mask, and only a web address.
+    if (! Platform::openInBrowser (url.toString (true)))
+        LK_LOG (LogError, "link not opened: no web address, or no browser could be started\n");
+}
 
 void Link::buttonClicked (juce::Button*)
 {

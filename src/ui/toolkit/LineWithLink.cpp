@@ -3,6 +3,7 @@
 #include "Autowrap.h"
 #include "core/Log.h"
 #include "core/UserInterface.h"
+#include "platform/WebBrowser.h"
 
 static constexpr const char* kLogSource = "LineWithLink";
 
@@ -10,18 +11,7 @@ namespace Linkora
 {
 bool WebLink::isWebAddress (const juce::String& address)
 {
-    juce::String rest;
-    if (address.startsWithIgnoreCase ("https://"))
-        rest = address.substring (8);
-    else if (address.startsWithIgnoreCase ("http://"))
-        rest = address.substring (7);
-    else
-        return false;
-    for (auto c : address)
-        if (c <= ' ' || c == 0x7f)
-            return false;
-    // A host must follow the scheme.
-    return rest.isNotEmpty() && ! rest.startsWithChar ('/') && ! rest.startsWithChar ('?') && ! rest.startsWithChar ('#');
+    return Platform::isWebAddress (address);
 }
 
 void WebLink::launch (const juce::URL& url)

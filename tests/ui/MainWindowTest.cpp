@@ -868,7 +868,9 @@ TEST_F (MainWindowTest, MoreOpensTheDrawerOnlyOnACalibrationTab)
         EXPECT_EQ (window->getStatusAction(), MainWindow::noAction);
         EXPECT_EQ (window->isDrawerOpening(), withCalibrationTab);
         if (withCalibrationTab)
+        {
             EXPECT_EQ (fake->lastTabbedBody->getBodyName(), "calibrate");
+        }
         finishDrawer();
         EXPECT_EQ (window->getHeight(), withCalibrationTab ? MainWindow::openHeight : MainWindow::closedHeight);
     }

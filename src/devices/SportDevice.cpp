@@ -21,6 +21,7 @@ void SportDevice::startWebChecks()
 {
     m_checksEnabled = true;
     m_singleCheck = false;
+    m_failedChecks.endWait();  // a new start (a new device, a reset) is not held back
     m_lastCheckTime = now() - checkIntervalMs;
     LK_LOG (LogDebug, "Starting SportDevice web checks");
 }
@@ -35,7 +36,7 @@ void SportDevice::stopWebChecks()
 bool SportDevice::isWebCheckDue()
 {
     // Unsigned difference: right across the counter's wrap-around.
-    return m_checksEnabled && now() - m_lastCheckTime >= checkIntervalMs;
+    return m_checksEnabled && now() - m_lastCheckTime >= checkIntervalMs && ! m_failedChecks.isWaiting (now());
 }
 
 void SportDevice::configureNextWebCheck()
@@ -66,6 +67,14 @@ int SportDevice::checkWebForChangesProtoThread (juce::String& pin, bool& changed
     LK_ROUTINE_BEGIN (state);
     nameBeforeCheck = getUserDisplayName();
     LK_ROUTINE_CALL (state, waitForPin, getPinProtoThread (1, changed, pin));
+    if (pin.isEmpty())
+    {
+        m_failedChecks.noteFailure (now());
+        LK_LOG (LogInfo, "%s: no PIN: next web check in %u seconds", "Linkora::SportDevice::checkWebForChangesProtoThread",
+                m_failedChecks.getDelayMs() / 1000);
+    }
+    else
+        m_failedChecks.noteSuccess();
     if (nameBeforeCheck.isEmpty() && getUserDisplayName().isNotEmpty())
     {
         // The user has just linked the device to an account: fetch the records in this run.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device.h"
+#include "core/RetryBackoff.h"
 
 #include <functional>
 
@@ -15,6 +16,8 @@ namespace Linkora
     and then fetches the user's records. After each check the controller calls
     configureNextWebCheck, which keeps a check every checkIntervalMs for as long as the user
     has no display name, and stops once a name exists or when only one check was scheduled.
+    A check that got no PIN (the service refused or answered nonsense) makes the next one
+    wait a growing delay instead of the interval.
 
     Message thread only.
 */
@@ -32,7 +35,8 @@ public:
     void startWebChecks() override;
     /** Checks off. */
     void stopWebChecks() override;
-    /** True when checks are on and checkIntervalMs have passed since the last check ended. */
+    /** True when checks are on and checkIntervalMs have passed since the last check ended
+        (or, after a check that got no PIN, its back-off). */
     bool isWebCheckDue() override;
     /** After a check: keeps repeating checks on while the user has no display name, else
         turns checks off (always after a single scheduled check). */
@@ -58,6 +62,7 @@ private:
     Clock m_clock { [] { return juce::Time::getMillisecondCounter(); } };
     bool m_checksEnabled = false;
     bool m_singleCheck = false;
+    RetryBackoff m_failedChecks;
     juce::uint32 m_lastCheckTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SportDevice)

@@ -232,7 +232,9 @@ SitRep* Wristband::makeSitRep (WebException* failure, juce::uint32 pendingChange
 //==============================================================================
 bool Wristband::isWebCheckDue()
 {
-    return getImprintState() < imprintComplete && juce::Time::getMillisecondCounter() - m_lastWebCheckTime > webCheckIntervalMs;
+    const auto now = juce::Time::getMillisecondCounter();
+    return getImprintState() < imprintComplete && now - m_lastWebCheckTime > webCheckIntervalMs
+           && ! getAccount().events.isWaitingAfterFailedCheck (now);
 }
 
 int Wristband::checkWebForChangesProtoThread (juce::String&, bool& changed)

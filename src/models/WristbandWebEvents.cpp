@@ -5,6 +5,7 @@
 #include "WristbandProfileSync.h"
 #include "core/LinkoraException.h"
 #include "core/Log.h"
+#include "core/OutsideJson.h"
 #include "core/ResumableRoutine.h"
 #include "core/UserInterface.h"
 #include "devices/AttributeKeys.h"
@@ -109,19 +110,25 @@ int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint
     LK_ROUTINE_CALL (m_checkState, waitEvents, fetchEvents (lastCheckTime));
     lastCheckTime = juce::Time::getMillisecondCounter();
     if (! m_ok)
+    {
+        m_failedChecks.noteFailure (lastCheckTime);
         goto finish;
+    }
     {
         Json::Value document;
-        if (! Json::Reader().parse (m_response.toStdString(), document))
+        if (! parseOutsideJson (m_response, document))
         {
             LK_LOG (1, "ERROR Parsing JSON, HTTP 200\n");
+            m_failedChecks.noteFailure (lastCheckTime);
             goto finish;
         }
         if (! document.isObject() || ! document["status"].isString() || document["status"].asString() != "success")
         {
             LK_LOG (2, "Received unsuccessful event\n");
+            m_failedChecks.noteFailure (lastCheckTime);
             goto finish;
         }
+        m_failedChecks.noteSuccess();
         // An "events" object instead of a list is not a list of events: there are none.
         m_events = document["events"].isArray() ? document["events"] : Json::Value (Json::arrayValue);
     }
@@ -247,7 +254,7 @@ int WristbandWebEvents::processWebEventProtoThread (const Json::Value& event)
         // set-up happened, and refusing the event would strand the band below 100.
         if (! payloadText.isString())
             LK_LOG (1, "%s payload is not a text\n", text ("::processWebEventProtoThread").toRawUTF8());
-        else if (! Json::Reader().parse (payloadText.asString(), payload) || ! payload.isObject())
+        else if (! parseOutsideJson (payloadText.asString(), payload) || ! payload.isObject())
         {
             LK_LOG (1, "%s payload is not a JSON object\n", text ("::processWebEventProtoThread").toRawUTF8());
             payload = Json::Value (Json::objectValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WristbandStyle.h"
+#include "core/RetryBackoff.h"
 #include "web/TorvaneWebRecords.h"
 
 #include <json/json.h>
@@ -37,6 +38,9 @@ public:
     /** One web check. `lastCheckTime` gets the millisecond counter once the events were
         fetched; `changed` always ends false (the event handling refreshes on its own). */
     int checkWebForChangesProtoThread (bool& changed, juce::uint32& lastCheckTime);
+    /** After a check whose answer could not be used (refused, unreadable, unsuccessful), the
+        next one waits a growing delay instead of the usual interval. */
+    bool isWaitingAfterFailedCheck (juce::uint32 now) const noexcept { return m_failedChecks.isWaiting (now); }
     /** Handles one event (read only). */
     int processWebEventProtoThread (const Json::Value& event);
 
@@ -93,6 +97,7 @@ private:
     TokenAnswer m_token;
     WebProfile m_profileRecord;
     juce::uint32 m_changeMask = 0;
+    RetryBackoff m_failedChecks;
 
     JUCE_DECLARE_NON_COPYABLE (WristbandWebEvents)
 };

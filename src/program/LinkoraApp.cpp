@@ -266,6 +266,26 @@ bool LinkoraApp::checkServerName()
     return false;
 }
 
+bool LinkoraApp::checkServiceCatalogue()
+{
+    // A catalogue file that does not parse leaves no service to call: every device would be
+    // taken up and then fail at its first call, with the reason in the log alone.
+    const auto catalogue = WebServices::getInstance();
+    if (catalogue->getFileFailure().isEmpty())
+        return true;
+    const auto path = catalogue->getSource();
+    const auto why = catalogue->getFileFailure();
+    LK_LOG (LogError, "The service catalogue %s cannot be read (%s): not starting\n", path.toRawUTF8(), why.toRawUTF8());
+    std::fprintf (stderr, "linkora: the service catalogue %s cannot be read (%s): not starting\n", path.toRawUTF8(),
+                  why.toRawUTF8());
+    std::unique_ptr<VornAlertBox> alert (
+        new VornAlertBox (MainWindow::getInstance(), "LinkoraApp::unreadable-service-catalogue", { "ButtonText::QUIT" }));
+    MainWindow::getInstance()->runModalBox (alert.get());
+    setApplicationReturnValue (1);
+    quit();
+    return false;
+}
+
 void LinkoraApp::initialise (const juce::String& commandLine)
 {
     // A second start of the same user asks the running instance to come forward and leaves
@@ -363,7 +383,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     buildThemeRegistry();
     juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
 
-    if (! checkConfiguration())
+    if (! checkConfiguration() || ! checkServiceCatalogue())
         return;
 
     // Waiting for an expected device needs the plug-ins before the window; otherwise the

@@ -43,6 +43,8 @@ private:
     bool checkConfiguration();
     /** False (and the program quits with 1) when the option "server" names no catalogue. */
     bool checkServerName();
+    /** Refuses to start, on stderr and in a box, when the catalogue file does not parse. */
+    bool checkServiceCatalogue();
     bool loadDevicePlugins();
     bool waitForExpectedDevice();
     /** Starts the device manager's thread and the controller's tick (once the plug-ins are in). */

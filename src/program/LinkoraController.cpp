@@ -230,10 +230,18 @@ int LinkoraController::update()
         if (handleLinkoraException (std::move (failure)))
             return routineDone;
     }
+    catch (const std::exception& e)
+    {
+        handleOtherException (e.what());
+    }
     catch (...)
     {
-        handleOtherException();
+        handleOtherException ("unknown exception");
     }
+    // Whatever failed is not asked again on the next tick. A step that failed without
+    // throwing has started the wait already, and its report came through here.
+    if (! isBackingOff())
+        noteStepOutcome (true);
     m_state.connectState = countDevices;
     return routineWaiting;
 }
@@ -286,12 +294,42 @@ bool LinkoraController::handleLinkoraException (std::unique_ptr<LinkoraException
     return quit;
 }
 
-void LinkoraController::handleOtherException()
+void LinkoraController::handleOtherException (const char* what)
 {
-    LK_LOG (LogError, "connectRoutine caught General Exception\n");
-    m_state.session.webFailure = true;
-    m_state.session.failureReported = true;
-    m_state.resyncRequested = false;
+    LK_LOG (LogError, "connectRoutine caught General Exception: %s\n", what);
+    if (hasPendingSitRep())
+    {
+        // The routine that failed handed over its own report: that one is shown.
+        m_state.session.webFailure = true;
+        m_state.session.failureReported = true;
+        m_state.resyncRequested = false;
+        return;
+    }
+    // Else it comes from what a routine was given and could not use (an answer of the
+    // service, most often): the user sees it as unusable data, with TRY AGAIN.
+    handleWebException (std::make_unique<WebException> (WebException { 200, 0, 0 }));
+}
+
+juce::uint32 LinkoraController::backoffNow() const
+{
+    return m_backoffClock ? m_backoffClock() : juce::Time::getMillisecondCounter();
+}
+
+bool LinkoraController::isBackingOff() const
+{
+    return m_state.session.backoff.isWaiting (backoffNow());
+}
+
+void LinkoraController::noteStepOutcome (bool failed)
+{
+    auto& backoff = m_state.session.backoff;
+    if (! failed)
+    {
+        backoff.noteSuccess();
+        return;
+    }
+    backoff.noteFailure (backoffNow());
+    LK_LOG (LogInfo, "the routine's own work waits %u s after the failure\n", backoff.getDelayMs() / 1000);
 }
 
 //==============================================================================
@@ -422,6 +460,7 @@ int LinkoraController::connectRoutine()
                 LK_LOG (LogDebug, "Calling processNewDevice()\n");
                 LK_ROUTINE_CALL (m_state.connectState, runNewDevice, processNewDevice());
                 LK_LOG (LogDebug, "Back from processNewDevice(). Took %u ms\n", juce::Time::getMillisecondCounter() - m_state.newDeviceStart);
+                noteStepOutcome (session.webFailure);
                 startTimer (slowTick);
             }
             else if (m_state.previousDeviceCount > 1)
@@ -464,25 +503,27 @@ int LinkoraController::connectRoutine()
                 ui().refreshCurrentBody();
                 if (! m_state.pendingUserInfo.isEmpty())
                     session.webFailure = true;
+                noteStepOutcome (session.webFailure);
                 ui().setStatusText ("MainWindow::saved");
             }
             else if (session.webCheckPending && session.device != nullptr)
             {
                 // Not while a browser launch drives the device's PIN routine: the check drives it too.
-                if (session.device->isWebCheckDue() && ! session.webFailure && ! isPinFetchRunning())
+                if (session.device->isWebCheckDue() && ! session.webFailure && ! isPinFetchRunning() && ! isBackingOff())
                 {
                     LK_LOG (LogDebug, "Doing Web-check\n");
                     LK_ROUTINE_CALL (m_state.connectState, runWebCheck, webCheckRoutine());
                 }
                 session.webCheckPending = session.device == nullptr || session.device->getUserDisplayName().isEmpty();
             }
-            else if (session.profileSyncPending && session.device != nullptr)
+            else if (session.profileSyncPending && session.device != nullptr && ! isBackingOff())
             {
                 m_state.profileSyncFailed = false;
                 LK_ROUTINE_CALL (m_state.connectState, syncProfile,
                                  session.device != nullptr ? session.device->syncProfileProtoThread (m_state.profileSyncFailed) : routineDone);
                 if (! m_state.profileSyncFailed)
                     session.profileSyncPending = false;
+                noteStepOutcome (m_state.profileSyncFailed);
             }
 
             // A failure of a step is reported once: the empty web exception stands for it.
@@ -643,6 +684,7 @@ void LinkoraController::requestRetry()
     m_state.resyncRequested = true;
     m_state.session.webFailure = false;
     m_state.session.failureReported = false;
+    m_state.session.backoff.endWait();
 }
 
 void LinkoraController::requestEscapeHatch()
@@ -799,5 +841,6 @@ void LinkoraController::resetForTests()
         m_pendingSitRep.reset();
     }
     m_urlLauncher.reset();
+    m_backoffClock = nullptr;
 }
 } // namespace Linkora

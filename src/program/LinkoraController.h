@@ -1,12 +1,14 @@
 #pragma once
 
 #include "NewDeviceRoutine.h"
+#include "core/RetryBackoff.h"
 #include "SoftwareUpdateRoutine.h"
 #include "core/SitRep.h"
 #include "devices/Device.h"
 #include "devices/VornObjectPtr.h"
 
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <memory>
 
 namespace Linkora
@@ -18,7 +20,9 @@ class LinkoraException;
     routine, which waits for exactly one device, offers the factory-restore path, runs
     the new-device routine once per new device, keeps the device in step with the web and
     quits (with "exit-on-detach") when the device goes. Failures of every step arrive as
-    exceptions and become situation reports for the main window.
+    exceptions and become situation reports for the main window. After a failure the routine
+    does no work of its own (a profile sync, a web check) until its back-off has passed, the
+    device is plugged in again or the user asks to try again.
 
     Created at the end of start-up and never deleted. Message thread only, except the
     situation-report hand-over (setSitRep, postSitRep), which may be called from a modal loop.
@@ -136,6 +140,8 @@ public:
 
     /** Forgets every device and returns to the start (tests drive a fresh controller). */
     void resetForTests();
+    /** The clock of the back-off after a failure (tests); none: the millisecond counter. */
+    void setBackoffClock (std::function<juce::uint32()> clock) { m_backoffClock = std::move (clock); }
 
 private:
     friend class NewDeviceRoutine;  // works on the session of the device it takes up
@@ -176,6 +182,7 @@ private:
         bool softwareUpdatePending = true, firmwarePending = true;
         bool uploadPending = true, accessTokenPending = true, profileSyncPending = true;
         bool webCheckPending = false;  // the web checks wait for the user's name
+        RetryBackoff backoff;          // after a failure, the routine's own work waits
     };
 
     /** Everything a connection keeps between passes; a reset starts from a fresh one. */
@@ -220,7 +227,11 @@ private:
     void startConfigDownload();
     void handleWebException (std::unique_ptr<WebException> failure);
     bool handleLinkoraException (std::unique_ptr<LinkoraException> failure);
-    void handleOtherException();
+    void handleOtherException (const char* what);
+    /** Whether the routine's own work still waits after a failure. */
+    bool isBackingOff() const;
+    juce::uint32 backoffNow() const;
+    void noteStepOutcome (bool failed);
     void replacePendingSitRep (std::unique_ptr<SitRep> report);
 
     class UrlLauncher;
@@ -234,6 +245,7 @@ private:
     mutable juce::CriticalSection m_sitRepLock;
 
     std::unique_ptr<UrlLauncher> m_urlLauncher;
+    std::function<juce::uint32()> m_backoffClock;
     SoftwareUpdateRoutine m_softwareUpdate;
     NewDeviceRoutine m_newDevice { *this };
 

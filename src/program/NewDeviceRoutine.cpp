@@ -83,6 +83,9 @@ int NewDeviceRoutine::run()
     }
     catch (...)
     {
+        // The controller reports it; the window must not go on saying the device is prepared.
+        if (isCurrentDevice())
+            ui().setState (MainWindowState::DeviceReady);
         m_device = nullptr;
         throw;
     }

@@ -3,6 +3,7 @@
 #include "HttpRequest.h"
 #include "WebManagerSupport.h"
 #include "core/LinkoraException.h"
+#include "core/OutsideJson.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "platform/OutsideText.h"
@@ -75,14 +76,7 @@ juce::int64 integralOf (const Json::Value& value, const char* key)
 
 std::string styled (const Json::Value& value) { return Json::StyledWriter().write (value); }
 
-bool parseJson (const juce::String& text, Json::Value& out)
-{
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader (builder.newCharReader());
-    const auto s = text.toStdString();
-    out = Json::Value();
-    return ! s.empty() && reader->parse (s.data(), s.data() + s.size(), &out, nullptr);
-}
+bool parseJson (const juce::String& text, Json::Value& out) { return parseOutsideJson (text, out); }
 
 juce::String responseLine (const juce::String& head, const juce::String& body) { return head + body; }
 } // namespace

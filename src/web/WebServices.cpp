@@ -5,11 +5,11 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/OutsideJson.h"
 #include "platform/OutsideText.h"
 #include "core/ResourceRegistry.h"
 
 #include <mutex>
-#include <sstream>
 
 namespace Linkora
 {
@@ -80,18 +80,8 @@ void WebServices::reset()
 
 bool WebServices::parse (const std::string& text, juce::String& errors)
 {
-    Json::CharReaderBuilder builder;
-    std::istringstream stream (text);
-    std::string messages;
-    Json::Value root;
-    if (! Json::parseFromStream (builder, stream, &root, &messages))
-    {
-        errors = textFromOutside (messages);
-        m_root = Json::Value();
-        return false;
-    }
-    m_root = root;
-    return true;
+    // A catalogue that does not parse leaves nothing of what was read (see the header).
+    return parseOutsideJson (text, m_root, &errors);
 }
 
 bool WebServices::hasCatalogue (const juce::String& server)
@@ -119,13 +109,14 @@ WebServices::WebServices()
         m_source = path;
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        m_loaded = parse (bytes.toString().toStdString(), errors);
+        m_loaded = parse (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), errors);
         if (m_loaded)
             LK_LOG (LogInfo, "Successfully parsed: %s\n", path.toRawUTF8());
         else
         {
             LK_LOG (LogError, "Error parsing: %s\n", path.toRawUTF8());
             LK_LOG (LogError, "Error: %s\n", errors.toRawUTF8());
+            m_failure = errors;
         }
     }
     else

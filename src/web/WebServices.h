@@ -52,6 +52,9 @@ public:
     bool isLoaded() const noexcept { return m_loaded; }
     /** Where it came from: the file's path, or the resource's name. */
     const juce::String& getSource() const noexcept { return m_source; }
+    /** Why the catalogue file of the data folder was refused; empty when none was, or when
+        the document is the built-in one. */
+    const juce::String& getFileFailure() const noexcept { return m_failure; }
 
     WebServices();
 
@@ -61,6 +64,7 @@ private:
     Json::Value m_root;
     bool m_loaded = false;
     juce::String m_source;
+    juce::String m_failure;
 };
 
 class HttpServers

@@ -116,6 +116,37 @@ protected:
 };
 } // namespace
 
+TEST_F (SportDeviceTest, ACheckThatGotNoPinWaitsAGrowingDelayInsteadOfTheInterval)
+{
+    // A service that answers nonsense gives no PIN: asked every two seconds, it got thirty
+    // calls a minute for as long as the device stayed plugged in.
+    model->clockMs = 1000;
+    model->startWebChecks();
+    for (const juce::uint32 waitMs : { 30000u, 60000u })
+    {
+        SCOPED_TRACE (waitMs);
+        model->pinToGive = {};
+        pin.clear();
+        runCheck();
+        const juce::uint32 ended = model->clockMs;
+        model->clockMs = ended + waitMs - 1;
+        EXPECT_FALSE (model->isWebCheckDue());
+        model->clockMs = ended + waitMs;
+        EXPECT_TRUE (model->isWebCheckDue());
+    }
+
+    // A check that gets its PIN goes back to the interval; so does a new start.
+    model->pinToGive = "4711";
+    runCheck();
+    model->clockMs += SportDevice::checkIntervalMs;
+    EXPECT_TRUE (model->isWebCheckDue());
+    model->pinToGive = {};
+    pin.clear();
+    runCheck();
+    model->startWebChecks();
+    EXPECT_TRUE (model->isWebCheckDue());
+}
+
 TEST_F (SportDeviceTest, ACheckIsDueAtOnceAfterStartAndAgainTwoSecondsAfterTheLastOneEnded)
 {
     // Start times near the counter's ends: the difference must be taken unsigned.

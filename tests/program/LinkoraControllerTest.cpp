@@ -333,28 +333,34 @@ TEST_F (LinkoraControllerTest, PendingLaunchEndsAtShutdownAndWhenTheDeviceGoes)
     EXPECT_EQ (second->launched, juce::StringArray ("token-for-W3XY"));
 }
 
-TEST_F (LinkoraControllerTest, AFailingStepResumesAtTheDeviceCount)
+TEST_F (LinkoraControllerTest, AFailingStepIsReportedAndTriedAgainOnlyAfterAGrowingWait)
 {
-    // The profile sync of the device's first pass fails; the steady state tries it again.
+    // The profile sync of the device's first pass fails. The routine resumes at the device
+    // count, shows the failure, and syncs the profile again only once its wait has passed:
+    // 30 seconds, then twice as long. Asked again on the next tick, a service that answers
+    // nonsense got ten calls a second.
     struct Case
     {
         const char* what;
         std::function<void()> fail;
         const char* logged;
-        size_t reports;  // the new-device routine reports a failure of the device flow itself
+        size_t shownAfterTwoFailures;  // outside the device's first pass, a device-flow failure shows nothing
     };
     const Case cases[] = {
         { "web", [] { throw new WebException { 503, 2, 7 }; },
-          "connectRoutine caught Web Exception, Service ID = 2, Status Code = 503, Service Error Code = 7", 1 },
+          "connectRoutine caught Web Exception, Service ID = 2, Status Code = 503, Service Error Code = 7", 2 },
         { "device flow", [] { throw new LinkoraException (77, 3, "profile refused"); },
           "connectRoutine caught LinkoraError code=77, subcode=3, error='profile refused'", 1 },
-        { "other", [] { throw std::runtime_error ("broken"); }, "connectRoutine caught General Exception", 0 },
+        { "other", [] { throw std::runtime_error ("broken"); }, "connectRoutine caught General Exception: broken", 2 },
     };
+    constexpr auto firstWait = RetryBackoff::firstDelayMs;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         TearDown();
         SetUp();
+        juce::uint32 now = 1000;
+        controller->setBackoffClock ([&now] { return now; });
         auto* device = plugIn();
         device->profileFailure = c.fail;
 
@@ -363,16 +369,65 @@ TEST_F (LinkoraControllerTest, AFailingStepResumesAtTheDeviceCount)
         EXPECT_EQ (controller->getConnectState(), LinkoraController::countDevices);
         EXPECT_EQ (controller->getNewDeviceRoutine().getState(), 0);
         EXPECT_TRUE (logText().contains (c.logged));
+        EXPECT_EQ (ui.state, MainWindowState::DeviceReady) << "the window is not left preparing the device";
 
-        // The next pass counts the devices again and retries the step that failed.
-        EXPECT_EQ (pass(), routineWaiting);
-        EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
-        EXPECT_EQ (device->profileSyncs, 2);
-        EXPECT_EQ (ui.reports.size(), c.reports);
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 20; ++i)
             pass();
-        EXPECT_EQ (ui.reports.size(), c.reports) << "a failure is shown once";
+        EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
+        EXPECT_EQ (device->profileSyncs, 1) << "not asked again at once";
+        ASSERT_EQ (ui.reports.size(), 1u) << "the failure is shown once";
+        if (juce::String (c.what) == "other")
+        {
+            EXPECT_TRUE (ui.reports[0].webFailure != 0) << "shown with TRY AGAIN";
+        }
+
+        // It fails again once its wait has passed, and then waits twice as long.
+        device->profileFailure = c.fail;
+        now += firstWait - 1;
+        pass();
+        EXPECT_EQ (device->profileSyncs, 1);
+        now += 1;
+        for (int i = 0; i < 20; ++i)
+            pass();
+        EXPECT_EQ (device->profileSyncs, 2);
+        now += firstWait;
+        for (int i = 0; i < 20; ++i)
+            pass();
+        EXPECT_EQ (device->profileSyncs, 2);
+        now += firstWait;
+        for (int i = 0; i < 20; ++i)
+            pass();
+        EXPECT_EQ (device->profileSyncs, 3);
+        EXPECT_EQ (ui.reports.size(), c.shownAfterTwoFailures) << "each failure is shown once";
     }
+}
+
+TEST_F (LinkoraControllerTest, TryAgainAndADevicePluggedInAgainDoNotWaitForTheBackOff)
+{
+    juce::uint32 now = 1000;
+    controller->setBackoffClock ([&now] { return now; });
+    const auto broken = [] { throw std::runtime_error ("broken"); };
+    auto* device = plugIn();
+    device->profileFailure = broken;
+    for (int i = 0; i < 40; ++i)
+        pass();
+    EXPECT_EQ (device->profileSyncs, 1);
+
+    // TRY AGAIN: the device's pass runs at once, and fails again; then it waits once more.
+    device->profileFailure = broken;
+    controller->requestRetry();
+    for (int i = 0; i < 40; ++i)
+        pass();
+    EXPECT_EQ (device->profileSyncs, 2);
+    EXPECT_EQ (ui.reports.size(), 2u);
+
+    // The next device starts without the wait.
+    unplug (device);
+    pass();
+    auto* again = plugIn();
+    for (int i = 0; i < 40; ++i)
+        pass();
+    EXPECT_EQ (again->profileSyncs, 1);
 }
 
 TEST_F (LinkoraControllerTest, AWebFailureIsReportedOncePerFailure)

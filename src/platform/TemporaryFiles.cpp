@@ -15,6 +15,18 @@ bool createNewPrivateFile (const juce::File& file)
     return true;
 }
 
+bool makePrivateProgram (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool done = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
+                      && ::fchmod (fd, 0700) == 0;
+    ::close (fd);
+    return done;
+}
+
 bool isOwnRegularFile (const juce::File& file)
 {
     struct stat info {};

@@ -32,6 +32,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/TrayMenuController.h"
@@ -358,6 +359,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     LK_LOG (LogInfo, "locale = %s\n", locale.toRawUTF8());
     // An installer started by the last run (or left by one that died) has done its work.
     SoftwareUpdateRoutine::removeLeftoverInstallers();
+    // So have the pages that forwarded an earlier run's browser to an address with a token.
+    Platform::removeForwardingPages (juce::File (getAppDataDirectory()));
 
     // A configuration error is reported in a box: the display is needed from here on.
     displayOpened.get();

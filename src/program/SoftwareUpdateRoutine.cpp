@@ -459,8 +459,8 @@ bool SoftwareUpdateRoutine::startPendingInstaller()
     // The download is the program: written by us, for us, and checked against its digest.
     // It stays until the next start (removeLeftoverInstallers): an installer that is a
     // script is read by its interpreter after the start, and one may be told its own path.
-    installer.setExecutePermission (true);
-    if (! Platform::startProcess (installer, arguments))
+    // Runnable by this user only: adding execute bits for all would let others run it.
+    if (! Platform::makePrivateProgram (installer) || ! Platform::startProcess (installer, arguments))
     {
         LK_LOG (LogError, "doSoftwareInstall failed to launch update installer '%s'\n", path.toRawUTF8());
         return false;

@@ -10,6 +10,7 @@
 #include "core/ResumableRoutine.h"
 #include "program/SoftwareUpdateRoutine.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <regex>
 
@@ -430,6 +431,10 @@ TEST_F (SoftwareUpdateTest, TheDownloadedInstallerIsCheckedAndStartedWithItsArgu
     EXPECT_TRUE (logSinceStart().contains ("Downloading SW update"));
 
     ASSERT_TRUE (SoftwareUpdateRoutine::startPendingInstaller());
+    // Runnable by its user, and by nobody else: another local user must not run it either.
+    struct stat info {};
+    ASSERT_EQ (::lstat (getDownloadedInstaller().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0700u);
     ASSERT_TRUE (waitUntil ([&] { return marker.getSize() > 0; }, waitMs));
     EXPECT_EQ (marker.loadFileAsString(), argument + "\n");
     EXPECT_FALSE (tempFolder.getChildFile ("shell-ran").exists());

@@ -1,5 +1,6 @@
 """Starts the built program in an isolated home and data folder and reads what it wrote."""
 
+import html
 import json
 import os
 import re
@@ -31,14 +32,38 @@ class IsolatedHome:
         self.root = Path(tempfile.mkdtemp(prefix="linkora-run-", dir=RUN_ROOT))
         self.data_home = self.root / "data"
         self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
-        # The program's "browser": it notes each page it is asked to open.
+        # The program's "browser": it notes each argument it is given and, when that names a
+        # file (a page that forwards to an address with a secret), a copy and the file's mode
+        # as they were when it started.
         self.browser = self.root / "browser"
-        self.browser.write_text('#!/bin/sh\nprintf "%s\\n" "$1" >> "$0.pages"\n')
+        self.browser.write_text('#!/bin/sh\n'
+                                'n=$(( $(cat "$0.pages" 2>/dev/null | wc -l) + 1 ))\n'
+                                'if [ -f "$1" ]; then stat -c %a "$1" > "$0.page$n.mode"; cp "$1" "$0.page$n"; fi\n'
+                                'printf "%s\\n" "$1" >> "$0.pages"\n')
         self.browser.chmod(0o755)
 
-    def opened_pages(self):
+    def browser_arguments(self):
+        """What the browser was given, one start a line: an address, or a forwarding page."""
         pages = Path(str(self.browser) + ".pages")
         return pages.read_text().splitlines() if pages.exists() else []
+
+    def forwarding_page(self, index):
+        """The forwarding page the browser's start `index` (from 0) was given: its mode as
+        octal text and the address it forwards to; None when that start was given an address."""
+        copy = Path("%s.page%d" % (self.browser, index + 1))
+        if not copy.exists():
+            return None
+        found = re.search(r'http-equiv="refresh" content="0;url=([^"]*)"', copy.read_text())
+        address = html.unescape(found.group(1)) if found else ""
+        return Path(str(copy) + ".mode").read_text().strip(), address
+
+    def opened_pages(self):
+        """The addresses the browser was asked to open, a forwarding page's address in its place."""
+        pages = []
+        for index, argument in enumerate(self.browser_arguments()):
+            forwarded = self.forwarding_page(index)
+            pages.append(forwarded[1] if forwarded else argument)
+        return pages
 
     def env(self, **extra):
         env = dict(os.environ)

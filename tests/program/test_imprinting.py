@@ -144,6 +144,13 @@ class ImprintingWalk(ImprintingRun):
         (page,) = self.wait_for_set_up_page()
         token = page.rstrip("/").rsplit("/", 1)[1]
         self.assertTrue(token)
+        # The token is in no process's arguments, which every local user can read: the browser
+        # was given a page of this user alone, in the data folder, that forwards to the address.
+        arguments = self.home.browser_arguments()
+        self.assertFalse([a for a in arguments if token in a], arguments)
+        index = self.home.opened_pages().index(page)
+        self.assertEqual(Path(arguments[index]).parent, self.home.data_folder)
+        self.assertEqual(self.home.forwarding_page(index), ("600", page))
         calls = [r for r in self.service.control.requests() if r.get("service") == "one-time-token"]
         self.assertEqual(len(calls), 1, calls)
         self.assertNotIn("failed to generate token", self.home.log_text()[start:])

@@ -1,8 +1,10 @@
 // The support pages: chosen by the configuration's help parameter of the attached device, on
 // the host the service catalogue names; only the shoe-sensor unit honours the help key.
 
+#include "../platform/ScopedEnv.h"
 #include "TestSupport.h"
 #include "ui/screens/main/Help.h"
+#include "ui/screens/main/MainWindowServices.h"
 #include "web/WebServices.h"
 
 #include <gtest/gtest.h>
@@ -36,5 +38,24 @@ TEST (Help, EachDeviceKindHasItsPageOnTheCataloguesHost)
         EXPECT_EQ (Help::pageFor (c.device, c.key), c.path != nullptr ? site + c.path : juce::String());
     }
     EXPECT_EQ (Help::generalPage(), site + "/vornnet/support");
+}
+
+TEST_F (DataHomeTest, HelpWithNoDeviceOpensTheGeneralPageThroughTheProgramsOwnLauncher)
+{
+    // The program's launcher honours LINKORA_BROWSER and hands over the address as it stands;
+    // a launcher through a shell and xdg-open would never start this "browser".
+    const auto browser = dataHome.getRoot().getChildFile ("browser");
+    const auto given = dataHome.getRoot().getChildFile ("given");
+    ASSERT_TRUE (browser.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + given.getFullPathName() + ".part\"\n"
+                                          "mv \"" + given.getFullPathName() + ".part\" \"" + given.getFullPathName() + "\"\n",
+                                          false, false, "\n"));
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    ScopedEnv chosen ("LINKORA_BROWSER", browser.getFullPathName());
+
+    MainWindowServices services;
+    ASSERT_EQ (services.getCurrentDevice(), nullptr);
+    services.openHelp ({});
+    ASSERT_TRUE (waitUntil ([&] { return given.existsAsFile(); }, 20000)) << "the browser was not started";
+    EXPECT_EQ (given.loadFileAsString(), Help::generalPage() + "\n");
 }
 } // namespace Linkora::Test

@@ -124,7 +124,15 @@ class WristbandTabsRun(ProgramOnItsOwnDisplay):
         plug_in(self.home, scenario)
         self.addCleanup(self.unplug, scenario)
         self.assertTrue(self.wait_for("setState DeviceReady", timeout=60), self.log()[-4000:])
-        self.assertTrue(self.wait_for(r"body for Torvane", timeout=20), self.log()[-3000:])
+        # The window keeps a body while the next device is of the same kind: the body in use is
+        # the last one built in this run, not necessarily one built since this test began.
+        def torvane_body():
+            bodies = re.findall(r"body for ([^\n]*) in theme", self.home.log_text())
+            return bodies and bodies[-1].startswith("Torvane")
+        deadline = time.monotonic() + 20
+        while not torvane_body() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(torvane_body(), self.log()[-3000:])
         time.sleep(1.5)  # the drawer's animation and the last paint
         self.click(*DRAWER_BUTTON)
         time.sleep(1.5)

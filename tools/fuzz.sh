@@ -61,13 +61,23 @@ mkdir -p build-fuzz/fuzz-logs
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# The libFuzzer dictionary of a target that reads XML: declarations, entities and deep nesting
+# are out of reach of a short run that has to find their pieces byte by byte.
+dictionary_of() {
+  case "$1" in
+    config_document|member_answers) echo "-dict=tests/fuzz/xml.dict" ;;
+  esac
+}
+
 # One target: its exit status is that of libFuzzer (0 without a finding).
 run_one() {
   local target=$1
   local scratch=build-fuzz/corpus/$target findings=build-fuzz/findings/$target
+  local dictionary
+  dictionary=$(dictionary_of "$target")
   mkdir -p "$scratch" "$findings"
   # -timeout: an input that takes this long counts as a hang (one such hang was found).
-  "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 ${dictionary:+"$dictionary"} \
     -artifact_prefix="$findings/" "$scratch" "tests/fuzz/corpus/$target" \
     >"build-fuzz/fuzz-logs/$target.log" 2>&1
 }

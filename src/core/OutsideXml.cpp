@@ -1,50 +1,33 @@
 #include "OutsideXml.h"
+#include "Log.h"
+#include "XmlParseRehearsal.h"
 #include "platform/OutsideText.h"
+
+static constexpr const char* kLogSource = "OutsideXml";
 
 namespace Linkora
 {
 namespace
 {
-/** Past white space, comments and processing instructions from `at`: what the parser's
-    skipping leaves; -1 when one of them is not closed (the parser stops there too). */
-int skipIgnorable (const juce::String& text, int at)
+XmlParseRehearsal::Verdict checkOutsideXml (const juce::String& text)
 {
-    for (;;)
-    {
-        while (at < text.length() && juce::CharacterFunctions::isWhitespace (text[at]))
-            ++at;
-        const bool comment = text.substring (at, at + 4) == "<!--";
-        const bool instruction = ! comment && text.substring (at, at + 2) == "<?";
-        if (! comment && ! instruction)
-            return at;
-        const int end = text.indexOf (at + (comment ? 4 : 2), comment ? "-->" : "?>");
-        if (end < 0)
-            return -1;
-        at = end + (comment ? 3 : 2);
-    }
+    return XmlParseRehearsal::check (text, outsideXmlDepthLimit);
 }
 } // namespace
 
 bool isParsableOutsideXml (const juce::String& text)
 {
-    // Each instruction, wherever it stands: one followed (after what the parser skips) by
-    // anything but an element, a closing tag or the end is refused. Before the top element
-    // or after it the parser would stop with an error instead; refusing there loses nothing.
-    for (int at = text.indexOf ("<?"); at >= 0; at = text.indexOf (at + 2, "<?"))
-    {
-        const int next = skipIgnorable (text, at);
-        if (next < 0)
-            return true;
-        if (next < text.length() && text[next] != '<')
-            return false;
-    }
-    return true;
+    return checkOutsideXml (text) == XmlParseRehearsal::Verdict::parsable;
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
-    if (! isParsableOutsideXml (text))
+    const auto verdict = checkOutsideXml (text);
+    if (verdict != XmlParseRehearsal::Verdict::parsable)
+    {
+        LK_LOG (LogWarning, "An XML document from outside was refused: %s\n", XmlParseRehearsal::describe (verdict));
         return nullptr;
+    }
     return juce::parseXML (text);
 }
 

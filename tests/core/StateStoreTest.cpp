@@ -119,13 +119,17 @@ std::unique_ptr<juce::XmlElement> expectedDocument (int generation)
 TEST_F (StateStoreTest, ABrokenFileIsKeptAsideLoggedAndNotSavedOver)
 {
     // Not XML; cut short as by a crash of a version that wrote in place; empty; a text the
-    // XML parser would never get through.
+    // XML parser would never get through; texts that would take it past the end of its stack.
+    std::string deep = "<linkora>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<dalrit>";
     const std::string broken[] = { "this is not XML <<<", "<linkora><dalrit serial=\"DR-1\"><ha", "",
-                                   "<linkora><?pi?>text</linkora>" };
+                                   "<linkora><?pi?>text</linkora>",
+                                   "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"&&x;\">]><a>&x;</a>", deep };
     std::vector<juce::File> kept;
     for (const auto& text : broken)
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substr (0, 80));
         StateStore::deleteInstance();
         ASSERT_TRUE (writeExactly (storeFile(), text));
         auto* store = StateStore::getInstance();

@@ -107,17 +107,20 @@ def stop(process, timeout=10):
 SCENARIOS = SOURCE_DIR / "plugins" / "scenarios"
 
 
-def plug_in(home, scenario, name=None, attributes=None):
+def plug_in(home, scenario, name=None, attributes=None, serial_number=None):
     """Plugs a simulated device in: its scenario file appears in the simulator folder.
     `attributes` replace some of the scenario's starting attributes: the same device in
-    another state (give it a name of its own)."""
+    another state (give it a name of its own); `serial_number` makes it another device of
+    the same kind, whose records the program has not seen."""
     folder = home.data_folder / "simulator"
     folder.mkdir(parents=True, exist_ok=True)
     target = folder / ((name or scenario) + ".json")
     temporary = folder / ("." + target.name + ".part")
-    if attributes:
+    if attributes or serial_number:
         document = json.loads((SCENARIOS / (scenario + ".json")).read_text())
-        document["attributes"].update(attributes)
+        document["attributes"].update(attributes or {})
+        if serial_number:
+            document["serialNumber"] = serial_number
         temporary.write_text(json.dumps(document))
     else:
         shutil.copyfile(SCENARIOS / (scenario + ".json"), temporary)
@@ -197,10 +200,16 @@ class ProgramOnItsOwnDisplay(unittest.TestCase):
     program_args = ()
 
     @classmethod
+    def before_start(cls):
+        """What a class prepares once its home and member service exist, before the program
+        starts (faults the first calls meet, files the program finds at start)."""
+
+    @classmethod
     def setUpClass(cls):
         cls.home = IsolatedHome()
         cls.service = start_member_service(cls.home)
         cls.x_server, cls.display = start_x_server()
+        cls.before_start()
         cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
                                      *cls.program_args, DISPLAY=cls.display, **cls.environment)
         if not cls.home.wait_for_log("waiting for device", timeout=60):

@@ -118,26 +118,14 @@ void XmlParseRehearsal::skipNextWhiteSpace()
             return;
         if (input[1] == '!' && input[2] == '-' && input[3] == '-')
         {
-            input += 4;
-            const int closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-            if (closeComment < 0)
-            {
-                outOfData = true;
+            if (! skipPast (4, "-->"))
                 return;
-            }
-            input += closeComment + 3;
             continue;
         }
         if (input[1] == '?')
         {
-            input += 2;
-            const int closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
-            if (closeBracket < 0)
-            {
-                outOfData = true;
+            if (! skipPast (2, "?>"))
                 return;
-            }
-            input += closeBracket + 2;
             continue;
         }
         return;
@@ -298,6 +286,19 @@ void XmlParseRehearsal::readQuotedString()
     }
 }
 
+bool XmlParseRehearsal::skipPast (int opening, const char* closing)
+{
+    input += opening;
+    const int at = input.indexOf (juce::CharPointer_ASCII (closing));
+    if (at < 0)
+    {
+        outOfData = true;
+        return false;
+    }
+    input += at + (int) std::strlen (closing);
+    return true;
+}
+
 void XmlParseRehearsal::readCharacterData()
 {
     for (;;)
@@ -307,14 +308,8 @@ void XmlParseRehearsal::readCharacterData()
         {
             if (input[1] == '!' && input[2] == '-' && input[3] == '-')
             {
-                input += 4;
-                const int closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                if (closeComment < 0)
-                {
-                    outOfData = true;
+                if (! skipPast (4, "-->"))
                     return;
-                }
-                input += closeComment + 3;
                 continue;
             }
             return;

@@ -49,6 +49,9 @@ private:
     void readContentItem();
     void readQuotedString();
     void readCharacterData();
+    /** Past `opening` characters and then past the next `closing`; false (and out of data)
+        when no `closing` follows, as the parser would run out there too. */
+    bool skipPast (int opening, const char* closing);
     void readReference (bool inCharacterData);
     void refuse (Verdict why);
     bool reachDepth (int depth);

@@ -92,6 +92,17 @@ class IsolatedHome:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def wait(condition, timeout):
+    """True once the condition holds, looking again every tenth of a second; False when the
+    time ran out first."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def stop(process, timeout=10):
     """Asks the program to quit (SIGTERM) and waits; kills it only when it does not end."""
     if process.poll() is None:

@@ -16,7 +16,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from programrun import PROGRAM, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from programrun import PROGRAM, IsolatedHome, plug_in, start_member_service, start_x_server, stop, wait
 
 # jsoncpp's own limit is 1000 levels; past it, it throws instead of answering "malformed".
 DEEP_ANSWER = "[" * 1100 + "]" * 1100
@@ -52,15 +52,6 @@ CASES = {
     "wrist unit": Case("dalrit-sync", "*"),
     "GPS watch": Case("kestrow-runs", "*"),
 }
-
-
-def wait(condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def run_case(name):

@@ -25,7 +25,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from programrun import SCENARIOS, IsolatedHome, start_member_service, start_x_server, stop
+from programrun import SCENARIOS, IsolatedHome, start_member_service, start_x_server, stop, wait
 
 PIN = "FT-PIN-0001"
 PASS_ENDS = ("Back from processNewDevice()", "showSitRep")     # the pass ended, well or with a report
@@ -122,15 +122,6 @@ def plug_in(home, family, document):
     temporary.write_text(json.dumps(document))
     os.replace(temporary, target)
     return target
-
-
-def wait(condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def passes_ended(log):

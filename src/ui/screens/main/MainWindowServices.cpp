@@ -12,6 +12,7 @@
 #include "Help.h"
 #include "core/Log.h"
 #include "core/Options.h"
+#include "core/UserInterface.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/calibration/CalibrationPopupStep1.h"
 #include "ui/screens/calibration/CalibrationPopupStep2.h"
@@ -241,6 +242,7 @@ int MainWindowServices::runModalLoop (Modal& box)
 
 void MainWindowServices::launchInBrowser (const juce::String& url)
 {
-    juce::URL (url).launchInDefaultBrowser();
+    // The program's own launcher, as a device's help page goes.
+    getUserInterface().launchInBrowser (url);
 }
 } // namespace Linkora

@@ -32,3 +32,21 @@ def xwd_to_png(xwd):
 
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def xwd_pixels(xwd):
+    """(width, height, pixel(x, y) -> (r, g, b)) of a true-colour ZPixmap dump of xwd."""
+    fields = struct.unpack(">25I", xwd[:100])
+    header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
+    bits_per_pixel, bytes_per_line, masks, colours = fields[11], fields[12], fields[14:17], fields[19]
+    pixels = xwd[header_size + 12 * colours:]
+    step = bits_per_pixel // 8
+    endian = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+
+    def pixel(x, y):
+        offset = y * bytes_per_line + x * step
+        value = int.from_bytes(pixels[offset:offset + step], endian)
+        return tuple(((value & mask) >> shift) & 0xFF for mask, shift in zip(masks, shifts))
+
+    return width, height, pixel

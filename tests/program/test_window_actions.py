@@ -11,7 +11,7 @@ import unittest
 import urllib.parse
 
 from programrun import log_lines, plug_in, unplug
-from windowwalk import Walk
+from windowwalk import ABOUT, QUIT, RESTORE, Walk, right_button
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 
@@ -21,12 +21,6 @@ WRISTBAND_FOOTER = {"help": (551, 422), "factory-reset": (69, 374)}
 OTHER_FOOTER = {"help": (532, 419), "factory-reset": (92, 384)}
 # The drawer button of a window with its drawer shut.
 DRAWER_BUTTON = {"wristband": (219, 93), "other": (360, 93)}
-
-# An alert box's right button, from the box window's size: its window keeps room below the
-# box for the shadow.
-def right_button(width, height):
-    return width - 60, height - 51
-
 
 SUPPORT = "/vornnet/support"
 FAMILIES = [
@@ -38,10 +32,6 @@ FAMILIES = [
     ("zylbase-pucks", "other", SUPPORT),
 ]
 
-# The menu's rows, from the top: About, Settings, Report, Restore, Quit; each 20 pixels high
-# below a margin of two.
-ABOUT, SETTINGS, REPORT, RESTORE, QUIT = range(5)
-MENU_TOP, MENU_ROW = 2, 20
 
 
 class WindowActionsWalk(unittest.TestCase):
@@ -52,53 +42,6 @@ class WindowActionsWalk(unittest.TestCase):
                              "the tray host never gave the icon its size: %s" % (self.walk.tray_icon_size(),))
 
     # --- steps -------------------------------------------------------------------------------
-
-    def open_tray_menu(self, picture=None):
-        """A right click on the tray icon. The menu opens beside the pointer; a quick click
-        leaves it open (a button held longer and let go on its edge would close it)."""
-        self.open_menu(self.walk.tray_icon(), picture)
-
-    def open_header_menu(self, picture=None):
-        """A right click on the family's word mark, a picture on the header."""
-        self.open_menu(self.walk.main_window(), picture, 60, 30)
-
-    def open_menu(self, window, picture, x=11, y=11):
-        """Opens the menu and takes its picture. The toolkit closes a menu when its program
-        is brought forward meanwhile (the window is, once while it starts): then the menu is
-        opened again."""
-        walk = self.walk
-        for attempt in range(3):
-            mark = walk.log_mark()
-            walk.click_in(window, x, y, button=3)
-            walk.wait_for_log("menu opened", mark)
-            if not walk.wait_until(walk.menu_window, "the menu never showed") or attempt == 2:
-                break
-            time.sleep(0.3)
-            if picture:
-                walk.picture(picture)
-            if walk.menu_window():
-                return
-        self.fail("the menu closed by itself three times")
-
-    def choose(self, item):
-        """Clicks an item of the open menu (0 for the first); each row is MENU_ROW pixels high."""
-        walk = self.walk
-        menu = walk.wait_until(walk.menu_window, "no menu is open")
-        width = walk.geometry(menu)[2]
-        walk.xdotool("mousemove", "--window", menu, width // 2, MENU_TOP + MENU_ROW * item + MENU_ROW // 2)
-        time.sleep(0.2)
-        walk.xdotool("click", 1)
-
-    def key_on(self, window, key):
-        """A key for that window: with no window manager the keyboard follows the pointer."""
-        self.walk.xdotool("mousemove", "--window", window, 4, 4)
-        self.walk.key(key)
-
-    def dismiss_menu(self):
-        """Escape on the open menu (keys go to the window under the pointer: no window manager)."""
-        walk = self.walk
-        self.key_on(walk.wait_until(walk.menu_window, "no menu is open"), "Escape")
-        walk.wait_until(lambda: walk.menu_window() is None, "the menu stayed open")
 
     def open_drawer(self, theme):
         walk = self.walk
@@ -119,10 +62,10 @@ class WindowActionsWalk(unittest.TestCase):
 
     def test_every_family_through_the_menus_help_and_a_factory_reset_then_quit(self):
         walk = self.walk
-        self.open_tray_menu("no-device-tray-menu")
-        self.dismiss_menu()
-        self.open_header_menu("no-device-header-menu")
-        self.dismiss_menu()
+        walk.open_tray_menu("no-device-tray-menu")
+        walk.dismiss_menu()
+        walk.open_header_menu("no-device-header-menu")
+        walk.dismiss_menu()
         address = urllib.parse.urlsplit(walk.service.base)
         origin = "%s://%s" % (address.scheme, address.netloc)  # the catalogue's host, never one in the code
 
@@ -141,17 +84,17 @@ class WindowActionsWalk(unittest.TestCase):
                 walk.picture(scenario + "-window", walk.main_window())
 
                 # The tray menu, then About from the header's menu: the version box.
-                self.open_tray_menu(scenario + "-tray-menu")
-                self.dismiss_menu()
-                self.open_header_menu(scenario + "-header-menu")
+                walk.open_tray_menu(scenario + "-tray-menu")
+                walk.dismiss_menu()
+                walk.open_header_menu(scenario + "-header-menu")
                 box_mark = walk.log_mark()
-                self.choose(ABOUT)
+                walk.choose(ABOUT)
                 walk.wait_for_log("version box shown", box_mark)
                 box = self.wait_for_box()
                 time.sleep(0.5)
                 walk.picture(scenario + "-version-box", box)
                 if scenario.startswith("kestrow"):
-                    self.key_on(box, "alt+F4")  # the key closes it where no window manager takes it
+                    walk.key_on(box, "alt+F4")  # the key closes it where no window manager takes it
                 else:
                     walk.click_in(box, *right_button(*walk.geometry(box)[2:]))  # OK
                 walk.wait_for_log("version box closed", box_mark)
@@ -188,15 +131,17 @@ class WindowActionsWalk(unittest.TestCase):
                 walk.wait_for_log("setState NoDevice", mark, timeout=30)
 
         # Quit, the menu's last item, ends the program.
-        self.open_tray_menu()
-        self.choose(QUIT)
+        walk.open_tray_menu()
+        walk.choose(QUIT)
         self.assertEqual(walk.process.wait(20), 0)
 
     def test_restore_from_the_waiting_window_enables_once_a_band_is_plugged_in(self):
         walk = self.walk
         mark = walk.log_mark()
-        self.open_header_menu()
-        self.choose(RESTORE)
+        # From the tray: the first right click on a window that has not been clicked yet can
+        # take the button's release as a choice of the item under the pointer.
+        walk.open_tray_menu()
+        walk.choose(RESTORE)
         walk.wait_for_log("alert shown: EscapeHatch::initial-prompt", mark)
         box = self.wait_for_box()
         time.sleep(0.5)

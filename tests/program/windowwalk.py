@@ -12,10 +12,24 @@ from pathlib import Path
 from programrun import IsolatedHome, SOURCE_DIR, start_member_service, start_x_server, stop
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
-from xwdpng import xwd_to_png  # noqa: E402
+from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
 MAIN_WINDOW_WIDTH = 721
 TITLE = "^VornNet Linkora$"
+
+# The program's menu, from the tray icon or the header: its rows from the top, each MENU_ROW
+# pixels high below a margin of MENU_TOP.
+MENU_ITEMS = ("About", "Settings", "Report", "Restore", "Quit")
+ABOUT, SETTINGS, REPORT, RESTORE, QUIT = range(len(MENU_ITEMS))
+MENU_TOP, MENU_ROW = 2, 20
+# Where the header's menu opens from: the family's word mark, a picture on the header.
+HEADER_SPOT = (60, 30)
+
+
+def right_button(width, height):
+    """A box's right button, from the box window's size: its window keeps room below the box
+    for the shadow."""
+    return width - 60, height - 51
 
 
 class Walk:
@@ -132,7 +146,96 @@ class Walk:
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
+    def key_on(self, window, *keys):
+        """Keys for that window: with no window manager the keyboard follows the pointer."""
+        self.xdotool("mousemove", "--window", window, 4, 4)
+        self.key(*keys)
+
+    # --- the menu ------------------------------------------------------------------------------
+
+    def open_tray_menu(self, picture=None):
+        """A right click on the tray icon. The menu opens beside the pointer; a quick click
+        leaves it open (a button held longer and let go on its edge would close it)."""
+        return self.open_menu(self.tray_icon(), 11, 11, picture)
+
+    def open_header_menu(self, picture=None):
+        return self.open_menu(self.main_window(), *HEADER_SPOT, picture)
+
+    def open_menu(self, window, x, y, picture=None):
+        """Opens the menu with a right click and returns its window once its rows are drawn.
+        The toolkit closes a menu when its program is brought forward meanwhile (the window
+        is, once while it starts): then the menu is opened again."""
+        for attempt in range(3):
+            mark = self.log_mark()
+            self.click_in(window, x, y, button=3)
+            self.wait_for_log("menu opened", mark)
+            menu = self.wait_until(self.menu_window, "the menu never showed")
+            try:
+                self.wait_until(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
+                                "the menu's rows were never drawn", timeout=5)
+            except AssertionError:
+                continue
+            if picture:
+                self.picture(picture, menu)
+            if self.menu_window() == menu:
+                return menu
+        raise AssertionError("the menu closed by itself three times\n" + self.home.log_text()[-2500:])
+
+    def menu_row_contrast(self, menu, item):
+        """How far an item's text stands out from its row's background (0 to 255), or None
+        while the row is blank (not drawn yet, or the menu gone)."""
+        try:
+            width, _, pixel = self.pixels(menu)
+        except subprocess.CalledProcessError:
+            return None
+        top = MENU_TOP + MENU_ROW * item
+        level = lambda x, y: sum(pixel(x, y)) // 3  # noqa: E731
+        background = level(width - 6, top + MENU_ROW // 2)
+        contrast = max(abs(level(x, y) - background) for y in range(top + 3, top + MENU_ROW - 3) for x in range(8, width - 8))
+        return contrast if contrast > 20 else None
+
+    def menu_items_enabled(self, menu):
+        """{item name: shown enabled}: a disabled item's text is drawn faint. Quit, always
+        enabled, shows how an enabled row stands out."""
+        contrasts = [self.menu_row_contrast(menu, item) for item in range(len(MENU_ITEMS))]
+        if None in contrasts:
+            raise AssertionError("a row of the menu is blank: %s" % contrasts)
+        return {name: contrast > 0.6 * contrasts[QUIT] for name, contrast in zip(MENU_ITEMS, contrasts)}
+
+    def choose(self, item):
+        """Chooses an item of the open menu as a user does with the pointer on it: once the
+        row shows highlighted, Return takes it (a click would be dropped in the menu's first
+        quarter second)."""
+        menu = self.wait_until(self.menu_window, "no menu is open")
+        width = self.geometry(menu)[2]
+        middle = lambda row: MENU_TOP + MENU_ROW * row + MENU_ROW // 2  # noqa: E731
+        # The right ends of the rows, beyond their text: a highlighted row's differs from
+        # another row's.
+        spot, other = (width - 6, middle(item)), (width - 6, middle((item + 2) % len(MENU_ITEMS)))
+        self.xdotool("mousemove", "--window", menu, width // 2, middle(item))
+
+        def highlighted():
+            try:
+                pixel = self.pixels(menu)[2]
+            except subprocess.CalledProcessError:
+                return False
+            return pixel(*spot) != pixel(*other)
+        self.wait_until(highlighted, "the menu never highlighted %s" % MENU_ITEMS[item])
+        self.key("Return")
+        self.wait_until(lambda: self.menu_window() is None, "the menu stayed open after its choice")
+
+    def dismiss_menu(self):
+        """Escape on the open menu."""
+        self.key_on(self.wait_until(self.menu_window, "no menu is open"), "Escape")
+        self.wait_until(lambda: self.menu_window() is None, "the menu stayed open")
+
     # --- pictures ------------------------------------------------------------------------------
+
+    def pixels(self, window):
+        """(width, height, pixel(x, y) -> (r, g, b)) of a window as it shows now."""
+        dump = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env(), capture_output=True,
+                              check=True).stdout
+        return xwd_pixels(dump)
 
     def picture(self, name, window=None):
         """Saves a window (or the whole screen) as <pictures>/<name>.png; no-op without a folder."""

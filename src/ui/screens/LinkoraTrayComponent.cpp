@@ -48,6 +48,12 @@ void LinkoraTrayComponent::askToBeMeasured()
     setVisible (true);
 }
 
+bool LinkoraTrayComponent::takesPressUnderBox (juce::Point<int>, const juce::ModifierKeys& buttons) const
+{
+    // Only the menu: another press would bring the window forward over the box.
+    return buttons.isPopupMenu();
+}
+
 void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "ui/toolkit/ReachableUnderBoxes.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace Linkora
 {
 class TrayMenuController;
 
-/** The tray icon; a click brings the main window forward, a right click opens the menu. */
+/** The tray icon; a click brings the main window forward, a right click opens the menu,
+    also while a box is up. */
 class LinkoraTrayComponent : public juce::SystemTrayIconComponent,
+                             public ReachableUnderBoxes,
                              private juce::Timer
 {
 public:
     explicit LinkoraTrayComponent (TrayMenuController& menuController);
 
     void mouseDown (const juce::MouseEvent& event) override;
+    bool takesPressUnderBox (juce::Point<int> position, const juce::ModifierKeys& buttons) const override;
 
     /** The size the icon asks of the tray host: the usual panel's icon size. */
     static constexpr int iconSize = 22;

@@ -74,10 +74,15 @@ void TrayMenuController::showMenu()
     auto menu = buildMenu();
     LK_LOG (LogDebug, "menu opened\n");
     menu.setLookAndFeel (m_menuLook.get());
-    // The controller lives until the program ends; a choice made after that finds none.
+    // The controller lives until the program ends; a choice made after that finds none. The
+    // choice runs from a message of its own: Report runs a box of its own, and a modal loop
+    // inside the toolkit's end-of-menu callback would run inside its bookkeeping of the open
+    // boxes (a box that the menu opened over then never learns its own end).
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {
-        if (instance != nullptr)
-            instance->dispatch (id);
+        juce::MessageManager::callAsync ([id] {
+            if (instance != nullptr)
+                instance->dispatch (id);
+        });
     });
 }
 

@@ -1,11 +1,23 @@
 #include "ModalBox.h"
 #include "BoxButtons.h"
+#include "ReachableUnderBoxes.h"
 #include "core/Log.h"
 #include "devices/DeviceManager.h"
 
 namespace Linkora
 {
 static constexpr const char* kLogSource = "ModalBox";
+
+bool Modal::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    const auto* reachable = dynamic_cast<const ReachableUnderBoxes*> (target);
+    if (reachable == nullptr)
+        return false;
+    // The toolkit has taken the press's buttons and place into the mouse source before it asks.
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto position = target->getLocalPoint (nullptr, mouse.getScreenPosition()).roundToInt();
+    return reachable->takesPressUnderBox (position, mouse.getCurrentModifiers());
+}
 
 ModalBox::ModalBox (const juce::String& leftText, const juce::String& middleText, const juce::String& rightText,
                     juce::Component* owner, bool watchDevices)

@@ -14,6 +14,10 @@ class Modal : public juce::Component
 public:
     /** Shows the component, waits until it is answered and returns the answer. Message thread. */
     virtual int runModal() = 0;
+
+    /** Lets through the presses that a ReachableUnderBoxes component takes while a box runs;
+        everything else outside the box stays blocked. */
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 };
 
 /**

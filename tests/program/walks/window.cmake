@@ -4,7 +4,14 @@
 if(NOT LINKORA_SANITIZE)
   find_program(TRAYER trayer REQUIRED)
 endif()
-# It runs alone: its menus are chosen by timed clicks, and JUCE's popup menu takes a button
-# held past its own delay as a choice, so a walk slowed by other walks or compiles beside it
-# picks the wrong item.
+# It runs alone: JUCE's popup menu takes a button held past its own delay as a choice, so a
+# right click that opens a menu in a walk slowed by other walks or compiles beside it can pick
+# the item under the pointer (the choices themselves wait for the highlighted item).
 linkora_add_program_run(program_window_actions SERIAL TIMEOUT 400 COMMAND python3 -m unittest -v test_window_actions)
+# The menu over every kind of box, Report and Quit from it, Ctrl+Q, the waiting window's caption
+# and buttons, and the version box's firmware line. Its menu choices wait for the highlighted
+# item, so it can run beside the other suites.
+if(NOT LINKORA_SANITIZE)
+  find_program(XCLIP xclip REQUIRED)
+endif()
+linkora_add_program_run(program_window_menus TIMEOUT 600 COMMAND python3 -m unittest -v test_window_menus)

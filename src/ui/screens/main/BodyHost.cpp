@@ -61,19 +61,31 @@ void BodyHost::setTheme (VornTheme* theme)
         m_window.removeChildComponent (m_themeCaption);
     m_themeCaption = nullptr;
     m_theme = theme;
-    // The waiting window says what to do ("Connect your device") under its picture.
-    if (auto* caption = theme->getCaptionComponent())
-    {
-        caption->setInterceptsMouseClicks (false, false);
-        m_window.addAndMakeVisible (caption);
-        m_themeCaption = caption;
-    }
+    showCaptionOf (*theme);
     m_headerImage = theme->getHeaderImage();
     m_frame->layoutFooter (*m_theme);
     m_frame->restartBattery (*m_theme);
     if (m_body != nullptr)
         m_body->setTheme (m_theme);
     m_window.repaint();
+}
+
+void BodyHost::setFrame (WindowFrame& frame)
+{
+    m_frame = &frame;
+    // The window starts on the waiting theme, which no later theme change brings again.
+    showCaptionOf (*m_theme);
+}
+
+void BodyHost::showCaptionOf (VornTheme& theme)
+{
+    // The waiting window says what to do ("Connect your device") under its picture.
+    if (auto* caption = theme.getCaptionComponent())
+    {
+        caption->setInterceptsMouseClicks (false, false);
+        m_window.addAndMakeVisible (caption);
+        m_themeCaption = caption;
+    }
 }
 
 VornTheme* BodyHost::applyDeviceTheme (const DeviceFacts& device)

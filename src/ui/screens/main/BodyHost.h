@@ -23,8 +23,9 @@ public:
     explicit BodyHost (MainWindow& window);
     ~BodyHost();
 
-    /** The frame whose footer and battery follow the theme; set once the frame exists. */
-    void setFrame (WindowFrame& frame) { m_frame = &frame; }
+    /** The frame whose footer and battery follow the theme; set once the frame exists. The
+        starting theme's caption goes over it then, as a theme change would put it. */
+    void setFrame (WindowFrame& frame);
 
     /** The theme of a device kind ("default" for none). */
     static VornTheme* themeForKind (const juce::String& kindName);
@@ -53,6 +54,8 @@ public:
     void tearDown();
 
 private:
+    void showCaptionOf (VornTheme& theme);
+
     MainWindow& m_window;
     WindowFrame* m_frame = nullptr;
     VornTheme* m_theme = nullptr;

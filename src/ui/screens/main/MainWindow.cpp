@@ -166,6 +166,11 @@ void MainWindow::mouseUp (const juce::MouseEvent&)
     m_bodyHost->grabFocus();
 }
 
+bool MainWindow::takesPressUnderBox (juce::Point<int> position, const juce::ModifierKeys& buttons) const
+{
+    return buttons.isPopupMenu() && position.y >= 0 && position.y < headerHeight;
+}
+
 void MainWindow::userTriedToCloseWindow()
 {
     m_services->quit();

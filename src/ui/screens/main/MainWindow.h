@@ -6,6 +6,7 @@
 #include "ui/screens/AppMenuListener.h"
 #include "core/MainWindowState.h"
 #include "core/SitRep.h"
+#include "ui/toolkit/ReachableUnderBoxes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -37,6 +38,7 @@ class WindowStateMachine;
 class MainWindow : public juce::TopLevelWindow,
                    public StatusPanelListener,
                    public AppMenuListener,
+                   public ReachableUnderBoxes,
                    private juce::Button::Listener,
                    private juce::MultiTimer,
                    private juce::KeyListener
@@ -263,6 +265,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    /** The header's menu opens with a box up: its Report and Quit stay within reach. */
+    bool takesPressUnderBox (juce::Point<int> position, const juce::ModifierKeys& buttons) const override;
     void userTriedToCloseWindow() override;
     void minimisationStateChanged (bool minimised) override;
     void activeWindowStatusChanged() override;

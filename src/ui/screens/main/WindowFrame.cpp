@@ -347,7 +347,7 @@ void WindowFrame::setDimmed (bool dimmed)
 bool WindowFrame::hitTest (int x, int y)
 {
     // Clicks outside the painted shape go to the window beneath.
-    if (m_window.isCurrentlyBlockedByAnotherModalComponent() || y < headerHeight)
+    if (juce::Component::getNumCurrentlyModalComponents() > 0 || y < headerHeight)
         return true;
     for (int i = m_window.getNumChildComponents(); --i >= 0;)
     {
@@ -367,7 +367,11 @@ bool WindowFrame::hitTest (int x, int y)
 
 void WindowFrame::mouseDown (const juce::MouseEvent& e)
 {
-    m_window.toFront (false);
+    // With a box up only the header's menu gets here (see MainWindow::takesPressUnderBox):
+    // the window stays behind the box, and neither moves.
+    const bool boxUp = juce::Component::getNumCurrentlyModalComponents() > 0;
+    if (! boxUp)
+        m_window.toFront (false);
     if (e.getPosition().y >= headerHeight)
         return;
     // The tray menu opens from the header too: many desktops host no tray icons, and Report
@@ -377,6 +381,8 @@ void WindowFrame::mouseDown (const juce::MouseEvent& e)
         TrayMenuController::getInstance()->showMenu();
         return;
     }
+    if (boxUp)
+        return;
     m_constrainer.setMinimumOnscreenAmounts (openHeight, 100, headerHeight, 100);
     m_dragger.startDraggingComponent (&m_window, e);
     m_dragging = true;

@@ -1,0 +1,173 @@
+"""The program's menu and the window's own buttons where the other walks do not go, walked with
+the mouse and keyboard on an X server with a real tray host: the menu from the tray icon and
+the header while a box is up (the restore prompt waiting for a device, the version box, an
+alert), its Report and Quit items, Ctrl+Q, the waiting window's caption and its web-site and
+help buttons, and the version box's firmware line with the watch's GPS patch.
+
+Pictures of the steps are saved when LINKORA_WALK_PICTURES names a folder."""
+
+import os
+import subprocess
+import unittest
+import urllib.parse
+
+from programrun import log_lines, plug_in, unplug
+from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk, right_button
+
+PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
+
+# What the menu shows while a box is up: About and Restore are off, Report and Quit stay on.
+UNDER_A_BOX = {"About": False, "Report": True, "Restore": False, "Quit": True}
+
+# The waiting window's footer (window coordinates).
+WAITING_WEB_SITE, WAITING_HELP = (622, 419), (531, 419)
+# Where the waiting window's caption goes: centred under its picture, dark grey text.
+CAPTION_BAND = range(357, 357 + 30)
+CAPTION_INK = 80
+# The version box's firmware line (with the GPS patch under it), under the software version.
+VERSION_BOX_FIRMWARE_LINE = (60, 88)
+
+
+class WindowMenusWalk(unittest.TestCase):
+    def start(self):
+        self.walk = Walk(pictures=PICTURES)
+        self.addCleanup(self.walk.close)
+        self.walk.wait_until(lambda: self.walk.tray_icon_size() == (22, 22),
+                             "the tray host never gave the icon its size: %s" % (self.walk.tray_icon_size(),))
+        return self.walk
+
+    # --- steps -------------------------------------------------------------------------------
+
+    def wait_for_box(self, besides=()):
+        return self.walk.wait_until(lambda: [b for b in self.walk.boxes() if b not in besides], "no box opened")[0]
+
+    def origin(self):
+        """The member service's origin as the program's catalogue gives it (never one in the code)."""
+        address = urllib.parse.urlsplit(self.walk.service.base)
+        return "%s://%s" % (address.scheme, address.netloc)
+
+    def send_report(self, under=()):
+        """The error-report box is up (over the boxes `under`): SEND; the member service gets
+        the report and the box goes, leaving the boxes under it."""
+        walk = self.walk
+        reports_before = len(walk.service.control.error_reports())
+        box = self.wait_for_box(besides=under)
+        walk.picture("report-box", box)
+        walk.click_in(box, *right_button(*walk.geometry(box)[2:]))
+        walk.wait_until(lambda: len(walk.service.control.error_reports()) > reports_before,
+                        "the member service got no error report")
+        walk.wait_until(lambda: box not in walk.boxes(), "the report box stayed open")
+        self.assertEqual([b for b in walk.boxes()], list(under))
+
+    def check_menus_under(self, box, name):
+        """The menu opens from the tray icon and from the header with the box up, shown as a
+        box wants it; the box stays."""
+        walk = self.walk
+        for opener, place in ((walk.open_tray_menu, "tray"), (walk.open_header_menu, "header")):
+            with self.subTest(box=name, menu=place):
+                menu = opener("%s-%s-menu" % (name, place))
+                shown = walk.menu_items_enabled(menu)
+                self.assertEqual({item: shown[item] for item in UNDER_A_BOX}, UNDER_A_BOX, shown)
+                walk.dismiss_menu()
+                self.assertIn(box, walk.boxes())
+
+    def clipboard(self):
+        found = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.walk.env(), capture_output=True,
+                               text=True, timeout=10)
+        return found.stdout if found.returncode == 0 else None
+
+    # --- walks -------------------------------------------------------------------------------
+
+    def test_the_menu_opens_over_every_box_report_sends_and_quit_ends_the_program(self):
+        walk = self.start()
+
+        # No box: the tray's Report sends an error report.
+        menu = walk.open_tray_menu("no-box-menu")
+        self.assertTrue(walk.menu_items_enabled(menu)["Report"])
+        walk.choose(REPORT)
+        self.send_report()
+
+        # The restore prompt, waiting for a device: Report still sends, from over the box.
+        mark = walk.log_mark()
+        walk.open_tray_menu()
+        walk.choose(RESTORE)
+        walk.wait_for_log("alert shown: EscapeHatch::initial-prompt", mark)
+        restore = self.wait_for_box()
+        self.check_menus_under(restore, "restore-prompt")
+        walk.open_tray_menu()
+        walk.choose(REPORT)
+        self.send_report(under=[restore])
+        walk.key_on(restore, "Escape")  # CANCEL
+        walk.wait_for_log("alert closed: EscapeHatch::initial-prompt result 1", mark)
+
+        # The version box of a watch: its firmware line names the GPS patch too (read as a
+        # user copies it).
+        mark = walk.log_mark()
+        plug_in(walk.home, "kestrow-runs")
+        walk.wait_for_log("setState DeviceReady", mark, timeout=60)
+        walk.open_tray_menu()
+        walk.choose(ABOUT)
+        walk.wait_for_log("version box shown", mark)
+        version = self.wait_for_box()
+        walk.picture("version-box", version)
+        self.check_menus_under(version, "version-box")
+        walk.click_in(version, *VERSION_BOX_FIRMWARE_LINE)
+        walk.key("ctrl+a", "ctrl+c")
+        line = walk.wait_until(self.clipboard, "nothing was copied")
+        self.assertRegex(line.strip(), r"^Kestrow firmware: \w+\nGPS data version: GPS [\d.]+$")
+        walk.key_on(version, "alt+F4")
+        walk.wait_for_log("version box closed", mark)
+
+        # An alert: the menu's Quit ends the program from over it.
+        mark = walk.log_mark()
+        unplug(walk.home, "kestrow-runs")
+        walk.wait_for_log("setState NoDevice", mark, timeout=30)
+        plug_in(walk.home, "torvane-faulty")
+        walk.wait_for_log("alert shown: AlertBox::device-not-responding", mark, timeout=60)
+        alert = self.wait_for_box()
+        self.check_menus_under(alert, "alert")
+        walk.open_tray_menu()
+        walk.choose(QUIT)
+        self.assertEqual(walk.process.wait(20), 0)
+        self.assertTrue(walk.home.log_text().rstrip().endswith("shutdown complete"), walk.home.log_text()[-1500:])
+
+    def test_ctrl_q_quits_from_the_window_and_from_an_alert(self):
+        for with_alert in (False, True):
+            with self.subTest(with_alert=with_alert):
+                walk = self.start()
+                target = walk.main_window()
+                if with_alert:
+                    mark = walk.log_mark()
+                    plug_in(walk.home, "torvane-faulty")
+                    walk.wait_for_log("alert shown: AlertBox::device-not-responding", mark, timeout=60)
+                    target = self.wait_for_box()
+                walk.key_on(target, "ctrl+q")
+                self.assertEqual(walk.process.wait(20), 0)
+                # The program ended the alert on its way out (result 0): no button answered it.
+                closed = log_lines(walk.home, "alert closed: ")
+                self.assertTrue(all(line.endswith(" result 0") for line in closed), closed)
+                self.doCleanups()
+
+    def test_the_waiting_window_says_connect_your_device_under_its_picture(self):
+        walk = self.start()
+        window = walk.main_window()
+        walk.picture("waiting-window", window)
+        width, _, pixel = walk.pixels(window)
+        ink = [(x, y) for y in CAPTION_BAND for x in range(width // 4, 3 * width // 4) if max(pixel(x, y)) < CAPTION_INK]
+        # A line of text leaves hundreds of dark pixels; the picture alone leaves none there.
+        self.assertGreater(len(ink), 300, "no caption under the picture")
+        self.assertLess(abs((min(x for x, _ in ink) + max(x for x, _ in ink)) / 2 - width / 2), 20, "not centred")
+
+    def test_the_waiting_window_opens_the_web_site_and_the_general_help(self):
+        walk = self.start()
+        window = walk.main_window()
+        for button, page in ((WAITING_WEB_SITE, self.origin() + "/"), (WAITING_HELP, self.origin() + "/vornnet/support")):
+            with self.subTest(page=page):
+                before = len(walk.home.opened_pages())
+                walk.click_in(window, *button)
+                walk.wait_until(lambda: len(walk.home.opened_pages()) > before, "no page opened")
+                self.assertEqual(walk.home.opened_pages()[before:], [page])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -168,7 +168,12 @@ class Walk:
         for attempt in range(3):
             mark = self.log_mark()
             self.click_in(window, x, y, button=3)
-            self.wait_for_log("menu opened", mark)
+            # A click that comes while the window is brought forward can be lost: it is
+            # given again (one that a box blocks is lost every time).
+            try:
+                self.wait_for_log("menu opened", mark, timeout=10)
+            except AssertionError:
+                continue
             menu = self.wait_until(self.menu_window, "the menu never showed")
             try:
                 self.wait_until(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
@@ -179,7 +184,7 @@ class Walk:
                 self.picture(picture, menu)
             if self.menu_window() == menu:
                 return menu
-        raise AssertionError("the menu closed by itself three times\n" + self.home.log_text()[-2500:])
+        raise AssertionError("no menu stayed open after three right clicks\n" + self.home.log_text()[-2500:])
 
     def menu_row_contrast(self, menu, item):
         """How far an item's text stands out from its row's background (0 to 255), or None

@@ -12,7 +12,7 @@
 #include "Help.h"
 #include "core/Log.h"
 #include "core/Options.h"
-#include "core/UserInterface.h"
+#include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/calibration/CalibrationPopupStep1.h"
 #include "ui/screens/calibration/CalibrationPopupStep2.h"
@@ -242,8 +242,8 @@ int MainWindowServices::runModalLoop (Modal& box)
 
 void MainWindowServices::launchInBrowser (const juce::String& url)
 {
-    // The program's own launcher (no shell, the user's file-creation mask, only a web
-    // address), as a device's help page goes.
-    getUserInterface().launchInBrowser (url);
+    // Our own launcher: no shell, the user's file-creation mask, and only a web address.
+    if (! Platform::openInBrowser (url))
+        LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 } // namespace Linkora

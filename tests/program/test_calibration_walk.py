@@ -16,6 +16,7 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 from programrun import SCENARIOS, SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from xwdpng import xwd_pixels  # noqa: E402
 
 import importlib.util  # noqa: E402
 
@@ -45,26 +46,6 @@ def recent_scenario(name, **attributes):
             document["attributes"][key] = re.sub(r"2024-06-0(\d)T", shifted, value)
     document["attributes"].update(attributes)
     return document
-
-
-def xwd_pixels(dump):
-    """(width, height, pixel(x, y) -> (r, g, b)) of a true-colour xwd dump."""
-    import struct
-    fields = struct.unpack(">25I", dump[:100])
-    header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
-    bits_per_pixel, bytes_per_line = fields[11], fields[12]
-    masks = fields[14:17]
-    colours = fields[19]
-    pixels = dump[header_size + 12 * colours:]
-    step = bits_per_pixel // 8
-    endian = "little" if byte_order == 0 else "big"
-    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
-
-    def pixel(x, y):
-        start = y * bytes_per_line + x * step
-        value = int.from_bytes(pixels[start:start + step], endian)
-        return tuple(((value & mask) >> shift) & 0xFF for mask, shift in zip(masks, shifts))
-    return width, height, pixel
 
 
 class CalibrationWalk(unittest.TestCase):

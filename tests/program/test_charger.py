@@ -6,7 +6,6 @@ With LINKORA_PICTURES_DIR set, the pictures taken on the way are kept there."""
 
 import importlib.util
 import os
-import struct
 import subprocess
 import tempfile
 import time
@@ -14,6 +13,7 @@ import unittest
 from pathlib import Path
 
 from programrun import SOURCE_DIR, IsolatedHome, log_lines, plug_in, start_member_service, start_x_server, stop
+from xwdpng import xwd_pixels  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
 pictures = importlib.util.module_from_spec(_spec)
@@ -30,24 +30,6 @@ DRAWER_BUTTON = pictures.DRAWER_BUTTON_CENTRED
 VERSION_LABEL, FACTORY_RESET = (70, 418), (80, 384)
 # Pucks that have seen the greeting already, for the runs that are not about it.
 GREETED = {"device.sensor.1.seen-first-use": True, "device.sensor.2.seen-first-use": True}
-
-
-def xwd_pixels(dump):
-    """(width, height, pixel(x, y) -> (r, g, b)) of a true-colour xwd dump."""
-    fields = struct.unpack(">25I", dump[:100])
-    header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
-    bits_per_pixel, bytes_per_line, masks, colours = fields[11], fields[12], fields[14:17], fields[19]
-    pixels = dump[header_size + 12 * colours:]
-    step = bits_per_pixel // 8
-    endian = "little" if byte_order == 0 else "big"
-    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
-
-    def pixel(x, y):
-        offset = y * bytes_per_line + x * step
-        value = int.from_bytes(pixels[offset:offset + step], endian)
-        return tuple(((value & mask) >> shift) & 0xFF for mask, shift in zip(masks, shifts))
-
-    return width, height, pixel
 
 
 class ChargerRun(unittest.TestCase):

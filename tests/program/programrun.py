@@ -103,6 +103,21 @@ def wait(condition, timeout):
     return False
 
 
+def run_side_by_side(run, cases, parallel):
+    """{case: run(*case) or the exception it raised} for every case (a tuple of arguments), at
+    most `parallel` at a time: one broken case must not hide the others."""
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(parallel) as pool:
+        futures = {case: pool.submit(run, *case) for case in cases}
+        results = {}
+        for case, future in futures.items():
+            try:
+                results[case] = future.result()
+            except Exception as e:
+                results[case] = e
+    return results
+
+
 def stop(process, timeout=10):
     """Asks the program to quit (SIGTERM) and waits; kills it only when it does not end."""
     if process.poll() is None:

@@ -13,10 +13,9 @@ import os
 import subprocess
 import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from programrun import PROGRAM, IsolatedHome, plug_in, start_member_service, start_x_server, stop, wait
+from programrun import PROGRAM, IsolatedHome, plug_in, start_member_service, start_x_server, stop, run_side_by_side, wait
 
 # jsoncpp's own limit is 1000 levels; past it, it throws instead of answering "malformed".
 DEEP_ANSWER = "[" * 1100 + "]" * 1100
@@ -91,14 +90,7 @@ def run_case(name):
 class JsonFaultTest(unittest.TestCase):
 
     def test_deep_answers_crash_nothing_are_reported_and_are_not_asked_for_again_at_once(self):
-        with ThreadPoolExecutor(PARALLEL) as pool:
-            futures = {name: pool.submit(run_case, name) for name in CASES}
-            results = {}
-            for name, future in futures.items():
-                try:
-                    results[name] = future.result()
-                except Exception as e:      # one broken case must not hide the others
-                    results[name] = e
+        results = {name: result for (name,), result in run_side_by_side(run_case, [(name,) for name in CASES], PARALLEL).items()}
         rows, failures = [], []
         for name, case in CASES.items():
             result = results[name]

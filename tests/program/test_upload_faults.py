@@ -22,10 +22,9 @@ import signal
 import subprocess
 import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from programrun import SCENARIOS, IsolatedHome, start_member_service, start_x_server, stop, wait
+from programrun import SCENARIOS, IsolatedHome, start_member_service, start_x_server, stop, run_side_by_side, wait
 
 PIN = "FT-PIN-0001"
 PASS_ENDS = ("Back from processNewDevice()", "showSitRep")     # the pass ended, well or with a report
@@ -218,14 +217,7 @@ class UploadFaultTable(unittest.TestCase):
     def test_no_fault_loses_a_record_or_sends_one_twice_unless_it_cannot_be_known(self):
         families = [f for f in FAMILIES if f in os.environ.get("LINKORA_FAULT_TABLE_FAMILIES", ",".join(FAMILIES))]
         cases = [(family, fault) for family in families for fault in FAULTS]
-        with ThreadPoolExecutor(PARALLEL) as pool:
-            futures = {case: pool.submit(run_case, *case) for case in cases}
-            results = {}
-            for case, future in futures.items():
-                try:
-                    results[case] = future.result()
-                except Exception as e:      # one broken case must not hide the table
-                    results[case] = e
+        results = run_side_by_side(run_case, cases, PARALLEL)
 
         rows, failures = [], []
         for family in families:

@@ -24,6 +24,12 @@ WAITING_WEB_SITE, WAITING_HELP = (622, 419), (531, 419)
 # Where the waiting window's caption goes: centred under its picture, dark grey text.
 CAPTION_BAND = range(357, 357 + 30)
 CAPTION_INK = 80
+# A first-generation band's window (window coordinates): its side menu's entries, the footer's
+# version label beside the battery and the factory-reset button above them.
+SIDE_MENU_ENTRIES = ((80, 97), (80, 157), (80, 216), (80, 276))
+SIDE_MENU_WIDTH, SIDE_MENU_ROWS = 146, (66, 300)
+BAND_VERSION_LABEL, BAND_FACTORY_RESET = (104, 418), (46, 376)
+AWAY_FROM_THE_FOOTER = (400, 30)
 # The version box's firmware line (with the GPS patch under it), under the software version.
 VERSION_BOX_FIRMWARE_LINE = (60, 88)
 
@@ -130,6 +136,50 @@ class WindowMenusWalk(unittest.TestCase):
         walk.choose(QUIT)
         self.assertEqual(walk.process.wait(20), 0)
         self.assertTrue(walk.home.log_text().rstrip().endswith("shutdown complete"), walk.home.log_text()[-1500:])
+
+    def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):
+        walk = self.start()
+        # No first-use pictures, so the set-up screen is the first thing the band gets.
+        walk.service.control.set_fault("first-use", status=404)
+        mark = walk.log_mark()
+        plug_in(walk.home, "torvane-new")
+        walk.wait_for_log("transitioning from imprinting state Fresh to DinGenerated", mark, timeout=60)
+        window = walk.main_window()
+        walk.wait_until(lambda: walk.home.opened_pages(), "the set-up page never opened")
+        pages = len(walk.home.opened_pages())
+
+        def side_menu():
+            walk.xdotool("mousemove", "--window", window, *AWAY_FROM_THE_FOOTER)
+            width, _, pixel = walk.pixels(window)
+            return [pixel(x, y) for y in range(*SIDE_MENU_ROWS) for x in range(0, SIDE_MENU_WIDTH, 3)]
+
+        # The side menu's entries show through, but none of them opens its tab.
+        walk.picture("set-up-side-menu", window)
+        before = side_menu()
+        for entry in SIDE_MENU_ENTRIES:
+            walk.click_in(window, *entry)
+        changed = sum(1 for a, b in zip(side_menu(), before) if a != b)
+        self.assertEqual(changed, 0, "a side menu entry answered during the set-up")
+
+        # The version label opens the version box.
+        walk.click_in(window, *BAND_VERSION_LABEL)
+        walk.wait_for_log("version box shown", mark)
+        version = self.wait_for_box()
+        walk.key_on(version, "alt+F4")
+        walk.wait_for_log("version box closed", mark)
+        walk.wait_until(lambda: not walk.boxes(), "the version box stayed open")
+
+        # The factory-reset button asks first; CANCEL leaves the band alone.
+        reset_mark = walk.log_mark()
+        walk.click_in(window, *BAND_FACTORY_RESET)
+        walk.wait_for_log("alert shown: ", reset_mark)
+        walk.key_on(self.wait_for_box(), "Escape")
+        walk.wait_for_log("alert closed: ", reset_mark)
+        self.assertNotIn("reset to factory defaults requested", walk.home.log_text()[reset_mark:])
+
+        # Nothing else was opened, and the set-up screen is still there.
+        self.assertEqual(len(walk.home.opened_pages()), pages, walk.home.opened_pages())
+        self.assertNotIn("the set-up screen goes", walk.home.log_text()[mark:])
 
     def test_ctrl_q_quits_from_the_window_and_from_an_alert(self):
         for with_alert in (False, True):

@@ -29,6 +29,17 @@ ImprintingScreen::~ImprintingScreen()
     m_pages.clear();
 }
 
+bool ImprintingScreen::hitTest (int x, int y)
+{
+    // The screen lies over the whole window, but only its body and its own controls take
+    // clicks: the locked side menu, the footer's version label and factory-reset button
+    // (which stay served while a band is set up) and the header show through.
+    for (auto* child : getChildren())
+        if (child->isVisible() && child->getBounds().contains (x, y))
+            return true;
+    return false;
+}
+
 juce::Component& ImprintingScreen::getBody() const { return *m_body; }
 
 void ImprintingScreen::addPage (const juce::String& name, std::unique_ptr<ImprintingPage> page)

@@ -78,6 +78,8 @@ public:
     void showPage (ImprintingPage* page);
     ImprintingPage* getCurrentPage() const { return m_currentPage; }
     ImprintingPage* findPage (const juce::String& name) const;
+
+    bool hitTest (int x, int y) override;
     /** Deletes every page (the body is left empty). */
     void clearPages();
     juce::Component& getBody() const;

@@ -218,5 +218,31 @@ TEST (AutowrapButton, KeepsItsBottomEdgeAtTheAnchorWhenTheCaptionGrows)
         EXPECT_FALSE (self) << "the caption's clicks are the button's";
     }
 }
+
+// A word that cannot wrap, the German factory-reset caption in the footer's width: the
+// caption is drawn smaller so the word shows whole; a word far too long for any shrinking
+// is cut as before, never drawn illegibly small.
+TEST (AutowrapButton, AWordWiderThanTheWidthIsDrawnSmallerRatherThanCut)
+{
+    const juce::Font font = testFont().withHeight (12.0f);
+    const juce::String caption ("Werkseinstellungen wiederherstellen");
+    const int width = (int) (font.getStringWidthFloat ("wiederherstellen") * 0.9f);
+    AutowrapButton button (caption, font, juce::Colours::grey, juce::Colours::black);
+    button.setVisible (true);
+    button.setFixedWidth (width);
+    EXPECT_EQ (linesOf (button), juce::StringArray ({ "Werkseinstellungen", "wiederherstellen" }));
+    for (auto* child : button.getChildren())
+    {
+        EXPECT_LE (child->getRight(), width) << dynamic_cast<juce::Label*> (child)->getText();
+        EXPECT_GE (dynamic_cast<juce::Label*> (child)->getFont().getHeight(), 12.0f * 0.7f);
+    }
+
+    // Text that fits keeps its size.
+    button.setText ("Reset it");
+    EXPECT_FLOAT_EQ (dynamic_cast<juce::Label*> (button.getChildComponent (0))->getFont().getHeight(), 12.0f);
+
+    button.setText ("Geraeteeinstellungsverwaltungsprogrammoberflaeche");
+    EXPECT_FLOAT_EQ (dynamic_cast<juce::Label*> (button.getChildComponent (0))->getFont().getHeight(), 12.0f * 0.7f);
+}
 } // namespace
 } // namespace Linkora::Test

@@ -189,5 +189,35 @@ TEST_F (ToggleButtonsTest, EveryButtonPaintsInEveryState)
         EXPECT_TRUE (painted);
     }
 }
+
+// A caption longer than the room its button gives (a long translation) is drawn smaller,
+// and the round arrow after it still shows whole inside the button.
+TEST_F (ToggleButtonsTest, TheLogInArrowStaysWholeBesideALongCaption)
+{
+    VornLoginButton button;
+    const auto& arrow = button.imageFor (PaintState::up);
+    ASSERT_TRUE (arrow.isValid());
+    const auto arrowShownWhole = [&arrow] (const juce::Image& picture)
+    {
+        const int top = (picture.getHeight() - arrow.getHeight()) / 2;
+        for (int left = 0; left + arrow.getWidth() <= picture.getWidth(); ++left)
+        {
+            bool same = true;
+            for (int y = 0; y < arrow.getHeight() && same; ++y)
+                for (int x = 0; x < arrow.getWidth() && same; ++x)
+                    if (arrow.getPixelAt (x, y).getAlpha() == 255)
+                        same = picture.getPixelAt (left + x, top + y) == arrow.getPixelAt (x, y);
+            if (same)
+                return true;
+        }
+        return false;
+    };
+    for (const int narrower : { 0, 40, 80 })
+    {
+        SCOPED_TRACE (narrower);
+        button.setSize (button.getNaturalWidth() - narrower, arrow.getHeight());
+        EXPECT_TRUE (arrowShownWhole (button.createComponentSnapshot (button.getLocalBounds())));
+    }
+}
 } // namespace
 } // namespace Linkora

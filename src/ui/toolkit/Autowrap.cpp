@@ -13,6 +13,41 @@ int labelWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
+
+/** Characters a line may break beside without a blank: the ideographs, kana and hangul of
+    Chinese, Japanese and Korean, with their punctuation. */
+bool isBreakableScript (juce::juce_wchar c) { return c >= 0x2E80; }
+
+/** How much smaller a word that does not fit its width may be drawn: below this it would no
+    longer read, and the word is cut instead. */
+constexpr float smallestWordScale = 0.7f;
+
+/** The font to wrap `text` in `width`: smaller when one of its words is wider than the whole
+    width, since such a word cannot wrap and would be cut at the edge. */
+juce::Font fontFittingEveryWord (const juce::Font& font, const juce::String& text, int width)
+{
+    if (width <= 0)
+        return font;
+    float widest = 0.0f;
+    juce::String word;
+    const auto endWord = [&]
+    {
+        if (word.isNotEmpty())
+            widest = juce::jmax (widest, font.getStringWidthFloat (word));
+        word.clear();
+    };
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (juce::CharacterFunctions::isWhitespace (*p) || isBreakableScript (*p))
+            endWord();
+        else
+            word += juce::String::charToString (*p);
+    }
+    endWord();
+    if (widest <= (float) width)
+        return font;
+    return font.withHeight (font.getHeight() * juce::jmax (smallestWordScale, (float) width / widest));
+}
 } // namespace
 
 Autowrap::Autowrap (juce::Component& owner, const juce::String& separator, const juce::Font& font, juce::Colour colour,
@@ -103,7 +138,8 @@ void Autowrap::addOwnedComponent (juce::Component* component)
 Autowrap::Extent Autowrap::wrapText (juce::Component& owner, const juce::String& text, const juce::Font& font,
                                      juce::Colour colour, int justification, int lineHeight)
 {
-    Autowrap wrap (owner, VornLocale::getWordSeparator(), font, colour, justification);
+    Autowrap wrap (owner, VornLocale::getWordSeparator(), fontFittingEveryWord (font, text, owner.getWidth()), colour,
+                   justification);
     wrap.setLineHeight (lineHeight);
     wrap.setText (text);
     wrap.layout();

@@ -78,7 +78,9 @@ public:
     };
 
     /** Lays `text` out in `owner` in the interface language's way (its word separator), the
-        lines `lineHeight` high (0: automatic). The widgets that wrap their text use this. */
+        lines `lineHeight` high (0: automatic). A word wider than the owner is drawn smaller
+        (down to seven tenths of the font) rather than cut. The widgets that wrap their text
+        use this. */
     static Extent wrapText (juce::Component& owner, const juce::String& text, const juce::Font& font, juce::Colour colour,
                             int justification, int lineHeight);
 

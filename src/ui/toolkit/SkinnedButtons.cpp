@@ -2,6 +2,8 @@
 
 #include "core/Language.h"
 
+#include <cmath>
+
 namespace Linkora
 {
 namespace
@@ -103,16 +105,38 @@ VornLoginButton::VornLoginButton()
 {
 }
 
+namespace
+{
+constexpr int loginArrowGap = 8;
+/** How much smaller the caption may be drawn to fit beside its arrow. */
+constexpr float loginCaptionSmallest = 0.75f;
+} // namespace
+
+juce::String VornLoginButton::caption() const { return translate ("LoginButton::please-login-button"); }
+
+int VornLoginButton::getNaturalWidth() const
+{
+    const auto& font = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook18b);
+    return (int) std::ceil (font.getStringWidthFloat (caption())) + loginArrowGap + m_images.forState (PaintState::up).getWidth();
+}
+
 void VornLoginButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
-    const auto caption = translate ("LoginButton::please-login-button");
-    const auto& font = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook18b);
+    // The caption is fitted to the room its arrow leaves, so a long translation neither
+    // runs under the arrow nor pushes it out of the button.
+    const auto shown = caption();
+    const auto& image = m_images.forState (down ? PaintState::down : over ? PaintState::over : PaintState::up);
+    juce::Font font = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook18b);
+    const float room = (float) juce::jmax (1, getWidth() - loginArrowGap - image.getWidth());
+    const float natural = font.getStringWidthFloat (shown);
+    if (natural > room)
+        font = font.withHeight (font.getHeight() * juce::jmax (loginCaptionSmallest, room / natural));
     g.setFont (font);
     g.setColour (over || down ? juce::Colour (119, 119, 119) : juce::Colour (153, 153, 153));
-    g.drawText (caption, 0, 0, getWidth(), getHeight(), juce::Justification (33), false);
+    const int textWidth = juce::jmin ((int) room, (int) std::ceil (font.getStringWidthFloat (shown)));
+    g.drawText (shown, 0, 0, textWidth, getHeight(), juce::Justification (33), true);
     // Down, over and up only: the log-in button has no disabled face.
-    const auto& image = m_images.forState (down ? PaintState::down : over ? PaintState::over : PaintState::up);
-    drawSkinImage (g, image, font.getStringWidth (caption) + 8, (getHeight() - image.getHeight()) / 2);
+    drawSkinImage (g, image, textWidth + loginArrowGap, (getHeight() - image.getHeight()) / 2);
 }
 
 InvisibleButton::InvisibleButton() : juce::Button ("invisible") { setSize (30, 30); }

@@ -123,13 +123,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornInfoButton)
 };
 
-/** "Please log in" with a round arrow after it ("login"); the screen sets its size. */
+/** "Please log in" with a round arrow after it ("login"); the screen sets its size. The
+    caption is drawn smaller when the size leaves it too little room beside the arrow. */
 class VornLoginButton : public SingleImageButton
 {
 public:
     VornLoginButton();
 
+    /** The width that shows the caption at its full size with the arrow after it. */
+    int getNaturalWidth() const;
+
     void paintButton (juce::Graphics& g, bool over, bool down) override;
+
+private:
+    juce::String caption() const;
 };
 
 /** A 30 x 30 button that paints nothing ("invisible"): a click target over a picture. */

@@ -123,7 +123,9 @@ void ProfileTab::layout()
     int y = 60;
     if (m_loginButton->isVisible())
     {
-        m_loginButton->setTopLeftPosition (x, 60);
+        // As wide as its caption needs, within the tab, and as tall as its arrow.
+        m_loginButton->setBounds (x, 60, juce::jmin (m_loginButton->getNaturalWidth(), getWidth() - x - 12),
+                                  juce::jmax (24, m_loginButton->imageFor (PaintState::up).getHeight()));
         y = m_loginButton->getBottom() + 18;
     }
     placeCaption (m_usernameCaption, y + 1);

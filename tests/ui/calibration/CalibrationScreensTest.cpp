@@ -192,6 +192,7 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_EQ (tab.getCurrentStep(), 1);
     EXPECT_TRUE (step2.getMessage().isVisible());
     EXPECT_EQ (step2.getMessage().getText(), translate ("Calibration::distance-out-of-range"));
+    EXPECT_GE (step2.getMessage().getY(), step2.getUnitChooser().getBottom()) << "the chooser's border runs through the message";
     EXPECT_EQ (sensor->getFirstValidRunIndex(), -1);
     EXPECT_EQ (step2.getDistanceEntry().getHighlightedRegion(), juce::Range<int> (0, kilometres.length()));
 
@@ -421,6 +422,7 @@ TEST_F (CalibrationScreensTest, TheOneBoxCalibrationCalibratesTheFirstRunOfTheSe
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (result, -1) << "a refused distance leaves the box open";
     EXPECT_TRUE (box.getMessage().isVisible());
+    EXPECT_GE (box.getMessage().getY(), box.getUnitChooser().getBottom()) << "the chooser's border runs through the message";
     EXPECT_EQ (sensor->getFirstValidRunIndex(), -1);
 
     box.getDistanceEntry().setText (typed (*run, 0.9), true);

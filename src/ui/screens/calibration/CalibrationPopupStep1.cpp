@@ -206,9 +206,12 @@ void CalibrationPopupStep1::layoutControls()
     if (m_runsChooser != nullptr && m_runsChooser->isVisible())
         m_unitChooser->setSize (m_runsChooser->getRight() - m_unitChooser->getX(), chooserHeight);
     m_message->setWidthAndFitHeight (getWidth() - 2 * left);
-    m_message->setTopLeftPosition (left, m_distanceEntry->getBottom() + 4);
+    // Below the taller of the entry and the chooser, so the chooser's border never runs
+    // through the message.
+    const int entryBottom = juce::jmax (m_distanceEntry->getBottom(), m_unitChooser->getBottom());
+    m_message->setTopLeftPosition (left, entryBottom + 4);
 
-    const int contentBottom = m_message->isVisible() ? m_message->getBottom() : m_distanceEntry->getBottom();
+    const int contentBottom = m_message->isVisible() ? m_message->getBottom() : entryBottom;
     setSize (getWidth(), contentBottom + 26 + getButtonHeight() + getButtonBottomMargin());
 }
 

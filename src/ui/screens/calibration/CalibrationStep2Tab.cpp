@@ -153,7 +153,8 @@ void CalibrationStep2Tab::layoutControls()
     m_instruction->setTopLeftPosition (m_margin, m_header->getBottom() + 9);
     m_distanceEntry->setTopLeftPosition (m_margin, m_instruction->getBottom() + 23);
     m_unitChooser->setTopLeftPosition (m_distanceEntry->getRight() + 8, m_distanceEntry->getY());
-    m_message->setTopLeftPosition (m_margin, m_distanceEntry->getBottom() + 4);
+    // Below the taller of the two, so the chooser's border never runs through the message.
+    m_message->setTopLeftPosition (m_margin, juce::jmax (m_distanceEntry->getBottom(), m_unitChooser->getBottom()) + 4);
 }
 
 void CalibrationStep2Tab::showDistanceMessage()

@@ -194,10 +194,11 @@ std::vector<Row> buildTable()
     rows.push_back (single ("check_white_png", Family::shared, 12, 10, Drawing::tick, mark (white)));
     rows.push_back (single ("check_gray_png", Family::shared, 12, 10, Drawing::tick, mark (grey119)));
 
-    // Single-image buttons.
-    rows.push_back (single ("blackbutton_up_png", Family::shared, 120, 30, Drawing::roundButton, { grey73, grey46, grey26, white }));
-    rows.push_back (single ("blackbutton_over_png", Family::shared, 120, 30, Drawing::roundButton, { grey89, grey73, grey26, white }));
-    rows.push_back (single ("blackbutton_click_png", Family::shared, 120, 30, Drawing::roundButton, { grey26, grey46, grey26, white }));
+    // Single-image buttons. The first-use screen's BACK and NEXT stand 105 pixels apart on
+    // a 560-pixel picture: the black button leaves a gap between them and room at the edge.
+    rows.push_back (single ("blackbutton_up_png", Family::shared, 100, 30, Drawing::roundButton, { grey73, grey46, grey26, white }));
+    rows.push_back (single ("blackbutton_over_png", Family::shared, 100, 30, Drawing::roundButton, { grey89, grey73, grey26, white }));
+    rows.push_back (single ("blackbutton_click_png", Family::shared, 100, 30, Drawing::roundButton, { grey26, grey46, grey26, white }));
     rows.push_back (single ("circle_arrow_lg_up_png", Family::shared, 32, 32, Drawing::circleArrow, { white, white, grey153, grey153 }));
     rows.push_back (single ("circle_arrow_lg_over_png", Family::shared, 32, 32, Drawing::circleArrow, { white, white, orange, orange }));
     rows.push_back (single ("circle_arrow_lg_click_png", Family::shared, 32, 32, Drawing::circleArrow, { orange, orange, orange, white }));

@@ -101,6 +101,17 @@ TEST_F (FirstUseScreenTest, EachPictureShowsItsButtonsAndTheLastOneIsSeen)
         {
             SCOPED_TRACE (page);
             EXPECT_EQ (buttonsShown (screen), c.expected[page]);
+            // The buttons stand apart and clear of the picture's edge.
+            auto& back = screen.getBackButton();
+            auto& next = screen.getNextButton();
+            if (back.isVisible() && next.isVisible())
+            {
+                EXPECT_LT (back.getRight(), next.getX());
+            }
+            if (next.isVisible())
+            {
+                EXPECT_LE (next.getRight(), screen.getWidth() - 10);
+            }
             const bool seen = current()->getAttributeAsBoolean (Keys::seenFirstUseWizard, false);
             EXPECT_EQ (seen, page == c.pictures - 1 && c.pictures > 1);
             if (page + 1 < c.pictures)

@@ -32,6 +32,8 @@ BAND_VERSION_LABEL, BAND_FACTORY_RESET = (104, 418), (46, 376)
 AWAY_FROM_THE_FOOTER = (400, 30)
 # The version box's firmware line (with the GPS patch under it), under the software version.
 VERSION_BOX_FIRMWARE_LINE = (60, 88)
+# Where the version box's lines of text are read: from their left edge, above the buttons.
+VERSION_TEXT_LEFT, VERSION_BUTTON_ROOM, TEXT_INK = 24, 80, 180
 
 
 class WindowMenusWalk(unittest.TestCase):
@@ -77,6 +79,13 @@ class WindowMenusWalk(unittest.TestCase):
                 walk.dismiss_menu()
                 self.assertIn(box, walk.boxes())
 
+    def text_line_tops(self, box):
+        """The top rows of the box's lines of dark text, from the top (its buttons excluded)."""
+        width, height, pixel = self.walk.pixels(box)
+        inked = [any(max(pixel(x, y)) < TEXT_INK for x in range(VERSION_TEXT_LEFT, width - 40, 2))
+                 for y in range(height - VERSION_BUTTON_ROOM)]
+        return [y for y in range(1, len(inked)) if inked[y] and not any(inked[max(0, y - 4):y])]
+
     def clipboard(self):
         found = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.walk.env(), capture_output=True,
                                text=True, timeout=10)
@@ -116,6 +125,12 @@ class WindowMenusWalk(unittest.TestCase):
         walk.wait_for_log("version box shown", mark)
         version = self.wait_for_box()
         walk.picture("version-box", version)
+        # The firmware line and the GPS line under it keep the pitch of the serial number's
+        # line that follows (the lines: software, firmware, GPS, serial, copyright).
+        tops = self.text_line_tops(version)
+        self.assertEqual(len(tops), 5, tops)
+        pitches = [tops[2] - tops[1], tops[3] - tops[2]]
+        self.assertLessEqual(max(pitches) - min(pitches), 3, "device line tops %s" % tops)
         self.check_menus_under(version, "version-box")
         walk.click_in(version, *VERSION_BOX_FIRMWARE_LINE)
         walk.key("ctrl+a", "ctrl+c")

@@ -162,7 +162,20 @@ std::unique_ptr<VersionTextEditor> VersionBox::makeVersionLine (const juce::Stri
     styleLine (*line, detailFont());
     line->setText (text, false);
     const auto border = line->getBorder();
-    line->setSize (width, wrappedHeight (detailFont(), text, width) + 2 * (border.getTop() + border.getBottom()) + 4);
+    const int frame = 2 * (border.getTop() + border.getBottom()) + 4;
+    const int lines = juce::StringArray::fromLines (text).size();
+    if (lines < 2)
+    {
+        line->setSize (width, wrappedHeight (detailFont(), text, width) + frame);
+        return line;
+    }
+    // A device line of several lines (the watch's firmware with its GPS data under it) keeps
+    // the pitch of the separate lines around it rather than packing its lines tight.
+    const int oneLine = wrappedHeight (detailFont(), "0", width) + frame;
+    const float pitch = (float) (oneLine + (int) detailFont().getDescent() + 4);
+    line->setLineSpacing (pitch / detailFont().getHeight());
+    line->setText (text, false);  // laid out again with the spacing
+    line->setSize (width, oneLine + juce::roundToInt (pitch) * (lines - 1));
     return line;
 }
 

@@ -42,6 +42,15 @@ class Walk:
         self.service = start_member_service(self.home)
         self.x_server, self.display = start_x_server()
         self.tray = None
+        try:
+            self.start(with_tray, program_args, language)
+        except BaseException:
+            # Nothing of a run that failed to start may outlive it: a server left running
+            # holds the test runner's output open until its time is up.
+            self.close()
+            raise
+
+    def start(self, with_tray, program_args, language):
         if with_tray:
             if shutil.which("trayer") is None:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
@@ -53,7 +62,6 @@ class Walk:
         self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
                                        "--login-after-upload=0", *program_args, DISPLAY=self.display, **locale)
         if not self.home.wait_for_log("waiting for device", timeout=30):
-            self.close()
             raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])
 
     def env(self):

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "core/VornLocale.h"
+#include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/VornFaces.h"
 #include "ui/toolkit/VornFonts.h"
 
@@ -377,6 +378,42 @@ TEST (VornFonts, FitFontLimitedMeetsBothLimitsOrGivesTheFontBack)
     const auto never = VornFonts::fitFontLimited (font, text, 0, 1.0e9f, VornFonts::fontHeightMode);
     EXPECT_EQ (never, font);
     EXPECT_EQ (VornFonts::fitFont (font, text), font);
+}
+
+// A side-menu caption too long for one line ("Uhrzeit und Datum" beside "Profil") takes a
+// second line at its own size rather than shrinking far on one; where two lines do not fit
+// the height, or one word alone is too wide, it shrinks onto one line as before.
+TEST (ThemeFonts, ACaptionTooLongForOneLineTakesASecondLineRatherThanShrinking)
+{
+    ScopedLanguage language ("de");
+    const auto font = VornFonts::getFont (VornFonts::gothamBold, false, 16.0f);
+    const juce::String caption ("Uhrzeit und Datum");
+    const int width = font.getStringWidth ("Uhrzeit und") + 2;
+    const float oneLine = ThemeFonts::fitFontLimited (font, caption, width, 60.0f, 0).getHeight();
+    ASSERT_LT (oneLine, 16.0f * 0.85f) << "the caption must shrink far to stand on one line";
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int width;
+        float height;
+        int lines;
+        float expected;  // 0: the one-line fit
+    } const cases[] = {
+        { "two lines", caption, width, 60.0f, 2, 16.0f },
+        { "one line allowed", caption, width, 60.0f, 1, 0.0f },
+        { "two lines too tall", caption, width, 18.0f, 2, 0.0f },
+        { "a word too wide", "Datumseinstellungen", font.getStringWidth ("Datum"), 60.0f, 2, 0.0f },
+        { "shrinks a little", caption, (int) ((float) font.getStringWidth (caption) * 0.92f), 60.0f, 2, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto fitted = ThemeFonts::fitFontInLines (font, c.text, c.width, c.height, c.lines);
+        const auto single = ThemeFonts::fitFontLimited (font, c.text, c.width, c.height, 0);
+        EXPECT_FLOAT_EQ (fitted.getHeight(), c.expected > 0.0f ? c.expected : single.getHeight());
+        EXPECT_EQ (fitted.getTypefaceName(), font.getTypefaceName());
+    }
 }
 
 // Japanese letters that a built-in face lacks are drawn in the system face, whether the

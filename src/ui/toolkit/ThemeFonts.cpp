@@ -1,6 +1,7 @@
 #include "ThemeFonts.h"
 #include "VornFonts.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -81,6 +82,53 @@ juce::Font fitFont (const juce::Font& font, const juce::String& text)
     if (VornFonts::isInitialised())
         return VornFonts::fitFont (font, text);
     return fitFontLimited (font, text, 2147483647, 2147483648.0f, 0);
+}
+
+namespace
+{
+/** How far a caption may shrink to stay on one line before it takes a second line instead. */
+constexpr float leastOneLineScale = 0.85f;
+
+/** The lines a text needs when wrapped between words at the width; a large number when one
+    word alone is too wide. */
+int linesNeeded (const juce::Font& font, const juce::String& text, int maxWidth)
+{
+    const float space = font.getStringWidthFloat (" ");
+    int lines = 1;
+    float line = -space;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
+    {
+        const float width = font.getStringWidthFloat (word);
+        if (width > (float) maxWidth)
+            return std::numeric_limits<int>::max();
+        if (line + space + width > (float) maxWidth)
+        {
+            ++lines;
+            line = width;
+        }
+        else
+        {
+            line += space + width;
+        }
+    }
+    return lines;
+}
+} // namespace
+
+juce::Font fitFontInLines (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int maxLines)
+{
+    const auto oneLine = fitFontLimited (font, text, maxWidth, maxHeight, 0);
+    if (maxLines < 2 || oneLine.getHeight() >= font.getHeight() * leastOneLineScale || ! text.trim().containsChar (' '))
+        return oneLine;
+    juce::Font f (font);
+    for (float h = font.getHeight(); h > oneLine.getHeight(); h -= 0.5f)
+    {
+        f.setHeight (h);
+        const int lines = linesNeeded (f, text, maxWidth);
+        if (lines <= maxLines && (float) lines * f.getHeight() <= maxHeight)
+            return f;
+    }
+    return oneLine;
 }
 
 void release() { sharedFonts().clear(); }

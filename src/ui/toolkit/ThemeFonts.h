@@ -29,6 +29,12 @@ juce::Font getFont (int id, bool builtInOnly, float height);
     the font height, 1 its ascent, 2 the ink height); the font itself when it never fits. */
 juce::Font fitFontLimited (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int mode);
 
+/** A font for a caption in a box of maxWidth x maxHeight that may wrap between words onto
+    up to maxLines lines: the caption stays on one line while that keeps it near its size,
+    and otherwise takes more lines at a larger size than one line would allow. Draw it with
+    no horizontal squeezing (drawFittedText's minimum scale 1). */
+juce::Font fitFontInLines (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int maxLines);
+
 /** fitFontLimited without limits. */
 juce::Font fitFont (const juce::Font& font, const juce::String& text);
 

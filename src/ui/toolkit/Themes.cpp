@@ -161,9 +161,10 @@ void TorvaneTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics
     }
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
     const int width = button.getWidth() - x - 6;
-    g.setFont (ThemeFonts::fitFontLimited (*themeFont22(), caption, width, (float) button.getHeight(), 0));
+    // A long caption takes a second line rather than shrinking beside its siblings.
+    g.setFont (ThemeFonts::fitFontInLines (*themeFont22(), caption, width, (float) button.getHeight(), 2));
     g.setColour (toggled ? themeColour52() : (over && ! down) ? themeColour39() : themeColour36());
-    g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 2, 0.5f);
+    g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 2, 1.0f);
 }
 
 void TorvaneTheme::paintSideNavButton (VornThemedButton& button, juce::Graphics& g) const

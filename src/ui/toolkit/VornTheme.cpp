@@ -183,10 +183,11 @@ void VornTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics& g
     const int x = icon.isValid() ? iconWidth + 16 : 16;
     const int width = icon.isValid() ? button.getWidth() - iconWidth - 41 : button.getWidth() - 32;
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
-    g.setFont (ThemeFonts::fitFontLimited (*ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), caption, width,
-                                           (float) button.getHeight(), 0));
+    // A long caption takes a second line rather than shrinking beside its siblings.
+    g.setFont (ThemeFonts::fitFontInLines (*ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), caption, width,
+                                           (float) button.getHeight(), 2));
     g.setColour (toggled ? juce::Colour (244, 41, 0) : (over && ! down) ? juce::Colour (73, 72, 72) : juce::Colour (118, 118, 118));
-    g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 1, 0.5f);
+    g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 2, 1.0f);
 }
 
 const juce::Font& VornTheme::footerFontFor (const juce::Button& button) const

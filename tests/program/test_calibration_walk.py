@@ -17,6 +17,7 @@ from pathlib import Path
 
 from programrun import SCENARIOS, SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
 from xwdpng import xwd_pixels  # noqa: E402
+from contrast import NORMAL_TEXT, luminance, text_contrast  # noqa: E402
 
 import importlib.util  # noqa: E402
 
@@ -213,6 +214,25 @@ class CalibrationWalk(unittest.TestCase):
         x0, y0, w, h = area
         return [[pixel(x, y) for x in range(x0, x0 + w)] for y in range(y0, y0 + h)]
 
+    def highlighted_row_contrast(self, menu):
+        """How the text of an open list's highlighted row stands out from the row: the row is
+        the darkest long run of one colour down the list's right edge (the rows' fill is
+        lighter than the highlight)."""
+        time.sleep(0.3)  # the highlight's paint
+        dump = subprocess.run(["xwd", "-silent", "-id", menu], env={"DISPLAY": self.display}, capture_output=True,
+                              check=True).stdout
+        width, height, pixel = xwd_pixels(dump)
+        column = [pixel(width - 4, y) for y in range(height)] + [None]
+        runs, start = [], 0
+        for y in range(1, len(column)):
+            if column[y] != column[start]:
+                if y - start >= 8:
+                    runs.append((luminance(column[start]), start, y - start))
+                start = y
+        self.assertTrue(runs, "no row in the list")
+        _, top, length = min(runs)
+        return text_contrast(pixel, (3, top + 1, width - 8, length - 2))
+
     def red_pixels(self, area):
         """How many pixels of a screen area are drawn in the red of a refusal's message."""
         return sum(1 for row in self.screen_pixels(area) for (r, g, b) in row if r > 180 and g < 110 and b < 90)
@@ -287,6 +307,9 @@ class CalibrationWalk(unittest.TestCase):
 
         pick = self.choose_from_list(step1["runs"], 1)
         self.picture("%s-step1-runs-list" % language)
+        # The highlighted run's distance must read on its row ("4.97 mi", not "4.97 ml").
+        row = self.highlighted_row_contrast(pictures.wait_for_menu(self.display))
+        self.assertGreaterEqual(row.ratio, NORMAL_TEXT, row)
         pick()
         self.picture("%s-step1-run-chosen" % language)
 

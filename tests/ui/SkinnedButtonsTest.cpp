@@ -40,7 +40,7 @@ TEST (SkinnedButtons, ThreeSliceButtonsPickTheirStateSets)
     const VornStatusButton status ("Retry");
     const struct { const ThreeSliceButton* button; const char* prefix; PaintState state; const char* suffix; } rows[] = {
         { &dialog, "dialog_button_", PaintState::up, "up" },         { &dialog, "dialog_button_", PaintState::over, "over" },
-        { &dialog, "dialog_button_", PaintState::down, "click" },     { &dialog, "dialog_button_", PaintState::disabled, "up" },
+        { &dialog, "dialog_button_", PaintState::down, "click" },     { &dialog, "dialog_button_", PaintState::disabled, "inactive" },
         { &small, "sm_button_", PaintState::down, "click" },          { &small, "sm_button_", PaintState::disabled, "inactive" },
         { &status, "status_button_", PaintState::down, "down" },      { &status, "status_button_", PaintState::disabled, "inactive" },
         { &status, "status_button_", PaintState::over, "over" },

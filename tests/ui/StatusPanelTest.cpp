@@ -3,7 +3,9 @@
 // stand centred as one group or, when too wide, with the button pinned to the right.
 
 #include "UiTestSupport.h"
+#include "core/Language.h"
 #include "ui/screens/main/StatusPanel.h"
+#include "ui/toolkit/VornFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -152,5 +154,51 @@ TEST_F (StatusPanelTest, TheButtonTellsTheListener)
     panel.getButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (listener.clicks, 1);
+}
+
+namespace
+{
+/** How tall the ink of a text stands, from its highest point to its lowest. */
+float inkHeight (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path ink;
+    glyphs.createPath (ink);
+    return ink.getBounds().getHeight();
+}
+
+/** How many lines the text takes, wrapped at that width. */
+int wrappedLines (const juce::Font& font, const juce::String& text, int width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) width, juce::Justification::left);
+    return juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getHeight() / font.getHeight());
+}
+} // namespace
+
+// The errors that come with a retry button, in the languages whose words run longest: beside
+// the button each keeps letters of a readable size (a capital at least 9.5 pixels of ink high,
+// where shrinking the text onto one line left less than 9) and takes a second line instead,
+// and every word still fits the panel.
+TEST_F (StatusPanelTest, AnErrorBesideItsButtonKeepsReadableLetters)
+{
+    const char* const errors[] = { "NetError::Error-returned-from-VornNet", "NetError::Error-VornNet-noticed-bad-SN-or-ID",
+                                   "NetError::unexpected-data", "NetError::unexpected-response", "MainWindow::no-internet-connection" };
+    for (const char* code : { "en", "de", "fr", "es", "pl", "pt_BR", "ru" })
+    {
+        ScopedLanguage shown (code);
+        for (const char* key : errors)
+        {
+            const auto text = translate (key);
+            SCOPED_TRACE (juce::String (code) + ": " + text);
+            panel.setTextWithButton (text, translate ("ButtonText::TRY AGAIN"));
+            const auto& label = panel.getTextLabel();
+            const auto font = label.getFont();
+            EXPECT_GE (inkHeight (font, "H"), 9.5f);
+            EXPECT_LE (wrappedLines (font, text, label.getWidth()), (int) ((float) label.getHeight() / font.getHeight()));
+            EXPECT_LE (label.getRight(), panel.getButton().getX());
+        }
+    }
 }
 } // namespace Linkora::Test

@@ -34,6 +34,23 @@ std::vector<StateLook> lightButtonStates (const char* downName, const char* disa
     return states;
 }
 
+/** The faces of the box and small buttons, whose captions are the light grey (153) the buttons
+    fix: dark enough in every enabled state for that grey to read at 4.5:1 or better (the
+    lightest, the up face's top, at 4.8:1), pressed darker still. The disabled face stays light
+    and flat, so its paler caption reads as off and no enabled button is mistaken for it. */
+std::vector<StateLook> darkButtonStates (const char* downName, const char* disabledName)
+{
+    const juce::Colour grey36 (36, 36, 36), grey20 (20, 20, 20);
+    std::vector<StateLook> states {
+        { "up", { grey46, grey26, grey26, grey153 } },
+        { "over", { grey46, grey36, grey89, grey153 } },
+        { downName, { grey20, grey36, grey26, grey153 } },
+    };
+    if (disabledName != nullptr)
+        states.push_back ({ disabledName, { juce::Colour (247, 247, 247), juce::Colour (247, 247, 247), grey233, grey197 } });
+    return states;
+}
+
 /** Adds one three-slice set: prefix + slice + suffix + "_png" for each of the three slices. */
 void addSlices (std::vector<Row>& rows, Family family, const std::string& prefix, const char* const (&sliceNames)[3],
                 const std::string& suffix, int height, int ends, int centre, int rightEnd, int radius, const Paint& paint,
@@ -109,9 +126,9 @@ std::vector<Row> buildTable()
     const char* const lbr[3] = { "left", "body", "right" };
 
     // Push buttons drawn by the toolkit's button classes (caption drawn by the button).
-    for (const auto& s : lightButtonStates ("click", nullptr, grey197))
+    for (const auto& s : darkButtonStates ("click", "inactive"))
         addSlices (rows, Family::shared, "dialog_button_", lcr, std::string ("_") + s.state, 30, 8, 4, 8, 5, s.paint);
-    for (const auto& s : lightButtonStates ("click", "inactive", grey197))
+    for (const auto& s : darkButtonStates ("click", "inactive"))
         addSlices (rows, Family::shared, "sm_button_", lcr, std::string ("_") + s.state, 22, 6, 4, 6, 4, s.paint);
     for (const auto& s : lightButtonStates ("down", "inactive", grey197))
         addSlices (rows, Family::shared, "status_button_", lcr, std::string ("_") + s.state, 20, 6, 4, 6, 3, s.paint);
@@ -136,7 +153,9 @@ std::vector<Row> buildTable()
     addSlices (rows, Family::original, "field_", lcr, "", 26, 6, 4, 6, 3, field);
     addSlices (rows, Family::wristband, "tv_field_", lcr, "", 26, 6, 4, 6, 3, tvField);
     // Tall enough for the goal tab's large digits.
-    addSlices (rows, Family::wristband, "tv_goal_field_", lcr, "", 64, 6, 4, 6, 3, { white, white, grey169, grey169 });
+    // Its digits are the light grey (169) of the points they count: the face is dark, so they
+    // read at 3:1 and more (they are large and bold) where a white face gave 2.4:1.
+    addSlices (rows, Family::wristband, "tv_goal_field_", lcr, "", 64, 6, 4, 6, 3, { grey46, grey26, grey26, grey169 });
     addSlices (rows, Family::wristband, "tv_time_", lcr, "", 30, 6, 4, 6, 3, tvField);
     addSlices (rows, Family::shared, "dropdown_", lcr, "", 34, 8, 4, 30, 4, { white, juce::Colour (246, 246, 244), grey197, grey119 },
                Glyph::down);
@@ -291,6 +310,9 @@ std::vector<Row> buildTable()
 }
 
 // ---------------------------------------------------------------------------------------------
+
+/** Where the status well stands in a header: around the window's status panel (285, 18, 384 x 32). */
+const juce::Rectangle<int> statusWell (279, 14, 396, 40);
 
 /** A rounded face shaded from `top` to `bottom`; across (left to right) for faces that tile
     vertically, so that the tiled part stays one colour along its length. */
@@ -525,10 +547,20 @@ void drawRow (juce::Graphics& g, const Row& row)
             }
             break;
         case Drawing::header:
+        {
             fillShaded (g, area, p);
             g.setColour (p.outline);
             g.fillRect (0.0f, area.getHeight() - 3.0f, area.getWidth(), 3.0f);
+            // The status line's well: a light plate where the window's status panel stands, so
+            // that its grey text reads at 4.5:1 and more on the dark headers as on the light one.
+            const auto well = statusWell.toFloat();
+            const bool darkHeader = p.top.getPerceivedBrightness() < 0.5f;
+            g.setGradientFill (juce::ColourGradient::vertical (white, well.getY(), juce::Colour (246, 246, 244), well.getBottom()));
+            g.fillRoundedRectangle (well, 6.0f);
+            g.setColour (darkHeader ? grey26 : grey218);
+            g.drawRoundedRectangle (well.reduced (0.5f), 6.0f, 1.0f);
             break;
+        }
         case Drawing::headerShadow:
             g.setGradientFill (juce::ColourGradient::vertical (p.mark.withAlpha (0.22f), 0.0f, p.mark.withAlpha (0.0f), area.getHeight()));
             g.fillRect (area);

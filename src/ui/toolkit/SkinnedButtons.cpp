@@ -39,7 +39,7 @@ void ThreeSliceButton::paintButton (juce::Graphics& g, bool over, bool down)
 }
 
 VornDialogButton::VornDialogButton (const juce::String& caption)
-    : ThreeSliceButton (caption, { "dialog_button_", "click", nullptr, ThemeFonts::Shared::gothamMedium12a, enabledGrey, disabledGrey, 26, 50 })
+    : ThreeSliceButton (caption, { "dialog_button_", "click", "inactive", ThemeFonts::Shared::gothamMedium12a, enabledGrey, disabledGrey, 26, 50 })
 {
 }
 
@@ -158,6 +158,21 @@ void VornSimplePushButton::setImages (const juce::Image& normal, const juce::Ima
 }
 
 void VornSimplePushButton::paintButton (juce::Graphics& g, bool over, bool down)
+{
+    // A disabled button has no face of its own: it is drawn faded, face and caption alike, so
+    // it never passes for the enabled one.
+    const bool faded = ! isEnabled();
+    if (faded)
+    {
+        over = down = false;
+        g.beginTransparencyLayer (disabledOpacity);
+    }
+    paintFace (g, over, down);
+    if (faded)
+        g.endTransparencyLayer();
+}
+
+void VornSimplePushButton::paintFace (juce::Graphics& g, bool over, bool down)
 {
     if (m_normal.isValid())
     {

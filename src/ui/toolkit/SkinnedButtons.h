@@ -162,7 +162,12 @@ public:
 
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
+    /** How opaque a disabled button is drawn. */
+    static constexpr float disabledOpacity = 0.4f;
+
 private:
+    void paintFace (juce::Graphics& g, bool over, bool down);
+
     juce::String m_caption;
     juce::Font m_font;
     juce::Image m_normal, m_down, m_over;

@@ -23,7 +23,9 @@ const juce::Colour VornLookAndFeel::colourGrey119 (119, 119, 119);
 const juce::Colour VornLookAndFeel::colourGrey153 (153, 153, 153);
 const juce::Colour VornLookAndFeel::colourMenuFill (251, 251, 250);
 const juce::Colour VornLookAndFeel::colourMenuOutline (233, 233, 233);
-const juce::Colour VornLookAndFeel::colourMenuHighlight (190, 190, 190);
+// Dark enough for the white text of a highlighted row to read at 5.7:1 (a lighter grey left
+// it at 1.9:1, where "mi" read as "ml").
+const juce::Colour VornLookAndFeel::colourMenuHighlight (102, 102, 102);
 const juce::Colour VornLookAndFeel::colourSelection (204, 239, 255);
 
 namespace

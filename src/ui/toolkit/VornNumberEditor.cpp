@@ -139,7 +139,12 @@ KinexEditor::KinexEditor (const VornTheme* theme, const juce::String& name, int)
       m_logo (skinImage ("kinex_logo_gray_png"))
 {
     textColour = juce::Colour (169, 169, 169);
-    disabledTextColour = juce::Colour (217, 217, 217);
+    // The field's face is dark (see its art), where a paler grey would stand out more, not
+    // less: disabled digits sink toward the face instead. The selection it opens with is a
+    // deep blue that keeps the digits at 4.4:1, and the caret is drawn in the digits' grey.
+    disabledTextColour = juce::Colour (72, 72, 72);
+    selectionColour = juce::Colour (0, 62, 128);
+    caretColour = textColour;
     horizontalMargin = 3;
     measureDigits();
     const int textAreaWidth = fieldWidth - m_logo.getWidth() - logoRightGap;

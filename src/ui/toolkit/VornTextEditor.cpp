@@ -9,7 +9,7 @@ namespace Linkora
 {
 namespace
 {
-const juce::Colour selectionColour (204, 239, 255);
+const juce::Colour defaultSelection (204, 239, 255);
 const juce::Colour textGrey (89, 89, 89);
 const juce::Colour disabledGrey (197, 197, 197);
 const juce::Colour notSet (1, 1, 1);
@@ -413,7 +413,7 @@ void VornTextEditor::paint (juce::Graphics& g)
             const int pad = (m_textY - 2) / 2;
             const int x0 = getXOfIndex (m_selectionStart) - m_highlightRadius;
             const int x1 = getXOfIndex (m_selectionEnd) + m_highlightRadius;
-            t.setColour (selectionColour);
+            t.setColour (selectionColour == notSet ? defaultSelection : selectionColour);
             t.fillRoundedRectangle ((float) x0, (float) (m_textY - pad), (float) (x1 - x0), (float) (lineHeight + 2 * pad),
                                     (float) m_highlightRadius);
         }
@@ -427,7 +427,7 @@ void VornTextEditor::paint (juce::Graphics& g)
 
         if (m_caretVisible && hasKeyboardFocus (false) && ! hasSelection())
         {
-            t.setColour (textGrey);
+            t.setColour (caretColour == notSet ? textGrey : caretColour);
             t.fillRect (m_caretX, m_textY - 1, 2, lineHeight);
         }
     }

@@ -69,6 +69,8 @@ public:
 
     // Plain settings; colours of (1,1,1) mean "not set" (the default greys are used).
     juce::Colour textColour { 0xff010101 }, disabledTextColour { 0xff010101 };
+    /** Behind selected text, and the caret: a field of a dark face needs its own. */
+    juce::Colour selectionColour { 0xff010101 }, caretColour { 0xff010101 };
     juce::String allowedCharacters;  // empty: any
     int maxLength = defaultMaxLength;
     int alignment = centred;

@@ -29,7 +29,9 @@ constexpr int mostMargin = 63;
 constexpr int chooserHeight = 34;
 constexpr int japaneseNoteExtra = 50;
 const juce::Colour grey119 (119, 119, 119);
-const juce::Colour calibratedGreen (156, 201, 59);
+// A deep green: on the light screen no picture behind it could make the earlier light green
+// readable (1.9:1); this one reads at 5.5:1.
+const juce::Colour calibratedGreen (0, 122, 51);
 const juce::Colour uncalibratedOrange (147, 80, 13);
 
 juce::Font themeFont (const juce::Font* font) { return font != nullptr ? *font : juce::Font (12.0f); }

@@ -9,6 +9,11 @@ namespace Linkora
 namespace
 {
 constexpr float leastFontHeight = 12.0f;
+// Beside the button the text has less room: shrunk to the least size to stay on one line, its
+// capitals stood 9 pixels of ink high. It keeps its size and takes a second line instead, and
+// shrinks only when even two lines are too few, not below 13 pixels.
+constexpr float leastHeightBesideButton = 13.0f;
+constexpr int linesBesideButton = 2;
 constexpr float leastKerning = -0.04f;
 constexpr int buttonPadding = 22;
 constexpr int buttonGap = 5;
@@ -24,6 +29,23 @@ const juce::Font& buttonFont()
 {
     return *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium9);
 }
+
+int wrappedLines (const juce::Font& font, const juce::String& text, int width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) width, juce::Justification::left);
+    return juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getHeight() / font.getHeight());
+}
+
+/** The text font at its full size, or smaller (not below leastHeightBesideButton) until the
+    text wraps into two lines of that width. */
+juce::Font fontBesideButton (const juce::String& text, int width)
+{
+    juce::Font font (textFont());
+    while (font.getHeight() - 0.5f >= leastHeightBesideButton && wrappedLines (font, text, width) > linesBesideButton)
+        font.setHeight (font.getHeight() - 0.5f);
+    return font;
+}
 } // namespace
 
 StatusPanel::StatusPanel (StatusPanelListener& listener) : m_listener (listener)
@@ -31,7 +53,10 @@ StatusPanel::StatusPanel (StatusPanelListener& listener) : m_listener (listener)
     for (auto* label : { &m_textLabel, &m_progressLabel, &m_alternatingLabel })
     {
         label->setFont (textFont());
-        label->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+        // Every header draws a light well behind the panel (see the art table). The thin text
+        // drawn in the lighter grey (119) measured below 4.5:1 even on white; this one reads
+        // at 6:1 and more.
+        label->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey89);
         label->setJustificationType (juce::Justification::centred);
         label->setMinimumHorizontalScale (1.0f);
         label->setBorderSize ({});
@@ -86,7 +111,7 @@ void StatusPanel::placeTextAndButton (const juce::String& buttonText)
 
     const int available = getWidth() - buttonWidth - buttonGap;
     m_textLabel.setSize (available, getHeight() - textTop);
-    fitFont (m_textLabel);
+    m_textLabel.setFont (fontBesideButton (m_textLabel.getText(), available - buttonGap));
     const int textWidth = m_textLabel.getFont().getStringWidth (m_textLabel.getText());
     const int buttonY = (getHeight() - m_button.getHeight()) / 2 + 1;
     if (textWidth <= available)

@@ -1,0 +1,108 @@
+"""Text that must read against what is behind it, measured on pictures of the running program
+(each test a run of its own, on an X server of its own): the status line on the header of every
+device family and of the waiting window, the charger's greeting box's button, the daily-goal
+number as the wristband's goal tab opens on it, and its SAVE enabled and disabled (the calibration
+walk reads a highlighted row of a drop-down list).
+Ordinary text must reach 4.5:1, large text (18 px bold and up) 3:1; a disabled caption must
+stand out clearly less than the enabled one.
+
+Set LINKORA_WALK_PICTURES to a folder to keep every picture measured."""
+
+import os
+import sys
+import time
+import unittest
+
+from programrun import SOURCE_DIR, plug_in, unplug
+from windowwalk import Walk
+
+sys.path.insert(0, str(SOURCE_DIR / "tools"))
+from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
+
+STATUS_PANEL = (285, 18, 384, 32)           # in the main window
+DRAWER_BUTTON_WRISTBAND = (219, 93)
+OPEN_HEIGHT = 446
+# The wristband's goal tab, in the open window: the digits of the goal field and SAVE's caption.
+GOAL_DIGITS = (490, 136, 95, 42)
+SAVE_CAPTION = (527, 202, 60, 20)
+
+
+class ContrastWalk(unittest.TestCase):
+
+    def setUp(self):
+        folder = os.environ.get("LINKORA_WALK_PICTURES")
+        self.walk = Walk(pictures=folder)
+        self.addCleanup(self.walk.close)
+
+    def reading(self, window, box, name, background=None):
+        """The contrast of the text in `box` of the window as it shows now; the picture is kept."""
+        self.walk.picture("contrast-" + name, window)
+        _, _, pixel = self.walk.pixels(window)
+        return text_contrast(pixel, box, background)
+
+    def take_up(self, scenario):
+        mark = self.walk.log_mark()
+        plug_in(self.walk.home, scenario)
+        self.walk.wait_for_log("setState DeviceReady", mark, timeout=60)
+        time.sleep(2.0)  # the drawer's animation and the last paint
+        self.addCleanup(self.unplug, scenario)
+
+    def unplug(self, scenario):
+        mark = self.walk.log_mark()
+        try:
+            unplug(self.walk.home, scenario)
+        except FileNotFoundError:
+            return
+        self.walk.wait_for_log("setState NoDevice", mark, timeout=20)
+
+    def test_the_status_line_reads_on_every_header(self):
+        window = self.walk.main_window()
+        time.sleep(1.0)
+        readings = {"waiting": self.reading(window, STATUS_PANEL, "status-waiting")}
+        for scenario in ("torvane-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"):
+            self.take_up(scenario)
+            if scenario.startswith("zyl"):
+                # The charger greets its new sensors with a box first: its OK is a box button.
+                box = self.walk.wait_until(self.walk.boxes, "the charger never greeted its sensors")[0]
+                width, height = self.walk.geometry(box)[2:]
+                time.sleep(0.5)
+                readings["charger-box-button"] = self.reading(box, (width // 2 - 22, height - 60, 44, 16), "charger-box-button")
+                self.walk.click_in(box, width // 2, height - 52)
+                self.walk.wait_until(lambda: not self.walk.boxes(), "the charger's box stayed open")
+                time.sleep(1.0)
+            readings[scenario] = self.reading(window, STATUS_PANEL, "status-" + scenario)
+            self.unplug(scenario)
+        for header, reading in readings.items():
+            with self.subTest(header=header):
+                self.assertGreater(reading.ink_pixels, 40, "no text found: %s" % reading)
+                self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, reading)
+
+    def test_goal_number_and_its_save_read_and_save_looks_off_while_disabled(self):
+        self.take_up("torvane-healthy")
+        window = self.walk.main_window()
+        self.walk.click_in(window, *DRAWER_BUTTON_WRISTBAND)
+        self.walk.wait_until(lambda: self.walk.geometry(window)[3] == OPEN_HEIGHT, "the drawer never opened")
+        time.sleep(1.5)
+        # The tab opens on the goal, selected: its large bold digits over the selection.
+        goal = self.reading(window, GOAL_DIGITS, "goal-selected")
+        enabled = self.reading(window, SAVE_CAPTION, "save-enabled")
+
+        # While the service holds the goal sent, SAVE is disabled.
+        for service in ("create-daily-goal", "update-daily-goal"):
+            self.walk.service.control.set_fault(service, delay=6)
+        self.addCleanup(self.walk.service.control.clear_faults)
+        self.walk.click_in(window, 557, 158)
+        self.walk.key("End", "shift+Home")
+        self.walk.xdotool("type", "--delay", "40", "150")
+        self.walk.click_in(window, SAVE_CAPTION[0] + 30, SAVE_CAPTION[1] + 10)
+        self.walk.xdotool("mousemove", "--window", window, 700, 300)
+        time.sleep(1.5)
+        disabled = self.reading(window, SAVE_CAPTION, "save-disabled")
+
+        self.assertGreaterEqual(goal.ratio, LARGE_TEXT, goal)
+        self.assertGreaterEqual(enabled.ratio, NORMAL_TEXT, enabled)
+        self.assertLess(disabled.ratio, 0.6 * enabled.ratio, "disabled %s, enabled %s" % (disabled, enabled))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,5 +1,6 @@
 #include "ToggleButtons.h"
 
+#include "LineBreaks.h"
 #include "VornTheme.h"
 #include "core/Language.h"
 
@@ -54,11 +55,19 @@ VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& ca
     if (wrapWidth > 0)
     {
         m_textWrap = wrapWidth - image.getWidth() - radioTextGap;
-        juce::AttributedString wrapped (caption);
-        wrapped.setFont (m_font);
-        juce::TextLayout layout;
-        layout.createLayout (wrapped, (float) juce::jmax (1, m_textWrap));
-        setSize (juce::jmin (natural, wrapWidth), juce::jmax (image.getHeight(), (int) layout.getHeight() + 2));
+        // Measured as it is drawn: whole lines of the font, wrapped where paint wraps them.
+        juce::GlyphArrangement wrapped;
+        LineBreaks::addWrappedText (wrapped, m_font, caption, 0.0f, 0.0f, (float) juce::jmax (1, m_textWrap));
+        int lines = 0;
+        float lastBaseline = 0.0f;
+        for (int i = 0; i < wrapped.getNumGlyphs(); ++i)
+            if (i == 0 || wrapped.getGlyph (i).getBaselineY() != lastBaseline)
+            {
+                ++lines;
+                lastBaseline = wrapped.getGlyph (i).getBaselineY();
+            }
+        const int textHeight = (int) ((float) lines * m_font.getHeight());
+        setSize (juce::jmin (natural, wrapWidth), juce::jmax (image.getHeight(), textHeight + 2));
     }
     else
     {
@@ -75,7 +84,7 @@ void VornRadioButton::paintButton (juce::Graphics& g, bool, bool down)
     paintImageAndPrepareCaption (g, down, on, off);
     const int x = m_images[0].getWidth() + radioTextGap;
     if (m_textWrap > 0)
-        g.drawMultiLineText (getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
+        LineBreaks::drawWrappedText (g, getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
     else
         g.drawText (getButtonText(), x, 2, getWidth() - x, getHeight(), juce::Justification (1), false);
 }

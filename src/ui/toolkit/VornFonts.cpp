@@ -1,5 +1,6 @@
 #include "VornFonts.h"
 
+#include "LineBreaks.h"
 #include "VornFaces.h"
 #include "core/Log.h"
 #include "core/VornLocale.h"
@@ -287,7 +288,7 @@ bool VornFonts::loadPrivateFontFile (const std::string& faceName)
 float VornFonts::getWrappedTextHeight (const juce::Font& font, const juce::String& text, float maxLineWidth)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, maxLineWidth, juce::Justification::topLeft);
+    LineBreaks::addWrappedText (glyphs, font, text, 0.0f, 0.0f, maxLineWidth, juce::Justification::topLeft);
     return glyphs.getBoundingBox (0, -1, true).getHeight();
 }
 

@@ -87,7 +87,7 @@ TEST (LineBreaks, WrapsEachScriptByItsRules)
 // in every placement: the Latin languages must not move.
 TEST (LineBreaks, LatinTextLaysOutAsTheToolkitDoes)
 {
-    const auto font = lineBreaksFont();
+    const auto font = VornFaces::load ("Trade Gothic").withHeight (16.0f);
     const char* texts[] {
         "Plug in your band to sync it.", "  leading blanks and  double  blanks ", "Supercalifragilistic word",
         "Line one\nline two\r\nline three", "A (bracketed) word, and punctuation: yes!", "x",

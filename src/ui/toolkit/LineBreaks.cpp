@@ -1,5 +1,7 @@
 #include "LineBreaks.h"
 
+#include "platform/FontFileTypeface.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -174,6 +176,9 @@ void LineBreaks::addWrappedText (juce::GlyphArrangement& glyphs, const juce::Fon
     const auto breaks = opportunities (characters);
     const auto charAt = [&] (int index) { return characters[(size_t) (index - first)]; };
 
+    // A face measured by its em box still spaces its lines as widely as its design asks.
+    const auto* face = dynamic_cast<const Platform::FontFileTypeface*> (font.getTypefacePtr().get());
+    const float lineStep = font.getHeight() * (face != nullptr ? face->getLineSpacing() : 1.0f) + leading;
     const float firstBaseline = y;
     int lineStart = first;
     while (lineStart < end)
@@ -225,7 +230,7 @@ void LineBreaks::addWrappedText (juce::GlyphArrangement& glyphs, const juce::Fon
         glyphs.moveRangeOfGlyphs (lineStart, i - lineStart, x + shift - lineLeft, y - firstBaseline);
 
         lineStart = i;
-        y += font.getHeight() + leading;
+        y += lineStep;
     }
 }
 

@@ -38,8 +38,8 @@ public:
     static bool isCjk (juce::juce_wchar c);
 
     /** Lays the text out as lines no wider than maxLineWidth (but for a word wider than
-        that), the first baseline at y, each next one font height plus leading lower; a line
-        feed always breaks. Lines are placed by the horizontal flags of the justification. */
+        that), the first baseline at y, each next one the face's line spacing plus leading
+        lower; a line feed always breaks. Lines are placed by the horizontal flags of the justification. */
     static void addWrappedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                                 float x, float y, float maxLineWidth,
                                 juce::Justification justification = juce::Justification::left, float leading = 0.0f);

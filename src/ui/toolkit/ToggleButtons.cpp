@@ -8,8 +8,6 @@ namespace Linkora
 {
 namespace
 {
-bool isJapanese() { return VornLocale::getLocaleName().equalsIgnoreCase ("ja"); }
-
 const juce::Colour themelessGrey (119, 119, 119);
 constexpr int radioTextGap = 9, checkTextGap = 8;
 } // namespace
@@ -24,7 +22,9 @@ SkinnedToggleButton::SkinnedToggleButton (const VornTheme* theme, const juce::St
     m_images = radio ? art.getRadioImages() : art.getCheckBoxImages();
     const auto* font = theme != nullptr ? (radio ? theme->themeFont15() : theme->themeFont16())
                                         : ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
-    m_font = *font;
+    // A caption the theme's face lacks letters for (Japanese in a Latin face) is drawn in the
+    // language's own face, at the theme's height.
+    m_font = ThemeFonts::fitFont (*font, caption);
 }
 
 void SkinnedToggleButton::paintImageAndPrepareCaption (juce::Graphics& g, bool down, juce::Colour on, juce::Colour off)
@@ -77,8 +77,6 @@ VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& ca
 
 void VornRadioButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    if (isJapanese())
-        m_font.setHeight (12.0f);
     const juce::Colour on = m_theme != nullptr ? m_theme->themeColour57() : themelessGrey;
     const juce::Colour off = m_theme != nullptr ? m_theme->themeColour56() : themelessGrey;
     paintImageAndPrepareCaption (g, down, on, off);
@@ -95,11 +93,6 @@ VornCheckBoxButton::VornCheckBoxButton (const VornTheme* theme, const juce::Stri
 {
     setButtonText (caption);
     setToggleState (on, juce::dontSendNotification);
-    if (isJapanese())
-    {
-        m_font = ThemeFonts::fitFont (ThemeFonts::getFont (5, false, 18.0f), caption);
-        m_font.setHeight (12.0f);
-    }
     const auto& off = m_images[0];
     setSize (off.getWidth() + checkTextGap + m_font.getStringWidth (caption), off.getHeight() + 4);
 }

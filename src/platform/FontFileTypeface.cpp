@@ -2,11 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace Linkora::Platform
 {
 /** A FreeType library of its own per face: faces are opened and dropped independently, and
-    nothing is shared between them that would need a lock. */
+    nothing is shared between them that would need a lock (the typefaces of one face, measured
+    by its line spacing and by its em box, share it on the message thread). */
 struct FontFileTypeface::Face
 {
     FT_Library library = nullptr;
@@ -100,7 +102,7 @@ bool outlineToPath (juce::Path& shape, const FT_Outline& outline, float scaleX)
 
 juce::Typeface::Ptr FontFileTypeface::open (const FontFile& file)
 {
-    auto face = std::make_unique<Face>();
+    auto face = std::make_shared<Face>();
     if (file.faceIndex < 0 || FT_Init_FreeType (&face->library) != 0)
         return nullptr;
     if (FT_New_Face (face->library, file.file.getFullPathName().toRawUTF8(), file.faceIndex, &face->face) != 0)
@@ -112,14 +114,40 @@ juce::Typeface::Ptr FontFileTypeface::open (const FontFile& file)
         return nullptr;
     if (FT_Select_Charmap (face->face, FT_ENCODING_UNICODE) != 0 && face->face->num_charmaps > 0)
         FT_Set_Charmap (face->face, face->face->charmaps[0]);
-    return new FontFileTypeface (std::move (face));
+    return new FontFileTypeface (std::move (face), false);
 }
 
-FontFileTypeface::FontFileTypeface (std::unique_ptr<Face> face) : m_face (std::move (face))
+namespace
+{
+/** The typographic ascender and descender of the face; nothing when it gives none. */
+const TT_OS2* emBox (FT_Face face)
+{
+    const auto* os2 = static_cast<const TT_OS2*> (FT_Get_Sfnt_Table (face, FT_SFNT_OS2));
+    return os2 != nullptr && os2->version != 0xffff && os2->sTypoAscender > os2->sTypoDescender ? os2 : nullptr;
+}
+} // namespace
+
+FontFileTypeface::FontFileTypeface (std::shared_ptr<Face> face, bool emBoxHeight) : m_face (std::move (face))
 {
     const FT_Face f = m_face->face;
+    const auto* box = emBoxHeight ? emBox (f) : nullptr;
+    const float ascender = box != nullptr ? (float) box->sTypoAscender : (float) f->ascender;
+    const float descender = box != nullptr ? (float) box->sTypoDescender : (float) f->descender;
+    m_heightUnits = ascender - descender;
     setCharacteristics (juce::String::fromUTF8 (f->family_name), juce::String::fromUTF8 (f->style_name),
-                        (float) f->ascender / (float) (f->ascender - f->descender), L' ');
+                        ascender / m_heightUnits, L' ');
+}
+
+float FontFileTypeface::getLineSpacing() const
+{
+    return (float) (m_face->face->ascender - m_face->face->descender) / m_heightUnits;
+}
+
+juce::Typeface::Ptr FontFileTypeface::withEmBoxHeight()
+{
+    if (emBox (m_face->face) == nullptr)
+        return this;
+    return new FontFileTypeface (m_face, true);
 }
 
 FontFileTypeface::~FontFileTypeface() = default;
@@ -164,7 +192,7 @@ bool FontFileTypeface::loadGlyphIfPossible (juce::juce_wchar character)
         || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
 
-    const float height = (float) (face->ascender - face->descender);
+    const float height = m_heightUnits;
     juce::Path shape;
     if (! outlineToPath (shape, face->glyph->outline, 1.0f / height))
         return false;

@@ -21,8 +21,22 @@ namespace Linkora::Platform
 class FontFileTypeface : public juce::CustomTypeface
 {
 public:
-    /** The face, or nullptr when FreeType cannot open it or it has no outlines. */
+    /** The face, or nullptr when FreeType cannot open it or it has no outlines. Its font
+        height is the face's line spacing (ascender to descender), as the toolkit's own
+        typefaces measure it. */
     static juce::Typeface::Ptr open (const FontFile& face);
+
+    /** The same face with its font height taken as its typographic em box (the OS/2 typo
+        ascender to descender) instead of its line spacing; the face itself when it gives no
+        such box. CJK faces space their lines far wider than the box of their ideographs:
+        measured by the box, their characters come out as large as the faces they stand in
+        for drew them at the same font height. Shares the opened file. */
+    juce::Typeface::Ptr withEmBoxHeight();
+
+    /** The distance between the baselines of wrapped lines the face asks for, in font
+        heights: 1 for a face measured by its line spacing, more for one measured by its em
+        box. */
+    float getLineSpacing() const;
 
     ~FontFileTypeface() override;
 
@@ -38,9 +52,10 @@ public:
 
 private:
     struct Face;
-    explicit FontFileTypeface (std::unique_ptr<Face> face);
+    FontFileTypeface (std::shared_ptr<Face> face, bool emBoxHeight);
 
-    std::unique_ptr<Face> m_face;
+    std::shared_ptr<Face> m_face;
+    float m_heightUnits;  ///< font units in one font height
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FontFileTypeface)
 };

@@ -50,11 +50,14 @@ juce::StringArray wrap (juce::Component& owner, const juce::String& separator, c
 }
 
 // With a blank separator lines break between words only; with the empty separator of
-// Chinese, Japanese and Korean between any two characters. A line feed always breaks, and a
-// word too long for any line stands on a line of its own.
+// Chinese, Japanese and Korean between any two characters, but not before closing punctuation
+// nor inside a Latin word unless it is wider than the owner. A line feed always breaks, and
+// with blanks a word too long for any line stands on a line of its own.
 TEST (Autowrap, BreaksLinesTheLanguagesWay)
 {
     const juce::String cjk = juce::String::fromUTF8 ("\xe8\xae\xbe\xe5\xa4\x87\xe5\xb7\xb2\xe8\xbf\x9e\xe6\x8e\xa5");  // 设备已连接
+    const juce::String stop = juce::String::fromUTF8 ("\xe3\x80\x82");  // 。
+    const juce::String linked = cjk.substring (2) + " Torvane";  // 已连接 Torvane
     struct Case
     {
         const char* what;
@@ -74,7 +77,11 @@ TEST (Autowrap, BreaksLinesTheLanguagesWay)
         { "CJK breaks between characters", "", cjk, widthOf (cjk.substring (0, 3)) + 2, { cjk.substring (0, 3), cjk.substring (3) } },
         { "CJK one character per line", "", cjk.substring (0, 3), widthOf (cjk.substring (0, 1)) + 2,
           { cjk.substring (0, 1), cjk.substring (1, 2), cjk.substring (2, 3) } },
-        { "CJK breaks inside a Latin word too", "", "USB", widthOf ("US") + 2, { "US", "B" } },
+        { "CJK keeps a Latin word whole", "", linked, widthOf (linked.substring (0, 9)) + 2,
+          { linked.substring (0, 2), linked.substring (2) } },
+        { "CJK never starts a line with a full stop", "", cjk + stop, widthOf (cjk) + 2,
+          { cjk.substring (0, 4), cjk.substring (4) + stop } },
+        { "CJK cuts a Latin word wider than the owner", "", "USB", widthOf ("US") + 2, { "US", "B" } },
     };
     for (const auto& c : cases)
     {

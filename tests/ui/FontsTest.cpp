@@ -54,7 +54,7 @@ const LookupCase lookupCases[] {
     { "ru",    VornFonts::gothamBook,               true,  14.0f, "URW Gothic",       "Book",    14.0f },
     { "ja",    VornFonts::gothamBook,               false, 14.0f, "URW Gothic",       "Book",    14.0f },
     { "ja",    VornFonts::japaneseSystem,           false, 14.0f, "Noto Sans CJK JP", "Regular", 14.0f },
-    { "zh_CN", VornFonts::gothamBold,               false, 18.0f, "Noto Sans CJK SC", "Regular", 18.0f },
+    { "zh_CN", VornFonts::gothamBold,               false, 18.0f, "Noto Sans CJK SC", "Bold",    18.0f },
     { "zh_TW", VornFonts::tradeGothic,              false, 10.0f, "Noto Sans CJK TC", "Regular", 10.0f },
     { "ko",    VornFonts::codent,                   false, 11.0f, "Noto Sans CJK KR", "Regular", 11.0f },
     { "ko",    VornFonts::tradeGothic,              true,  11.0f, "Roboto",           "Regular", 11.0f },
@@ -73,8 +73,9 @@ TEST (VornFonts, LooksUpTheFaceOfEachIdPerLanguage)
     }
 }
 
-// The static fonts the themes hand out: built-in heights, or the system face's own column,
-// 1.4 times larger for Japanese.
+// The static fonts the themes hand out: built-in heights, or the system face's own column.
+// (The CJK faces are measured by their em box, which draws their letters about 1.4 times as
+// large as their line spacing would at the same height.)
 struct StaticCase
 {
     const char* language;
@@ -92,7 +93,7 @@ const StaticCase staticCases[] {
     { "zh_CN", &VornFonts::m_gothamBold18,      "Noto Sans CJK SC", "Bold",    18.0f },
     { "zh_CN", &VornFonts::m_tradeGothic18,     "Noto Sans CJK SC", "Regular", 14.0f },
     { "ko",    &VornFonts::m_tradeGothicBold16, "Noto Sans CJK KR", "Bold",    18.0f },
-    { "ja",    &VornFonts::m_gothamMedium12a,   "Noto Sans CJK JP", "Regular", 12.0f * 1.4f },
+    { "ja",    &VornFonts::m_gothamMedium12a,   "Noto Sans CJK JP", "Regular", 12.0f },
     { "ja",    &VornFonts::m_codentBold14,      "DejaVu Sans",      "Condensed Bold", 14.0f },
 };
 

@@ -1,4 +1,5 @@
 #include "Autowrap.h"
+#include "LineBreaks.h"
 #include "core/VornLocale.h"
 
 #include <cmath>
@@ -101,31 +102,45 @@ void Autowrap::setText (const juce::String& text)
 {
     if (text.isEmpty())
         return;
-    if (m_separator.isEmpty())
+    if (m_separator.isNotEmpty())
     {
+        const juce::String breaks = m_separator + "\n";
+        juce::String word;
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            addCharacter (*p);
+        {
+            const auto c = *p;
+            if (breaks.containsChar (c))
+            {
+                if (word.isNotEmpty())
+                    addText (word);
+                word.clear();
+                addCharacter (c);
+            }
+            else
+            {
+                word += juce::String::charToString (c);
+            }
+        }
+        if (word.isNotEmpty())
+            addText (word);
         return;
     }
-    const juce::String breaks = m_separator + "\n";
-    juce::String word;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    // Without a word separator (Chinese, Japanese, Korean) lines break where LineBreaks
+    // allows, as in every box of the skin; a piece too wide for a whole line may still be cut
+    // between its characters.
+    for (const auto& piece : LineBreaks::splitWithTrailingBlanks (text))
     {
-        const auto c = *p;
-        if (breaks.containsChar (c))
+        int end = piece.length();
+        while (end > 0 && juce::CharacterFunctions::isWhitespace (piece[end - 1]))
+            --end;
+        if (end > 0)
         {
-            if (word.isNotEmpty())
-                addText (word);
-            word.clear();
-            addCharacter (c);
+            addText (piece.substring (0, end));
+            m_records.back().splittable = true;
         }
-        else
-        {
-            word += juce::String::charToString (c);
-        }
+        for (auto p = (piece.getCharPointer() + end); ! p.isEmpty(); ++p)
+            addCharacter (*p);
     }
-    if (word.isNotEmpty())
-        addText (word);
 }
 
 void Autowrap::addOwnedComponent (juce::Component* component)
@@ -259,6 +274,24 @@ void Autowrap::layout()
         return r.kind == AutowrapRecord::character && juce::CharacterFunctions::isWhitespace (r.ch);
     };
 
+    const auto addPiece = [&] (const juce::String& piece, bool blank) {
+        const bool lineIsEmpty = line.empty() && run.isEmpty();
+        if (lineIsEmpty && blank)
+            return;  // a line never starts with a blank
+        // The run is measured as the label it becomes: summing the rounded widths of its
+        // pieces drifts by up to a pixel per piece, enough to push a line of many
+        // characters past the owner's edge.
+        const int gap = ! line.empty() && ! line.back().isLabel ? space : 0;
+        if (! lineIsEmpty && lineWidth + gap + labelWidth (m_font, (run + piece).trim()) > ownerWidth)
+        {
+            flushRun();
+            layOutLine (false);
+            if (blank)
+                return;
+        }
+        run += piece;
+    };
+
     for (auto& record : m_records)
     {
         if (record.kind == AutowrapRecord::component)
@@ -277,22 +310,14 @@ void Autowrap::layout()
             layOutLine (true);
             continue;
         }
-        const bool lineIsEmpty = line.empty() && run.isEmpty();
-        if (lineIsEmpty && isBlank (record))
-            continue;  // a line never starts with a blank
-        // The run is measured as the label it becomes: summing the rounded widths of its
-        // pieces drifts by up to a pixel per piece, enough to push a line of many
-        // characters past the owner's edge.
-        const auto piece = record.kind == AutowrapRecord::text ? record.content : juce::String::charToString (record.ch);
-        const int gap = ! line.empty() && ! line.back().isLabel ? space : 0;
-        if (! lineIsEmpty && lineWidth + gap + labelWidth (m_font, (run + piece).trim()) > ownerWidth)
+        if (record.kind == AutowrapRecord::text && record.splittable && measure (record) > ownerWidth)
         {
-            flushRun();
-            layOutLine (false);
-            if (isBlank (record))
-                continue;
+            for (auto p = record.content.getCharPointer(); ! p.isEmpty(); ++p)
+                addPiece (juce::String::charToString (*p), juce::CharacterFunctions::isWhitespace (*p));
+            continue;
         }
-        run += piece;
+        addPiece (record.kind == AutowrapRecord::text ? record.content : juce::String::charToString (record.ch),
+                  isBlank (record));
     }
     flushRun();
     layOutLine (false);

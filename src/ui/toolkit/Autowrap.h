@@ -21,6 +21,8 @@ struct AutowrapRecord
     juce::Component* item = nullptr;
     /** Measured once, on the first layout (-1 until then). */
     int width = -1;
+    /** A text that may be cut between its characters when it is wider than a whole line. */
+    bool splittable = false;
 };
 
 /**
@@ -30,8 +32,11 @@ struct AutowrapRecord
     number; the components are placed between them.
 
     Words are separated by the separator given (the interface language's, VornLocale::
-    getWordSeparator): with a blank, lines break between words; with the empty separator
-    (Chinese, Japanese, Korean) between any two characters. A line feed always breaks.
+    getWordSeparator): with a blank, lines break between words, and a word too long for any
+    line stands on a line of its own. With the empty separator (Chinese, Japanese, Korean)
+    lines break where LineBreaks allows: between characters, but not before closing
+    punctuation, after an opening bracket or inside a Latin word or number; a piece wider
+    than a whole line is cut between its characters. A line feed always breaks.
 
     A short-lived object: users build one on the stack, fill it and call layout. Laying out
     again (with a new Autowrap over the same owner) replaces the labels of the last layout.
@@ -58,7 +63,8 @@ public:
     void addCharacter (juce::juce_wchar character);
     /** Appends a text as one unbreakable run. */
     void addText (const juce::String& text);
-    /** Appends a text cut into words and separators (or, with the empty separator, characters). */
+    /** Appends a text cut into words and separators (or, with the empty separator, the pieces
+        between its break opportunities and blanks). */
     void setText (const juce::String& text);
     /** Appends a component that the next layout takes out of the owner before placing it again. */
     void addOwnedComponent (juce::Component* component);

@@ -1,5 +1,6 @@
 #include "FormattedText.h"
 
+#include "LineBreaks.h"
 #include "ThemeFonts.h"
 
 #include <cstring>
@@ -11,29 +12,10 @@ namespace
 constexpr const char* markStart = "<red>";
 constexpr const char* markEnd = "</red>";
 
-/** The text cut into words, each keeping the blanks before it. */
-juce::StringArray wordsWithLeadingBlanks (const juce::String& text)
-{
-    juce::StringArray words;
-    int start = 0;
-    const int length = text.length();
-    while (start < length)
-    {
-        int end = start;
-        while (end < length && text[end] == ' ')
-            ++end;
-        while (end < length && text[end] != ' ')
-            ++end;
-        words.add (text.substring (start, end));
-        start = end;
-    }
-    return words;
-}
-
 juce::GlyphArrangement wrapped (const juce::Font& font, const juce::String& text, float y, float width)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, y, width, juce::Justification::topLeft);
+    LineBreaks::addWrappedText (glyphs, font, text, 0.0f, y, width, juce::Justification::topLeft);
     return glyphs;
 }
 } // namespace
@@ -77,7 +59,7 @@ void FormattedText::addRun (std::vector<Run>& runs, const juce::String& text, bo
     {
         // Finish the current line with the words that fit, then go on below.
         const int available = (int) ((float) getWidth() - x);
-        const auto words = wordsWithLeadingBlanks (text);
+        const auto words = LineBreaks::splitWithLeadingBlanks (text);
         juce::String fitting;
         int used = 0;
         for (; used < words.size(); ++used)

@@ -1,5 +1,6 @@
 #include "MultilineTextComponent.h"
 
+#include "LineBreaks.h"
 #include "ThemeFonts.h"
 #include "VornFonts.h"
 
@@ -24,6 +25,6 @@ void MultilineTextComponent::paint (juce::Graphics& g)
 {
     g.setFont (m_font);
     g.setColour (m_colour);
-    g.drawMultiLineText (m_text, 0, (int) (m_font.getHeight() - m_font.getDescent()), getWidth());
+    LineBreaks::drawWrappedText (g, m_text, 0, (int) (m_font.getHeight() - m_font.getDescent()), getWidth());
 }
 } // namespace Linkora

@@ -1,4 +1,5 @@
 #include "SimpleMessageBox.h"
+#include "LineBreaks.h"
 #include "ThemeFonts.h"
 #include "core/Language.h"
 
@@ -34,7 +35,7 @@ int SimpleMessageBox::getMessageExtraHeight (const juce::String& message, int wi
         return 0;
     const auto font = getMessageFont();
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, message, 0.0f, 0.0f, (float) (width - 2 * textMargin), juce::Justification::topLeft);
+    LineBreaks::addWrappedText (glyphs, font, message, 0.0f, 0.0f, (float) (width - 2 * textMargin), juce::Justification::topLeft);
     const auto box = glyphs.getBoundingBox (0, -1, true);
     return (int) (box.getHeight() - box.getY()) - (int) font.getDescent();
 }
@@ -46,6 +47,6 @@ void SimpleMessageBox::paintContent (juce::Graphics& g)
     const auto font = getMessageFont();
     g.setFont (font);
     g.setColour (juce::Colour (89, 89, 89));
-    g.drawMultiLineText (m_message, textMargin, bottomMargin + (int) font.getAscent(), getWidth() - 2 * textMargin);
+    LineBreaks::drawWrappedText (g, m_message, textMargin, bottomMargin + (int) font.getAscent(), getWidth() - 2 * textMargin);
 }
 } // namespace Linkora

@@ -1,5 +1,6 @@
 #include "ToggleButtons.h"
 
+#include "LineBreaks.h"
 #include "VornTheme.h"
 #include "core/Language.h"
 
@@ -7,8 +8,6 @@ namespace Linkora
 {
 namespace
 {
-bool isJapanese() { return VornLocale::getLocaleName().equalsIgnoreCase ("ja"); }
-
 const juce::Colour themelessGrey (119, 119, 119);
 constexpr int radioTextGap = 9, checkTextGap = 8;
 } // namespace
@@ -23,7 +22,9 @@ SkinnedToggleButton::SkinnedToggleButton (const VornTheme* theme, const juce::St
     m_images = radio ? art.getRadioImages() : art.getCheckBoxImages();
     const auto* font = theme != nullptr ? (radio ? theme->themeFont15() : theme->themeFont16())
                                         : ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
-    m_font = *font;
+    // A caption the theme's face lacks letters for (Japanese in a Latin face) is drawn in the
+    // language's own face, at the theme's height.
+    m_font = ThemeFonts::fitFont (*font, caption);
 }
 
 void SkinnedToggleButton::paintImageAndPrepareCaption (juce::Graphics& g, bool down, juce::Colour on, juce::Colour off)
@@ -54,11 +55,19 @@ VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& ca
     if (wrapWidth > 0)
     {
         m_textWrap = wrapWidth - image.getWidth() - radioTextGap;
-        juce::AttributedString wrapped (caption);
-        wrapped.setFont (m_font);
-        juce::TextLayout layout;
-        layout.createLayout (wrapped, (float) juce::jmax (1, m_textWrap));
-        setSize (juce::jmin (natural, wrapWidth), juce::jmax (image.getHeight(), (int) layout.getHeight() + 2));
+        // Measured as it is drawn: whole lines of the font, wrapped where paint wraps them.
+        juce::GlyphArrangement wrapped;
+        LineBreaks::addWrappedText (wrapped, m_font, caption, 0.0f, 0.0f, (float) juce::jmax (1, m_textWrap));
+        int lines = 0;
+        float lastBaseline = 0.0f;
+        for (int i = 0; i < wrapped.getNumGlyphs(); ++i)
+            if (i == 0 || wrapped.getGlyph (i).getBaselineY() != lastBaseline)
+            {
+                ++lines;
+                lastBaseline = wrapped.getGlyph (i).getBaselineY();
+            }
+        const int textHeight = (int) ((float) lines * m_font.getHeight());
+        setSize (juce::jmin (natural, wrapWidth), juce::jmax (image.getHeight(), textHeight + 2));
     }
     else
     {
@@ -68,14 +77,12 @@ VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& ca
 
 void VornRadioButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    if (isJapanese())
-        m_font.setHeight (12.0f);
     const juce::Colour on = m_theme != nullptr ? m_theme->themeColour57() : themelessGrey;
     const juce::Colour off = m_theme != nullptr ? m_theme->themeColour56() : themelessGrey;
     paintImageAndPrepareCaption (g, down, on, off);
     const int x = m_images[0].getWidth() + radioTextGap;
     if (m_textWrap > 0)
-        g.drawMultiLineText (getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
+        LineBreaks::drawWrappedText (g, getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
     else
         g.drawText (getButtonText(), x, 2, getWidth() - x, getHeight(), juce::Justification (1), false);
 }
@@ -86,11 +93,6 @@ VornCheckBoxButton::VornCheckBoxButton (const VornTheme* theme, const juce::Stri
 {
     setButtonText (caption);
     setToggleState (on, juce::dontSendNotification);
-    if (isJapanese())
-    {
-        m_font = ThemeFonts::fitFont (ThemeFonts::getFont (5, false, 18.0f), caption);
-        m_font.setHeight (12.0f);
-    }
     const auto& off = m_images[0];
     setSize (off.getWidth() + checkTextGap + m_font.getStringWidth (caption), off.getHeight() + 4);
 }

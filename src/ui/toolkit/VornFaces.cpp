@@ -51,11 +51,31 @@ juce::Typeface::Ptr openFile (const Platform::FontFile& file)
     return files.emplace (key, typeface).first->second;
 }
 
+/** The same, measured by its em box: made once from the opened file, not read again. */
+std::map<std::pair<juce::String, int>, juce::Typeface::Ptr>& emBoxTypefaces()
+{
+    static std::map<std::pair<juce::String, int>, juce::Typeface::Ptr> typefaces;
+    return typefaces;
+}
+
+juce::Typeface::Ptr openFile (const Platform::FontFile& file, bool emBoxHeight)
+{
+    auto typeface = openFile (file);
+    if (! emBoxHeight || typeface == nullptr)
+        return typeface;
+    auto& typefaces = emBoxTypefaces();
+    const auto key = std::make_pair (file.file.getFullPathName(), file.faceIndex);
+    if (const auto it = typefaces.find (key); it != typefaces.end())
+        return it->second;
+    auto* own = dynamic_cast<Platform::FontFileTypeface*> (typeface.get());
+    return typefaces.emplace (key, own != nullptr ? own->withEmBoxHeight() : typeface).first->second;
+}
+
 LoadedFace readFace (const FaceMapping& face)
 {
     if (const auto file = Platform::findFontFile (face.family, face.style))
     {
-        const auto typeface = openFile (*file);
+        const auto typeface = openFile (*file, face.emBoxHeight);
         // A file FreeType cannot read gives no typeface, or one without a name.
         if (typeface != nullptr && typeface->getName().isNotEmpty())
             return { juce::Font (typeface).withHeight (11.0f), true };
@@ -85,7 +105,10 @@ const std::vector<FaceMapping>& VornFaces::getTable()
     // the book and medium text, a neo-grotesque and its narrow cut for the plain sans and
     // its condensed bold, a humanist sans and its condensed cut for the sporty face, one
     // condensed bold with Cyrillic for Polish and Russian, and the CJK family in the region
-    // cut of each language (Japanese, Simplified and Traditional Chinese, Korean).
+    // cut of each language (Japanese, Simplified and Traditional Chinese, Korean). The CJK
+    // stand-ins are measured by their em box: at a font height their ideographs come out as
+    // large as the faces they stand in for drew them, and wrapped lines keep the stand-in's
+    // own wider spacing (FontFileTypeface::getLineSpacing).
     static const std::vector<FaceMapping> table {
         { "Codent",                              false, "DejaVu Sans Condensed", "Book",    "fonts-dejavu-extra" },
         { "Codent Bold",                         false, "DejaVu Sans Condensed", "Bold",    "fonts-dejavu-extra" },
@@ -101,15 +124,16 @@ const std::vector<FaceMapping>& VornFaces::getTable()
         { "Trade Gothic Condensed Bold",         false, "Roboto Condensed",      "Bold",    "fonts-roboto-unhinted" },
         { "Akzidenz Grotesk Pro Bold Condensed", false, "Nimbus Sans Narrow",    "Bold",    "fonts-urw-base35" },
         { "Trade Gothic Cyrillic Condensed Bold", false, "Roboto Condensed",     "Bold",    "fonts-roboto-unhinted" },
-        { "PNGoIWA-HW-Md",                       false, "Noto Sans CJK JP",      "Regular", "fonts-noto-cjk" },
-        { "Meiryo",                              false, "Noto Sans CJK JP",      "Regular", "fonts-noto-cjk" },
-        { "Meiryo",                              true,  "Noto Sans CJK JP",      "Bold",    "fonts-noto-cjk" },
-        { "SimHei",                              false, "Noto Sans CJK SC",      "Regular", "fonts-noto-cjk" },
-        { "SimHei",                              true,  "Noto Sans CJK SC",      "Bold",    "fonts-noto-cjk" },
-        { "PMingLiU",                            false, "Noto Sans CJK TC",      "Regular", "fonts-noto-cjk" },
-        { "PMingLiU",                            true,  "Noto Sans CJK TC",      "Bold",    "fonts-noto-cjk" },
-        { "Dotum",                               false, "Noto Sans CJK KR",      "Regular", "fonts-noto-cjk" },
-        { "Dotum",                               true,  "Noto Sans CJK KR",      "Bold",    "fonts-noto-cjk" },
+        { "PNGoIWA-HW-Md",                       false, "Noto Sans CJK JP",      "Regular", "fonts-noto-cjk", true },
+        { "PNGoIWA-HW-Md",                       true,  "Noto Sans CJK JP",      "Bold",    "fonts-noto-cjk", true },
+        { "Meiryo",                              false, "Noto Sans CJK JP",      "Regular", "fonts-noto-cjk", true },
+        { "Meiryo",                              true,  "Noto Sans CJK JP",      "Bold",    "fonts-noto-cjk", true },
+        { "SimHei",                              false, "Noto Sans CJK SC",      "Regular", "fonts-noto-cjk", true },
+        { "SimHei",                              true,  "Noto Sans CJK SC",      "Bold",    "fonts-noto-cjk", true },
+        { "PMingLiU",                            false, "Noto Sans CJK TC",      "Regular", "fonts-noto-cjk", true },
+        { "PMingLiU",                            true,  "Noto Sans CJK TC",      "Bold",    "fonts-noto-cjk", true },
+        { "Dotum",                               false, "Noto Sans CJK KR",      "Regular", "fonts-noto-cjk", true },
+        { "Dotum",                               true,  "Noto Sans CJK KR",      "Bold",    "fonts-noto-cjk", true },
     };
     return table;
 }
@@ -149,6 +173,7 @@ juce::String VornFaces::familyFor (const juce::String& name)
 void VornFaces::releaseAll()
 {
     loadedFaces().clear();
+    emBoxTypefaces().clear();
     openedFiles().clear();
     Platform::releaseFontConfiguration();
 }

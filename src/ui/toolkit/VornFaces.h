@@ -14,6 +14,9 @@ struct FaceMapping
     const char* family;  ///< the installed family that stands in for it
     const char* style;   ///< its style name as the font file gives it
     const char* package; ///< the Debian package that installs it
+    /** Measured by its em box rather than its line spacing (FontFileTypeface::withEmBoxHeight):
+        the CJK stand-ins for faces whose ideographs filled the font height. */
+    bool emBoxHeight = false;
 };
 
 /**

@@ -1,5 +1,6 @@
 #include "VornFonts.h"
 
+#include "LineBreaks.h"
 #include "VornFaces.h"
 #include "core/Log.h"
 #include "core/VornLocale.h"
@@ -56,7 +57,6 @@ constexpr const char* baseFaces[] {
 
 constexpr const char* cyrillicFace = "Trade Gothic Cyrillic Condensed Bold";
 constexpr const char* japaneseFace = "PNGoIWA-HW-Md";
-constexpr float meiryoFactor = 1.4f;
 
 /** One static font: its built-in id and height, and its height and style with a system face. */
 struct StaticFont
@@ -114,6 +114,20 @@ juce::Font& createStatic (juce::Font*& slot, const juce::Font& font)
 juce::Font sized (const juce::Font& font, float height)
 {
     return font.withHeight (height);
+}
+
+/** The base fonts drawn in a bold cut: a language face stands in for them in its bold. */
+bool isBoldId (int id)
+{
+    return id == VornFonts::codentBold || id == VornFonts::gothamBold || id == VornFonts::helveticaBold
+        || id == VornFonts::helveticaCondensedBold || id == VornFonts::tradeGothicBold
+        || id == VornFonts::tradeGothicCondensedBold || id == VornFonts::akzidenzBoldCondensed;
+}
+
+bool isBoldFace (const juce::Font& font)
+{
+    const auto style = font.getTypefaceStyle();
+    return font.isBold() || style.containsIgnoreCase ("bold") || style.containsIgnoreCase ("demi");
 }
 
 bool isJapanese()
@@ -199,9 +213,8 @@ void VornFonts::initialise()
     const auto* mapping = VornFaces::find (face);
     const bool installed = mapping != nullptr && VornFaces::isInstalled (*mapping);
     Platform::FontFileTypeface::setFallback (installed ? VornFaces::load (*mapping).getTypefacePtr() : nullptr);
-    const float factor = juce::String (face) == "Meiryo" ? meiryoFactor : 1.0f;
     for (auto& row : languageFonts)
-        createStatic (row.font, sized (VornFaces::load (face, row.systemBold), factor * row.systemHeight));
+        createStatic (row.font, sized (VornFaces::load (face, row.systemBold), row.systemHeight));
 }
 
 void VornFonts::shutdown()
@@ -238,7 +251,7 @@ juce::Font VornFonts::getFont (int id, bool builtInOnly, float height)
     }
     else if (! builtInOnly && languageFace() != nullptr)
     {
-        return sized (VornFaces::load (languageFace()), height);
+        return sized (VornFaces::load (languageFace(), isBoldId (id)), height);
     }
 
     const auto it = baseFonts.find (id);
@@ -287,7 +300,7 @@ bool VornFonts::loadPrivateFontFile (const std::string& faceName)
 float VornFonts::getWrappedTextHeight (const juce::Font& font, const juce::String& text, float maxLineWidth)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, maxLineWidth, juce::Justification::topLeft);
+    LineBreaks::addWrappedText (glyphs, font, text, 0.0f, 0.0f, maxLineWidth, juce::Justification::topLeft);
     return glyphs.getBoundingBox (0, -1, true).getHeight();
 }
 
@@ -373,12 +386,16 @@ juce::Font VornFonts::fitFontLimited (const juce::Font& font, const juce::String
     // lacking letter as a wide "missing" box are caught by that box instead.
     if (isJapanese())
     {
-        const auto system = getFont (japaneseSystem, false, h);
+        // A heading asked for in a bold face stays bold in the system face.
+        auto system = getFont (japaneseSystem, false, h);
+        if (isBoldFace (f))
+            if (const auto* bold = VornFaces::find (japaneseFace, true); bold != nullptr && VornFaces::isInstalled (*bold))
+                system = VornFaces::load (*bold).withHeight (system.getHeight());
         const int ownWidth = f.getStringWidth (text);
         const int systemWidth = system.getStringWidth (text);
         const bool narrow = systemWidth > 0 && (float) ownWidth / (float) systemWidth <= 0.7f;
         if (system.getTypefaceName() != f.getTypefaceName() && (narrow || ! hasEveryGlyph (f, text)))
-            return fitFontLimited (getFont (japaneseSystem, false, h - heightOffset()), text, maxWidth, maxHeight, mode);
+            return fitFontLimited (system.withHeight (h), text, maxWidth, maxHeight, mode);
     }
 
     while (h > 0.0f)

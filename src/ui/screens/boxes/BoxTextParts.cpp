@@ -1,4 +1,5 @@
 #include "BoxTextParts.h"
+#include "ui/toolkit/LineBreaks.h"
 #include "ui/toolkit/ThemeFonts.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ void setUpHeadingLabel (juce::Label& label, const juce::String& text, int x, int
     label.setBorderSize ({ 1, 0, 1, 0 });
     label.setText (text, juce::dontSendNotification);
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
+    LineBreaks::addWrappedText (glyphs, font, text, 0.0f, 0.0f, (float) width, juce::Justification::topLeft);
     // Whole lines of the font: the ink's own box would clip the heading's ascenders. An empty
     // heading takes no line, so the text under it moves up.
     const int lines = text.isEmpty() ? 0 : juce::jmax (1, juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getHeight() / font.getHeight()));

@@ -1,4 +1,5 @@
 #include "VornAlertBox.h"
+#include "ui/toolkit/LineBreaks.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ErrorReporterBox.h"
 #include "core/ConfigFile.h"
@@ -81,7 +82,7 @@ void VornAlertBox::layoutForText (Device* device)
     {
         const auto font = SimpleMessageBox::getMessageFont();
         juce::GlyphArrangement glyphs;
-        glyphs.addJustifiedText (font, m_text, 0.0f, 0.0f, (float) (getWidth() - m_icon.getWidth() - 80),
+        LineBreaks::addWrappedText (glyphs, font, m_text, 0.0f, 0.0f, (float) (getWidth() - m_icon.getWidth() - 80),
                                  juce::Justification::topLeft);
         const auto box = glyphs.getBoundingBox (0, -1, true);
         textHeight = (int) (box.getHeight() - box.getY()) - (int) font.getDescent();
@@ -160,7 +161,7 @@ void VornAlertBox::paintIconAndText (juce::Graphics& g, int top) const
     const int x = m_icon.getWidth() + textGap;
     g.setFont (font);
     g.setColour (juce::Colour (89, 89, 89));
-    g.drawMultiLineText (m_text, x, (int) font.getAscent() + top, getWidth() - x - rightMargin);
+    LineBreaks::drawWrappedText (g, m_text, x, (int) font.getAscent() + top, getWidth() - x - rightMargin);
 }
 
 bool VornAlertBox::keyPressed (const juce::KeyPress& key)

@@ -1,5 +1,6 @@
 #include "CalibrationText.h"
 
+#include "ui/toolkit/LineBreaks.h"
 #include "ui/toolkit/VornFonts.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ void CalibrationText::setWidthAndFitHeight (int width)
 void CalibrationText::paint (juce::Graphics& g)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (m_font, m_text, 0.0f, m_font.getAscent(), (float) getWidth(),
+    LineBreaks::addWrappedText (glyphs, m_font, m_text, 0.0f, m_font.getAscent(), (float) getWidth(),
                              m_justification.getOnlyHorizontalFlags() == 0 ? juce::Justification::left
                                                                            : m_justification.getOnlyHorizontalFlags());
     // Vertically centred text sits in the middle of a component taller than its lines.

@@ -15,10 +15,6 @@ int labelWidth (const juce::Font& font, const juce::String& text)
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
 
-/** Characters a line may break beside without a blank: the ideographs, kana and hangul of
-    Chinese, Japanese and Korean, with their punctuation. */
-bool isBreakableScript (juce::juce_wchar c) { return c >= 0x2E80; }
-
 /** How much smaller a word that does not fit its width may be drawn: below this it would no
     longer read, and the word is cut instead. */
 constexpr float smallestWordScale = 0.7f;
@@ -29,22 +25,10 @@ juce::Font fontFittingEveryWord (const juce::Font& font, const juce::String& tex
 {
     if (width <= 0)
         return font;
+    // The pieces a line cannot break inside: Latin words, or single CJK characters.
     float widest = 0.0f;
-    juce::String word;
-    const auto endWord = [&]
-    {
-        if (word.isNotEmpty())
-            widest = juce::jmax (widest, font.getStringWidthFloat (word));
-        word.clear();
-    };
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (juce::CharacterFunctions::isWhitespace (*p) || isBreakableScript (*p))
-            endWord();
-        else
-            word += juce::String::charToString (*p);
-    }
-    endWord();
+    for (const auto& piece : LineBreaks::splitWithTrailingBlanks (text))
+        widest = juce::jmax (widest, font.getStringWidthFloat (piece.trim()));
     if (widest <= (float) width)
         return font;
     return font.withHeight (font.getHeight() * juce::jmax (smallestWordScale, (float) width / widest));

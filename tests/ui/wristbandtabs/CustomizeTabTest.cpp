@@ -58,6 +58,34 @@ TEST_F (WristbandTabTest, CustomizeTabShowsTheLoopAndTheWristWithoutWritingThem)
     }
 }
 
+// A heading too long for its column in German ("Auf dem Armband angezeigte Werte") takes two
+// lines at the size of the heading beside it rather than shrinking to a third of it, and
+// stays clear of the check boxes under it.
+TEST_F (WristbandTabTest, CustomizeTabHeadingsKeepTheirSizeInGerman)
+{
+    plugIn();
+    const ScopedGettext german ("de");
+    TorvaneCustomizeTab tab (findTheme ("torvane"));
+    tab.setSize (574, 381);
+    tab.deviceReady();
+    const auto label = [&tab] (const char* name)
+    {
+        for (auto* child : tab.getChildren())
+            if (child->getName() == name)
+                return dynamic_cast<juce::Label*> (child);
+        return static_cast<juce::Label*> (nullptr);
+    };
+    auto* loop = label ("stat-loop-label");
+    auto* wrist = label ("orientation-label");
+    ASSERT_NE (loop, nullptr);
+    ASSERT_NE (wrist, nullptr);
+    ASSERT_TRUE (loop->getText().startsWith ("Auf dem")) << loop->getText();
+    EXPECT_GE (loop->getFont().getHeight(), 0.85f * wrist->getFont().getHeight());
+    EXPECT_LE (loop->getBottom(), tab.getCaloriesBox().getY());
+    for (const auto& word : juce::StringArray::fromTokens (loop->getText(), " ", {}))
+        EXPECT_LE (loop->getFont().getStringWidth (word), loop->getWidth()) << word;
+}
+
 TEST_F (WristbandTabTest, CustomizeTabClicksWriteTheLoopAndTheWrist)
 {
     plugIn();

@@ -9,10 +9,13 @@
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
+#include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornTextEditor.h"
 #include "ui/toolkit/VornTout.h"
+
+#include <cmath>
 
 namespace Linkora
 {
@@ -52,6 +55,22 @@ juce::Font TorvaneCustomizeTab::makeLabelFont (const juce::String& text, int max
     return VornFonts::fitFontLimited (font, text, maxWidth, 12.0f, VornFonts::averageInkMode);
 }
 
+void TorvaneCustomizeTab::wrapColumnLabel (juce::Label& label)
+{
+    // A heading that would shrink far to stand on one line in its column (German "Auf dem
+    // Armband angezeigte Werte") takes two lines at the size of its neighbours instead.
+    const auto text = label.getText();
+    const auto wanted = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 20.0f), text,
+                                                   1 << 20, 12.0f, VornFonts::averageInkMode);
+    const float twoLines = 2.0f * wanted.getHeight() + 2.0f;
+    if (label.getFont().getHeight() >= 0.85f * wanted.getHeight()
+        || ThemeFonts::fitFontInLines (wanted, text, columnLabelWidth, twoLines, 2).getHeight() < wanted.getHeight())
+        return;
+    label.setFont (wanted);
+    label.setMinimumHorizontalScale (1.0f);
+    label.setSize (columnLabelWidth, (int) std::ceil (twoLines));
+}
+
 TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab (theme, "customize")
 {
     const juce::Colour colour (labelColour);
@@ -87,6 +106,7 @@ TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab 
 
     const auto statLoopText = translate ("TorvaneCustomizeTab::stat-loop");
     m_statLoopLabel = addLabel ("stat-loop-label", statLoopText, makeLabelFont (statLoopText), colour);
+    wrapColumnLabel (*m_statLoopLabel);
     m_statLoopInfo = std::make_unique<VornInfoButton> ("stat-loop-info");
     m_statLoopInfo->addMouseListener (this, false);
     addAndMakeVisible (*m_statLoopInfo);
@@ -97,6 +117,7 @@ TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab 
 
     const auto orientationText = translate ("TorvaneCustomizeTab::orientation");
     m_orientationLabel = addLabel ("orientation-label", orientationText, makeLabelFont (orientationText), colour);
+    wrapColumnLabel (*m_orientationLabel);
     m_orientationInfo = std::make_unique<VornInfoButton> ("orientation-info");
     m_orientationInfo->addMouseListener (this, false);
     addAndMakeVisible (*m_orientationInfo);
@@ -327,9 +348,11 @@ void TorvaneCustomizeTab::layoutControls()
     placeCentred (*m_bandNameEditor, editorX, 43);
     placeNameMessage();
 
-    placeCentred (*m_statLoopLabel, 40, 97);
+    // A heading on two lines grows upwards, keeping clear of the check boxes under it.
+    const auto headingCentre = [] (const juce::Label& label) { return 97 - (label.getHeight() - (int) label.getFont().getHeight() - 2) / 2; };
+    placeCentred (*m_statLoopLabel, 40, headingCentre (*m_statLoopLabel));
     placeCentred (*m_statLoopInfo, m_statLoopLabel->getRight() + 4, 99);
-    placeCentred (*m_orientationLabel, 219, 97);
+    placeCentred (*m_orientationLabel, 219, headingCentre (*m_orientationLabel));
     placeCentred (*m_orientationInfo, m_orientationLabel->getRight() + 4, 99);
 
     m_caloriesBox->setTopLeftPosition (40, 119);

@@ -60,6 +60,8 @@ public:
     /** The font of the tab's section labels, fitted to the text and to `maxWidth` (the
         columns start 179 pixels apart; a longer translation must not run into the next). */
     static juce::Font makeLabelFont (const juce::String& text, int maxWidth = columnLabelWidth);
+    /** Gives a column heading two lines when one would shrink it far below its size. */
+    static void wrapColumnLabel (juce::Label& label);
     static constexpr int columnLabelWidth = 150;
 
     VornTextEditor& getBandNameEditor() { return *m_bandNameEditor; }

@@ -3,9 +3,10 @@
 # the drawn art and the widget gallery per theme, the fonts per language, the boxes, autowrap
 # and progress bar at 1x and 2x, the main window's states, and the running program itself: its
 # snapshot tool's pictures of every alert, update prompt and status message (English, German,
-# Japanese), its window with each simulated device family in those languages, and the walk
-# through the window's own actions (tray and header menus, version box, restore, factory reset
-# questions) on a desktop with a tray.
+# Japanese), its window with each simulated device family in those languages, the wristbands'
+# tabs in six languages, and the walks that save their steps (the window's own actions and
+# menus on a desktop with a tray, contrast readings, set-up screens, watch tabs, calibration,
+# charger).
 #
 #   tools/pictures.sh
 #
@@ -26,6 +27,22 @@ for language in en de ja; do
   tools/snapshot-pictures.py --language "$language" --out build/pictures/snapshots
   tools/program-pictures.py --language "$language" --out "build/pictures/program/$language"
 done
-LINKORA_WALK_PICTURES="$(pwd)/build/pictures/window-actions" \
-  python3 -m unittest discover -s tests/program -p test_window_actions.py
+# The wristbands' tabs in every language whose script or length strains the layout.
+for language in en de ja zh_CN zh_TW ko; do
+  tools/wristband-tab-pictures.py --language "$language" --out "build/pictures/wristband-tabs/$language"
+done
+# The walks that save their steps: the window's own actions and menus, the contrast readings,
+# the set-up screens, the watch's tabs, the calibration (English and German) and the charger.
+pictures="$(pwd)/build/pictures"
+walk() {  # walk <folder> <test module>
+  LINKORA_WALK_PICTURES="$pictures/$1" LINKORA_PICTURES_DIR="$pictures/$1" \
+    python3 -m unittest discover -s tests/program -p "$2.py"
+}
+walk window-actions test_window_actions
+walk window-menus test_window_menus
+walk contrast test_contrast
+walk set-up-screens test_imprinting
+walk watch-tabs test_watch_tabs
+walk calibration test_calibration_walk
+walk charger test_charger
 echo "pictures in $(pwd)/build/pictures"

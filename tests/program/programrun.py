@@ -81,7 +81,7 @@ class IsolatedHome:
         return path.read_text(errors="replace") if path.exists() else ""
 
     def wait_for_log(self, text, timeout=20.0):
-        deadline = time.monotonic() + timeout
+        deadline = deadline_after(timeout)
         while time.monotonic() < deadline:
             if text in self.log_text():
                 return True
@@ -92,10 +92,20 @@ class IsolatedHome:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+# Deadlines only bound how long a failing walk waits: a machine busy with other work may
+# stretch them all (LINKORA_TEST_TIME_FACTOR, a number of 1 or more).
+TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1))
+
+
+def deadline_after(timeout):
+    """The monotonic time a wait of `timeout` seconds gives up at."""
+    return time.monotonic() + timeout * TIME_FACTOR
+
+
 def wait(condition, timeout):
     """True once the condition holds, looking again every tenth of a second; False when the
     time ran out first."""
-    deadline = time.monotonic() + timeout
+    deadline = deadline_after(timeout)
     while time.monotonic() < deadline:
         if condition():
             return True

@@ -9,7 +9,7 @@ import sys
 import time
 from pathlib import Path
 
-from programrun import IsolatedHome, SOURCE_DIR, start_member_service, start_x_server, stop
+from programrun import IsolatedHome, SOURCE_DIR, deadline_after, start_member_service, start_x_server, stop
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
@@ -129,7 +129,7 @@ class Walk:
         return found[0] if found else None
 
     def wait_until(self, condition, message, timeout=20.0):
-        deadline = time.monotonic() + timeout
+        deadline = deadline_after(timeout)
         while time.monotonic() < deadline:
             value = condition()
             if value:

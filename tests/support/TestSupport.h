@@ -46,6 +46,8 @@ juce::String readFile (const juce::File& file);
 /** The one wait of the tests: looks at `condition` every `pollMs` until it holds or
     `timeoutMs` have passed, and answers whether it held (a last look is taken at the
     deadline). With `pumpMessages`, on the message thread, JUCE messages are delivered
-    between looks, so timers and asynchronous updates go on meanwhile. */
+    between looks, so timers and asynchronous updates go on meanwhile. The deadline is
+    longer in sanitizer builds and by LINKORA_TEST_TIME_FACTOR, since it only bounds how
+    long a failing test waits. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000, int pollMs = 5, bool pumpMessages = false);
 } // namespace Linkora::Test

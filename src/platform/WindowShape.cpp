@@ -7,6 +7,7 @@
 #include <X11/extensions/shape.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace Linkora::Platform
@@ -39,4 +40,18 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
                                (int) rows.size(), ShapeSet, Unsorted);
     ::XFlush (display);
 }
+
+bool isCompositing()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    const auto selection = "_NET_WM_CM_S" + std::to_string (DefaultScreen (display));
+    const ::Atom atom = ::XInternAtom (display, selection.c_str(), False);
+    return atom != None && ::XGetSelectionOwner (display, atom) != None;
+}
+
+bool canBlendWindows() { return juce::Desktop::canUseSemiTransparentWindows() && isCompositing(); }
 } // namespace Linkora::Platform

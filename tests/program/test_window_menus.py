@@ -79,6 +79,18 @@ class WindowMenusWalk(unittest.TestCase):
                 walk.dismiss_menu()
                 self.assertIn(box, walk.boxes())
 
+    def assert_corners_show_what_is_behind(self, box):
+        """On this desktop without a compositor, the box's rounded corners show the window
+        under them (as the screen shows just beside the box), not black."""
+        x, y, width, height = self.walk.geometry(box)
+        _, _, pixel = self.walk.pixels()
+        for corner, beside in (((x, y), (x - 2, y)), ((x + width - 1, y), (x + width + 1, y)),
+                               ((x, y + height - 1), (x - 2, y + height - 1)),
+                               ((x + width - 1, y + height - 1), (x + width + 1, y + height - 1))):
+            with self.subTest(corner=corner):
+                self.assertNotEqual(pixel(*beside), (0, 0, 0), "the box does not lie over the window")
+                self.assertEqual(pixel(*corner), pixel(*beside))
+
     def text_line_tops(self, box):
         """The top rows of the box's lines of dark text, from the top (its buttons excluded)."""
         width, height, pixel = self.walk.pixels(box)
@@ -108,6 +120,7 @@ class WindowMenusWalk(unittest.TestCase):
         walk.choose(RESTORE)
         walk.wait_for_log("alert shown: EscapeHatch::initial-prompt", mark)
         restore = self.wait_for_box()
+        self.assert_corners_show_what_is_behind(restore)
         self.check_menus_under(restore, "restore-prompt")
         walk.open_tray_menu()
         walk.choose(REPORT)

@@ -244,10 +244,11 @@ class Walk:
 
     # --- pictures ------------------------------------------------------------------------------
 
-    def pixels(self, window):
-        """(width, height, pixel(x, y) -> (r, g, b)) of a window as it shows now."""
-        dump = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env(), capture_output=True,
-                              check=True).stdout
+    def pixels(self, window=None):
+        """(width, height, pixel(x, y) -> (r, g, b)) of a window (None: the whole screen) as it
+        shows now."""
+        target = ["-id", str(window)] if window is not None else ["-root"]
+        dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True).stdout
         return xwd_pixels(dump)
 
     def picture(self, name, window=None):

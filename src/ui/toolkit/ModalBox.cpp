@@ -3,6 +3,9 @@
 #include "ReachableUnderBoxes.h"
 #include "core/Log.h"
 #include "devices/DeviceManager.h"
+#include "platform/WindowShape.h"
+
+#include <cmath>
 
 namespace Linkora
 {
@@ -23,7 +26,9 @@ ModalBox::ModalBox (const juce::String& leftText, const juce::String& middleText
                     juce::Component* owner, bool watchDevices)
     : m_owner (owner != nullptr ? owner->getTopLevelComponent() : nullptr)
 {
-    setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
+    // Where windows cannot blend (no compositor), the box is opaque and draws its corners
+    // itself (paintCornersBehind) instead of leaving them black.
+    setOpaque (! Platform::canBlendWindows());
     getProperties().set ("radius", (double) cornerRadius);
     // The box casts its own shadow (VornDropShadower), so it asks the desktop for none.
     addToDesktop (0);
@@ -117,10 +122,35 @@ void ModalBox::resized()
     }
 }
 
+void ModalBox::paintCornersBehind (juce::Graphics& g) const
+{
+    const int r = (int) std::ceil (cornerRadius);
+    const auto origin = getScreenPosition();
+    const juce::Rectangle<int> corners[] { { 0, 0, r, r }, { getWidth() - r, 0, r, r }, { 0, getHeight() - r, r, r },
+                                           { getWidth() - r, getHeight() - r, r, r } };
+    for (const auto& corner : corners)
+    {
+        // Over the window the box belongs to, the corner shows that window; elsewhere what
+        // lies behind is not ours to know, and the corner takes the box's edge colour.
+        const auto onScreen = corner + origin;
+        if (m_owner != nullptr && m_owner->isShowing() && m_owner->getScreenBounds().contains (onScreen))
+        {
+            g.drawImageAt (m_owner->createComponentSnapshot (m_owner->getLocalArea (nullptr, onScreen)), corner.getX(), corner.getY());
+        }
+        else
+        {
+            g.setColour (edgeColour);
+            g.fillRect (corner);
+        }
+    }
+}
+
 void ModalBox::paint (juce::Graphics& g)
 {
+    if (isOpaque())
+        paintCornersBehind (g);
     const auto W = (float) getWidth(), H = (float) getHeight();
-    g.setColour (juce::Colour (233, 233, 233));
+    g.setColour (edgeColour);
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, cornerRadius);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (255, 255, 255), 1.0f, juce::Colour (238, 238, 238), H - 1.0f));
     g.fillRoundedRectangle (1.0f, 1.0f, W - 2.0f, H - 2.0f, cornerRadius);

@@ -49,6 +49,8 @@ public:
     /** The least gap between the left-hand and the right-hand buttons. */
     static constexpr int leastButtonGap = 30;
     static constexpr float cornerRadius = 10.0f;
+    /** The colour of the box's rim. */
+    static inline const juce::Colour edgeColour { 233, 233, 233 };
 
     /** Each creates its button once; a later call keeps the existing button. */
     void setLeftButton (const juce::String& text);
@@ -104,6 +106,9 @@ protected:
 
 private:
     void makeButton (std::unique_ptr<juce::Button>& slot, const juce::String& text);
+    /** Paints the corners outside the box's rounded outline, for a box that cannot leave
+        them transparent. */
+    void paintCornersBehind (juce::Graphics& g) const;
     static std::vector<Monitor> getMonitors();
 
     juce::Component* m_owner = nullptr;

@@ -1,4 +1,5 @@
 #include "VornDropShadower.h"
+#include "platform/WindowShape.h"
 
 namespace Linkora
 {
@@ -138,8 +139,9 @@ bool VornDropShadower::canHaveShadows() const
         return false;
     if (auto* peer = owner->getPeer(); peer != nullptr && peer->isMinimised())
         return false;
-    // A window of its own can only show a soft shadow where the desktop blends windows.
-    return juce::Desktop::canUseSemiTransparentWindows() || owner->getParentComponent() != nullptr;
+    // A window of its own can only show a soft shadow where a compositor blends windows;
+    // elsewhere its transparent pixels would show black.
+    return owner->getParentComponent() != nullptr || Platform::canBlendWindows();
 }
 
 void VornDropShadower::updateShadows()

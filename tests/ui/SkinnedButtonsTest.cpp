@@ -212,12 +212,15 @@ TEST_F (ToggleButtonsTest, TheLogInArrowStaysWholeBesideALongCaption)
         }
         return false;
     };
-    for (const int narrower : { 0, 40, 80 })
-    {
-        SCOPED_TRACE (narrower);
-        button.setSize (button.getNaturalWidth() - narrower, arrow.getHeight());
-        EXPECT_TRUE (arrowShownWhole (button.createComponentSnapshot (button.getLocalBounds())));
-    }
+    for (const bool asTallAsItAsks : { false, true })
+        for (const int narrower : { 0, 40, 80 })
+        {
+            SCOPED_TRACE (juce::String (narrower) + (asTallAsItAsks ? " as tall as it asks" : ""));
+            const int width = button.getNaturalWidth() - narrower;
+            button.setSize (width, asTallAsItAsks ? button.getHeightFor (width) : arrow.getHeight());
+            EXPECT_TRUE (arrowShownWhole (button.createComponentSnapshot (button.getLocalBounds())));
+        }
+    EXPECT_EQ (button.getHeightFor (button.getNaturalWidth()), arrow.getHeight()) << "one line at its natural width";
 }
 } // namespace
 } // namespace Linkora

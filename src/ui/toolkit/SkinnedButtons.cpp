@@ -108,8 +108,6 @@ VornLoginButton::VornLoginButton()
 namespace
 {
 constexpr int loginArrowGap = 8;
-/** How much smaller the caption may be drawn to fit beside its arrow. */
-constexpr float loginCaptionSmallest = 0.75f;
 } // namespace
 
 juce::String VornLoginButton::caption() const { return translate ("LoginButton::please-login-button"); }
@@ -120,21 +118,37 @@ int VornLoginButton::getNaturalWidth() const
     return (int) std::ceil (font.getStringWidthFloat (caption())) + loginArrowGap + m_images.forState (PaintState::up).getWidth();
 }
 
+juce::Font VornLoginButton::captionFont (int width, int height, bool& twoLines) const
+{
+    const auto shown = caption();
+    const float room = (float) juce::jmax (1, width - loginArrowGap - m_images.forState (PaintState::up).getWidth());
+    const auto font = ThemeFonts::fitFontInLines (*ThemeFonts::shared (ThemeFonts::Shared::gothamBook18b), shown, (int) room,
+                                                  (float) height, 2);
+    twoLines = font.getStringWidthFloat (shown) > room;
+    return font;
+}
+
+int VornLoginButton::getHeightFor (int width) const
+{
+    const int arrow = m_images.forState (PaintState::up).getHeight();
+    bool twoLines = false;
+    const auto font = captionFont (width, 1 << 16, twoLines);
+    return twoLines ? juce::jmax (arrow, (int) std::ceil (2.0f * font.getHeight()) + 4) : arrow;
+}
+
 void VornLoginButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
-    // The caption is fitted to the room its arrow leaves, so a long translation neither
-    // runs under the arrow nor pushes it out of the button.
+    // The caption is fitted to the room its arrow leaves, on two lines where one would
+    // shrink it far, so a long translation neither runs under the arrow nor pushes it out.
     const auto shown = caption();
     const auto& image = m_images.forState (down ? PaintState::down : over ? PaintState::over : PaintState::up);
-    juce::Font font = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook18b);
-    const float room = (float) juce::jmax (1, getWidth() - loginArrowGap - image.getWidth());
-    const float natural = font.getStringWidthFloat (shown);
-    if (natural > room)
-        font = font.withHeight (font.getHeight() * juce::jmax (loginCaptionSmallest, room / natural));
+    bool twoLines = false;
+    const auto font = captionFont (getWidth(), getHeight(), twoLines);
+    const int room = juce::jmax (1, getWidth() - loginArrowGap - image.getWidth());
+    const int textWidth = twoLines ? room : juce::jmin (room, (int) std::ceil (font.getStringWidthFloat (shown)));
     g.setFont (font);
     g.setColour (over || down ? juce::Colour (119, 119, 119) : juce::Colour (153, 153, 153));
-    const int textWidth = juce::jmin ((int) room, (int) std::ceil (font.getStringWidthFloat (shown)));
-    g.drawText (shown, 0, 0, textWidth, getHeight(), juce::Justification (33), true);
+    g.drawFittedText (shown, 0, 0, textWidth, getHeight(), juce::Justification (33), twoLines ? 2 : 1, 1.0f);
     // Down, over and up only: the log-in button has no disabled face.
     drawSkinImage (g, image, textWidth + loginArrowGap, (getHeight() - image.getHeight()) / 2);
 }

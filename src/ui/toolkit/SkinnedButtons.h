@@ -124,7 +124,8 @@ private:
 };
 
 /** "Please log in" with a round arrow after it ("login"); the screen sets its size. The
-    caption is drawn smaller when the size leaves it too little room beside the arrow. */
+    caption takes two lines, or is drawn smaller, when the size leaves it too little room
+    beside the arrow. */
 class VornLoginButton : public SingleImageButton
 {
 public:
@@ -132,11 +133,15 @@ public:
 
     /** The width that shows the caption at its full size with the arrow after it. */
     int getNaturalWidth() const;
+    /** The height the button wants at that width: the arrow's, or two lines of caption where
+        one line would shrink it far. */
+    int getHeightFor (int width) const;
 
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
 private:
     juce::String caption() const;
+    juce::Font captionFont (int width, int height, bool& twoLines) const;
 };
 
 /** A 30 x 30 button that paints nothing ("invisible"): a click target over a picture. */

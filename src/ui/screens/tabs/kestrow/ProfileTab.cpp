@@ -123,9 +123,9 @@ void ProfileTab::layout()
     int y = 60;
     if (m_loginButton->isVisible())
     {
-        // As wide as its caption needs, within the tab, and as tall as its arrow.
-        m_loginButton->setBounds (x, 60, juce::jmin (m_loginButton->getNaturalWidth(), getWidth() - x - 12),
-                                  juce::jmax (24, m_loginButton->imageFor (PaintState::up).getHeight()));
+        // As wide as its caption needs within the tab, and as tall as that width asks.
+        const int width = juce::jmin (m_loginButton->getNaturalWidth(), getWidth() - x - 12);
+        m_loginButton->setBounds (x, 60, width, juce::jmax (24, m_loginButton->getHeightFor (width)));
         y = m_loginButton->getBottom() + 18;
     }
     placeCaption (m_usernameCaption, y + 1);

@@ -5,8 +5,8 @@
 # snapshot tool's pictures of every alert, update prompt and status message (English, German,
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
-# menus on a desktop with a tray, contrast readings, set-up screens, watch tabs, calibration,
-# charger).
+# menus on a desktop with a tray, contrast readings, calibration; set-up screens in English,
+# German and Japanese; charger in English and Japanese; watch tabs in English and German).
 #
 #   tools/pictures.sh
 #
@@ -33,16 +33,25 @@ for language in en de ja zh_CN zh_TW ko; do
 done
 # The walks that save their steps: the window's own actions and menus, the contrast readings,
 # the set-up screens, the watch's tabs, the calibration (English and German) and the charger.
+# The set-up screens also in German and Japanese, the charger in Japanese, the watch's tabs
+# in German (the program follows the locale the walk is started in).
 pictures="$(pwd)/build/pictures"
-walk() {  # walk <folder> <test module>
-  LINKORA_WALK_PICTURES="$pictures/$1" LINKORA_PICTURES_DIR="$pictures/$1" \
+walk() {  # walk <folder> <test module> [language]
+  local folder="$pictures/$1${3:+/$3}"
+  LC_ALL=${3:+$3.UTF-8} LINKORA_WALK_PICTURES="$folder" LINKORA_PICTURES_DIR="$folder" \
     python3 -m unittest discover -s tests/program -p "$2.py"
 }
 walk window-actions test_window_actions
 walk window-menus test_window_menus
 walk contrast test_contrast
-walk set-up-screens test_imprinting
-walk watch-tabs test_watch_tabs
 walk calibration test_calibration_walk
-walk charger test_charger
+for language in en_US de_DE ja_JP; do
+  walk set-up-screens test_imprinting "$language"
+done
+for language in en_US ja_JP; do
+  walk charger test_charger "$language"
+done
+for language in en_US de_DE; do
+  walk watch-tabs test_watch_tabs "$language"
+done
 echo "pictures in $(pwd)/build/pictures"

@@ -3,24 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "SystemTray.h"
-
-#include <string>
+#include "ScreenSelections.h"
 
 namespace Linkora::Platform
 {
-bool isSystemTrayPresent()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstance();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (display == nullptr)
-        return false;
-
-    juce::XWindowSystemUtilities::ScopedXLock xLock;
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display));
-    // Asking only for an existing atom: when no client ever named the selection, nobody owns it.
-    const ::Atom atom = ::XInternAtom (display, selection.c_str(), True);
-    return atom != None && ::XGetSelectionOwner (display, atom) != None;
-}
+bool isSystemTrayPresent() { return isScreenSelectionOwned ("_NET_SYSTEM_TRAY_S"); }
 
 void setTrayIconMinimumSize (void* nativeWindow, int width, int height)
 {

@@ -3,11 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "WindowShape.h"
+#include "ScreenSelections.h"
 
 #include <X11/extensions/shape.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace Linkora::Platform
@@ -41,17 +41,7 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
     ::XFlush (display);
 }
 
-bool isCompositing()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (display == nullptr)
-        return false;
-    juce::XWindowSystemUtilities::ScopedXLock xLock;
-    const auto selection = "_NET_WM_CM_S" + std::to_string (DefaultScreen (display));
-    const ::Atom atom = ::XInternAtom (display, selection.c_str(), False);
-    return atom != None && ::XGetSelectionOwner (display, atom) != None;
-}
+bool isCompositing() { return isScreenSelectionOwned ("_NET_WM_CM_S"); }
 
 bool canBlendWindows() { return juce::Desktop::canUseSemiTransparentWindows() && isCompositing(); }
 } // namespace Linkora::Platform

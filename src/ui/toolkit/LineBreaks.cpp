@@ -136,32 +136,31 @@ std::vector<bool> LineBreaks::opportunities (const juce::String& text)
     return opportunities (charactersOf (text));
 }
 
-juce::StringArray LineBreaks::splitWithLeadingBlanks (const juce::String& text)
+namespace
+{
+/** The text cut at its break opportunities; the blanks before a break go with the piece
+    after it (leading) or stay with the piece before it. */
+juce::StringArray splitAtBreaks (const juce::String& text, bool blanksLead)
 {
     const auto characters = charactersOf (text);
-    const auto breaks = opportunities (characters);
+    const auto breaks = LineBreaks::opportunities (characters);
     std::vector<size_t> positions;
     for (size_t i = 1; i < characters.size(); ++i)
-        if (breaks[i])
-        {
-            auto start = i;
-            while (start > 0 && isBlank (characters[start - 1]))
-                --start;
-            positions.push_back (start);
-        }
+    {
+        if (! breaks[i])
+            continue;
+        auto start = i;
+        while (blanksLead && start > 0 && isBlank (characters[start - 1]))
+            --start;
+        positions.push_back (start);
+    }
     return cut (characters, positions);
 }
+} // namespace
 
-juce::StringArray LineBreaks::splitWithTrailingBlanks (const juce::String& text)
-{
-    const auto characters = charactersOf (text);
-    const auto breaks = opportunities (characters);
-    std::vector<size_t> positions;
-    for (size_t i = 1; i < characters.size(); ++i)
-        if (breaks[i])
-            positions.push_back (i);
-    return cut (characters, positions);
-}
+juce::StringArray LineBreaks::splitWithLeadingBlanks (const juce::String& text) { return splitAtBreaks (text, true); }
+
+juce::StringArray LineBreaks::splitWithTrailingBlanks (const juce::String& text) { return splitAtBreaks (text, false); }
 
 void LineBreaks::addWrappedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                                  float x, float y, float maxLineWidth, juce::Justification justification, float leading)

@@ -15,7 +15,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from programrun import SCENARIOS, SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from programrun import (SCENARIOS, SOURCE_DIR, IsolatedHome, deadline_after, plug_in, start_member_service, start_x_server,
+                        stop)
 from xwdpng import xwd_pixels  # noqa: E402
 from contrast import NORMAL_TEXT, luminance, text_contrast  # noqa: E402
 
@@ -218,9 +219,18 @@ class CalibrationWalk(unittest.TestCase):
         """How the text of an open list's highlighted row stands out from the row: the row is
         the darkest long run of one colour down the list's right edge (the rows' fill is
         lighter than the highlight)."""
-        time.sleep(0.3)  # the highlight's paint
-        dump = subprocess.run(["xwd", "-silent", "-id", menu], env={"DISPLAY": self.display}, capture_output=True,
-                              check=True).stdout
+        # Looked at once the list holds still: the highlight's paint is over.
+        def look():
+            return subprocess.run(["xwd", "-silent", "-id", menu], env={"DISPLAY": self.display}, capture_output=True,
+                                  check=True).stdout
+        dump = look()
+        deadline = deadline_after(10.0)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            again = look()
+            if again == dump:
+                break
+            dump = again
         width, height, pixel = xwd_pixels(dump)
         column = [pixel(width - 4, y) for y in range(height)] + [None]
         runs, start = [], 0
@@ -238,7 +248,7 @@ class CalibrationWalk(unittest.TestCase):
         return sum(1 for row in self.screen_pixels(area) for (r, g, b) in row if r > 180 and g < 110 and b < 90)
 
     def wait_until(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
+        deadline = deadline_after(timeout)
         while not condition():
             if time.monotonic() > deadline:
                 self.fail(what)

@@ -10,7 +10,6 @@ Set LINKORA_WALK_PICTURES to a folder to keep every picture measured."""
 
 import os
 import sys
-import time
 import unittest
 
 from programrun import SOURCE_DIR, plug_in, unplug
@@ -35,16 +34,16 @@ class ContrastWalk(unittest.TestCase):
         self.addCleanup(self.walk.close)
 
     def reading(self, window, box, name, background=None):
-        """The contrast of the text in `box` of the window as it shows now; the picture is kept."""
+        """The contrast of the text in `box` of the window once it holds still there; the
+        picture is kept."""
+        _, _, pixel = self.walk.settled_pixels(window, box)
         self.walk.picture("contrast-" + name, window)
-        _, _, pixel = self.walk.pixels(window)
         return text_contrast(pixel, box, background)
 
     def take_up(self, scenario):
         mark = self.walk.log_mark()
         plug_in(self.walk.home, scenario)
         self.walk.wait_for_log("setState DeviceReady", mark, timeout=60)
-        time.sleep(2.0)  # the drawer's animation and the last paint
         self.addCleanup(self.unplug, scenario)
 
     def unplug(self, scenario):
@@ -57,7 +56,6 @@ class ContrastWalk(unittest.TestCase):
 
     def test_the_status_line_reads_on_every_header(self):
         window = self.walk.main_window()
-        time.sleep(1.0)
         readings = {"waiting": self.reading(window, STATUS_PANEL, "status-waiting")}
         for scenario in ("torvane-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"):
             self.take_up(scenario)
@@ -65,11 +63,9 @@ class ContrastWalk(unittest.TestCase):
                 # The charger greets its new sensors with a box first: its OK is a box button.
                 box = self.walk.wait_until(self.walk.boxes, "the charger never greeted its sensors")[0]
                 width, height = self.walk.geometry(box)[2:]
-                time.sleep(0.5)
                 readings["charger-box-button"] = self.reading(box, (width // 2 - 22, height - 60, 44, 16), "charger-box-button")
                 self.walk.click_in(box, width // 2, height - 52)
                 self.walk.wait_until(lambda: not self.walk.boxes(), "the charger's box stayed open")
-                time.sleep(1.0)
             readings[scenario] = self.reading(window, STATUS_PANEL, "status-" + scenario)
             self.unplug(scenario)
         for header, reading in readings.items():
@@ -82,7 +78,6 @@ class ContrastWalk(unittest.TestCase):
         window = self.walk.main_window()
         self.walk.click_in(window, *DRAWER_BUTTON_WRISTBAND)
         self.walk.wait_until(lambda: self.walk.geometry(window)[3] == OPEN_HEIGHT, "the drawer never opened")
-        time.sleep(1.5)
         # The tab opens on the goal, selected: its large bold digits over the selection.
         goal = self.reading(window, GOAL_DIGITS, "goal-selected")
         enabled = self.reading(window, SAVE_CAPTION, "save-enabled")
@@ -94,9 +89,11 @@ class ContrastWalk(unittest.TestCase):
         self.walk.click_in(window, 557, 158)
         self.walk.key("End", "shift+Home")
         self.walk.xdotool("type", "--delay", "40", "150")
+        mark = self.walk.log_mark()
         self.walk.click_in(window, SAVE_CAPTION[0] + 30, SAVE_CAPTION[1] + 10)
         self.walk.xdotool("mousemove", "--window", window, 700, 300)
-        time.sleep(1.5)
+        # SAVE goes off as the goal is sent.
+        self.walk.wait_until(lambda: "daily-goal" in self.walk.home.log_text()[mark:], "the goal was never sent")
         disabled = self.reading(window, SAVE_CAPTION, "save-disabled")
 
         self.assertGreaterEqual(goal.ratio, LARGE_TEXT, goal)

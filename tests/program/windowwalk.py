@@ -251,6 +251,23 @@ class Walk:
         dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True).stdout
         return xwd_pixels(dump)
 
+    def settled_pixels(self, window, area, timeout=10.0):
+        """Like pixels(), once the window holds still in `area` (x, y, width, height): two
+        looks a fifth of a second apart agree, so animations and late paints are over."""
+        def look():
+            width, height, pixel = self.pixels(window)
+            x, y, w, h = area
+            return (width, height, pixel), [pixel(i, j) for j in range(y, y + h) for i in range(x, x + w)]
+        seen, last = look()
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            seen, now = look()
+            if now == last:
+                return seen
+            last = now
+        raise AssertionError("the window never held still in %s" % (area,))
+
     def picture(self, name, window=None):
         """Saves a window (or the whole screen) as <pictures>/<name>.png; no-op without a folder."""
         if self.pictures is None:

@@ -38,8 +38,6 @@ juce::Font* const* const registryFonts[] = {
     &VornFonts::m_tradeGothic14c,  &VornFonts::m_tradeGothic18,  &VornFonts::m_tradeGothicBold16
 };
 static_assert (std::size (registryFonts) == std::size (sharedRows));
-
-bool isBold (int id) { return id == 1 || id == 4 || id == 6 || id == 7 || id == 9 || id == 11 || id == 12; }
 } // namespace
 
 const juce::Font* shared (Shared which)
@@ -59,7 +57,7 @@ juce::Font getFont (int id, bool builtInOnly, float height)
 {
     if (VornFonts::isInitialised())
         return VornFonts::getFont (id, builtInOnly, height);
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, isBold (id) ? juce::Font::bold : juce::Font::plain);
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, VornFonts::isBoldId (id) ? juce::Font::bold : juce::Font::plain);
 }
 
 juce::Font fitFontLimited (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int mode)

@@ -116,14 +116,6 @@ juce::Font sized (const juce::Font& font, float height)
     return font.withHeight (height);
 }
 
-/** The base fonts drawn in a bold cut: a language face stands in for them in its bold. */
-bool isBoldId (int id)
-{
-    return id == VornFonts::codentBold || id == VornFonts::gothamBold || id == VornFonts::helveticaBold
-        || id == VornFonts::helveticaCondensedBold || id == VornFonts::tradeGothicBold
-        || id == VornFonts::tradeGothicCondensedBold || id == VornFonts::akzidenzBoldCondensed;
-}
-
 bool isBoldFace (const juce::Font& font)
 {
     const auto style = font.getTypefaceStyle();
@@ -297,6 +289,12 @@ bool VornFonts::loadPrivateFontFile (const std::string& faceName)
 }
 
 //==============================================================================
+bool VornFonts::isBoldId (int id)
+{
+    return id == codentBold || id == gothamBold || id == helveticaBold || id == helveticaCondensedBold || id == tradeGothicBold
+        || id == tradeGothicCondensedBold || id == akzidenzBoldCondensed;
+}
+
 float VornFonts::getWrappedTextHeight (const juce::Font& font, const juce::String& text, float maxLineWidth)
 {
     juce::GlyphArrangement glyphs;

@@ -55,6 +55,8 @@ public:
     /** The font for an id at a height. Unless builtInOnly, the current language's table or
         its system face wins over the base font. */
     static juce::Font getFont (int id, bool builtInOnly, float height);
+    /** Whether a base font id is a bold cut (a stand-in face draws it in its bold). */
+    static bool isBoldId (int id);
 
     /** The height of the text laid out as top-left justified lines wrapped at maxLineWidth. */
     static float getWrappedTextHeight (const juce::Font& font, const juce::String& text, float maxLineWidth);

@@ -40,8 +40,7 @@ class WindowMenusWalk(unittest.TestCase):
     def start(self):
         self.walk = Walk(pictures=PICTURES)
         self.addCleanup(self.walk.close)
-        self.walk.wait_until(lambda: self.walk.tray_icon_size() == (22, 22),
-                             "the tray host never gave the icon its size: %s" % (self.walk.tray_icon_size(),))
+        self.walk.wait_for_docked_icon()
         return self.walk
 
     # --- steps -------------------------------------------------------------------------------

@@ -119,6 +119,11 @@ class Walk:
                 return window
         return None
 
+    def wait_for_docked_icon(self):
+        """Waits until the tray host has docked the program's icon at its size."""
+        self.wait_until(lambda: self.tray_icon_size() == (22, 22),
+                        "the tray host never gave the icon its size: %s" % (self.tray_icon_size(),))
+
     def tray_icon_size(self):
         window = self.tray_icon()
         return self.geometry(window)[2:] if window is not None else None

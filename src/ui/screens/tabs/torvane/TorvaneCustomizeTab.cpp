@@ -63,10 +63,10 @@ void TorvaneCustomizeTab::wrapColumnLabel (juce::Label& label)
     const auto wanted = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 20.0f), text,
                                                    1 << 20, 12.0f, VornFonts::averageInkMode);
     const float twoLines = 2.0f * wanted.getHeight() + 2.0f;
-    if (label.getFont().getHeight() >= 0.85f * wanted.getHeight()
-        || ThemeFonts::fitFontInLines (wanted, text, columnLabelWidth, twoLines, 2).getHeight() < wanted.getHeight())
-        return;
-    label.setFont (wanted);
+    const auto font = ThemeFonts::fitFontInLines (wanted, text, columnLabelWidth, twoLines, 2);
+    if (font.getStringWidth (text) <= columnLabelWidth)
+        return;  // one line does: the label keeps its own fitted font
+    label.setFont (font);
     label.setMinimumHorizontalScale (1.0f);
     label.setSize (columnLabelWidth, (int) std::ceil (twoLines));
 }

@@ -34,6 +34,8 @@ AWAY_FROM_THE_FOOTER = (400, 30)
 VERSION_BOX_FIRMWARE_LINE = (60, 88)
 # Where the version box's lines of text are read: from their left edge, above the buttons.
 VERSION_TEXT_LEFT, VERSION_BUTTON_ROOM, TEXT_INK = 24, 80, 180
+# How far a box's corner may differ from the window just beside it (per colour channel).
+CORNER_SHADE_STEP = 3
 
 
 class WindowMenusWalk(unittest.TestCase):
@@ -88,7 +90,10 @@ class WindowMenusWalk(unittest.TestCase):
                                ((x + width - 1, y + height - 1), (x + width + 1, y + height - 1))):
             with self.subTest(corner=corner):
                 self.assertNotEqual(pixel(*beside), (0, 0, 0), "the box does not lie over the window")
-                self.assertEqual(pixel(*corner), pixel(*beside))
+                # Two pixels apart the window's shading may step by a level or two; a black or
+                # stale corner differs by far more.
+                self.assertLessEqual(max(abs(a - b) for a, b in zip(pixel(*corner), pixel(*beside))),
+                                     CORNER_SHADE_STEP, (pixel(*corner), pixel(*beside)))
 
     def text_line_tops(self, box):
         """The top rows of the box's lines of dark text, from the top (its buttons excluded)."""

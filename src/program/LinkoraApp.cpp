@@ -38,6 +38,7 @@
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
+#include "ui/toolkit/LayoutReport.h"
 #include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/Themes.h"
@@ -145,7 +146,7 @@ juce::File comeForwardPipe() { return juce::File (getAppDataDirectory() + "come-
 void LinkoraApp::askRunningInstanceToComeForward()
 {
     juce::String failure;
-    if (Platform::ComeForwardChannel::ask (comeForwardPipe(), failure))
+    if (Platform::RequestPipe::ask (comeForwardPipe(), failure))
         std::fprintf (stderr, "%s runs already for this user (data folder %s): it was asked to come forward\n",
                       applicationName, getAppDataDirectory().toRawUTF8());
     else
@@ -155,7 +156,7 @@ void LinkoraApp::askRunningInstanceToComeForward()
 
 void LinkoraApp::listenForSecondStarts()
 {
-    m_comeForwardChannel = std::make_unique<Platform::ComeForwardChannel> (comeForwardPipe());
+    m_comeForwardChannel = std::make_unique<Platform::RequestPipe> (comeForwardPipe());
     const int fd = m_comeForwardChannel->getFd();
     if (fd < 0)
     {
@@ -180,6 +181,38 @@ void LinkoraApp::stopListeningForSecondStarts()
         return;
     juce::LinuxEventLoop::unregisterFdCallback (m_comeForwardChannel->getFd());
     m_comeForwardChannel.reset();
+}
+
+void LinkoraApp::listenForLayoutRequests()
+{
+    const auto wanted = juce::SystemStats::getEnvironmentVariable ("LINKORA_LAYOUT_REPORT", {});
+    if (wanted.isEmpty() || ! juce::File::isAbsolutePath (wanted))
+        return;
+    m_layoutReport = juce::File (wanted);
+    m_layoutRequests = std::make_unique<Platform::RequestPipe> (m_layoutReport.getSiblingFile (m_layoutReport.getFileName() + ".ask"));
+    const int fd = m_layoutRequests->getFd();
+    if (fd < 0)
+    {
+        LK_LOG (LogError, "no pipe for layout requests (%s)\n", m_layoutRequests->getFailure().toRawUTF8());
+        m_layoutRequests.reset();
+        return;
+    }
+    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) {
+        if (m_layoutRequests == nullptr || ! m_layoutRequests->takeRequests())
+            return;
+        // Whole or not at all: the reader waits for the file to appear.
+        const auto part = m_layoutReport.getSiblingFile (m_layoutReport.getFileName() + ".part");
+        if (! part.replaceWithText (describeShownLayout()) || ! part.moveFileTo (m_layoutReport))
+            LK_LOG (LogError, "the layout could not be written to %s\n", m_layoutReport.getFullPathName().toRawUTF8());
+    });
+}
+
+void LinkoraApp::stopListeningForLayoutRequests()
+{
+    if (m_layoutRequests == nullptr)
+        return;
+    juce::LinuxEventLoop::unregisterFdCallback (m_layoutRequests->getFd());
+    m_layoutRequests.reset();
 }
 
 void LinkoraApp::unhandledException (const std::exception* exception, const juce::String&, int)
@@ -336,6 +369,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     auto displayOpened = std::async (std::launch::async, Platform::openDisplayConnection);
     if (m_instanceLock->isHeld())
         listenForSecondStarts();
+    listenForLayoutRequests();
 
     try
     {
@@ -448,6 +482,7 @@ void LinkoraApp::shutdown()
 
     unwatchTerminationSignals();
     stopListeningForSecondStarts();
+    stopListeningForLayoutRequests();
     Platform::releaseMessageLoopWake();
     LK_LOG (LogInfo, "shutdown\n");
     // The session ended under the program: it shut down in order, but not because it was asked to.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ComeForwardChannel.h"
+#include "platform/RequestPipe.h"
 #include "platform/InstanceLock.h"
 #include "ui/screens/ScreensUserInterface.h"
 #include "ui/toolkit/VornLookAndFeel.h"
@@ -61,12 +61,18 @@ private:
     void askRunningInstanceToComeForward();
     void listenForSecondStarts();
     void stopListeningForSecondStarts();
+    /** With LINKORA_LAYOUT_REPORT naming a file, each byte written to "<file>.ask" has the
+        shown layout written to that file (for test walks, which find controls by it). */
+    void listenForLayoutRequests();
+    void stopListeningForLayoutRequests();
 
     VornLookAndFeel m_lookAndFeel;
     ScreensUserInterface m_userInterface;
     int m_watchedTerminationFd = -1;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
-    std::unique_ptr<Platform::ComeForwardChannel> m_comeForwardChannel;
+    std::unique_ptr<Platform::RequestPipe> m_comeForwardChannel;
+    std::unique_ptr<Platform::RequestPipe> m_layoutRequests;
+    juce::File m_layoutReport;
     bool m_initialiseStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)

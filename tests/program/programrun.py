@@ -65,10 +65,16 @@ class IsolatedHome:
             pages.append(forwarded[1] if forwarded else argument)
         return pages
 
+    @property
+    def layout_report(self):
+        """Where the program writes its shown layout when asked (Walk.layout)."""
+        return self.root / "layout.json"
+
     def env(self, **extra):
         env = dict(os.environ)
         env.update(HOME=str(self.root), XDG_DATA_HOME=str(self.data_home),
-                   XDG_CONFIG_HOME=str(self.root / "config"), LINKORA_BROWSER=str(self.browser))
+                   XDG_CONFIG_HOME=str(self.root / "config"), LINKORA_BROWSER=str(self.browser),
+                   LINKORA_LAYOUT_REPORT=str(self.layout_report))
         env.update(extra)
         return env
 

@@ -2,6 +2,7 @@
 (Debian's `trayer`) docked at the top of the screen: keys and clicks through xdotool, pictures
 of windows or of the whole screen through xwd."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -246,6 +247,63 @@ class Walk:
         """Escape on the open menu."""
         self.key_on(self.wait_until(self.menu_window, "no menu is open"), "Escape")
         self.wait_until(lambda: self.menu_window() is None, "the menu stayed open")
+
+    # --- controls, by the program's own layout -------------------------------------------------
+
+    def layout(self):
+        """The windows the program shows now, each with its components in painting order (see
+        the program's layout report): kind, name, text, bounds and visible part on the screen,
+        enabled, and "cut" ("clipped" or "shortened") where the text does not fit."""
+        report = self.home.layout_report
+        report.unlink(missing_ok=True)
+        ask = str(report) + ".ask"
+        self.wait_until(lambda: os.path.exists(ask), "the program never listened for layout requests")
+        fd = os.open(ask, os.O_WRONLY | os.O_NONBLOCK)
+        try:
+            os.write(fd, b"?")
+        finally:
+            os.close(fd)
+        self.wait_until(report.exists, "the program never reported its layout")
+        return json.loads(report.read_text())["windows"]
+
+    def controls(self, text=None, kind=None, window=None):
+        """The shown components whose text is `text` (or contains it, given as a set of one
+        part: {"part"}) and whose kind ends in `kind`; only those over the window `window`
+        (an X window) when given."""
+        found = []
+        area = self.geometry(window) if window is not None else None
+        for shown in self.layout():
+            if area is not None and shown["bounds"][:2] != list(area[:2]):
+                continue
+            for control in shown["components"]:
+                if kind is not None and not control["kind"].endswith(kind):
+                    continue
+                if isinstance(text, set):
+                    if not all(part in control["text"] for part in text):
+                        continue
+                elif text is not None and control["text"] != text:
+                    continue
+                found.append(control)
+        return found
+
+    def control(self, text=None, kind=None, window=None):
+        """The one shown control that controls() finds; fails when none or several are."""
+        found = self.wait_until(lambda: self.controls(text, kind, window),
+                                "no control %r of kind %r is shown" % (text, kind))
+        if len(found) > 1:
+            raise AssertionError("%d controls %r of kind %r: %s" % (len(found), text, kind, found))
+        return found[0]
+
+    def click_control(self, text=None, kind=None, window=None, button=1):
+        """A click in the middle of the visible part of a control found by control()."""
+        x, y, width, height = self.control(text, kind, window)["visible"]
+        self.click_at(x + width // 2, y + height // 2, button)
+
+    def cut_texts(self):
+        """The shown texts that do not fit where they are shown (a scrolled view's rows aside)."""
+        return [(shown["title"], control["kind"], control["text"], control["cut"])
+                for shown in self.layout() for control in shown["components"]
+                if control["cut"] and not control["scrolled"]]
 
     # --- pictures ------------------------------------------------------------------------------
 

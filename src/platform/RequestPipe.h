@@ -5,17 +5,17 @@
 namespace Linkora::Platform
 {
 /**
-    How a second start of the program asks the running one to come forward: a named pipe in
-    the data folder that the running instance reads. The second start writes one byte into it
-    and can tell whether anybody was there to read it.
+    A named pipe through which another process of this user asks the running program for
+    something (a second start: come forward; a test walk: report the window's layout). The
+    asker writes one byte into it and can tell whether anybody was there to read it.
 */
-class ComeForwardChannel
+class RequestPipe
 {
 public:
     /** Makes the pipe (mode 0600, an old one replaced) and opens it for reading without
         waiting. getFd is -1 when that failed; getFailure then says why. */
-    explicit ComeForwardChannel (const juce::File& pipe);
-    ~ComeForwardChannel();
+    explicit RequestPipe (const juce::File& pipe);
+    ~RequestPipe();
 
     /** Readable when a request came; -1 when the channel could not be opened. */
     int getFd() const { return m_fd; }
@@ -23,7 +23,7 @@ public:
     /** Reads every pending request; true when there was at least one. */
     bool takeRequests();
 
-    /** Asks the instance that reads `pipe` to come forward, without waiting. False, with
+    /** Asks the instance that reads `pipe`, without waiting. False, with
         the reason in `failure`, when no instance reads it. */
     static bool ask (const juce::File& pipe, juce::String& failure);
 
@@ -32,6 +32,6 @@ private:
     int m_fd = -1;
     juce::String m_failure;
 
-    JUCE_DECLARE_NON_COPYABLE (ComeForwardChannel)
+    JUCE_DECLARE_NON_COPYABLE (RequestPipe)
 };
 } // namespace Linkora::Platform

@@ -1,4 +1,4 @@
-#include "ComeForwardChannel.h"
+#include "RequestPipe.h"
 #include "OutsideText.h"
 
 #include <cerrno>
@@ -22,7 +22,7 @@ bool isOwnPipe (int fd)
 }
 } // namespace
 
-ComeForwardChannel::ComeForwardChannel (const juce::File& pipe) : m_pipe (pipe)
+RequestPipe::RequestPipe (const juce::File& pipe) : m_pipe (pipe)
 {
     const std::string path = pipe.getFullPathName().toStdString();
     // Whatever is left there (an earlier run's pipe, or anything else of that name) goes:
@@ -46,7 +46,7 @@ ComeForwardChannel::ComeForwardChannel (const juce::File& pipe) : m_pipe (pipe)
     }
 }
 
-ComeForwardChannel::~ComeForwardChannel()
+RequestPipe::~RequestPipe()
 {
     if (m_fd >= 0)
     {
@@ -55,7 +55,7 @@ ComeForwardChannel::~ComeForwardChannel()
     }
 }
 
-bool ComeForwardChannel::takeRequests()
+bool RequestPipe::takeRequests()
 {
     bool any = false;
     char buffer[64];
@@ -64,7 +64,7 @@ bool ComeForwardChannel::takeRequests()
     return any;
 }
 
-bool ComeForwardChannel::ask (const juce::File& pipe, juce::String& failure)
+bool RequestPipe::ask (const juce::File& pipe, juce::String& failure)
 {
     // Writing never blocks: a pipe that nobody reads fails at once (ENXIO), and a full pipe
     // already holds a request. A link in its place is not followed (ELOOP), and anything but

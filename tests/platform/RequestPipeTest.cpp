@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/ComeForwardChannel.h"
+#include "platform/RequestPipe.h"
 
 #include <fcntl.h>
 #include <memory>
@@ -32,10 +32,10 @@ struct FifoReader
 TEST_F (DataHomeTest, TheRunningInstanceIsAskedThroughItsOwnPipe)
 {
     const auto pipe = dataHome.getRoot().getChildFile ("come-forward");
-    Platform::ComeForwardChannel channel (pipe);
+    Platform::RequestPipe channel (pipe);
     ASSERT_GE (channel.getFd(), 0) << channel.getFailure();
     juce::String failure;
-    EXPECT_TRUE (Platform::ComeForwardChannel::ask (pipe, failure)) << failure;
+    EXPECT_TRUE (Platform::RequestPipe::ask (pipe, failure)) << failure;
     EXPECT_TRUE (channel.takeRequests());
 }
 
@@ -78,7 +78,7 @@ TEST_F (DataHomeTest, ASecondStartWritesThroughNothingPlantedInPlaceOfThePipe)
         }
         std::unique_ptr<FifoReader> plantedReader (c.isPipeItself ? new FifoReader (pipe) : nullptr);
         juce::String failure;
-        EXPECT_FALSE (Platform::ComeForwardChannel::ask (pipe, failure));
+        EXPECT_FALSE (Platform::RequestPipe::ask (pipe, failure));
         EXPECT_FALSE (failure.isEmpty());
         EXPECT_FALSE (otherReader.gotAnything());
         EXPECT_FALSE (plantedReader != nullptr && plantedReader->gotAnything());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <memory>
+
+namespace Linkora
+{
+/**
+    A graphics context that paints like the software renderer and notes every glyph drawn
+    partly outside the clip in force: text that a component's bounds (or an ancestor's) cut.
+    Used to look over a painted layout, never to show anything. Message thread only.
+*/
+class GlyphClipWatch : public juce::LowLevelGraphicsContext
+{
+public:
+    /** Paints into a scratch image of `size`. */
+    explicit GlyphClipWatch (juce::Rectangle<int> size);
+    ~GlyphClipWatch() override;
+
+    /** Glyphs drawn, and how many of them reached outside the clip by more than a pixel. */
+    int getGlyphsDrawn() const { return m_glyphsDrawn; }
+    int getGlyphsCut() const { return m_glyphsCut; }
+
+    bool isVectorDevice() const override;
+    void setOrigin (juce::Point<int>) override;
+    void addTransform (const juce::AffineTransform&) override;
+    float getPhysicalPixelScaleFactor() override;
+    bool clipToRectangle (const juce::Rectangle<int>&) override;
+    bool clipToRectangleList (const juce::RectangleList<int>&) override;
+    void excludeClipRectangle (const juce::Rectangle<int>&) override;
+    void clipToPath (const juce::Path&, const juce::AffineTransform&) override;
+    void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override;
+    bool clipRegionIntersects (const juce::Rectangle<int>&) override;
+    juce::Rectangle<int> getClipBounds() const override;
+    bool isClipEmpty() const override;
+    void saveState() override;
+    void restoreState() override;
+    void beginTransparencyLayer (float opacity) override;
+    void endTransparencyLayer() override;
+    void setFill (const juce::FillType&) override;
+    void setOpacity (float) override;
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override;
+    void fillRect (const juce::Rectangle<int>&, bool replaceExistingContents) override;
+    void fillRect (const juce::Rectangle<float>&) override;
+    void fillRectList (const juce::RectangleList<float>&) override;
+    void fillPath (const juce::Path&, const juce::AffineTransform&) override;
+    void drawImage (const juce::Image&, const juce::AffineTransform&) override;
+    void drawLine (const juce::Line<float>&) override;
+    void setFont (const juce::Font&) override;
+    const juce::Font& getFont() override;
+    void drawGlyph (int glyphNumber, const juce::AffineTransform&) override;
+
+private:
+    juce::Image m_image;
+    std::unique_ptr<juce::LowLevelGraphicsSoftwareRenderer> m_renderer;
+    int m_glyphsDrawn = 0, m_glyphsCut = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (GlyphClipWatch)
+};
+} // namespace Linkora

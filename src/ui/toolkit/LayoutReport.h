@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Linkora
+{
+/**
+    What the program shows, as a test walk reads it: every showing window and, in painting
+    order, each of its showing components with its kind, name, text, bounds on the screen,
+    whether it takes clicks, and whether its text is cut (glyphs outside what is visible of
+    it, or a label shortened to an ellipsis). A JSON document. Message thread only.
+*/
+juce::String describeShownLayout();
+} // namespace Linkora

@@ -294,10 +294,27 @@ class Walk:
             raise AssertionError("%d controls %r of kind %r: %s" % (len(found), text, kind, found))
         return found[0]
 
+    @staticmethod
+    def middle(control):
+        """The middle of the visible part of a control, on the screen."""
+        x, y, width, height = control["visible"]
+        return x + width // 2, y + height // 2
+
     def click_control(self, text=None, kind=None, window=None, button=1):
         """A click in the middle of the visible part of a control found by control()."""
-        x, y, width, height = self.control(text, kind, window)["visible"]
-        self.click_at(x + width // 2, y + height // 2, button)
+        self.click_at(*self.middle(self.control(text, kind, window)), button)
+
+    def settled_layout(self, timeout=10.0):
+        """The layout once two reports a fifth of a second apart agree (an animation is over)."""
+        last = self.layout()
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            now = self.layout()
+            if now == last:
+                return now
+            last = now
+        raise AssertionError("the layout never held still: last seen %s" % last)
 
     def cut_texts(self):
         """The shown texts that do not fit where they are shown (a scrolled view's rows aside)."""

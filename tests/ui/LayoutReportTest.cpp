@@ -58,7 +58,14 @@ TEST (LayoutReportTest, NamesTheShownTextsThatDoNotFitAndOnlyThose)
     row.setName ("row");
     row.setSize (60, 20);
     view.setViewedComponent (&row, false);
-    for (auto* child : std::initializer_list<juce::Component*> { &fits, &shortened, &inside, &beyond, &narrowParent, &view })
+    // A one-line editor's text runs on out of sight.
+    juce::TextEditor longLine ("longLine"), shortLine ("shortLine");
+    longLine.setText ("Torvane serial number: TV1A00412873, made 2013-05-14");
+    shortLine.setText ("OK");
+    longLine.setBounds (10, 130, 80, 24);
+    shortLine.setBounds (10, 160, 80, 24);
+    for (auto* child : std::initializer_list<juce::Component*> { &fits, &shortened, &inside, &beyond, &narrowParent, &view,
+                                                                 &longLine, &shortLine })
         window.addAndMakeVisible (child);
     window.addToDesktop (0);
     window.setVisible (true);
@@ -73,6 +80,7 @@ TEST (LayoutReportTest, NamesTheShownTextsThatDoNotFitAndOnlyThose)
     } const cases[] = {
         { "fits", "", false },           { "shortened", "shortened", false }, { "inside", "", false },
         { "beyond", "clipped", false },  { "pastParent", "clipped", false },  { "row", "clipped", true },
+        { "longLine", "scrolled out of sight", false }, { "shortLine", "", false },
     };
     for (const auto& c : cases)
     {

@@ -68,6 +68,11 @@ juce::String cutOf (juce::Component& component, juce::Rectangle<int> visibleOnSc
 {
     if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && isShortened (*label))
         return "shortened";
+    // A one-line editor scrolls what does not fit out of sight instead of cutting it.
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&component); editor != nullptr && ! editor->isMultiLine()
+        && editor->getFont().getStringWidthFloat (editor->getText())
+               > (float) (editor->getWidth() - editor->getBorder().getLeftAndRight() - editor->getLeftIndent()))
+        return "scrolled out of sight";
     const auto visible = component.getLocalArea (nullptr, visibleOnScreen);
     GlyphClipWatch watch (component.getLocalBounds());
     {

@@ -1,6 +1,7 @@
 #include "ThemeFonts.h"
 #include "VornFonts.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -127,6 +128,23 @@ juce::Font fitFontInLines (const juce::Font& font, const juce::String& text, int
             return f;
     }
     return oneLine;
+}
+
+int inkOverhang (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement arrangement;
+    arrangement.addLineOfText (font, text, 0.0f, font.getAscent());
+    juce::Path ink;
+    arrangement.createPath (ink);
+    if (ink.isEmpty())
+        return 0;
+    const auto inked = ink.getBounds();
+    return (int) std::ceil (juce::jmax (0.0f, -inked.getY(), inked.getBottom() - font.getHeight()));
+}
+
+int oneLineLabelHeight (const juce::Font& font, const juce::String& text, int margin)
+{
+    return (int) font.getHeight() + margin + 2 * inkOverhang (font, text);
 }
 
 void release() { sharedFonts().clear(); }

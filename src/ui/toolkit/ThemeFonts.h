@@ -35,6 +35,15 @@ juce::Font fitFontLimited (const juce::Font& font, const juce::String& text, int
     no horizontal squeezing (drawFittedText's minimum scale 1). */
 juce::Font fitFontInLines (const juce::Font& font, const juce::String& text, int maxWidth, float maxHeight, int maxLines);
 
+/** The height of a one-line label of `text` in `font`, its text centred: the font's height
+    plus `margin`, and twice more what the text's own ink reaches past the font's box (marks
+    over capitals, as in "GRÖSSE", or CJK punctuation below the line), so none of it is cut. */
+int oneLineLabelHeight (const juce::Font& font, const juce::String& text, int margin);
+
+/** How far (whole pixels) the ink of `text` in `font` reaches past the font's box above or
+    below, whichever is more: the room oneLineLabelHeight adds on each side. */
+int inkOverhang (const juce::Font& font, const juce::String& text);
+
 /** fitFontLimited without limits. */
 juce::Font fitFont (const juce::Font& font, const juce::String& text);
 

@@ -1,6 +1,7 @@
 #include "VornSpinFieldRow.h"
 #include "VornTheme.h"
 #include "WidgetArtProvider.h"
+#include "ThemeFonts.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ std::unique_ptr<juce::Label> VornSpinFieldRow::makeLabel (const char* name, cons
     label->setColour (juce::Label::textColourId, m_theme != nullptr ? m_theme->themeColour55() : juce::Colour (89, 89, 89));
     label->setJustificationType (juce::Justification::centredLeft);
     label->setBorderSize ({});
-    label->setSize (juce::roundToInt (font.getStringWidthFloat (text)), (int) font.getHeight());
+    label->setSize (juce::roundToInt (font.getStringWidthFloat (text)), ThemeFonts::oneLineLabelHeight (font, text, 0));
     return label;
 }
 

@@ -80,7 +80,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
         m_runsLabel->setBorderSize ({ 0, 0, 0, 0 });
         m_runsLabel->setFont (smallFont);
         m_runsLabel->setColour (juce::Label::textColourId, grey119);
-        m_runsLabel->setSize (smallFont.getStringWidth (text), (int) smallFont.getHeight() + 2);
+        m_runsLabel->setSize (smallFont.getStringWidth (text), ThemeFonts::oneLineLabelHeight (smallFont, text, 2));
         addAndMakeVisible (*m_runsLabel);
 
         m_runsChooser = std::make_unique<juce::ComboBox> ("calibrationpopupstep-1-runs-combo");

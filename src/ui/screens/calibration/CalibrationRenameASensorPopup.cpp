@@ -28,7 +28,7 @@ std::unique_ptr<juce::Label> makeLabel (const juce::String& name, const juce::St
     label->setBorderSize ({ 0, 0, 0, 0 });
     label->setFont (font);
     label->setColour (juce::Label::textColourId, colour);
-    label->setSize (font.getStringWidth (text), (int) font.getHeight() + 2);
+    label->setSize (font.getStringWidth (text), ThemeFonts::oneLineLabelHeight (font, text, 2));
     return label;
 }
 } // namespace

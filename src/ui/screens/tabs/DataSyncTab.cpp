@@ -4,6 +4,7 @@
 #include "core/SitRep.h"
 #include "devices/DeviceManager.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
 {
@@ -59,7 +60,7 @@ void DataSyncTab::showMessage (juce::Label& label, const char* messageKey)
 {
     label.setText (translate (messageKey), juce::dontSendNotification);
     const auto font = label.getFont();
-    label.setSize (font.getStringWidth (label.getText()) + 2, (int) font.getHeight() + 2);
+    label.setSize (font.getStringWidth (label.getText()) + 2, ThemeFonts::oneLineLabelHeight (font, label.getText(), 2));
     label.setVisible (true);
 }
 } // namespace Linkora

@@ -1,6 +1,7 @@
 #include "LinkoraTab.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
 {
@@ -28,7 +29,7 @@ juce::Label* LinkoraTab::addLabel (const juce::String& name, const juce::String&
     asLabel->setFont (font);
     asLabel->setColour (juce::Label::textColourId, colour);
     asLabel->setJustificationType (juce::Justification::centredLeft);
-    asLabel->setSize (font.getStringWidth (text), (int) font.getHeight() + 2);
+    asLabel->setSize (font.getStringWidth (text), ThemeFonts::oneLineLabelHeight (font, text, 2));
     addChildComponent (asLabel);
     asLabel->setVisible (visible);
     return asLabel;

@@ -17,6 +17,7 @@
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
 {
@@ -29,6 +30,9 @@ const juce::Colour colourGrey119 (119, 119, 119);
 constexpr int paceId = 2, speedId = 11;
 constexpr int soundsOnId = 1, soundsOffId = 2, soundsRunOnlyId = 3;
 constexpr int elapsedTimeRow = 4;
+// The try-it bubble's left end: this far left of the watch, and at most this far over the
+// side navigation left of the tab (its entries' texts end before that).
+constexpr int tryItReach = 85, sideMenuOverlap = 20;
 
 // Where the screen and its parts sit on the watch picture.
 constexpr int screenX = 69, screenY = 72, rollerX = 70, rollerY = 81, rollerHeight = 18, captionHeight = 21;
@@ -188,14 +192,18 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     for (auto* combo : { m_paceSpeed.get(), m_favourite.get(), m_sounds.get() })
         combo->setSize (comboWidth, 34);
 
-    // Top to bottom, each below the one before.
-    m_paceSpeed->setTopLeftPosition (b + 1, paceLabel->getBottom() + 2);
+    // Top to bottom, each below the one before. A caption with marks over its capitals is
+    // taller than its font by room above and below; the gaps are the text's, so the room
+    // is taken out of them and the column keeps its height in every language.
+    const auto room = [] (const juce::Label& label) { return ThemeFonts::inkOverhang (label.getFont(), label.getText()); };
+    paceLabel->setTopLeftPosition (paceLabel->getX(), paceLabel->getY() - room (*paceLabel));
+    m_paceSpeed->setTopLeftPosition (b + 1, paceLabel->getBottom() - room (*paceLabel) + 2);
     m_editStatLoop->setTopLeftPosition (a, m_paceSpeed->getBottom() + 26);
-    favouriteLabel->setTopLeftPosition (b + 2, m_editStatLoop->getBottom() + 24);
-    m_favourite->setTopLeftPosition (b + 1, favouriteLabel->getBottom() + 1);
+    favouriteLabel->setTopLeftPosition (b + 2, m_editStatLoop->getBottom() + 24 - room (*favouriteLabel));
+    m_favourite->setTopLeftPosition (b + 1, favouriteLabel->getBottom() - room (*favouriteLabel) + 1);
     m_arrow->setTopLeftPosition (a, m_favourite->getY() + (m_favourite->getHeight() - arrowImage.getHeight()) / 2);
-    soundsLabel->setTopLeftPosition (b + 2, m_favourite->getBottom() + 19);
-    m_sounds->setTopLeftPosition (b + 1, soundsLabel->getBottom() + 2);
+    soundsLabel->setTopLeftPosition (b + 2, m_favourite->getBottom() + 19 - room (*soundsLabel));
+    m_sounds->setTopLeftPosition (b + 1, soundsLabel->getBottom() - room (*soundsLabel) + 2);
 
     m_reminders = addCheckBox (translate ("KestrowCustomizeTab::run-reminders"), false, {});
     m_reminders->setTopLeftPosition (b + 3, m_sounds->getBottom() + 19);
@@ -270,7 +278,14 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     m_captionRoller->showStill (&m_iconCanvas);
     addAndMakeVisible (*m_captionRoller);
 
-    m_tryIt = std::make_unique<TryItDialog> (*this);
+    // The bubble stands left of the watch, pointing at its buttons, and may reach over the
+    // side navigation's empty right end only: where the watch stands further left (longer
+    // texts in the column beside it), the bubble keeps its right end and wraps narrower
+    // rather than cover a side-menu entry.
+    const int naturalLeft = m_watch->getX() - tryItReach;
+    const int narrowing = juce::jlimit (0, TryItDialog::textWidth - TryItDialog::narrowestTextWidth, -sideMenuOverlap - naturalLeft);
+    m_tryIt = std::make_unique<TryItDialog> (*this, TryItDialog::textWidth - narrowing);
+    m_tryItX = naturalLeft + narrowing;
 
     m_up->toFront (false);
     m_down->toFront (false);
@@ -304,7 +319,7 @@ juce::ComboBox* KestrowCustomizeTab::addCombo (const char* name)
 juce::Label* KestrowCustomizeTab::addGreyLabel (const char* name, const char* key, int x, int y)
 {
     auto* label = addLabel (name, translate (key), labelFont(), colourGrey119);
-    label->setSize (label->getWidth(), (int) labelFont().getHeight());
+    label->setSize (label->getWidth(), ThemeFonts::oneLineLabelHeight (labelFont(), label->getText(), 0));
     label->setTopLeftPosition (x, y);
     return label;
 }
@@ -508,11 +523,11 @@ void KestrowCustomizeTab::buttonClicked (juce::Button* button)
         if (m_editStats == nullptr)
             return;
         m_editStats->setVisible (true);
-        // The bubble stands left of the watch, in the body around the tab, beside the side
-        // navigation; the tab's own bounds would clip it.
+        // The bubble stands in the body around the tab, beside the side navigation; the
+        // tab's own bounds would clip it.
         if (auto* body = getParentComponent())
         {
-            m_tryIt->setTopLeftPosition (getX() + m_watch->getX() - 85, getY() + 90 + m_watch->getY() - m_tryIt->getHeight() / 2);
+            m_tryIt->setTopLeftPosition (getX() + m_tryItX, getY() + 90 + m_watch->getY() - m_tryIt->getHeight() / 2);
             body->addAndMakeVisible (*m_tryIt);
             m_tryIt->toFront (false);
         }

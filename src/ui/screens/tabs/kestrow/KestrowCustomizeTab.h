@@ -122,6 +122,7 @@ private:
     std::unique_ptr<RollerScroller> m_statRoller, m_captionRoller;
     std::unique_ptr<EditStatsDialog> m_editStats;
     std::unique_ptr<TryItDialog> m_tryIt;
+    int m_tryItX = 0; // the bubble's left, from the tab's
 
     // Faces by [variant: 0 normal, 1 inverted][row].
     juce::Image m_labels[2][previewRows], m_stripsMiles[2][previewRows], m_stripsKm[2][previewRows];

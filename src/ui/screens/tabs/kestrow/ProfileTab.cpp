@@ -9,6 +9,7 @@
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornNumberEditor.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/ThemeFonts.h"
 
 #include <cmath>
 
@@ -61,7 +62,7 @@ ProfileTab::ProfileTab (const VornTheme* theme) : LinkoraTab (theme, "profile")
     m_weightNote->setFont (noteFont);
     m_weightNote->setBorderSize ({ 0, 0, 0, 0 });
     m_weightNote->setColour (juce::Label::textColourId, start);
-    m_weightNote->setSize (noteFont.getStringWidth (noteText), (int) noteFont.getHeight() + 2);
+    m_weightNote->setSize (noteFont.getStringWidth (noteText), ThemeFonts::oneLineLabelHeight (noteFont, noteText, 2));
     addAndMakeVisible (*m_weightNote);
 
     m_distanceCaption = caption ("distance-units-caption", "ProfileTab::DISTANCE UNITS", 34, right);

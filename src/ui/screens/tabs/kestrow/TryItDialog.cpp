@@ -13,13 +13,13 @@ constexpr int inset = SpeechBubble::borderWidth + SpeechBubble::margin;
 constexpr float pointerLength = 8.0f, pointerWidth = 14.0f;
 } // namespace
 
-TryItDialog::TryItDialog (KestrowCustomizeTab& tab)
+TryItDialog::TryItDialog (KestrowCustomizeTab& tab, int wrapWidth)
 {
     // The pointer at half the bubble's height, toward the watch's buttons.
     m_bubble = std::make_unique<SpeechBubble> (false, pointerLength, pointerWidth, 0);
     addAndMakeVisible (*m_bubble);
 
-    m_text = std::make_unique<MultilineTextComponent> (translate ("KestrowCustomizeTab::try-it-text"), textWidth);
+    m_text = std::make_unique<MultilineTextComponent> (translate ("KestrowCustomizeTab::try-it-text"), wrapWidth);
     m_text->setName ("try-it");
     if (const auto* theme = tab.getTheme())
     {

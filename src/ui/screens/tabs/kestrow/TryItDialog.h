@@ -16,9 +16,10 @@ class SpeechBubble;
 class TryItDialog : public juce::Component
 {
 public:
-    static constexpr int textWidth = 83;
+    /** The text's width, and the narrowest it may wrap in where room is short. */
+    static constexpr int textWidth = 83, narrowestTextWidth = 60;
 
-    explicit TryItDialog (KestrowCustomizeTab& tab);
+    TryItDialog (KestrowCustomizeTab& tab, int wrapWidth);
     ~TryItDialog() override;
 
     SpeechBubble& getBubble() noexcept { return *m_bubble; }

@@ -11,6 +11,7 @@
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornTextEditor.h"
 #include "ui/toolkit/VornTout.h"
+#include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
 {
@@ -70,7 +71,7 @@ OstrelCustomizeTab::OstrelCustomizeTab (const VornTheme* theme) : TorvaneCustomi
     m_toLabel->setJustificationType (juce::Justification::centred);
     m_toLabel->setColour (juce::Label::textColourId, juce::Colour (102, 102, 102));
     m_toLabel->setBorderSize ({ 0, 0, 0, 0 });
-    m_toLabel->setSize (toFont.getStringWidth (toText) + 8, (int) toFont.getHeight() + 2);
+    m_toLabel->setSize (toFont.getStringWidth (toText) + 8, ThemeFonts::oneLineLabelHeight (toFont, toText, 2));
     addAndMakeVisible (*m_toLabel);
 
     const auto lightText = translate ("OstrelCustomizeTab::session-light");

@@ -1,5 +1,5 @@
-"""Every text the program shows fits where it is shown, in the languages whose words run
-longest (German) and whose glyphs stand tallest (Japanese): each family plugged in, its window
+"""Every text the program shows fits where it is shown, in the language whose words run longest
+(German) and in those whose glyphs stand tallest (Japanese, Chinese, Korean): each family plugged in, its window
 with the drawer shut and open, every tab of its side menu and its version box, read from the
 program's own layout report (a text whose glyphs reach past what is visible of its component,
 or a label shortened to an ellipsis, is cut), and the watch's try-it bubble, which reaches over
@@ -14,7 +14,7 @@ from programrun import plug_in, run_side_by_side, unplug
 from windowwalk import Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
-LANGUAGES = ("de", "ja")
+LANGUAGES = ("de", "ja", "zh_CN", "ko")
 SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-sync", "zylbase-two-pucks")
 # The window's height with its drawer open.
 OPEN_DRAWER_HEIGHT = 446
@@ -81,7 +81,7 @@ def side_menu_texts_under_the_try_it_bubble(walk):
 
 
 class LegibleLayoutWalk(unittest.TestCase):
-    def test_no_text_is_cut_in_german_or_japanese(self):
+    def test_no_text_is_cut_in_german_or_the_cjk_languages(self):
         results = run_side_by_side(cut_texts_of_every_screen, [(language,) for language in LANGUAGES],
                                    parallel=len(LANGUAGES))
         for (language,), found in results.items():

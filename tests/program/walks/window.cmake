@@ -15,5 +15,5 @@ if(NOT LINKORA_SANITIZE)
   find_program(XCLIP xclip REQUIRED)
 endif()
 linkora_add_program_run(program_window_menus TIMEOUT 600 COMMAND python3 -m unittest -v test_window_menus)
-# Every family's window, drawer, tabs and version box in German and Japanese: no text cut.
+# Every family's window, drawer, tabs and version box in German, Japanese, Chinese and Korean: no text cut.
 linkora_add_program_run(program_legible_layout TIMEOUT 600 COMMAND python3 -m unittest -v test_legible_layout)

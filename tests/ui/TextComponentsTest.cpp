@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "core/ResourceRegistry.h"
 #include "ui/toolkit/FormattedText.h"
+#include "ui/toolkit/GlyphClipWatch.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/MultilineTextComponent.h"
@@ -237,6 +238,27 @@ TEST (VornTout, TheThemeSizesAndPlacesTheBubble)
 
         const auto picture = paintInto (tip.getWidth(), tip.getHeight(), [&] (juce::Graphics& g) { tip.paint (g); });
         EXPECT_GT (countInkedPixels (picture), tip.getWidth() * tip.getHeight() / 2);
+    }
+    destroyThemeRegistry();
+}
+
+TEST (VornTout, JapaneseWithoutBlanksWrapsInsideTheBubble)
+{
+    buildThemeRegistry();
+    {
+        // No blank to break at: the skin's rules break between the characters.
+        VornTout tip (juce::String::fromUTF8 ("バンドは身に着けている間に歩数を数え、同期するたびにVornNetへ送ります。"),
+                      *findTheme ("torvane"));
+        const auto area = tip.getTextArea();
+        GlyphClipWatch watch (tip.getLocalBounds());
+        {
+            juce::Graphics g (watch);
+            g.reduceClipRegion (area);
+            tip.paint (g);
+        }
+        EXPECT_GT (watch.getGlyphsDrawn(), 30);
+        EXPECT_EQ (watch.getGlyphsCut(), 0) << "glyphs beyond the bubble's text area";
+        EXPECT_GE (area.getHeight(), 2 * (int) tip.getFont().getHeight()) << "sized for more than one line";
     }
     destroyThemeRegistry();
 }

@@ -1,6 +1,7 @@
 #include "Themes.h"
 
 #include "ThemedButtons.h"
+#include "VornFonts.h"
 #include "core/Language.h"
 
 #include <stdexcept>
@@ -198,12 +199,10 @@ void TorvaneTheme::paintTooltip (juce::Component& tooltip, juce::Graphics& g, co
 
 void TorvaneTheme::sizeTooltip (juce::Component& tooltip, const juce::String& text) const
 {
-    juce::AttributedString attributed (text);
-    attributed.setFont (*themeFont13());
-    juce::TextLayout layout;
-    layout.createLayout (attributed, (float) juce::jmax (1, tooltip.getWidth() - 32));
+    // Wrapped as the tooltip draws it (VornTout), by the skin's line-break rules.
+    const float textHeight = VornFonts::getWrappedTextHeight (*themeFont13(), text, (float) juce::jmax (1, tooltip.getWidth() - 32));
     const auto arrow = skinImage ("tv_tooltip_arrow_png");
-    tooltip.setSize (tooltip.getWidth(), (int) std::ceil (layout.getHeight()) + 32 + arrow.getHeight());
+    tooltip.setSize (tooltip.getWidth(), (int) std::ceil (textHeight) + 32 + arrow.getHeight());
 }
 
 TooltipPlacement TorvaneTheme::positionTooltip (juce::Component& tooltip, juce::Point<int> anchor) const

@@ -1,4 +1,5 @@
 #include "VornTout.h"
+#include "LineBreaks.h"
 
 #include "SkinPainting.h"
 #include "VornTheme.h"
@@ -49,12 +50,9 @@ void VornTout::paint (juce::Graphics& g)
     placement.arrowBelow = m_arrowFlipped;
     m_theme.paintTooltip (*this, g, placement);
 
-    juce::AttributedString attributed (m_text);
-    attributed.setFont (m_font);
-    attributed.setColour (textColour);
-    juce::TextLayout layout;
-    const auto area = getTextArea().toFloat();
-    layout.createLayout (attributed, juce::jmax (1.0f, area.getWidth()));
-    layout.draw (g, area);
+    g.setFont (m_font);
+    g.setColour (textColour);
+    const auto area = getTextArea();
+    LineBreaks::drawWrappedText (g, m_text, area.getX(), area.getY() + (int) m_font.getAscent(), juce::jmax (1, area.getWidth()));
 }
 } // namespace Linkora

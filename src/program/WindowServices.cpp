@@ -1,8 +1,9 @@
 #include "WindowServices.h"
 #include "LinkoraController.h"
 #include "models/Wristband.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/imprinting/FirstUseScreen.h"
-#include "ui/screens/imprinting/TorvaneImprintingScreen.h"
+#include "ui/screens/imprinting/ImprintingScreen.h"
 #include "ui/screens/imprinting/WindowImprintingOwner.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/tabs/DataSyncTab.h"
@@ -48,7 +49,7 @@ void WindowServices::launchMemberPage() { LinkoraController::getInstance()->laun
 
 std::unique_ptr<ImprintingScreen> WindowServices::makeImprintingScreen (Device* device)
 {
-    return TorvaneImprintingScreen::createFor (device, std::make_unique<WindowImprintingOwner> (*MainWindow::getInstance()));
+    return DeviceFamilies::makeSetUpScreen (device, std::make_unique<WindowImprintingOwner> (*MainWindow::getInstance()));
 }
 
 std::unique_ptr<Modal> WindowServices::makeFirstUseScreen (Device* device)

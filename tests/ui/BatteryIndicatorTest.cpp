@@ -151,7 +151,7 @@ TEST_F (BatteryIndicatorTest, OnlyAChangedLevelRepaintsAndAFailedReadKeepsTheLev
 TEST_F (BatteryIndicatorTest, ThemesWithoutBatteriesGiveAnEmptyIndicator)
 {
     unsigned int level = 4;
-    BatteryIndicator indicator (*findTheme ("zylbase"), [&level] { return level; });
+    BatteryIndicator indicator (*findTheme ("zyl"), [&level] { return level; });
     indicator.refresh();
     EXPECT_EQ (indicator.getWidth(), 0);
     EXPECT_FALSE (indicator.getShownImage().isValid());

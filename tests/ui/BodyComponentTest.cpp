@@ -47,7 +47,7 @@ TEST_F (BodyComponentTest, FindsOnlyItself)
 TEST_F (BodyComponentTest, PopupsGoWhereTheThemeSays)
 {
     // Without a theme, and with one that has no bubble placement, popups stand at (0, 0).
-    for (const VornTheme* theme : { (const VornTheme*) nullptr, (const VornTheme*) findTheme ("kestrow") })
+    for (const VornTheme* theme : { (const VornTheme*) nullptr, (const VornTheme*) findTheme ("original") })
     {
         body.setTheme (theme);
         popup.setTopLeftPosition (33, 33);

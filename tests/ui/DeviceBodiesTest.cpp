@@ -7,6 +7,8 @@
 #include "core/SitRep.h"
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
+#include "ui/screens/DeviceFamilies.h"
+#include "ui/screens/main/BodyFactory.h"
 #include "ui/screens/tabs/DataSyncTab.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -83,17 +85,17 @@ TEST_F (BodyTest, EachFamilyHasItsTabsInOrder)
     {
         SCOPED_TRACE (juce::String (c.kind) + (c.loop ? " with loop" : ""));
         juce::StringArray expected;
-        for (const auto& entry : getBodyTabs (c.kind, c.loop))
+        for (const auto& entry : DeviceFamilies::ofKind (c.kind).tabs (c.loop))
             expected.add (juce::String (entry.captionKey) + " -> " + entry.tabName);
         EXPECT_EQ (expected, c.tabs);
     }
-    EXPECT_TRUE (getBodyTabs ("Zylbase", false).empty());
+    EXPECT_TRUE (DeviceFamilies::ofKind ("Zylbase").tabs (false).empty());
 
     const auto* band = findTheme ("torvane");
     TorvaneBody torvane (band);
     OstrelBody ostrel (band);
-    KestrowBody kestrow (findTheme ("kestrow"));
-    DalritBody dalrit (findTheme ("dalrit"), nullptr);
+    KestrowBody kestrow (findTheme ("original"));
+    DalritBody dalrit (findTheme ("original"), nullptr);
     EXPECT_EQ (describe (torvane), wristband);
     EXPECT_EQ (describe (ostrel), wristband);
     EXPECT_EQ (describe (kestrow), watch);
@@ -145,7 +147,7 @@ TEST_F (BodyTest, SideNavigationLayouts)
         EXPECT_EQ (torvane.getSideNavButton (i)->getPosition(), juce::Point<int> (0, 1 + i * step)) << i;
 
     // The default layout: a hidden button takes no place, the next ones move up.
-    const auto* theme = findTheme ("kestrow");
+    const auto* theme = findTheme ("original");
     KestrowBody watch (theme);
     watch.getSideNavButton (1)->setVisible (false);
     watch.layoutSideNav();
@@ -161,7 +163,7 @@ TEST_F (BodyTest, SideNavigationLayouts)
 // knowing it is a tabbed one.
 TEST_F (BodyTest, HooksReachTheTabsThroughTheBodyBase)
 {
-    const auto* orange = findTheme ("kestrow");
+    const auto* orange = findTheme ("original");
     const auto* band = findTheme ("torvane");
     DalritBody dalrit (orange, nullptr);
     BodyComponent& body = dalrit;
@@ -187,7 +189,7 @@ TEST_F (BodyTest, HooksReachTheTabsThroughTheBodyBase)
 
 TEST_F (BodyTest, SwitchingLockingAndThePassedOnCalls)
 {
-    const auto* theme = findTheme ("kestrow");
+    const auto* theme = findTheme ("original");
     TabbedBody empty (theme, "empty");
     EXPECT_EQ (empty.getBodyName(), "");
     EXPECT_EQ (empty.findBody ("profile"), nullptr);

@@ -462,7 +462,7 @@ TEST_F (MainWindowTest, TheDrawerEasesThroughTheClockOneFrameAtATime)
         EXPECT_EQ (MainWindow::drawerHeightAt (opening, t), height) << (opening ? "opening " : "closing ") << t;
 
     fake->device = deviceOfKind ("Kestrow");
-    window->setTheme (findTheme ("Kestrow"));  // a theme with a drawer button
+    window->setTheme (findTheme ("original"));  // a theme with a drawer button
     window->setDrawerButtonEnabled (true);
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
     window->animateDrawer (true);
@@ -908,7 +908,7 @@ TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
         { "not set up", false, true, "", State::NewDevice, true, true, "" },
     };
     const auto deviceName = getResourceImage ("device_name_torvane_png");
-    const auto bandHeader = findTheme ("Torvane")->getHeaderImage();
+    const auto bandHeader = findTheme ("torvane")->getHeaderImage();
     ASSERT_FALSE (bandHeader == window->getHeaderImage());
     for (const auto& c : cases)
     {
@@ -993,9 +993,9 @@ TEST_F (MainWindowTest, AlertsFromReportsChooseTheirButtons)
 TEST_F (MainWindowTest, BodiesAndThemesFollowTheDeviceKind)
 {
     const std::tuple<const char*, bool, const char*, int> steps[] = {
-        { "Kestrow", false, "Kestrow", 1 }, { "kestrow", false, "Kestrow", 1 }, { "Sarkel", false, "Torvane", 2 },
-        { "Zylbase", false, "Zylbase", 3 }, { "Dalrit", false, "Dalrit", 4 },     { "Dalrit", true, "Dalrit", 5 },
-        { "Dalrit", true, "Dalrit", 5 },    { "Dalrit", false, "Dalrit", 6 },
+        { "Kestrow", false, "original", 1 }, { "kestrow", false, "original", 1 }, { "Sarkel", false, "torvane", 2 },
+        { "Zylbase", false, "zyl", 3 },      { "Dalrit", false, "original", 4 },  { "Dalrit", true, "original", 5 },
+        { "Dalrit", true, "original", 5 },   { "Dalrit", false, "original", 6 },
     };
     for (const auto& [kind, workoutLoop, theme, bodies] : steps)
     {
@@ -1209,7 +1209,7 @@ TEST_F (MainWindowTest, TheDrawerOpensOnceTheProfileIsSyncedAndTheWindowRunsMean
 TEST_F (MainWindowTest, TheDrawerLooksForItsNextFrameOncePerFrameNotEveryMillisecond)
 {
     fake->device = deviceOfKind ("Kestrow");
-    window->setTheme (findTheme ("Kestrow"));
+    window->setTheme (findTheme ("original"));
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
     window->animateDrawer (true);
     EXPECT_EQ (window->getTimerInterval (MainWindow::drawerTimer), MainWindow::frameMs);

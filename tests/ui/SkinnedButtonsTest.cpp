@@ -170,7 +170,7 @@ TEST_F (ToggleButtonsTest, EveryButtonPaintsInEveryState)
     buttons.push_back (std::make_unique<VornArrowLabelButton> ("Back", 12));
     buttons.push_back (std::make_unique<LinkoraArrowLabelButton> ("Back", font, juce::Colours::black));
     buttons.push_back (std::make_unique<VornLabelButton> ("Label", font, juce::Colours::black, juce::Colours::red, true));
-    buttons.push_back (std::make_unique<VornRadioButton> (findTheme ("zylbase"), "Radio", 1, true, 0));
+    buttons.push_back (std::make_unique<VornRadioButton> (findTheme ("zyl"), "Radio", 1, true, 0));
     buttons.push_back (std::make_unique<VornSimplePushButton> (
         "Push", font, ThreeSlice { getResourceImage ("sm_button_left_up_png"), getResourceImage ("sm_button_center_up_png"),
                                    getResourceImage ("sm_button_right_up_png") }, ThreeSlice {}));

@@ -1,4 +1,3 @@
-#include "devices/DeviceManager.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/Themes.h"
 
@@ -24,28 +23,15 @@ protected:
     }
 };
 
-// The main window asks with the product name the device manager read from the plug-in, or
-// with the model's family name; both, in any letter case, must reach the family's theme.
-TEST_F (ThemeRegistryTest, EveryReportedProductFindsItsFamilysTheme)
+// The registry holds one theme per look, found by the look's name in any letter case; which
+// family wears which look is the device-family table's, so no kind or product names a theme.
+TEST_F (ThemeRegistryTest, EachLookIsFoundByItsNameAndNoDeviceKindIs)
 {
-    const std::map<juce::String, std::string> expected {
-        { "torvane", "torvane" }, { "torvanese", "torvane" }, { "sarkel", "torvane" }, { "zylbase", "zyl" },
-        { "kestrow", "original" }, { "dalrit", "original" },
+    const struct { const char* name; const char* theme; } looks[] = {
+        { "original", "original" }, { "ORIGINAL", "original" }, { "torvane", "torvane" }, { "Torvane", "torvane" },
+        { "zyl", "zyl" }, { waitingThemeName, "nodevice" },
     };
-    for (const auto& product : DeviceManager::getDeviceTypes())
-    {
-        SCOPED_TRACE (product);
-        ASSERT_EQ (expected.count (product), 1u) << "a product the device manager knows has no expected theme here";
-        const auto* found = findTheme (product);
-        ASSERT_NE (found, nullptr);
-        EXPECT_EQ (found->getName(), expected.at (product));
-    }
-
-    const struct { const char* name; const char* theme; } familyNames[] = {
-        { "Torvane", "torvane" }, { "Torvane SE", "torvane" }, { "TORVANE SE", "torvane" }, { "Sarkel", "torvane" },
-        { "Kestrow", "original" }, { "Dalrit", "original" }, { "Zylbase", "zyl" }, { "default", "nodevice" },
-    };
-    for (const auto& row : familyNames)
+    for (const auto& row : looks)
     {
         SCOPED_TRACE (row.name);
         const auto* found = findTheme (row.name);
@@ -53,20 +39,19 @@ TEST_F (ThemeRegistryTest, EveryReportedProductFindsItsFamilysTheme)
         EXPECT_EQ (found->getName(), row.theme);
     }
 
-    for (const char* unknown : { "", "torvane2", "zyl base", "unknown" })
+    for (const char* unknown : { "", "torvane2", "zyl base", "unknown", "kestrow", "dalrit", "torvane se", "torvanese", "sarkel", "zylbase" })
         EXPECT_EQ (findTheme (unknown), nullptr) << unknown;
 }
 
-TEST_F (ThemeRegistryTest, FamiliesShareOneThemeAndRebuildingReplacesThemOnce)
+TEST_F (ThemeRegistryTest, EachLookIsOneThemeAndRebuildingReplacesThem)
 {
-    EXPECT_EQ (findTheme ("Torvane"), findTheme ("Torvane SE"));
-    EXPECT_EQ (findTheme ("Kestrow"), findTheme ("Dalrit"));
     std::set<VornTheme*> distinct;
     for (const auto& entry : themeRegistry())
         distinct.insert (entry.second);
     EXPECT_EQ (distinct.size(), 4u);
+    EXPECT_EQ (themeRegistry().size(), 4u);
 
-    // Building again deletes the first set (each shared theme once) and starts afresh.
+    // Building again deletes the first set and starts afresh.
     buildThemeRegistry();
     destroyThemeRegistry();
     EXPECT_EQ (findTheme ("torvane"), nullptr);
@@ -76,8 +61,8 @@ TEST_F (ThemeRegistryTest, FamiliesShareOneThemeAndRebuildingReplacesThemOnce)
 TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
 {
     auto& torvane = theme ("torvane");
-    auto& original = theme ("kestrow");
-    auto& zyl = theme ("zylbase");
+    auto& original = theme ("original");
+    auto& zyl = theme ("zyl");
     auto& none = theme ("default");
 
     EXPECT_EQ (torvane.themeColour54 ("kinex"), juce::Colour (169, 169, 169));
@@ -103,7 +88,7 @@ TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
 // title, label, link and link-under-the-mouse colours.
 TEST_F (ThemeRegistryTest, NamedFontsAndColoursAreTheRightNumberedOnes)
 {
-    auto& watch = theme ("kestrow");
+    auto& watch = theme ("original");
     const struct { const char* role; const juce::Font* font; float height; } fonts[] = {
         { "label", watch.getLabelFont(), 10.0f }, { "small", watch.getSmallFont(), 11.0f }, { "title", watch.getTitleFont(), 18.0f },
     };
@@ -125,7 +110,7 @@ TEST_F (ThemeRegistryTest, NamedFontsAndColoursAreTheRightNumberedOnes)
         EXPECT_EQ (row.colour, row.expected) << row.role;
 
     // Every theme answers every name.
-    for (const char* name : { "torvane", "kestrow", "zylbase", "default" })
+    for (const char* name : { "torvane", "original", "zyl", "default" })
         for (auto role : { ThemeFontRole::label, ThemeFontRole::small, ThemeFontRole::title, ThemeFontRole::heading,
                            ThemeFontRole::body, ThemeFontRole::note, ThemeFontRole::value, ThemeFontRole::caption,
                            ThemeFontRole::editor })
@@ -137,8 +122,8 @@ TEST_F (ThemeRegistryTest, TabAndSideNavigationAreasByTheme)
 {
     const struct { const char* name; juce::Rectangle<int> tabs, sideNav; } rows[] = {
         { "torvane", { 148, 0, 573, 329 }, { 0, 0, 145, 329 } },
-        { "kestrow", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
-        { "zylbase", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
+        { "original", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
+        { "zyl", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
         { "default", { 238, 0, 483, 329 }, { 0, 0, 230, 329 } },
     };
     for (const auto& row : rows)
@@ -151,7 +136,7 @@ TEST_F (ThemeRegistryTest, TabAndSideNavigationAreasByTheme)
 
 TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
 {
-    for (const char* name : { "torvane", "kestrow", "zylbase", "default" })
+    for (const char* name : { "torvane", "original", "zyl", "default" })
     {
         SCOPED_TRACE (name);
         auto& t = theme (name);
@@ -178,7 +163,7 @@ TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
     }
     EXPECT_FALSE (theme ("torvane").getHeaderShadowImage().isValid());
     EXPECT_FALSE (theme ("default").getHeaderShadowImage().isValid());
-    EXPECT_TRUE (theme ("kestrow").getHeaderShadowImage().isValid());
+    EXPECT_TRUE (theme ("original").getHeaderShadowImage().isValid());
     EXPECT_FALSE (theme ("default").hasDevice());
     ASSERT_NE (theme ("default").getCaptionComponent(), nullptr);
     EXPECT_EQ (theme ("default").getCaptionComponent()->getY(), 357);
@@ -186,9 +171,9 @@ TEST_F (ThemeRegistryTest, EveryThemeHasEveryFontAndItsImages)
 
 TEST_F (ThemeRegistryTest, BatteriesOnlyWhereTheFamilyShowsOne)
 {
-    EXPECT_TRUE (theme ("zylbase").getBatteryImages().empty());
+    EXPECT_TRUE (theme ("zyl").getBatteryImages().empty());
     EXPECT_TRUE (theme ("default").getBatteryImages().empty());
-    for (const char* name : { "torvane", "dalrit" })
+    for (const char* name : { "torvane", "original" })
     {
         const auto batteries = theme (name).getBatteryImages();
         ASSERT_EQ (batteries.size(), 5u) << name;
@@ -200,7 +185,7 @@ TEST_F (ThemeRegistryTest, BatteriesOnlyWhereTheFamilyShowsOne)
 TEST_F (ThemeRegistryTest, SideMenuIconsCoverTheFamilysKeysAndRefuseOthers)
 {
     const struct { const char* theme; std::vector<const char*> keys; const char* foreign; } rows[] = {
-        { "kestrow", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::laps", "MainWindow::calibrate" },
+        { "original", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::laps", "MainWindow::calibrate" },
           "MainWindow::daily-goal" },
         { "torvane", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::daily-goal" },
           "MainWindow::laps" },
@@ -223,12 +208,12 @@ TEST_F (ThemeRegistryTest, SideMenuIconsCoverTheFamilysKeysAndRefuseOthers)
 TEST_F (ThemeRegistryTest, LayoutOfTheBodyAndTheSideNavigation)
 {
     auto& torvane = theme ("torvane");
-    auto& original = theme ("kestrow");
+    auto& original = theme ("original");
     EXPECT_EQ (torvane.getBodyBounds(), juce::Rectangle<int> (148, 0, 573, 329));
     EXPECT_EQ (original.getBodyBounds(), juce::Rectangle<int> (238, 0, 483, 329));
     // The window paints the body picture under the whole window below its header: it covers
     // all of that, side navigation and footer included, so no seam of another tint shows.
-    for (auto* body : { &torvane, &original, &theme ("zylbase"), &theme ("default") })
+    for (auto* body : { &torvane, &original, &theme ("zyl"), &theme ("default") })
         EXPECT_EQ (body->getBodyImage().getBounds(), juce::Rectangle<int> (0, 0, 721, 382)) << body->getName();
     EXPECT_EQ (torvane.getSideNavButtonSize(), juce::Point<int> (145, 60));
     EXPECT_EQ (original.getSideNavInset(), 4);

@@ -252,8 +252,8 @@ int main (int argc, char** argv)
     buildThemeRegistry();
     const std::pair<const char*, std::vector<const char*>> themes[] = {
         { "torvane", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::daily-goal" } },
-        { "kestrow", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::laps", "MainWindow::calibrate" } },
-        { "zylbase", { "MainWindow::calibrate" } },
+        { "original", { "MainWindow::profile", "MainWindow::customize", "MainWindow::time-date", "MainWindow::laps", "MainWindow::calibrate" } },
+        { "zyl", { "MainWindow::calibrate" } },
         { "default", {} },
     };
     int result = 0;

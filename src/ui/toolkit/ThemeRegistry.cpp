@@ -2,8 +2,6 @@
 
 #include "Themes.h"
 
-#include <set>
-
 namespace Linkora
 {
 namespace
@@ -13,42 +11,32 @@ std::map<juce::String, VornTheme*>& registry()
     static std::map<juce::String, VornTheme*> themes;
     return themes;
 }
+
+void add (const juce::String& name, VornTheme* theme) { registry()[name.toLowerCase()] = theme; }
 } // namespace
 
 void buildThemeRegistry()
 {
     destroyThemeRegistry();
-    auto& themes = registry();
-    themes["default"] = new NoDeviceTheme();
-
-    auto* original = new OrangeTheme();
-    themes["kestrow"] = original;
-    themes["dalrit"] = original;
-
-    themes["zylbase"] = new ZylTheme();
-
-    // The wristbands' family names, and the product names the device manager reads from the
-    // plug-ins for the same devices ("torvanese", and "sarkel", the minimal sibling).
-    auto* wristband = new TorvaneTheme();
-    for (const char* name : { "torvane se", "torvane", "torvanese", "sarkel" })
-        themes[name] = wristband;
+    // The waiting window's theme is called "nodevice"; the window asks for it by the
+    // registry's own name for it.
+    add (waitingThemeName, new NoDeviceTheme());
+    for (VornTheme* look : std::initializer_list<VornTheme*> { new OrangeTheme(), new ZylTheme(), new TorvaneTheme() })
+        add (look->getName(), look);
 }
 
 void destroyThemeRegistry()
 {
     auto& themes = registry();
-    std::set<VornTheme*> distinct;
     for (const auto& entry : themes)
-        distinct.insert (entry.second);
-    for (auto* theme : distinct)
-        delete theme;
+        delete entry.second;
     themes.clear();
 }
 
-VornTheme* findTheme (const juce::String& productName)
+VornTheme* findTheme (const juce::String& themeName)
 {
     const auto& themes = registry();
-    const auto it = themes.find (productName.toLowerCase());
+    const auto it = themes.find (themeName.toLowerCase());
     return it == themes.end() ? nullptr : it->second;
 }
 

@@ -8,16 +8,19 @@ namespace Linkora
 {
 class VornTheme;
 
-/** Fills the registry of device-family themes (start-up, after the fonts). Message thread. */
+/** The registry's name of the waiting window's theme, worn while no device is attached. */
+inline constexpr const char* waitingThemeName = "default";
+
+/** Fills the registry with one theme per look (start-up, after the fonts). Which family wears
+    which look is the device-family table's to say, not the registry's. Message thread. */
 void buildThemeRegistry();
 
-/** Deletes every theme once (shared themes stand under several names) and empties the
-    registry (early in shutdown). Message thread. */
+/** Deletes every theme and empties the registry (early in shutdown). Message thread. */
 void destroyThemeRegistry();
 
-/** The theme of a device family or product name, any letter case ("Torvane SE", "torvanese",
-    "default" while no device is attached); null for an unknown name. Message thread. */
-VornTheme* findTheme (const juce::String& productName);
+/** The theme of a look by its name, any letter case ("original", "torvane", "zyl", or
+    waitingThemeName); null for an unknown name. Message thread. */
+VornTheme* findTheme (const juce::String& themeName);
 
 /** The registry: lower-cased name to theme. */
 const std::map<juce::String, VornTheme*>& themeRegistry();

@@ -117,7 +117,7 @@ TEST_F (CalibrationScreensTest, ARunCalibratedThroughBothStepsReachesTheRecordAn
 {
     auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
-    CalibrateTab tab (findTheme ("Dalrit"));
+    CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& step1 = tab.getStep1();
     auto& step2 = tab.getStep2();
@@ -171,7 +171,7 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
 {
     auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
-    CalibrateTab tab (findTheme ("Dalrit"));
+    CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& step1 = tab.getStep1();
     auto& step2 = tab.getStep2();
@@ -215,7 +215,7 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
 TEST_F (CalibrationScreensTest, AnUnnamedUnitIsShownAsTheMilesItIsReadIn)
 {
     ASSERT_NE (plugInCalibrationUnit(), nullptr);
-    CalibrateTab tab (findTheme ("Dalrit"));
+    CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& step1 = tab.getStep1();
     const int sensorIndex = indexOfSensor (uncalibratedSensor);
@@ -243,7 +243,7 @@ TEST_F (CalibrationScreensTest, ADecimalCommaCalibratesWithTheWholeNumber)
         GTEST_SKIP() << "no de_DE locale here";
     auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
-    CalibrateTab tab (findTheme ("Dalrit"));
+    CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& step1 = tab.getStep1();
     auto& step2 = tab.getStep2();
@@ -272,7 +272,7 @@ TEST_F (CalibrationScreensTest, ADecimalCommaCalibratesWithTheWholeNumber)
 TEST_F (CalibrationScreensTest, TheRenameEntryReturnsToTheSensorChosenBefore)
 {
     ASSERT_NE (plugInCalibrationUnit(), nullptr);
-    CalibrateTab tab (findTheme ("Dalrit"));
+    CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& chooser = tab.getStep1().getSensorChooser();
     chooser.setSelectedItemIndex (1, juce::sendNotificationSync);

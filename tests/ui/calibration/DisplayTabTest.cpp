@@ -64,7 +64,7 @@ TEST_F (DisplayTabTest, AChangeWritesTheLoopAndKeepsAHiddenHeartRateChosen)
 {
     auto* unit = plugInUnit ("0,1,5", 0);
     ASSERT_NE (unit, nullptr);
-    DisplayTab tab (findTheme ("Dalrit"));
+    DisplayTab tab (findTheme ("original"));
     tab.deviceReady();
     for (int metric = 0; metric < DisplayTab::metricCount; ++metric)
         EXPECT_EQ (tab.getCheckBox (metric).getToggleState(), metric == 0 || metric == 1 || metric == 5) << metric;
@@ -81,7 +81,7 @@ TEST_F (DisplayTabTest, WithAHeartRateSensorUntickingHeartRateLeavesItOut)
 {
     auto* unit = plugInUnit ("0,3,5", 1);
     ASSERT_NE (unit, nullptr);
-    DisplayTab tab (findTheme ("Dalrit"));
+    DisplayTab tab (findTheme ("original"));
     tab.deviceReady();
     ASSERT_TRUE (tab.getCheckBox (DisplayTab::heartRate).isVisible());
     setTicked (tab, DisplayTab::heartRate, false);
@@ -93,7 +93,7 @@ TEST_F (DisplayTabTest, TheLastChosenMetricStaysChosen)
 {
     auto* unit = plugInUnit ("4", 1);
     ASSERT_NE (unit, nullptr);
-    DisplayTab tab (findTheme ("Dalrit"));
+    DisplayTab tab (findTheme ("original"));
     tab.deviceReady();
     setTicked (tab, 4, false);
     EXPECT_TRUE (tab.getCheckBox (4).getToggleState());
@@ -105,7 +105,7 @@ TEST_F (DisplayTabTest, TheLastChosenMetricStaysChosen)
 TEST_F (DisplayTabTest, TogglePreviewsTheChosenMetricsLabelFirst)
 {
     ASSERT_NE (plugInUnit ("0,1,5", 0, true), nullptr);
-    DisplayTab tab (findTheme ("Dalrit"));
+    DisplayTab tab (findTheme ("original"));
     tab.deviceReady();
     EXPECT_EQ (tab.getCurrentMetric(), 0) << "the preview starts on the first chosen metric";
     ASSERT_EQ (tab.getPreviewImage(), &tab.getLabelImage (0));

@@ -8,6 +8,7 @@
 #include "core/ResultCodes.h"
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/imprinting/ImprintBattery.h"
 #include "ui/screens/imprinting/OstrelImprintingScreen.h"
 #include "ui/screens/imprinting/TorvaneImprintingScreen.h"
@@ -30,7 +31,7 @@ protected:
     {
         auto made = std::make_unique<RecordingOwner>();
         owner = made.get();
-        auto built = TorvaneImprintingScreen::createFor (current().get(), std::move (made));
+        auto built = DeviceFamilies::makeSetUpScreen (current().get(), std::move (made));
         screen.reset (dynamic_cast<TorvaneImprintingScreen*> (built.release()));
         return *screen;
     }
@@ -235,6 +236,31 @@ TEST_F (TorvaneImprintingScreenTest, ReportsWhileSettingUpAreTheScreensOwn)
     EXPECT_EQ (owner->retries, 1);
     EXPECT_EQ (owner->broughtToFront, 1);
     EXPECT_EQ (owner->alerts.size(), 1);
+}
+
+// The window's factory gives the first band the first band's screen and both kinds of the
+// second generation (the band and its minimal sibling) theirs; a device that is not a band, no
+// device or no window to report to gets none.
+TEST_F (TorvaneImprintingScreenTest, EachBandGetsItsGenerationsScreenAndNothingElseGetsOne)
+{
+    DeviceManager::registerDeviceClass ("sarkel", [] (VornDevice_I* d) { return new BasicDeviceModel (d, "Sarkel", "device_name_sarkel_png"); });
+    const struct
+    {
+        const char* product;
+        bool screen, secondGeneration;
+    } cases[] = { { "torvane", true, false }, { "torvanese", true, true }, { "sarkel", true, true }, { "kestrow", false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.product);
+        attachBand (c.product, 100);
+        auto built = DeviceFamilies::makeSetUpScreen (current().get(), std::make_unique<RecordingOwner>());
+        EXPECT_EQ (dynamic_cast<TorvaneImprintingScreen*> (built.get()) != nullptr, c.screen);
+        EXPECT_EQ (dynamic_cast<OstrelImprintingScreen*> (built.get()) != nullptr, c.secondGeneration);
+        EXPECT_EQ (DeviceFamilies::makeSetUpScreen (current().get(), nullptr), nullptr) << "no window to report to";
+        built.reset();
+        detach();
+    }
+    EXPECT_EQ (DeviceFamilies::makeSetUpScreen (nullptr, std::make_unique<RecordingOwner>()), nullptr);
 }
 
 TEST (ImprintBatteryTest, ThePretendedChargeRisesByOneEveryRateReadings)

@@ -36,7 +36,7 @@ protected:
         DeviceManager::registerDeviceClass ("kestrow", [] (VornDevice_I* d) -> Device* { return new Kestrow (d); });
     }
 
-    const VornTheme* theme() const { return findTheme ("kestrow"); }
+    const VornTheme* theme() const { return findTheme ("original"); }
 
     /** The watch arrives with the attributes `prepare` gives it (firmware C261 unless set). */
     void plugIn (const std::function<void (FakePluginDevice&)>& prepare = {})

@@ -123,7 +123,7 @@ TEST_F (WristbandTabTest, TimeTabWritesAManualEntryToTheClockAttributes)
     seedSInt (Keys::clockDstOffset, 0);
     DeviceManager::getInstance()->getCurrentDevice()->setClockSetAutomatically (false);
 
-    TimeTab tab (findTheme ("kestrow"));
+    TimeTab tab (findTheme ("original"));
     tab.enter();
     ASSERT_TRUE (tab.getManualTimeButton().getToggleState());
     std::tm shown = tab.getEnteredTime();
@@ -142,7 +142,7 @@ TEST_F (WristbandTabTest, TimeTabsShowTheTwentyFourHourChoiceWithoutWritingIt)
     plugIn();
     seed (Keys::clock24HourMode, true);
     TorvaneTimeTab band (findTheme ("torvane"));
-    TimeTab watch (findTheme ("kestrow"));
+    TimeTab watch (findTheme ("original"));
     for (ClockTab* tab : { (ClockTab*) &band, (ClockTab*) &watch })
     {
         tab->enter();
@@ -171,7 +171,7 @@ TEST_F (WristbandTabTest, ChoosingManualSettingLeavesTheClockAlone)
     auto device = DeviceManager::getInstance()->getCurrentDevice();
     device->setClockSetAutomatically (true);
     TorvaneTimeTab band (findTheme ("torvane"));
-    TimeTab watch (findTheme ("kestrow"));
+    TimeTab watch (findTheme ("original"));
     for (ClockTab* tab : { (ClockTab*) &band, (ClockTab*) &watch })
     {
         device->setClockSetAutomatically (true);

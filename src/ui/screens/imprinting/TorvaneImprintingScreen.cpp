@@ -2,7 +2,6 @@
 #include "CarePage.h"
 #include "HelpPage.h"
 #include "ImprintBattery.h"
-#include "OstrelImprintingScreen.h"
 #include "PersonalizePage.h"
 #include "WelcomePage.h"
 
@@ -14,7 +13,6 @@
 #include "devices/AttributeKeys.h"
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
-#include "devices/OstrelDevice.h"
 #include "devices/TorvaneDevice.h"
 #include "ui/toolkit/SkinnedButtons.h"
 
@@ -51,16 +49,6 @@ const char* TorvaneImprintingScreen::nameOf (unsigned int state)
         case complete: return "Complete";
         default: return "";
     }
-}
-
-std::unique_ptr<ImprintingScreen> TorvaneImprintingScreen::createFor (Device* device, std::unique_ptr<ImprintingOwner> owner)
-{
-    auto band = TorvaneDevice::fromDevice (device);
-    if (band == nullptr || owner == nullptr)
-        return nullptr;
-    if (band->isTorvane())
-        return std::make_unique<TorvaneImprintingScreen> (std::move (owner), *band);
-    return std::make_unique<OstrelImprintingScreen> (std::move (owner), static_cast<OstrelDevice&> (*band));
 }
 
 TorvaneImprintingScreen::TorvaneImprintingScreen (std::unique_ptr<ImprintingOwner> owner, TorvaneDevice& band)

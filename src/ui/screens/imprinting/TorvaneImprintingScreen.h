@@ -47,10 +47,6 @@ public:
     TorvaneImprintingScreen (std::unique_ptr<ImprintingOwner> owner, TorvaneDevice& band);
     ~TorvaneImprintingScreen() override;
 
-    /** The screen for a wristband (the second generation's for any but the first), or null
-        for any other device. */
-    static std::unique_ptr<ImprintingScreen> createFor (Device* device, std::unique_ptr<ImprintingOwner> owner);
-
     //==============================================================================
     bool isActive() const override;
     void poll (Device& device) override;

@@ -1,5 +1,8 @@
 #include "BodyFactory.h"
-#include "ui/screens/tabs/DeviceBodies.h"
+
+#include "devices/Device.h"
+#include "ui/screens/DeviceFamilies.h"
+#include "ui/toolkit/ThemeRegistry.h"
 
 namespace Linkora
 {
@@ -16,10 +19,20 @@ public:
 };
 } // namespace
 
+std::unique_ptr<BodyComponent> createDeviceBody (Device& device, const VornTheme* theme)
+{
+    const juce::String kind (device.getClassName());
+    // Unlike the window's theme, which serves an unknown kind the shoe-sensor unit's look,
+    // a body made without a theme gets none for a kind the table does not know.
+    if (theme == nullptr)
+        if (const auto* known = DeviceFamilies::findKind (kind))
+            theme = findTheme (known->themeName);
+    const auto& family = DeviceFamilies::ofKind (kind);
+    return family.makeBody != nullptr ? family.makeBody (theme, &device) : nullptr;
+}
+
 std::unique_ptr<BodyComponent> createBodyFor (const juce::String& kindName, const VornTheme* theme, Device* device)
 {
-    // A device's own tabbed body; without a device, or for a kind whose body is of another
-    // sort (the charger's), the theme's background.
     if (device != nullptr)
         if (auto tabbed = createDeviceBody (*device, theme))
         {

@@ -3,6 +3,7 @@
 #include "WindowFrame.h"
 
 #include "core/Log.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornTheme.h"
@@ -20,7 +21,7 @@ BodyHost::BodyHost (MainWindow& window) : m_window (window)
 {
     if (themeRegistry().empty())
         buildThemeRegistry();
-    m_theme = findTheme ("default");
+    m_theme = findTheme (waitingThemeName);
     jassert (m_theme != nullptr);
     m_headerImage = m_theme->getHeaderImage();
 }
@@ -41,16 +42,7 @@ void BodyHost::tearDown()
 
 VornTheme* BodyHost::themeForKind (const juce::String& kindName)
 {
-    const char* name = "Dalrit";
-    if (kindName.isEmpty())
-        name = "default";
-    else if (kindName.equalsIgnoreCase ("Kestrow"))
-        name = "Kestrow";
-    else if (kindName.equalsIgnoreCase ("Zylbase"))
-        name = "Zylbase";
-    else if (kindName.equalsIgnoreCase ("Torvane") || kindName.equalsIgnoreCase ("Torvane SE") || kindName.equalsIgnoreCase ("Sarkel"))
-        name = "Torvane";
-    return findTheme (name);
+    return DeviceFamilies::themeFor (kindName);
 }
 
 void BodyHost::setTheme (VornTheme* theme)

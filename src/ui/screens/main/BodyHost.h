@@ -27,7 +27,8 @@ public:
         starting theme's caption goes over it then, as a theme change would put it. */
     void setFrame (WindowFrame& frame);
 
-    /** The theme of a device kind ("default" for none). */
+    /** The theme of a device kind, as the device-family table gives it (the waiting
+        window's for none). */
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
     VornTheme* getTheme() const { return m_theme; }

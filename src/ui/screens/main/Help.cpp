@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/UserInterface.h"
 #include "devices/DeviceConfigQueries.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "web/WebServices.h"
 
 namespace Linkora
@@ -32,22 +33,17 @@ juce::String onSite (const char* path)
 
 juce::String Help::generalPage()
 {
-    return onSite ("/vornnet/support");
+    return onSite (generalPagePath);
 }
 
 juce::String Help::pageFor (const juce::String& deviceName, const juce::String& helpKey)
 {
-    if (deviceName.equalsIgnoreCase ("dalrit"))
-        return helpKey.equalsIgnoreCase ("learnMoreAboutCalibration")
-                   ? onSite ("/vornnet/support#answers/detail/article/dalrit-calibrate")
-                   : onSite ("/vornnet/support#answers/list/p/3169,3178");
-    if (deviceName.equalsIgnoreCase ("kestrow"))
-        return onSite ("/vornnet/support#answers/list/p/3169,3179");
-    if (deviceName.equalsIgnoreCase ("torvane") || deviceName.equalsIgnoreCase ("torvanese"))
-        return onSite ("/vornnet/support#video/video/p/3169,3180");
-    if (deviceName.equalsIgnoreCase ("zylbase"))
-        return generalPage();
-    return {};
+    const auto* family = DeviceFamilies::findProduct (deviceName);
+    if (family == nullptr || family->help.page == nullptr)
+        return {};
+    if (family->help.calibrationPage != nullptr && helpKey.equalsIgnoreCase ("learnMoreAboutCalibration"))
+        return onSite (family->help.calibrationPage);
+    return onSite (family->help.page);
 }
 
 bool Help::launch (const juce::String& helpKey)

@@ -11,12 +11,15 @@ namespace Linkora
 */
 namespace Help
 {
+/** The general support page's path on the site. */
+inline constexpr const char* generalPagePath = "/vornnet/support";
+
 /** The general support page, for no device in particular. */
 juce::String generalPage();
 
-/** The page for a device whose configuration help parameter is `deviceName`; `helpKey` (the
-    tab or link asking, may be empty) chooses among the shoe-sensor unit's pages. Empty for a
-    device the table does not know. */
+/** The page the device-family table gives the device whose configuration help parameter is
+    `deviceName`; `helpKey` (the tab or link asking, may be empty) chooses a family's
+    calibration page. Empty for a device without a page. */
 juce::String pageFor (const juce::String& deviceName, const juce::String& helpKey);
 
 /** Opens the page for the attached device in the user's browser; true once asked. */

@@ -19,7 +19,6 @@
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ModalBox.h"
-#include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -376,11 +375,6 @@ void MainWindow::timerCallback (int timerId)
 
 void MainWindow::newDevice() { m_states->newDevice(); }
 VornTheme* MainWindow::themeForKind (const juce::String& kindName) { return BodyHost::themeForKind (kindName); }
-
-VornTheme* MainWindow::getTheme (const juce::String& productName)
-{
-    return findTheme (productName.toLowerCase());
-}
 
 VornTheme* MainWindow::getTheme() const { return m_bodyHost->getTheme(); }
 const juce::Image& MainWindow::getHeaderImage() const { return m_bodyHost->getHeaderImage(); }

@@ -159,14 +159,12 @@ public:
 
     /** Prepares the window for the current device. */
     void newDevice();
-    /** The theme of a device kind ("default" for none). */
+    /** The theme of a device kind (the waiting window's for none). */
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
     VornTheme* getTheme() const;
     /** The header drawn now: the theme's, or a new device's before its theme is applied. */
     const juce::Image& getHeaderImage() const;
-    /** The theme registered for a product name, in any letter case; null for none. */
-    static VornTheme* getTheme (const juce::String& productName);
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
     /** Builds the body for the device unless the body is already for its kind. */
     void buildBody (const DeviceFacts& device);

@@ -23,6 +23,7 @@
 #include "ui/screens/charger/ZylBody.h"
 #include "ui/screens/charger/ZylVersionBox.h"
 #include "ui/screens/charger/ZylWelcomeBox.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ModalBox.h"
@@ -30,14 +31,6 @@
 namespace Linkora
 {
 static constexpr const char* kLogSource = "MainWindow";
-
-bool DeviceFacts::isKind (std::initializer_list<const char*> names) const
-{
-    for (const char* name : names)
-        if (kindName.equalsIgnoreCase (name))
-            return true;
-    return false;
-}
 
 juce::String DeviceFacts::bodyKey() const
 {
@@ -64,19 +57,20 @@ std::optional<DeviceFacts> MainWindowServices::getCurrentDeviceFacts() const
     device->getError (facts.errorNumber, facts.errorCode);
     facts.uploadedCount = device->getUploadedWorkoutCount();
     facts.chargeState = device->getBatteryChargeState();
-    facts.showsUploadResult = ! facts.isKind ({ "Zylbase" });
+    const auto& family = DeviceFamilies::ofKind (facts.kindName);
+    facts.showsUploadResult = ! family.isCharger;
     facts.hasWorkoutLoop = hasWorkoutLoop (*device);
-    // Only the shoe-sensor unit has sensors; the manager lists them after each of its syncs.
-    if (facts.isKind ({ "Dalrit" }))
+    // The manager lists the sensors after each sync of a family that has them.
+    if (family.hasSensorsToCalibrate)
         facts.sensorsToCalibrate = CalibrateManager::getInstance().getNumSensorsToCalibrate();
     const DeviceConfigQueries queries (device.get());
     auto* config = ConfigFile::getInstance();
     facts.supported = config->isDeviceSupported (queries);
     facts.firmwareOsIncompatible = config->isFirmwareOsIncompatible (queries);
-    if (const auto band = TorvaneDevice::fromDevice (device.get()))
+    if (family.isWristband)
     {
         facts.imprinted = device->getAttributeAsBoolean ("device.status.imprinted", false);
-        facts.imprintState = band->getImprintState();
+        facts.imprintState = TorvaneDevice (device.get()).getImprintState();
     }
     return facts;
 }
@@ -157,7 +151,7 @@ std::unique_ptr<Modal> MainWindowServices::makeFactoryResetAlert()
     if (device == nullptr || ! facts.has_value())
         return nullptr;
     // The charger keeps no workouts: its reset is of the sensors paired with it.
-    const auto kind = facts->isKind ({ "Zylbase" }) ? AlertKind::ResetSensors : AlertKind::FactoryReset;
+    const auto kind = DeviceFamilies::ofKind (facts->kindName).isCharger ? AlertKind::ResetSensors : AlertKind::FactoryReset;
     return std::unique_ptr<Modal> (showDeviceAlert ((int) kind, device.get()));
 }
 
@@ -194,7 +188,7 @@ bool MainWindowServices::isDeviceExpected() const
 
 std::unique_ptr<BodyComponent> MainWindowServices::makeBody (const juce::String& kindName, const VornTheme* theme, Device* device)
 {
-    if (kindName.equalsIgnoreCase ("Zylbase"))
+    if (DeviceFamilies::ofKind (kindName).isCharger)
         if (auto charger = makeChargerBody (device, theme))
             return charger;
     return createBodyFor (kindName, theme, device);

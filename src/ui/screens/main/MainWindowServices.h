@@ -37,8 +37,6 @@ struct DeviceFacts
     /** Part of the body's make-up beyond the kind: the shoe-sensor unit's workout loop. */
     bool hasWorkoutLoop = false;
 
-    /** The kind name equals one of the names, without regard to case. */
-    bool isKind (std::initializer_list<const char*> names) const;
     /** What a body must have been built for to serve this device: its kind, and for the
         shoe-sensor unit whether it has the workout loop (which adds a tab). */
     juce::String bodyKey() const;
@@ -102,7 +100,7 @@ public:
         general support page without a device. */
     virtual void openHelp (const juce::String& helpKey);
     /** The settings body for a device kind: the charger's from makeChargerBody, every other
-        kind's from createBodyFor. */
+        kind's (and the charger's without one) from createBodyFor. */
     virtual std::unique_ptr<BodyComponent> makeBody (const juce::String& kindName, const VornTheme* theme, Device* device);
 
     // Screens of the groups that are built later; each takes the device it is for (null when

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResultCodes.h"
+#include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/tools/UIGrabber.h"
 #include "ui/toolkit/AutowrapButton.h"
@@ -38,6 +39,13 @@ int resetSubCodeFor (int pluginCode)
         case -100: return 6;
         default: return pluginCode;
     }
+}
+
+/** The family of the device, if any; without one, the row of other kinds (its sync words are
+    of workouts). */
+const DeviceFamily& familyOf (const std::optional<DeviceFacts>& device)
+{
+    return DeviceFamilies::ofKind (device.has_value() ? device->kindName : juce::String());
 }
 
 juce::String tr (const char* key)
@@ -205,23 +213,17 @@ void WindowStateMachine::noDeviceNoticeDue()
 
 juce::String WindowStateMachine::uploadingText() const
 {
-    const auto device = m_window.getServices().getCurrentDeviceFacts();
-    return tr (device.has_value() && device->isKind ({ "Torvane", "Torvane SE" }) ? "MainWindow::uploading-torvane-data"
-                                                                                   : "MainWindow::uploading-workouts");
+    return tr (familyOf (m_window.getServices().getCurrentDeviceFacts()).statusTexts.uploading);
 }
 
 juce::String WindowStateMachine::uploadedText() const
 {
-    const auto device = m_window.getServices().getCurrentDeviceFacts();
-    return tr (device.has_value() && device->isKind ({ "Torvane", "Torvane SE" }) ? "MainWindow::torvane-data-successfully-uploaded"
-                                                                                   : "MainWindow::workouts-successfully-uploaded");
+    return tr (familyOf (m_window.getServices().getCurrentDeviceFacts()).statusTexts.uploaded);
 }
 
 juce::String WindowStateMachine::noNewDataText() const
 {
-    const auto device = m_window.getServices().getCurrentDeviceFacts();
-    return tr (device.has_value() && device->isKind ({ "Torvane", "Torvane SE" }) ? "MainWindow::no-new-torvane-data"
-                                                                                   : "MainWindow::no-new-workouts");
+    return tr (familyOf (m_window.getServices().getCurrentDeviceFacts()).statusTexts.noNewData);
 }
 
 juce::String WindowStateMachine::syncResultText (const DeviceFacts& device) const
@@ -260,7 +262,8 @@ void WindowStateMachine::deviceReady()
     enableDrawerForDevice (device);
     if (device.has_value())
     {
-        if (device->isKind ({ "Torvane", "Torvane SE", "Sarkel" }))
+        const auto& family = DeviceFamilies::ofKind (device->kindName);
+        if (family.isWristband)
         {
             m_body.applyDeviceTheme (*device);
             // A band nobody has set up yet goes through the imprinting screen first.
@@ -279,7 +282,7 @@ void WindowStateMachine::deviceReady()
             if (device->restored)
                 m_body.setNavigationLocked (false);
             // Pucks the charger holds for the first time are greeted once.
-            if (device->isKind ({ "Zylbase" }))
+            if (family.isCharger)
             {
                 const auto charger = services.getCurrentDevice();
                 if (auto welcome = services.makeChargerWelcomeBox (charger.get()))
@@ -393,7 +396,7 @@ void WindowStateMachine::offerFactoryReset (int errorNumber, int subCode)
 void WindowStateMachine::imprintingReady()
 {
     const auto device = m_window.getServices().getCurrentDeviceFacts();
-    if (! device.has_value() || ! device->isKind ({ "Torvane", "Torvane SE", "Sarkel" }))
+    if (! device.has_value() || ! DeviceFamilies::ofKind (device->kindName).isWristband)
         return;
     m_imprinting.setScreen (m_window.getServices().makeImprintingScreen (m_window.getServices().getCurrentDevice().get()));
     m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);

@@ -465,13 +465,15 @@ class Walk:
     def choose_in_list(self, window, point):
         """Chooses the entry of the open list at `point` of the window as a user does: the
         pointer on it, then Return once the list shows it highlighted (a click in the list's
-        first quarter second would be dropped)."""
+        first quarter second would be dropped). Returns once the window has drawn what the
+        choice changed: a click that comes while it still works on it can be lost."""
         menu = self.wait_until(self.menu_window, "no list is open")
         self.move_pointer(window, *point)
         row = point[1] + self.geometry(window)[1] - self.geometry(menu)[1]
         self.wait_for_value(lambda: self.list_highlight(menu), lambda rows: rows and rows[0] <= row <= rows[1],
                             "the list never highlighted its entry at row %d" % row)
         self.close_list("Return")
+        self.held_still(window)
 
     def close_list(self, key):
         """Ends the open list with a key (Return takes the highlighted entry) and waits until it

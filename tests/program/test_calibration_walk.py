@@ -318,13 +318,16 @@ class CalibrationWalk(unittest.TestCase):
         self.picture("display-chronograph-chosen")
         # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
         preview = tab["preview"]
-        shown = walk.area_pixels(preview)
+        shown = walk.area_snapshot(preview)
+
+        def showing_other_than(*states):
+            now = walk.area_snapshot(preview)
+            return now if now not in states else None
         walk.click_at(tab["toggle"][0] + TOGGLE_CLICK_INSET, tab["toggle"][1] + TOGGLE_CLICK_INSET)
-        walk.wait_until(lambda: walk.area_pixels(preview) != shown, "TOGGLE left the preview as it was", timeout=5)
-        label = walk.area_pixels(preview)
-        walk.picture("display-toggle-label")   # at once: the label shows for a second
-        walk.wait_until(lambda: walk.area_pixels(preview) not in (label, shown), "the label did not give way to a value",
-                        timeout=5)
+        # The label is what the preview first shows after the click: it stays for a second.
+        label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
+        walk.picture("display-toggle-label")
+        walk.wait_until(lambda: showing_other_than(label, shown), "the label did not give way to a value", timeout=5)
         self.picture("display-toggle-value")
 
 

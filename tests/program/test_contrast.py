@@ -44,10 +44,12 @@ class ContrastWalk(unittest.TestCase):
         return text_contrast(pixel, box, background)
 
     def take_up(self, scenario):
+        """Plugs the device in and waits until it is ready; returns a log mark from before."""
         mark = self.walk.log_mark()
         plug_in(self.walk.home, scenario)
         self.walk.wait_for_log("setState DeviceReady", mark, timeout=60)
         self.addCleanup(self.unplug, scenario)
+        return mark
 
     def unplug(self, scenario):
         mark = self.walk.log_mark()
@@ -61,7 +63,7 @@ class ContrastWalk(unittest.TestCase):
         window = self.walk.main_window()
         readings = {"waiting": self.reading(window, STATUS_PANEL, "status-waiting")}
         for scenario in ("torvane-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"):
-            self.take_up(scenario)
+            mark = self.take_up(scenario)
             if scenario.startswith("zyl"):
                 # The charger greets its new sensors with a box first: its OK is a box button.
                 box = self.walk.wait_until(self.walk.boxes, "the charger never greeted its sensors")[0]
@@ -69,6 +71,9 @@ class ContrastWalk(unittest.TestCase):
                 readings["charger-box-button"] = self.reading(box, (width // 2 - 22, height - 60, 44, 16), "charger-box-button")
                 self.walk.click_in(box, *middle_button(width, height))
                 self.walk.wait_until(lambda: not self.walk.boxes(), "the charger's box stayed open")
+            # The line the device is left with: the window sets it as the pass ends (before
+            # that the panel can still show the pass's last step, holding still a while).
+            self.walk.wait_for_pass_end(mark)
             readings[scenario] = self.reading(window, STATUS_PANEL, "status-" + scenario)
             self.unplug(scenario)
         for header, reading in readings.items():
@@ -77,9 +82,7 @@ class ContrastWalk(unittest.TestCase):
                 self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, reading)
 
     def test_goal_number_and_its_save_read_and_save_looks_off_while_disabled(self):
-        mark = self.walk.log_mark()
-        self.take_up("torvane-healthy")
-        self.walk.wait_for_pass_end(mark)
+        self.walk.wait_for_pass_end(self.take_up("torvane-healthy"))
         window = self.walk.open_drawer(DRAWER_BUTTON_WRISTBAND)
         # The tab opens on the goal, selected: its large bold digits over the selection.
         goal = self.reading(window, GOAL_DIGITS, "goal-selected")

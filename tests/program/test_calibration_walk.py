@@ -24,6 +24,7 @@ STATUS_PANEL = (285, 18, 384, 32)  # in the window
 STATUS_BUTTON_CLICK_BELOW_OUTLINE = 8
 # A TOGGLE click lands this far into the button from its top-left corner.
 TOGGLE_CLICK_INSET = 5
+# The pictures show the whole screen: the boxes are windows of their own.
 PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
 
 
@@ -53,10 +54,6 @@ class CalibrationWalk(unittest.TestCase):
         self.addCleanup(self.walk.close)
         self.home = self.walk.home
 
-    def picture(self, name):
-        """The whole screen once it holds still (the boxes are windows of their own)."""
-        self.walk.picture_when_still(name)
-
     def places(self, screen, since):
         """Where the controls of a screen stood when it came into view last (screen pixels)."""
         self.walk.wait_for_log(screen + " places: ", since)
@@ -67,9 +64,6 @@ class CalibrationWalk(unittest.TestCase):
             if len(words) == 5:
                 found[words[0]] = tuple(int(w) for w in words[1:])
         return found
-
-    def click_place(self, place):
-        self.walk.click_at(*middle(place))
 
     def choose_from_list(self, chooser, downs):
         """Opens a chooser's list with a click and moves `downs` entries down with the keys from
@@ -175,50 +169,50 @@ class CalibrationWalk(unittest.TestCase):
                 attributes=recent_attributes("dalrit-shoe-calibration"))
         walk.wait_for_log("setState DeviceReady", since, timeout=60)
         walk.wait_for_pass_end(since)
-        self.picture("%s-window" % language)
+        walk.picture_when_still("%s-window" % language)
 
         since = walk.log_mark()
         self.open_drawer_on_tab(2)
         step1 = self.places("calibration step 1", since)
         self.assertIn("sensors", step1, "two sensors: the sensor chooser is shown")
-        self.picture("%s-step1" % language)
+        walk.picture_when_still("%s-step1" % language)
 
         pick = self.choose_from_list(step1["runs"], 1)
-        self.picture("%s-step1-runs-list" % language)
+        walk.picture_when_still("%s-step1-runs-list" % language)
         # The highlighted run's distance must read on its row ("4.97 mi", not "4.97 ml").
         row = self.highlighted_row_contrast(walk.wait_until(walk.menu_window, "the list of runs closed"))
         self.assertGreaterEqual(row.ratio, NORMAL_TEXT, row)
         pick()
-        self.picture("%s-step1-run-chosen" % language)
+        walk.picture_when_still("%s-step1-run-chosen" % language)
 
         since = walk.log_mark()
-        self.click_place(step1["next"])
+        walk.click_at(*middle(step1["next"]))
         step2 = self.places("calibration step 2", since)
-        self.picture("%s-step2" % language)
+        walk.picture_when_still("%s-step2" % language)
 
         # Refusals: too far, then too short; the entry stays selected for the next try.
         under_entry = self.under(step2["entry"])
         self.assertEqual(self.red_pixels(under_entry), 0)
         walk.type_text("99")
-        self.click_place(step2["apply"])
+        walk.click_at(*middle(step2["apply"]))
         self.assertRefused(step2["entry"], since)
-        self.picture("%s-step2-refused-too-far" % language)
+        walk.picture_when_still("%s-step2-refused-too-far" % language)
         too_far = walk.area_pixels(under_entry)
         walk.type_text("1")
-        self.click_place(step2["apply"])
+        walk.click_at(*middle(step2["apply"]))
         # Another reason, another message.
         walk.wait_until(lambda: walk.area_pixels(under_entry) != too_far,
                         "the refusal of a short distance said what the long one did", timeout=10)
         self.assertRefused(step2["entry"], since)
-        self.picture("%s-step2-refused-too-short" % language)
+        walk.picture_when_still("%s-step2-refused-too-short" % language)
 
         since = walk.log_mark()
         walk.type_text(typed)
-        self.picture("%s-step2-typed" % language)
-        self.click_place(step2["apply"])
+        walk.picture_when_still("%s-step2-typed" % language)
+        walk.click_at(*middle(step2["apply"]))
         radio_id, _ = self.check_calibration(since, typed_miles)
         self.places("calibration step 1", since)
-        self.picture("%s-step1-calibrated" % language)
+        walk.picture_when_still("%s-step1-calibrated" % language)
         return radio_id
 
     def test_calibrating_a_run_in_the_tab_in_english(self):
@@ -231,27 +225,27 @@ class CalibrationWalk(unittest.TestCase):
         step1 = self.places("calibration step 1", 0)
         since = walk.log_mark()
         pick = self.choose_from_list(step1["sensors"], 2)
-        self.picture("en-step1-sensors-list")
+        walk.picture_when_still("en-step1-sensors-list")
         pick()
         box = self.places("rename box", since)
-        self.picture("en-rename")
+        walk.picture_when_still("en-rename")
         pick = self.choose_from_list(box["sensors"], 1)
         pick()
-        self.picture("en-rename-sensor-chosen")
+        walk.picture_when_still("en-rename-sensor-chosen")
         # Blanks are no name: the box says so in red and stays, and nothing is renamed.
         left = min(box["sensors"][0], box["name"][0])
         message_area = (left, box["sensors"][1], box["apply"][0] + box["apply"][2] - left,
                         box["apply"][1] - box["sensors"][1])
         self.assertEqual(self.red_pixels(message_area), 0)
         walk.type_text("   ")
-        self.click_place(box["apply"])
+        walk.click_at(*middle(box["apply"]))
         walk.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused", timeout=10)
         self.assertNotIn("renamed", self.home.log_text()[since:])
-        self.picture("en-rename-refused")
+        walk.picture_when_still("en-rename-refused")
         walk.type_text("Left shoe")
-        self.click_place(box["apply"])
+        walk.click_at(*middle(box["apply"]))
         walk.wait_for_log("renamed", since)
-        self.picture("en-step1-renamed")
+        walk.picture_when_still("en-step1-renamed")
 
         # The new name reaches the state store with the sensor records when the unit goes.
         since = walk.log_mark()
@@ -272,30 +266,30 @@ class CalibrationWalk(unittest.TestCase):
         plug_in(self.home, "dalrit-uncalibrated")
         walk.wait_for_log("suggest calibration", since, timeout=60)
         walk.wait_for_pass_end(since)
-        self.picture("box-suggestion")
+        walk.picture_when_still("box-suggestion")
 
         since = walk.log_mark()
         walk.click_in(walk.wait_for_main_window(), *self.status_button())
         box = self.places("calibration box", since)
         self.assertIn("runs", box, "two runs: the run chooser is offered")
-        self.picture("box")
+        walk.picture_when_still("box")
         self.assertEqual(self.red_pixels(self.under(box["entry"])), 0)
         walk.type_text("99")
-        self.click_place(box["apply"])
+        walk.click_at(*middle(box["apply"]))
         self.assertRefused(box["entry"], since)
-        self.picture("box-refused")
+        walk.picture_when_still("box-refused")
         # The refusal made the box taller: Return in the entry is APPLY wherever it went.
         walk.type_text("3.5")
         walk.key("Return")
         self.check_calibration(since, 3.5)
         congratulations = self.places("congratulations box", since)
-        self.picture("box-congratulations")
+        walk.picture_when_still("box-congratulations")
         ok = congratulations["ok"]
         before = walk.area_pixels(ok)
-        self.click_place(ok)
+        walk.click_at(*middle(ok))
         # OK ends the box: what stood under its button shows again.
         walk.wait_until(lambda: walk.area_pixels(ok) != before, "the congratulations box stayed", timeout=10)
-        self.picture("box-done")
+        walk.picture_when_still("box-done")
 
     def test_the_display_tab_previews_the_run_loop(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
@@ -308,14 +302,14 @@ class CalibrationWalk(unittest.TestCase):
         self.open_drawer_on_tab(3)
         tab = self.places("display tab", since)
         self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
-        self.picture("display")
+        walk.picture_when_still("display")
         # Ticking the chronograph writes the loop with it, in the loop's order.
         held = lambda: device_holds(self.home, "dalrit-run-loop", "device.workoutLoop")  # noqa: E731
         self.assertIsNone(held())
-        self.click_place(tab["chronograph"])
+        walk.click_at(*middle(tab["chronograph"]))
         walk.wait_for_value(held, lambda loop: loop == "0,1,2,5", "the loop with the chronograph never reached the unit",
                             timeout=10)
-        self.picture("display-chronograph-chosen")
+        walk.picture_when_still("display-chronograph-chosen")
         # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
         preview = tab["preview"]
         shown = walk.area_snapshot(preview)
@@ -328,7 +322,7 @@ class CalibrationWalk(unittest.TestCase):
         label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
         walk.picture("display-toggle-label")
         walk.wait_until(lambda: showing_other_than(label, shown), "the label did not give way to a value", timeout=5)
-        self.picture("display-toggle-value")
+        walk.picture_when_still("display-toggle-value")
 
 
 if __name__ == "__main__":

@@ -49,15 +49,9 @@ class WatchTabsWalk(unittest.TestCase):
         self.addCleanup(self.walk.close)
 
     # ------------------------------------------------------------------------------------------
-    def click(self, place):
-        self.walk.click_in(self.window, *place)
-
     def show_tab(self, name):
         """Shows another tab with its side button, once it is drawn."""
         self.walk.click_and_see(self.window, SIDE_NAV[name], TAB_AREA, "the %s tab never showed" % name)
-
-    def picture(self, name):
-        self.walk.picture_when_still(name, self.window)
 
     def choose(self, combo, index):
         """Opens a combo box's list and chooses its item `index`."""
@@ -87,7 +81,7 @@ class WatchTabsWalk(unittest.TestCase):
         """Clicks a laps radio: the mode is written once, as the new mode, and the watch's
         workout loop is then `loop`."""
         before = len(self.writes_of("device.laps.mode"))
-        self.click(LAP_RADIOS[radio])
+        self.walk.click_in(self.window, *LAP_RADIOS[radio])
         self.assertWritten("device.laps.mode", mode)
         self.assertEqual(self.writes_of("device.laps.mode")[before:], [mode], "one change of mode, one write")
         self.assertHeld("device.workout.loop", loop)
@@ -103,9 +97,9 @@ class WatchTabsWalk(unittest.TestCase):
         self.window = walk.open_drawer(DRAWER_BUTTON)
 
         with self.subTest("profile"):
-            self.picture("profile-mi")
+            walk.picture_when_still("profile-mi", self.window)
             walk.focus(self.window)
-            self.click(WEIGHT_FIELD)
+            walk.click_in(self.window, *WEIGHT_FIELD)
             walk.key("End", "BackSpace", "BackSpace", "BackSpace")
             walk.type_text("150")
             self.assertWritten("athlete.1.weight", "68.0388555")
@@ -116,24 +110,24 @@ class WatchTabsWalk(unittest.TestCase):
 
         with self.subTest("customize in miles"):
             self.show_tab("customize")
-            self.picture("customize-mi-pace-normal")
+            walk.picture_when_still("customize-mi-pace-normal", self.window)
             self.choose(FAVOURITE, 5)  # calories
             self.assertWritten("device.workout.stat", "4")
             self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
             self.choose(SOUNDS, 1)     # during runs only
             self.assertWritten("device.sounds.mode", "2")
-            self.click(REMINDERS_BOX)
+            walk.click_in(self.window, *REMINDERS_BOX)
             self.assertWritten("device.reminders.enabled", "true")
             self.choose(PACE_SPEED, 1)
             self.assertWritten("device.display.speed", "true")
-            self.picture("customize-mi-speed-normal")
-            self.click(INVERTED_BOX)
+            walk.picture_when_still("customize-mi-speed-normal", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
-            self.picture("customize-mi-speed-inverted")
+            walk.picture_when_still("customize-mi-speed-inverted", self.window)
             before = walk.area_snapshot(TAB_AREA, self.window)
-            self.click(DOWN_BUTTON)
+            walk.click_in(self.window, *DOWN_BUTTON)
             walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
-            self.picture("customize-rolling-held")                           # the new screen held
+            walk.picture_when_still("customize-rolling-held", self.window)   # the new screen held
             walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
             # The roll, its pause and the slide after it are over once the tab held still for
             # longer than the pause.
@@ -142,28 +136,28 @@ class WatchTabsWalk(unittest.TestCase):
 
         with self.subTest("edit stats"):
             walk.click_and_see(self.window, EDIT_STAT_LOOP, CLOSE_BUTTON_AREA, "the edit-stats bubble never opened")
-            self.picture("customize-edit-stats")
-            self.click(AUTO_LOOP_BOX)
+            walk.picture_when_still("customize-edit-stats", self.window)
+            walk.click_in(self.window, *AUTO_LOOP_BOX)
             self.assertWritten("device.workout.loop.auto", "true")
             # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
-            self.click(STAT_BOXES[5])
+            walk.click_in(self.window, *STAT_BOXES[5])
             self.assertWritten("device.workout.loop", "1,7,0,4,3")
             for box in (STAT_BOXES[0], STAT_BOXES[1], STAT_BOXES[2]):
-                self.click(box)
+                walk.click_in(self.window, *box)
             self.assertWritten("device.workout.loop", "4,3")
             # Calories is the last box ticked: it stays, and nothing more is written. The
             # program writes in the click itself: once CLOSE, clicked after it, has taken the
             # bubble away, the click on the box is over.
             count = len(self.writes_of("device.workout.loop"))
-            self.click(STAT_BOXES[5])
-            self.picture("customize-edit-stats-last-box")
+            walk.click_in(self.window, *STAT_BOXES[5])
+            walk.picture_when_still("customize-edit-stats-last-box", self.window)
             walk.click_and_see(self.window, CLOSE_BUTTON, CLOSE_BUTTON_AREA, "CLOSE left the edit-stats bubble open")
             self.assertEqual(len(self.writes_of("device.workout.loop")), count)
 
         with self.subTest("laps"):
             # The laps are manual and the favourite, calories, is in the loop "4,3".
             self.show_tab("laps")
-            self.picture("laps-mi")
+            walk.picture_when_still("laps-mi", self.window)
             self.choose_lap_mode("auto", "2", "4,3")
             # Distance becomes the favourite while the laps are automatic; it is not in the loop
             # and stays out of it when the laps only change from automatic to intervals.
@@ -181,25 +175,25 @@ class WatchTabsWalk(unittest.TestCase):
             self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 1)
             self.assertWritten("device.display.metric", "true")
-            self.picture("profile-km")
+            walk.picture_when_still("profile-km", self.window)
             self.show_tab("laps")
-            self.picture("laps-km")
+            walk.picture_when_still("laps-km", self.window)
             self.show_tab("customize")
-            self.picture("customize-km-speed-inverted")
-            self.click(INVERTED_BOX)
+            walk.picture_when_still("customize-km-speed-inverted", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "false")
-            self.picture("customize-km-speed-normal")
+            walk.picture_when_still("customize-km-speed-normal", self.window)
             self.choose(PACE_SPEED, 0)
             self.assertWritten("device.display.speed", "false")
-            self.picture("customize-km-pace-normal")
-            self.click(INVERTED_BOX)
+            walk.picture_when_still("customize-km-pace-normal", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
-            self.picture("customize-km-pace-inverted")
+            walk.picture_when_still("customize-km-pace-inverted", self.window)
             self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 0)
             self.assertWritten("device.display.metric", "false")
             self.show_tab("customize")
-            self.picture("customize-mi-pace-inverted")
+            walk.picture_when_still("customize-mi-pace-inverted", self.window)
 
 
 if __name__ == "__main__":

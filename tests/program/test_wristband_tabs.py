@@ -24,6 +24,11 @@ SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 72, 65 + 31, 60
 TAB_ORIGIN = (148, 65)
 TAB_AREA = TAB_ORIGIN + (721 - TAB_ORIGIN[0], 329)
 
+
+def in_tab(point):
+    """A point given in tab coordinates, in the window's."""
+    return TAB_ORIGIN[0] + point[0], TAB_ORIGIN[1] + point[1]
+
 # Inside the tabs (tab coordinates, from their layout).
 BAND_NAME_EDITOR = (300, 43)
 BAND_NAME_SAVE = (509, 43)
@@ -70,21 +75,15 @@ class WristbandTabsRun(unittest.TestCase):
         return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
 
     # ------------------------------------------------------------------------------- steering
-    def window(self):
-        return self.walk.wait_for_main_window()
-
-    def click_in_tab(self, point):
-        self.walk.click_in(self.window(), TAB_ORIGIN[0] + point[0], TAB_ORIGIN[1] + point[1])
-
     def type_over(self, point, text):
         """Clicks a text field, selects what it holds and types the text over it."""
-        self.click_in_tab(point)
+        self.walk.click_in(self.window, *in_tab(point))
         self.walk.key("End", "shift+Home")
         self.walk.type_text(text, delay=40)
 
     def clear_field(self, point):
         """Clicks a text field and deletes what it holds."""
-        self.click_in_tab(point)
+        self.walk.click_in(self.window, *in_tab(point))
         self.walk.key("End", "shift+Home", "BackSpace")
 
     def report_after(self, mark):
@@ -95,17 +94,16 @@ class WristbandTabsRun(unittest.TestCase):
         """Shows a tab with its side button, waiting until another tab than the one in view has
         been drawn; returns a log mark from before the click."""
         mark = self.walk.log_mark()
-        window = self.window()
         button = (SIDE_NAV_X, SIDE_NAV_FIRST_Y + SIDE_NAV_STEP * TABS.index(name))
-        before = self.walk.area_snapshot(TAB_AREA, window)
+        before = self.walk.area_snapshot(TAB_AREA, self.window)
         in_view, type(self).tab_in_view = self.tab_in_view, name
-        self.walk.click_in(window, *button)
+        self.walk.click_in(self.window, *button)
         if name != in_view:
-            self.walk.wait_for_change(TAB_AREA, before, "the %s tab never showed" % name, window)
+            self.walk.wait_for_change(TAB_AREA, before, "the %s tab never showed" % name, self.window)
         return mark
 
-    def picture(self, band, tab):
-        self.walk.picture_when_still("%s-%s-%s" % (band, tab, self.language), self.window())
+    def picture_name(self, band, tab):
+        return "%s-%s-%s" % (band, tab, self.language)
 
     def take_up(self, scenario):
         """Plugs the band in, waits until it is ready and opens the drawer on its body."""
@@ -119,7 +117,7 @@ class WristbandTabsRun(unittest.TestCase):
             bodies = re.findall(r"body for ([^\n]*) in theme", self.home.log_text())
             return bodies and bodies[-1].startswith("Torvane")
         self.walk.wait_until(torvane_body, "no wristband's body was built", timeout=20)
-        self.walk.open_drawer(DRAWER_BUTTON)
+        self.window = self.walk.open_drawer(DRAWER_BUTTON)
         # A body built for this band was logged before the drawer could open.
         if "body for " in self.log():
             type(self).tab_in_view = TABS[0]
@@ -134,7 +132,7 @@ class WristbandTabsRun(unittest.TestCase):
     def walk_pictures(self, band):
         for tab in TABS:
             self.show_tab(tab)
-            self.picture(band, tab)
+            self.walk.picture_when_still(self.picture_name(band, tab), self.window)
 
 
 class WristbandTabsWalk(WristbandTabsRun):
@@ -147,12 +145,12 @@ class WristbandTabsWalk(WristbandTabsRun):
         # name the tab then shows.
         self.show_tab("customize")
         self.type_over(BAND_NAME_EDITOR, "Morning Band")
-        self.click_in_tab(BAND_NAME_SAVE)
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         self.logged("Successful Response from setBandNameProtoThread")
         (rename,) = self.calls("set-device-info")
         self.assertEqual(json.loads(rename["body"])["deviceString"], "Morning Band")
         self.logged(r"band name read: <Morning Band>\n")
-        self.picture("torvane", "customize-renamed")
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-renamed"), self.window)
 
         def goals_sent():
             return [float(json.loads(call["body"])["targetValue"])
@@ -162,12 +160,12 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.show_tab("dailygoal")
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
-        self.picture("torvane", "dailygoal-99")
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-99"), self.window)
         self.assertFalse(goals_sent())
         self.type_over(GOAL_EDITOR, "150")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.walk.wait_until(goals_sent, "no goal reached the service", timeout=30)
         self.assertEqual(goals_sent()[-1], 150.0)
         self.assertNotIn(99.0, goals_sent(), "the refused goal reached the service")
@@ -175,10 +173,10 @@ class WristbandTabsWalk(WristbandTabsRun):
         # The clock set by hand: an hour on from what the band shows. Shown again, the tab
         # reads from the band the clock it was given.
         self.show_tab("time")
-        self.click_in_tab(MANUAL_TIME)
+        self.walk.click_in(self.window, *in_tab(MANUAL_TIME))
         self.walk.key("Up")
         setting = self.logged(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n")
-        self.picture("torvane", "time-manual")
+        self.walk.picture_when_still(self.picture_name("torvane", "time-manual"), self.window)
         self.show_tab("profile")
         mark = self.show_tab("time")
         read = self.logged(r"band clock: time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n", after=mark)
@@ -198,9 +196,9 @@ class WristbandTabsWalk(WristbandTabsRun):
         # An empty name is the tab's to refuse: with its own message, and never sent.
         mark = self.walk.log_mark()
         self.clear_field(BAND_NAME_EDITOR)
-        self.click_in_tab(BAND_NAME_SAVE)
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         self.logged(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark)
-        self.picture("torvane", "customize-empty-name")
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-empty-name"), self.window)
 
         # The service refuses a good name: the window says which, the tab shows the band's own
         # name again, and SAVE takes the name again once the service does.
@@ -208,16 +206,16 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.addCleanup(self.service.control.clear_faults)
         mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.click_in_tab(BAND_NAME_SAVE)
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         report = self.report_after(mark)
         self.assertIn("did not accept the band name", report.group(1))
         self.logged(r"band name read: <%s>\n" % re.escape(committed), after=report.end())
-        self.picture("torvane", "customize-name-refused")
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-name-refused"), self.window)
 
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.click_in_tab(BAND_NAME_SAVE)
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         self.logged("Successful Response from setBandNameProtoThread", after=mark)
         self.logged(r"band name read: <Evening Band>\n", after=mark)
         sent = [json.loads(call["body"])["deviceString"] for call in self.calls("set-device-info")]
@@ -234,7 +232,7 @@ class WristbandTabsWalk(WristbandTabsRun):
 
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "160")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         self.logged(r"goal read: 160\n", after=mark)
 
@@ -242,10 +240,10 @@ class WristbandTabsWalk(WristbandTabsRun):
         # stands in the header, which shows the band's ready status again.
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.logged(r"ready status: ", after=mark)
-        self.picture("torvane", "dailygoal-refused-99")
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
 
         # The service refuses a goal: the window says which, the tab shows the band's goal
         # again, and SAVE sends the next one.
@@ -254,16 +252,16 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.addCleanup(self.service.control.clear_faults)
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "250")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         report = self.report_after(mark)
         self.assertIn("did not accept the goal", report.group(1))
         self.logged(r"goal read: 160\n", after=report.end())
-        self.picture("torvane", "dailygoal-refused-250")
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-250"), self.window)
 
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "300")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         sent = goals_sent()
         self.assertEqual(sent[0], 160.0)
@@ -277,10 +275,10 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.show_tab("customize")
         first = self.logged(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n")
         # The start hour's selector steps up once.
-        self.click_in_tab(START_HOUR_STEP_UP)
+        self.walk.click_in(self.window, *in_tab(START_HOUR_STEP_UP))
         written = self.logged(r"start hour=(\d+), end hour=(\d+), bit-encoded=([0-9a-f]+)\n")
         self.assertEqual(int(written.group(1)), (int(first.group(2)) + 1) % 24)
-        self.picture("torvanese", "customize-hours")
+        self.walk.picture_when_still(self.picture_name("torvanese", "customize-hours"), self.window)
 
         self.show_tab("time")
         mark = self.show_tab("customize")

@@ -9,24 +9,48 @@ Needs a built tree, xdotool and xwd.
 """
 
 import argparse
-import importlib.util
-import subprocess
 import sys
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "program"))
-from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop, unplug  # noqa: E402
-
-_spec = importlib.util.spec_from_file_location("program_pictures", ROOT / "tools" / "program-pictures.py")
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
+from programrun import plug_in, unplug  # noqa: E402
+from windowwalk import Walk  # noqa: E402
 
 TABS = ["dailygoal", "customize", "time", "profile"]
 LOCALES = {"en": "C.UTF-8", "de": "de_DE.UTF-8", "ja": "ja_JP.UTF-8", "fr": "fr_FR.UTF-8", "es": "es_ES.UTF-8",
            "ru": "ru_RU.UTF-8", "pl": "pl_PL.UTF-8", "ko": "ko_KR.UTF-8", "pt_BR": "pt_BR.UTF-8",
            "zh_CN": "zh_CN.UTF-8", "zh_TW": "zh_TW.UTF-8"}
+# The wristbands' window: the drawer button beside the version in the shut window, the side
+# navigation (one 60-pixel row a tab below the 65-pixel header) and the tab beside it.
+DRAWER_BUTTON = (219, 93)
+SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 72, 96, 60
+TAB_AREA = (148, 65, 721 - 148, 329)
+
+
+def take_pictures(walk, scenario, language):
+    """Plugs the band in and saves each tab of its drawer; False when the band never became ready."""
+    start = walk.log_mark()
+    plug_in(walk.home, scenario)
+    try:
+        walk.wait_for_log("setState DeviceReady", start, timeout=60)
+        walk.wait_for_pass_end(start)
+    except AssertionError:
+        print("%s: the device never became ready" % scenario, file=sys.stderr)
+        return False
+    window = walk.open_drawer(DRAWER_BUTTON)
+    # A body built for this band (logged before the drawer could open) shows its first tab; one
+    # kept from a band of its kind the tab shown last.
+    in_view = TABS[0] if "body for " in walk.home.log_text()[start:] else TABS[-1]
+    for row, tab in enumerate(TABS):
+        button = (SIDE_NAV_X, SIDE_NAV_FIRST_Y + SIDE_NAV_STEP * row)
+        if tab == in_view:
+            walk.click_in(window, *button)
+        else:
+            walk.click_and_see(window, button, TAB_AREA, "the %s tab never showed" % tab)
+        in_view = tab
+        print(walk.picture_when_still("%s-%s-%s" % (scenario, tab, language), window))
+    return True
 
 
 def main():
@@ -37,40 +61,17 @@ def main():
     options = parser.parse_args()
     options.out.mkdir(parents=True, exist_ok=True)
 
-    home = IsolatedHome()
-    service = start_member_service(home)
-    x_server, display = start_x_server()
-    program = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0", DISPLAY=display,
-                         LC_ALL=LOCALES[options.language])
+    walk = Walk(pictures=options.out, with_tray=False, environment={"LC_ALL": LOCALES[options.language]},
+                start_timeout=60)
     failed = False
     try:
-        if not pictures.wait_for(home, "waiting for device", 0):
-            raise RuntimeError("the program never waited for a device:\n" + home.log_text()[-2000:])
         for scenario in options.scenarios:
-            start = len(home.log_text())
-            plug_in(home, scenario)
-            if not pictures.wait_for(home, "setState DeviceReady", start):
-                print("%s: the device never became ready" % scenario, file=sys.stderr)
-                failed = True
-            else:
-                time.sleep(1.5)  # the drawer's animation and the last paint
-                pictures.open_drawer(display, scenario)
-                for row, tab in enumerate(TABS):
-                    window = pictures.main_window(display)
-                    # The side navigation: one 60-pixel row a tab below the 65-pixel header.
-                    subprocess.run(["xdotool", "mousemove", "--window", window, "72", str(96 + 60 * row), "click", "1"],
-                                   env={"DISPLAY": display}, check=True)
-                    time.sleep(0.8)
-                    pictures.save_window(display, options.out, "%s-%s-%s" % (scenario, tab, options.language))
-            start = len(home.log_text())
-            unplug(home, scenario)
-            pictures.wait_for(home, "setState NoDevice", start, timeout=20)
+            failed = not take_pictures(walk, scenario, options.language) or failed
+            start = walk.log_mark()
+            unplug(walk.home, scenario)
+            walk.wait_for_log("setState NoDevice", start, timeout=20)
     finally:
-        stop(program)
-        x_server.terminate()
-        x_server.wait()
-        service.stop()
-        home.cleanup()
+        walk.close()
     return 1 if failed else 0
 
 

@@ -265,3 +265,42 @@ class ProgramOnItsOwnDisplay(unittest.TestCase):
         cls.x_server.wait()
         cls.service.stop()
         cls.home.cleanup()
+
+
+# --- more of a run's reading and starting (shared by the walks) ---------------------------------
+
+def device_record(home, scenario):
+    """What the program wrote to a simulated device, with the values the device holds now: the
+    simulator's record beside the scenario ({} before the first write)."""
+    path = home.data_folder / "simulator" / "written" / (scenario + ".json")
+    try:
+        return json.loads(path.read_text())
+    except (OSError, ValueError):
+        return {}  # none yet, or caught while the simulator replaces it
+
+
+def device_holds(home, scenario, key):
+    """The value a simulated device holds under `key` (its text for a typed one) once the program
+    wrote it; None before."""
+    value = device_record(home, scenario).get(key)
+    return value.get("text") if isinstance(value, dict) else value
+
+
+def start_waiting(test, home, *args, **extra_env):
+    """Starts the program in `home` with a plain log and `args` and waits until it waits for a
+    device (a line logged after this start); the program is stopped after the test."""
+    mark = len(home.log_text())
+
+    def since_start():
+        text = home.log_text()
+        return text[mark:] if len(text) >= mark else text  # a log begun anew
+    process = home.start("--disable-log-file-encryption=1", *args, **extra_env)
+    test.addCleanup(stop, process)
+    if not wait(lambda: "waiting for device" in since_start(), 20):
+        test.fail("the program never waited for a device:\n" + home.log_text()[-2000:])
+    return process
+
+
+def exit_code(process, timeout):
+    """The program's exit code once it ended by itself, waiting `timeout` seconds (scaled)."""
+    return process.wait(timeout * TIME_FACTOR)

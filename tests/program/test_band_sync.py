@@ -2,35 +2,36 @@
 which knows the scenario bands as imprinted (--known-bands)."""
 
 import json
-import time
 import unittest
 
-from programrun import ProgramOnItsOwnDisplay, plug_in, unplug
+from programrun import plug_in, unplug
+from windowwalk import Walk
 
 
-class ProgramRun(ProgramOnItsOwnDisplay):
-    """One program run per test class; each test plugs one band in, waits for the end of its
-    pass and unplugs it."""
+class ProgramRun(unittest.TestCase):
+    """One program run per test class, on an X server of its own with no tray; each test plugs
+    one band in, waits for the end of its pass and unplugs it."""
 
     # More of the program's environment (its language, say).
     environment = {}
 
+    @classmethod
+    def setUpClass(cls):
+        # The member's own page opens after an upload, as it does for a user.
+        cls.walk = Walk(with_tray=False, environment=cls.environment, login_after_upload=True)
+        cls.home, cls.service, cls.process = cls.walk.home, cls.walk.service, cls.walk.process
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.walk.close()
 
     def setUp(self):
-        self.log_start = len(self.home.log_text())
+        self.log_start = self.walk.log_mark()
         self.requests_before = len(self.service.control.requests())
         self.pages_before = len(self.home.opened_pages())
 
     def log(self):
         return self.home.log_text()[self.log_start:]
-
-    def wait_for(self, text, timeout=60.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.log():
-                return True
-            time.sleep(0.05)
-        return False
 
     def calls(self, service):
         return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
@@ -39,14 +40,14 @@ class ProgramRun(ProgramOnItsOwnDisplay):
         """Plugs the band in, waits for the end of its pass and unplugs it again."""
         plug_in(self.home, scenario)
         self.addCleanup(self.unplug_and_wait, scenario)
-        self.assertTrue(self.wait_for(end), self.log()[-4000:])
+        self.walk.wait_for_log(end, self.log_start, timeout=60)
 
     def unplug_and_wait(self, scenario):
         try:
             unplug(self.home, scenario)
         except FileNotFoundError:
             pass  # it dropped off by itself
-        self.wait_for("setState NoDevice", timeout=20)
+        self.walk.wait_for_log("setState NoDevice", self.log_start, timeout=20)
 
 
 class BandSyncTest(ProgramRun):
@@ -71,9 +72,7 @@ class BandSyncTest(ProgramRun):
         self.assertNotIn("showSitRep", self.log())
 
         # Data went up: the member's own page opens (a band set up on the web needs no token).
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and len(self.home.opened_pages()) == self.pages_before:
-            time.sleep(0.1)
+        self.walk.wait_until(lambda: len(self.home.opened_pages()) > self.pages_before, "no page opened", timeout=20)
         pages = self.home.opened_pages()[self.pages_before:]
         self.assertEqual([page.rsplit("/", 2)[-2] for page in pages], ["linkora"])
 
@@ -105,7 +104,7 @@ class BandSyncTest(ProgramRun):
     def test_a_band_pulled_out_during_the_read_leaves_the_program_waiting(self):
         plug_in(self.home, "torvane-unplugged-mid-read")
         self.addCleanup(self.unplug_and_wait, "torvane-unplugged-mid-read")
-        self.assertTrue(self.wait_for("setState NoDevice"), self.log()[-4000:])
+        self.walk.wait_for_log("setState NoDevice", self.log_start, timeout=60)
         self.assertIn("Sync Params: result  = success", self.log())
         self.assertEqual(self.calls("sync"), [])
         self.assertIsNone(self.process.poll())

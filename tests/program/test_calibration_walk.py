@@ -9,88 +9,54 @@ import datetime
 import json
 import os
 import re
-import subprocess
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
-from pathlib import Path
 
-from programrun import (SCENARIOS, SOURCE_DIR, IsolatedHome, deadline_after, plug_in, start_member_service, start_x_server,
-                        stop)
-from xwdpng import xwd_pixels  # noqa: E402
-from contrast import NORMAL_TEXT, luminance, text_contrast  # noqa: E402
-
-import importlib.util  # noqa: E402
-
-_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
+from programrun import SCENARIOS, device_holds, plug_in
+from windowwalk import Walk
+from contrast import NORMAL_TEXT, text_contrast  # noqa: E402 (beside programrun)
 
 MILES_PER_KM = 0.621371192
-WINDOW_WIDTH = 721
-OPEN_HEIGHT = 446
-DRAWER_BUTTON = (360, 93)          # the closed window's drawer button, centred in the orange look
+DRAWER_BUTTON = (360, 93)          # the shut window's drawer button, centred in the orange look
 SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 115, 65 + 24 + 26, 52 + 9   # a side button's middle
 STATUS_PANEL = (285, 18, 384, 32)  # in the window
+# Where the status button's click goes below the top of its grey outline.
+STATUS_BUTTON_CLICK_BELOW_OUTLINE = 8
+# A TOGGLE click lands this far into the button from its top-left corner.
+TOGGLE_CLICK_INSET = 5
+# The pictures show the whole screen: the boxes are windows of their own.
 PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
 
 
-def recent_scenario(name, **attributes):
-    """A scenario whose workouts took place in the last days, so that the unit lists every
-    sensor that recorded them (a sensor unused for half a year is not offered)."""
-    document = json.loads((SCENARIOS / (name + ".json")).read_text())
+def recent_attributes(name):
+    """A scenario's attributes with its workouts moved to the last days, so that the unit lists
+    every sensor that recorded them (a sensor unused for half a year is not offered)."""
+    attributes = json.loads((SCENARIOS / (name + ".json")).read_text())["attributes"]
     today = datetime.date.today()
-    for key, value in list(document["attributes"].items()):
-        if key.endswith(".xml"):
-            def shifted(match):
-                day = int(match.group(1))
-                return (today - datetime.timedelta(days=8 - day)).isoformat() + "T"
-            document["attributes"][key] = re.sub(r"2024-06-0(\d)T", shifted, value)
-    document["attributes"].update(attributes)
-    return document
+
+    def shifted(match):
+        day = int(match.group(1))
+        return (today - datetime.timedelta(days=8 - day)).isoformat() + "T"
+    return {key: re.sub(r"2024-06-0(\d)T", shifted, value) for key, value in attributes.items() if key.endswith(".xml")}
+
+
+def middle(place):
+    """The middle of a place (x, y, width, height) the program logged, on the screen."""
+    x, y, width, height = place
+    return x + width // 2, y + height // 2
 
 
 class CalibrationWalk(unittest.TestCase):
-    """One program run per test, on a display of its own."""
-
-    environment = {}
+    """One program run per test, on a display of its own with no tray."""
 
     def start_program(self, **environment):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.service = start_member_service(self.home)
-        self.addCleanup(self.service.stop)
-        x_server, self.display = start_x_server()
-        self.addCleanup(lambda: (x_server.terminate(), x_server.wait()))
-        env = dict(self.environment)
-        env.update(environment)
-        self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                       DISPLAY=self.display, **env)
-        self.addCleanup(stop, self.process)
-        self.assertTrue(self.home.wait_for_log("waiting for device", timeout=60), self.home.log_text()[-2000:])
-
-    def plug_in_document(self, name, document):
-        folder = self.home.data_folder / "simulator"
-        folder.mkdir(parents=True, exist_ok=True)
-        temporary = folder / ("." + name + ".part")
-        temporary.write_text(json.dumps(document))
-        os.replace(temporary, folder / (name + ".json"))
-
-    # -- the log -------------------------------------------------------------------------
-    def mark(self):
-        return len(self.home.log_text())
-
-    def wait_for(self, text, since, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.home.log_text()[since:]:
-                return True
-            time.sleep(0.05)
-        self.fail("no '%s' in the log:\n%s" % (text, self.home.log_text()[since:][-3000:]))
+        self.walk = Walk(pictures=PICTURES, with_tray=False, environment=environment, start_timeout=60)
+        self.addCleanup(self.walk.close)
+        self.home = self.walk.home
 
     def places(self, screen, since):
         """Where the controls of a screen stood when it came into view last (screen pixels)."""
-        self.wait_for(screen + " places: ", since)
+        self.walk.wait_for_log(screen + " places: ", since)
         line = [l for l in self.home.log_text()[since:].splitlines() if screen + " places: " in l][-1]
         found = {}
         for part in line.split(" places: ", 1)[1].split("; "):
@@ -99,97 +65,27 @@ class CalibrationWalk(unittest.TestCase):
                 found[words[0]] = tuple(int(w) for w in words[1:])
         return found
 
-    # -- the display ---------------------------------------------------------------------
-    def xdo(self, *args):
-        return subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, capture_output=True, text=True,
-                              timeout=20).stdout
-
-    def window(self):
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            for window in self.xdo("search", "--onlyvisible", "--name", "^VornNet Linkora$").split():
-                geometry = self.xdo("getwindowgeometry", "--shell", window)
-                if "WIDTH=%d\n" % WINDOW_WIDTH in geometry:
-                    values = dict(line.split("=") for line in geometry.split())
-                    return window, int(values["X"]), int(values["Y"])
-            time.sleep(0.2)
-        self.fail("no main window")
-
-    def click_in_window(self, x, y):
-        _, left, top = self.window()
-        self.click(left + x, top + y)
-
-    def click(self, x, y):
-        self.xdo("mousemove", str(x), str(y))
-        time.sleep(0.15)
-        self.xdo("click", "1")
-        time.sleep(0.4)
-
-    def click_place(self, place):
-        x, y, w, h = place
-        self.click(x + w // 2, y + h // 2)
-
-    def keys(self, *names):
-        for name in names:
-            self.xdo("key", "--clearmodifiers", name)
-            time.sleep(0.15)
-
-    def type(self, text):
-        self.xdo("type", "--delay", "80", text)
-        time.sleep(0.3)
-
     def choose_from_list(self, chooser, downs):
         """Opens a chooser's list with a click and moves `downs` entries down with the keys from
         the chosen entry, which the list opens on (from the top when none is chosen); the
         function returned takes the entry."""
-        self.click_place(chooser)
-        # The keys go to the list once it shows.
-        pictures.wait_for_menu(self.display)
-        time.sleep(0.2)
-        self.keys(*(["Down"] * downs))
-        return lambda: self.keys("Return")
-
-    def picture(self, name, settle=0.6):
-        time.sleep(settle)  # the last paint
-        if not PICTURES:
-            return
-        dump = subprocess.run(["xwd", "-silent", "-root"], env={"DISPLAY": self.display}, capture_output=True,
-                              check=True).stdout
-        folder = Path(PICTURES)
-        folder.mkdir(parents=True, exist_ok=True)
-        (folder / (name + ".png")).write_bytes(pictures.xwd_to_png(dump))
+        self.walk.open_list(middle(chooser))
+        self.walk.move_in_list(downs)
+        return lambda: self.walk.close_list("Return")
 
     def open_drawer_on_tab(self, index):
-        self.click_in_window(*DRAWER_BUTTON)
-        # The drawer waits for the profile sync (5 s at most), then slides open.
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            window, _, _ = self.window()
-            if "HEIGHT=%d\n" % OPEN_HEIGHT in self.xdo("getwindowgeometry", "--shell", window):
-                break
-            time.sleep(0.2)
-        else:
-            self.fail("the drawer did not open")
-        time.sleep(0.8)
-        self.click_in_window(SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
+        window = self.walk.open_drawer(DRAWER_BUTTON)
+        self.walk.click_in(window, SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
 
     def status_button(self):
-        """The status panel's button, found on the screen: the longest run of its grey outline.
+        """The status panel's button, found in the window: the longest run of its grey outline.
         The panel alternates the sync result with the suggestion that carries the button, so
         it is looked for until it shows."""
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            found = self.find_status_button()
-            if found is not None:
-                return found
-            time.sleep(0.5)
-        self.fail("no status button on the screen")
+        return self.walk.wait_for_value(self.find_status_button, lambda found: found is not None,
+                                        "no status button in the window", timeout=20)
 
     def find_status_button(self):
-        window, left, top = self.window()
-        dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": self.display}, capture_output=True,
-                              check=True).stdout
-        _, _, pixel = xwd_pixels(dump)
+        _, _, pixel = self.walk.pixels(self.walk.wait_for_main_window())
         x0, y0, w, h = STATUS_PANEL
         best = None
         for y in range(y0, y0 + h):
@@ -205,54 +101,20 @@ class CalibrationWalk(unittest.TestCase):
                     run = 0
         if best is None:
             return None
-        return left + best[0] + best[2] // 2, top + best[1] + 8
-
-    def screen_pixels(self, area):
-        """The colours of a screen area (x, y, width, height), row by row."""
-        dump = subprocess.run(["xwd", "-silent", "-root"], env={"DISPLAY": self.display}, capture_output=True,
-                              check=True).stdout
-        _, _, pixel = xwd_pixels(dump)
-        x0, y0, w, h = area
-        return [[pixel(x, y) for x in range(x0, x0 + w)] for y in range(y0, y0 + h)]
+        return best[0] + best[2] // 2, best[1] + STATUS_BUTTON_CLICK_BELOW_OUTLINE
 
     def highlighted_row_contrast(self, menu):
-        """How the text of an open list's highlighted row stands out from the row: the row is
-        the darkest long run of one colour down the list's right edge (the rows' fill is
-        lighter than the highlight)."""
-        # Looked at once the list holds still: the highlight's paint is over.
-        def look():
-            return subprocess.run(["xwd", "-silent", "-id", menu], env={"DISPLAY": self.display}, capture_output=True,
-                                  check=True).stdout
-        dump = look()
-        deadline = deadline_after(10.0)
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            again = look()
-            if again == dump:
-                break
-            dump = again
-        width, height, pixel = xwd_pixels(dump)
-        column = [pixel(width - 4, y) for y in range(height)] + [None]
-        runs, start = [], 0
-        for y in range(1, len(column)):
-            if column[y] != column[start]:
-                if y - start >= 8:
-                    runs.append((luminance(column[start]), start, y - start))
-                start = y
-        self.assertTrue(runs, "no row in the list")
-        _, top, length = min(runs)
-        return text_contrast(pixel, (3, top + 1, width - 8, length - 2))
+        """How the text of an open list's highlighted row stands out from the row, once the
+        list holds still (the highlight's paint is over)."""
+        width, _, pixel = self.walk.held_still(menu)
+        row = self.walk.list_highlight(menu)
+        self.assertIsNotNone(row, "no highlighted row in the list")
+        top, bottom = row
+        return text_contrast(pixel, (3, top + 1, width - 8, bottom - top - 1))
 
     def red_pixels(self, area):
         """How many pixels of a screen area are drawn in the red of a refusal's message."""
-        return sum(1 for row in self.screen_pixels(area) for (r, g, b) in row if r > 180 and g < 110 and b < 90)
-
-    def wait_until(self, condition, what, timeout=10.0):
-        deadline = deadline_after(timeout)
-        while not condition():
-            if time.monotonic() > deadline:
-                self.fail(what)
-            time.sleep(0.1)
+        return sum(1 for row in self.walk.area_pixels(area) for (r, g, b) in row if r > 180 and g < 110 and b < 90)
 
     @staticmethod
     def under(entry):
@@ -261,17 +123,8 @@ class CalibrationWalk(unittest.TestCase):
         return (x, y + h + 2, 320, 36)
 
     def assertRefused(self, entry, since):
-        self.wait_until(lambda: self.red_pixels(self.under(entry)) > 20, "no refusal shown under the entry")
+        self.walk.wait_until(lambda: self.red_pixels(self.under(entry)) > 20, "no refusal shown under the entry", timeout=10)
         self.assertNotIn("calibrated ", self.home.log_text()[since:])
-
-    def held(self, scenario, key):
-        """What the simulated unit holds now under `key`, once the program wrote it."""
-        record = self.home.data_folder / "simulator" / "written" / (scenario + ".json")
-        try:
-            value = json.loads(record.read_text()).get(key)
-        except (OSError, ValueError):
-            return None
-        return value.get("text") if isinstance(value, dict) else value
 
     # -- the store ------------------------------------------------------------------------
     def stored_run(self, radio_id):
@@ -284,9 +137,16 @@ class CalibrationWalk(unittest.TestCase):
                         return emped, run
         self.fail("no calibration run of sensor %s in linkora.dat" % radio_id)
 
+    def stored_sensor_names(self):
+        try:
+            store = ElementTree.parse(self.home.data_folder / "linkora.dat").getroot()
+        except (OSError, ElementTree.ParseError):
+            return []  # not written yet
+        return [emped.get("name") for emped in store.iter("emped")]
+
     def check_calibration(self, since, typed_miles):
         """The log line of the calibration, the factor the unit now holds and the store."""
-        self.wait_for("calibrated run ", since)
+        self.walk.wait_for_log("calibrated run ", since)
         line = [l for l in self.home.log_text()[since:].splitlines() if "calibrated run " in l][-1]
         found = re.search(r"calibrated run (\d+) of sensor (\d+) with ([\d.]+) miles \(stored\); (\S+) = ([\d.]+) on the unit",
                           line)
@@ -303,97 +163,96 @@ class CalibrationWalk(unittest.TestCase):
 
     # -- the walks ------------------------------------------------------------------------
     def walk_the_tab(self, language, typed, typed_miles, scenario_name):
-        since = self.mark()
-        self.plug_in_document(scenario_name, recent_scenario("dalrit-shoe-calibration"))
-        self.wait_for("setState DeviceReady", since, timeout=60)
-        time.sleep(1.5)
-        self.picture("%s-window" % language)
+        walk = self.walk
+        since = walk.log_mark()
+        plug_in(self.home, "dalrit-shoe-calibration", name=scenario_name,
+                attributes=recent_attributes("dalrit-shoe-calibration"))
+        walk.wait_for_log("setState DeviceReady", since, timeout=60)
+        walk.wait_for_pass_end(since)
+        walk.picture_when_still("%s-window" % language)
 
-        since = self.mark()
+        since = walk.log_mark()
         self.open_drawer_on_tab(2)
         step1 = self.places("calibration step 1", since)
         self.assertIn("sensors", step1, "two sensors: the sensor chooser is shown")
-        self.picture("%s-step1" % language)
+        walk.picture_when_still("%s-step1" % language)
 
         pick = self.choose_from_list(step1["runs"], 1)
-        self.picture("%s-step1-runs-list" % language)
+        walk.picture_when_still("%s-step1-runs-list" % language)
         # The highlighted run's distance must read on its row ("4.97 mi", not "4.97 ml").
-        row = self.highlighted_row_contrast(pictures.wait_for_menu(self.display))
+        row = self.highlighted_row_contrast(walk.wait_until(walk.menu_window, "the list of runs closed"))
         self.assertGreaterEqual(row.ratio, NORMAL_TEXT, row)
         pick()
-        self.picture("%s-step1-run-chosen" % language)
+        walk.picture_when_still("%s-step1-run-chosen" % language)
 
-        since = self.mark()
-        self.click_place(step1["next"])
+        since = walk.log_mark()
+        walk.click_at(*middle(step1["next"]))
         step2 = self.places("calibration step 2", since)
-        self.picture("%s-step2" % language)
+        walk.picture_when_still("%s-step2" % language)
 
         # Refusals: too far, then too short; the entry stays selected for the next try.
-        self.assertEqual(self.red_pixels(self.under(step2["entry"])), 0)
-        self.type("99")
-        self.click_place(step2["apply"])
+        under_entry = self.under(step2["entry"])
+        self.assertEqual(self.red_pixels(under_entry), 0)
+        walk.type_text("99")
+        walk.click_at(*middle(step2["apply"]))
         self.assertRefused(step2["entry"], since)
-        self.picture("%s-step2-refused-too-far" % language)
-        too_far = self.screen_pixels(self.under(step2["entry"]))
-        self.type("1")
-        self.click_place(step2["apply"])
+        walk.picture_when_still("%s-step2-refused-too-far" % language)
+        too_far = walk.area_pixels(under_entry)
+        walk.type_text("1")
+        walk.click_at(*middle(step2["apply"]))
         # Another reason, another message.
-        self.wait_until(lambda: self.screen_pixels(self.under(step2["entry"])) != too_far,
-                        "the refusal of a short distance said what the long one did")
+        walk.wait_until(lambda: walk.area_pixels(under_entry) != too_far,
+                        "the refusal of a short distance said what the long one did", timeout=10)
         self.assertRefused(step2["entry"], since)
-        self.picture("%s-step2-refused-too-short" % language)
+        walk.picture_when_still("%s-step2-refused-too-short" % language)
 
-        since = self.mark()
-        self.type(typed)
-        self.picture("%s-step2-typed" % language)
-        self.click_place(step2["apply"])
+        since = walk.log_mark()
+        walk.type_text(typed)
+        walk.picture_when_still("%s-step2-typed" % language)
+        walk.click_at(*middle(step2["apply"]))
         radio_id, _ = self.check_calibration(since, typed_miles)
         self.places("calibration step 1", since)
-        self.picture("%s-step1-calibrated" % language)
+        walk.picture_when_still("%s-step1-calibrated" % language)
         return radio_id
 
     def test_calibrating_a_run_in_the_tab_in_english(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
         self.walk_the_tab("en", "3.5", 3.5, "dalrit-calibration")
+        walk = self.walk
 
         # Rename: the sensor chooser's last entry (two below the first sensor, shown), the
         # rename box, a refused name, a new one.
         step1 = self.places("calibration step 1", 0)
-        since = self.mark()
+        since = walk.log_mark()
         pick = self.choose_from_list(step1["sensors"], 2)
-        self.picture("en-step1-sensors-list")
+        walk.picture_when_still("en-step1-sensors-list")
         pick()
         box = self.places("rename box", since)
-        self.picture("en-rename")
+        walk.picture_when_still("en-rename")
         pick = self.choose_from_list(box["sensors"], 1)
         pick()
-        self.picture("en-rename-sensor-chosen")
+        walk.picture_when_still("en-rename-sensor-chosen")
         # Blanks are no name: the box says so in red and stays, and nothing is renamed.
         left = min(box["sensors"][0], box["name"][0])
         message_area = (left, box["sensors"][1], box["apply"][0] + box["apply"][2] - left,
                         box["apply"][1] - box["sensors"][1])
         self.assertEqual(self.red_pixels(message_area), 0)
-        self.type("   ")
-        self.click_place(box["apply"])
-        self.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused")
+        walk.type_text("   ")
+        walk.click_at(*middle(box["apply"]))
+        walk.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused", timeout=10)
         self.assertNotIn("renamed", self.home.log_text()[since:])
-        self.picture("en-rename-refused")
-        self.type("Left shoe")
-        self.click_place(box["apply"])
-        self.wait_for("renamed", since)
-        time.sleep(0.5)
-        self.picture("en-step1-renamed")
+        walk.picture_when_still("en-rename-refused")
+        walk.type_text("Left shoe")
+        walk.click_at(*middle(box["apply"]))
+        walk.wait_for_log("renamed", since)
+        walk.picture_when_still("en-step1-renamed")
 
         # The new name reaches the state store with the sensor records when the unit goes.
-        since = self.mark()
+        since = walk.log_mark()
         (self.home.data_folder / "simulator" / "dalrit-calibration.json").unlink()
-        self.wait_for("setState NoDevice", since)
-        deadline = time.monotonic() + 10
-        names = []
-        while time.monotonic() < deadline and "Left shoe" not in names:
-            store = ElementTree.parse(self.home.data_folder / "linkora.dat").getroot()
-            names = [emped.get("name") for emped in store.iter("emped")]
-            time.sleep(0.2)
+        walk.wait_for_log("setState NoDevice", since)
+        names = walk.wait_for_value(self.stored_sensor_names, lambda names: "Left shoe" in names,
+                                    "the new name never reached the state store", timeout=10)
         self.assertIn("Left shoe", names)
 
     def test_calibrating_a_run_in_the_tab_in_german_with_a_decimal_comma(self):
@@ -402,64 +261,68 @@ class CalibrationWalk(unittest.TestCase):
 
     def test_the_one_box_calibration_from_the_status_button(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
-        since = self.mark()
+        walk = self.walk
+        since = walk.log_mark()
         plug_in(self.home, "dalrit-uncalibrated")
-        self.wait_for("suggest calibration", since, timeout=60)
-        time.sleep(2.0)
-        self.picture("box-suggestion")
+        walk.wait_for_log("suggest calibration", since, timeout=60)
+        walk.wait_for_pass_end(since)
+        walk.picture_when_still("box-suggestion")
 
-        since = self.mark()
-        self.click(*self.status_button())
+        since = walk.log_mark()
+        walk.click_in(walk.wait_for_main_window(), *self.status_button())
         box = self.places("calibration box", since)
         self.assertIn("runs", box, "two runs: the run chooser is offered")
-        self.picture("box")
+        walk.picture_when_still("box")
         self.assertEqual(self.red_pixels(self.under(box["entry"])), 0)
-        self.type("99")
-        self.click_place(box["apply"])
+        walk.type_text("99")
+        walk.click_at(*middle(box["apply"]))
         self.assertRefused(box["entry"], since)
-        self.picture("box-refused")
+        walk.picture_when_still("box-refused")
         # The refusal made the box taller: Return in the entry is APPLY wherever it went.
-        self.type("3.5")
-        self.keys("Return")
+        walk.type_text("3.5")
+        walk.key("Return")
         self.check_calibration(since, 3.5)
         congratulations = self.places("congratulations box", since)
-        self.picture("box-congratulations")
+        walk.picture_when_still("box-congratulations")
         ok = congratulations["ok"]
-        before = self.screen_pixels(ok)
-        self.click_place(ok)
+        before = walk.area_pixels(ok)
+        walk.click_at(*middle(ok))
         # OK ends the box: what stood under its button shows again.
-        self.wait_until(lambda: self.screen_pixels(ok) != before, "the congratulations box stayed")
-        self.picture("box-done")
+        walk.wait_until(lambda: walk.area_pixels(ok) != before, "the congratulations box stayed", timeout=10)
+        walk.picture_when_still("box-done")
 
     def test_the_display_tab_previews_the_run_loop(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
-        since = self.mark()
+        walk = self.walk
+        since = walk.log_mark()
         plug_in(self.home, "dalrit-run-loop")
-        self.wait_for("setState DeviceReady", since, timeout=60)
-        time.sleep(1.5)
-        since = self.mark()
+        walk.wait_for_log("setState DeviceReady", since, timeout=60)
+        walk.wait_for_pass_end(since)
+        since = walk.log_mark()
         self.open_drawer_on_tab(3)
         tab = self.places("display tab", since)
         self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
-        time.sleep(1.2)
-        self.picture("display")
+        walk.picture_when_still("display")
         # Ticking the chronograph writes the loop with it, in the loop's order.
-        self.assertIsNone(self.held("dalrit-run-loop", "device.workoutLoop"))
-        self.click_place(tab["chronograph"])
-        self.wait_until(lambda: self.held("dalrit-run-loop", "device.workoutLoop") == "0,1,2,5",
-                        "the loop with the chronograph did not reach the unit: %s"
-                        % self.held("dalrit-run-loop", "device.workoutLoop"))
-        self.picture("display-chronograph-chosen")
+        held = lambda: device_holds(self.home, "dalrit-run-loop", "device.workoutLoop")  # noqa: E731
+        self.assertIsNone(held())
+        walk.click_at(*middle(tab["chronograph"]))
+        walk.wait_for_value(held, lambda loop: loop == "0,1,2,5", "the loop with the chronograph never reached the unit",
+                            timeout=10)
+        walk.picture_when_still("display-chronograph-chosen")
         # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
         preview = tab["preview"]
-        shown = self.screen_pixels(preview)
-        self.xdo("mousemove", str(tab["toggle"][0] + 5), str(tab["toggle"][1] + 5), "click", "1")
-        self.wait_until(lambda: self.screen_pixels(preview) != shown, "TOGGLE left the preview as it was", timeout=5)
-        label = self.screen_pixels(preview)
-        self.picture("display-toggle-label", settle=0.3)   # the label shows for a second
-        self.wait_until(lambda: self.screen_pixels(preview) not in (label, shown), "the label did not give way to a value",
-                        timeout=5)
-        self.picture("display-toggle-value")
+        shown = walk.area_snapshot(preview)
+
+        def showing_other_than(*states):
+            now = walk.area_snapshot(preview)
+            return now if now not in states else None
+        walk.click_at(tab["toggle"][0] + TOGGLE_CLICK_INSET, tab["toggle"][1] + TOGGLE_CLICK_INSET)
+        # The label is what the preview first shows after the click: it stays for a second.
+        label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
+        walk.picture("display-toggle-label")
+        walk.wait_until(lambda: showing_other_than(label, shown), "the label did not give way to a value", timeout=5)
+        walk.picture_when_still("display-toggle-value")
 
 
 if __name__ == "__main__":

@@ -13,17 +13,20 @@ import sys
 import unittest
 
 from programrun import SOURCE_DIR, plug_in, unplug
-from windowwalk import Walk
+from windowwalk import Walk, middle_button
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
 
 STATUS_PANEL = (285, 18, 384, 32)           # in the main window
 DRAWER_BUTTON_WRISTBAND = (219, 93)
-OPEN_HEIGHT = 446
-# The wristband's goal tab, in the open window: the digits of the goal field and SAVE's caption.
+# The wristband's goal tab, in the open window: the digits of the goal field and SAVE's caption,
+# where the field and SAVE are clicked, and a spot of the tab away from both.
 GOAL_DIGITS = (490, 136, 95, 42)
 SAVE_CAPTION = (527, 202, 60, 20)
+GOAL_FIELD = (557, 158)
+SAVE_BUTTON = (SAVE_CAPTION[0] + 30, SAVE_CAPTION[1] + 10)
+AWAY_FROM_SAVE = (700, 300)
 
 
 class ContrastWalk(unittest.TestCase):
@@ -41,10 +44,12 @@ class ContrastWalk(unittest.TestCase):
         return text_contrast(pixel, box, background)
 
     def take_up(self, scenario):
+        """Plugs the device in and waits until it is ready; returns a log mark from before."""
         mark = self.walk.log_mark()
         plug_in(self.walk.home, scenario)
         self.walk.wait_for_log("setState DeviceReady", mark, timeout=60)
         self.addCleanup(self.unplug, scenario)
+        return mark
 
     def unplug(self, scenario):
         mark = self.walk.log_mark()
@@ -58,14 +63,17 @@ class ContrastWalk(unittest.TestCase):
         window = self.walk.main_window()
         readings = {"waiting": self.reading(window, STATUS_PANEL, "status-waiting")}
         for scenario in ("torvane-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"):
-            self.take_up(scenario)
+            mark = self.take_up(scenario)
             if scenario.startswith("zyl"):
                 # The charger greets its new sensors with a box first: its OK is a box button.
                 box = self.walk.wait_until(self.walk.boxes, "the charger never greeted its sensors")[0]
                 width, height = self.walk.geometry(box)[2:]
                 readings["charger-box-button"] = self.reading(box, (width // 2 - 22, height - 60, 44, 16), "charger-box-button")
-                self.walk.click_in(box, width // 2, height - 52)
+                self.walk.click_in(box, *middle_button(width, height))
                 self.walk.wait_until(lambda: not self.walk.boxes(), "the charger's box stayed open")
+            # The line the device is left with: the window sets it as the pass ends (before
+            # that the panel can still show the pass's last step, holding still a while).
+            self.walk.wait_for_pass_end(mark)
             readings[scenario] = self.reading(window, STATUS_PANEL, "status-" + scenario)
             self.unplug(scenario)
         for header, reading in readings.items():
@@ -74,10 +82,8 @@ class ContrastWalk(unittest.TestCase):
                 self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, reading)
 
     def test_goal_number_and_its_save_read_and_save_looks_off_while_disabled(self):
-        self.take_up("torvane-healthy")
-        window = self.walk.main_window()
-        self.walk.click_in(window, *DRAWER_BUTTON_WRISTBAND)
-        self.walk.wait_until(lambda: self.walk.geometry(window)[3] == OPEN_HEIGHT, "the drawer never opened")
+        self.walk.wait_for_pass_end(self.take_up("torvane-healthy"))
+        window = self.walk.open_drawer(DRAWER_BUTTON_WRISTBAND)
         # The tab opens on the goal, selected: its large bold digits over the selection.
         goal = self.reading(window, GOAL_DIGITS, "goal-selected")
         enabled = self.reading(window, SAVE_CAPTION, "save-enabled")
@@ -86,12 +92,12 @@ class ContrastWalk(unittest.TestCase):
         for service in ("create-daily-goal", "update-daily-goal"):
             self.walk.service.control.set_fault(service, delay=6)
         self.addCleanup(self.walk.service.control.clear_faults)
-        self.walk.click_in(window, 557, 158)
+        self.walk.click_in(window, *GOAL_FIELD)
         self.walk.key("End", "shift+Home")
-        self.walk.xdotool("type", "--delay", "40", "150")
+        self.walk.type_text("150", delay=40)
         mark = self.walk.log_mark()
-        self.walk.click_in(window, SAVE_CAPTION[0] + 30, SAVE_CAPTION[1] + 10)
-        self.walk.xdotool("mousemove", "--window", window, 700, 300)
+        self.walk.click_in(window, *SAVE_BUTTON)
+        self.walk.move_pointer(window, *AWAY_FROM_SAVE)
         # SAVE goes off as the goal is sent.
         self.walk.wait_until(lambda: "daily-goal" in self.walk.home.log_text()[mark:], "the goal was never sent")
         disabled = self.reading(window, SAVE_CAPTION, "save-disabled")

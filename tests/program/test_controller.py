@@ -1,10 +1,10 @@
 """The controller's connection routine in the real program, with simulated devices."""
 
 import re
-import time
 import unittest
 
-from programrun import IsolatedHome, log_lines, plug_in, start_member_service, stop, unplug
+from programrun import (IsolatedHome, exit_code, log_lines, plug_in, start_member_service, start_waiting, stop, unplug,
+                        wait)
 
 
 def states(home):
@@ -16,25 +16,19 @@ class ConnectionTest(unittest.TestCase):
         self.home = IsolatedHome()
         self.addCleanup(self.home.cleanup)
 
-    def start(self, *options):
-        process = self.home.start("--disable-log-file-encryption=1", *options)
-        self.addCleanup(stop, process)
-        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
-        return process
-
     def test_a_wristband_is_taken_up_and_unplugging_it_quits(self):
-        process = self.start()
+        process = start_waiting(self, self.home)
         self.assertEqual(states(self.home)[-1], "NoDevice")
         plug_in(self.home, "torvane-healthy")
         self.assertTrue(self.home.wait_for_log("Calling processNewDevice()"))
         self.assertTrue(log_lines(self.home, "device sync"))
 
         unplug(self.home, "torvane-healthy")
-        self.assertEqual(process.wait(20), 0)
+        self.assertEqual(exit_code(process, 20), 0)
         self.assertIn("shutdown complete", self.home.log_text())
 
     def test_two_devices_then_one_left_without_exit_on_detach(self):
-        process = self.start("--exit-on-detach=0")
+        process = start_waiting(self, self.home, "--exit-on-detach=0")
         plug_in(self.home, "torvane-healthy")
         self.assertTrue(self.home.wait_for_log("Calling processNewDevice()"))
         plug_in(self.home, "kestrow-runs")
@@ -42,21 +36,19 @@ class ConnectionTest(unittest.TestCase):
 
         unplug(self.home, "kestrow-runs")
         unplug(self.home, "torvane-healthy")
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and states(self.home)[-1] != "NoDevice":
-            time.sleep(0.1)
+        wait(lambda: states(self.home)[-1] == "NoDevice", 20)
         self.assertEqual(states(self.home)[-1], "NoDevice")
         self.assertIsNone(process.poll(), "the program must keep running without exit-on-detach")
 
     def test_expected_device_that_never_comes_quits_after_the_wait(self):
         process = self.home.start("--disable-log-file-encryption=1", "-d", "--waittime-expected-device=0")
-        self.assertEqual(process.wait(30), 0)
+        self.assertEqual(exit_code(process, 30), 0)
         log = self.home.log_text()
         self.assertIn("setState ExpectingDevice", log)
         self.assertIn("waiting for device", log)
 
     def test_a_device_error_is_shown_only_after_two_seconds(self):
-        self.start()
+        start_waiting(self, self.home)
         plug_in(self.home, "torvane-faulty")
         self.assertTrue(self.home.wait_for_log("device error detected", timeout=30), self.home.log_text()[-3000:])
         self.assertTrue(self.home.wait_for_log("setState DeviceError", timeout=10))
@@ -81,21 +73,13 @@ class MemberServiceTest(unittest.TestCase):
 class ConfigurationDownloadTest(MemberServiceTest):
 
     def test_the_newer_document_is_downloaded_over_https_and_chosen_next_time(self):
-        process = self.home.start("--disable-log-file-encryption=1", "--server=local")
-        self.addCleanup(stop, process)
+        process = start_waiting(self, self.home, "--server=local")
         self.assertTrue(self.home.wait_for_log("Downloaded a good config file", timeout=30), self.home.log_text()[-3000:])
         saved = self.home.data_folder / "config.dat"
-        deadline = time.monotonic() + 10
-        while not saved.exists() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertTrue(saved.exists())
+        self.assertTrue(wait(saved.exists, 10))
         stop(process)
 
-        again = self.home.start("--disable-log-file-encryption=1", "--server=local")
-        self.addCleanup(stop, again)
-        deadline = time.monotonic() + 20
-        while len(log_lines(self.home, "waiting for device")) < 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
+        start_waiting(self, self.home, "--server=local")
         second_run = self.home.log_text().split("Log file opened at")[-1]
         self.assertIn("waiting for device", second_run)
         self.assertIn("Using downloaded config file", second_run)
@@ -103,9 +87,7 @@ class ConfigurationDownloadTest(MemberServiceTest):
 
 class NewDeviceTest(MemberServiceTest):
     def test_a_healthy_band_walks_the_first_pass_in_order(self):
-        process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")
-        self.addCleanup(stop, process)
-        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        start_waiting(self, self.home, "--server=local", "--exit-on-detach=0")
         plug_in(self.home, "torvane-healthy")
         self.assertTrue(self.home.wait_for_log("Back from processNewDevice()", timeout=60), self.home.log_text()[-4000:])
 

@@ -9,13 +9,11 @@ import json
 import re
 import subprocess
 import threading
-import time
 import unittest
 import zipfile
-from pathlib import Path
 
-from programrun import (BIN_DIR, SCENARIOS, IsolatedHome, plug_in, start_member_service, start_x_server, stop,
-                        unplug)
+from programrun import BIN_DIR, SCENARIOS, plug_in, stop, unplug
+from windowwalk import Walk
 
 # One run per family: its healthy scenarios (the first-generation band also with a dead access
 # token that the pass refreshes, so that fresh token pairs go through the program).
@@ -52,53 +50,40 @@ def whole_word_at(text, secret):
 
 
 class FamilyRun:
-    """One program run: its own home, member service and X server."""
+    """One program run: its own home, member service and X server, with no tray; the log as a
+    user's is (its secrets encrypted), every debug line written, and the member's page opened
+    after an upload, with what it carries."""
 
     def __init__(self, family, scenarios):
         self.family, self.scenarios = family, scenarios
-        self.home = IsolatedHome()
+        self.home = None
         self.failure = None
         self.secrets = {}
         self.texts = {}
 
     def run(self):
-        service = x_server = process = None
+        walk = None
         try:
-            service = start_member_service(self.home)
-            x_server, display = start_x_server()
-            process = self.home.start("--server=local", "--exit-on-detach=0", "--log-level-file=4",
-                                      "--error-report-save-local=1", DISPLAY=display)
-            self.wait_for("waiting for device", 0)
+            walk = Walk(with_tray=False, encrypted_log=True, login_after_upload=True, start_timeout=90,
+                        program_args=("--log-level-file=4", "--error-report-save-local=1"))
+            self.home = walk.home
             for scenario in self.scenarios + [REPORTING_SCENARIO]:
-                start = len(self.home.log_text())
+                start = walk.log_mark()
                 plug_in(self.home, scenario)
-                self.wait_for("setState DeviceReady", start)
+                walk.wait_for_log("setState DeviceReady", start, timeout=90)
                 self.secrets.update(scenario_secrets(scenario))
                 if scenario == REPORTING_SCENARIO:
-                    self.wait_for("Gathering complete", start)
+                    walk.wait_for_log("Gathering complete", start, timeout=90)
                 unplug(self.home, scenario)
-                self.wait_for("setState NoDevice", start)
-            stop(process)
-            self.secrets.update(issued_secrets(service))
+                walk.wait_for_log("setState NoDevice", start, timeout=90)
+            stop(walk.process)
+            self.secrets.update(issued_secrets(walk.service))
             self.collect_texts()
         except Exception as error:  # reported by the test, with the log's end
-            self.failure = "%s run: %s\n%s" % (self.family, error, self.home.log_text()[-3000:])
+            self.failure = "%s run: %s\n%s" % (self.family, error, self.home.log_text()[-3000:] if self.home else "")
         finally:
-            if process is not None:
-                stop(process)
-            if x_server is not None:
-                x_server.terminate()
-                x_server.wait()
-            if service is not None:
-                service.stop()
-
-    def wait_for(self, text, start, timeout=90.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.home.log_text()[start:]:
-                return
-            time.sleep(0.1)
-        raise AssertionError("%r never logged" % text)
+            if walk is not None:
+                walk.close()  # the home goes too: everything searched was read before
 
     def collect_texts(self):
         """Every text a secret could hide in: the decrypted log, the plug-ins' logs, and each
@@ -146,8 +131,6 @@ class LogSecrecyTest(unittest.TestCase):
 
     def test_no_issued_secret_reaches_a_log_or_a_report(self):
         runs = [FamilyRun(family, scenarios) for family, scenarios in FAMILY_SCENARIOS.items()]
-        for run in runs:
-            self.addCleanup(run.home.cleanup)
         threads = [threading.Thread(target=run.run) for run in runs]
         for thread in threads:
             thread.start()

@@ -4,26 +4,19 @@ every choice is read back from what the simulated watch was written (the simulat
 With LINKORA_PICTURES_DIR set, the walk saves a picture of each tab in miles and kilometres,
 normal and inverted, pace and speed, and of the preview rolling."""
 
-import json
 import os
-import subprocess
-import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-from programrun import SOURCE_DIR, IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from programrun import device_holds, plug_in
+from windowwalk import Walk
 
-sys.path.insert(0, str(SOURCE_DIR / "tools"))
-import importlib.util  # noqa: E402
-
-_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
-
+PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
 # Places in the open main window (721 x 446; the body starts 65 down, its tab 238 across). A
 # combo box's list opens under it, one item every 17 pixels from 11 below its bottom.
+DRAWER_BUTTON = (360, 93)               # the shut window's, centred
+TAB_AREA = (238, 65, 721 - 238, 329)
 SIDE_NAV = {"profile": (100, 115), "customize": (100, 237), "laps": (100, 298)}
 WEIGHT_FIELD = (421, 175)
 WEIGHT_UNITS = (490, 178, 195)          # x, y, bottom
@@ -34,125 +27,81 @@ SOUNDS = (575, 318, 335)
 INVERTED_BOX, REMINDERS_BOX = (312, 364), (508, 364)
 EDIT_STAT_LOOP, DOWN_BUTTON = (540, 191), (351, 194)
 # The edit-stats bubble's boxes: auto loop, then the stats offered (pace or speed, its
-# average, distance, time elapsed, lap time, calories, clock), and CLOSE.
+# average, distance, time elapsed, lap time, calories, clock), and CLOSE; the area around
+# CLOSE shows the tab again once the bubble is gone.
 AUTO_LOOP_BOX = (530, 107)
 STAT_BOXES = [(530, 157 + 25 * i) for i in range(7)]
 CLOSE_BUTTON = (549, 341)
+CLOSE_BUTTON_AREA = (CLOSE_BUTTON[0] - 20, CLOSE_BUTTON[1] - 8, 40, 16)
 LAP_RADIOS = {"off": (292, 118), "manual": (292, 154), "auto": (292, 190), "intervals": (292, 285)}
+# The preview's roll: a quarter second in, a second held, a quarter second for the slide after.
+ROLL_PAUSE = 1.0
 
 
 class WatchTabsWalk(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.writes = self.home.root / "writes.log"
-        service = start_member_service(self.home)
-        self.addCleanup(service.stop)
-        x_server, self.display = start_x_server()
-        self.addCleanup(lambda: (x_server.terminate(), x_server.wait()))
-        program = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                  DISPLAY=self.display, LINKORA_SIM_WRITE_LOG=str(self.writes))
-        self.addCleanup(stop, program)
-        self.assertTrue(pictures.wait_for(self.home, "waiting for device", 0), self.home.log_text()[-2000:])
-        out = os.environ.get("LINKORA_PICTURES_DIR")
-        self.pictures = Path(out) if out else Path(tempfile.mkdtemp(prefix="watchtabs-pictures-"))
-        self.pictures.mkdir(parents=True, exist_ok=True)
+        # The simulator notes every write in this file, which must be named before the start.
+        folder = tempfile.TemporaryDirectory(prefix="watchtabs-writes-")
+        self.addCleanup(folder.cleanup)
+        self.writes = Path(folder.name) / "writes.log"
+        self.walk = Walk(pictures=PICTURES, with_tray=False, environment={"LINKORA_SIM_WRITE_LOG": str(self.writes)},
+                         start_timeout=60)
+        self.addCleanup(self.walk.close)
 
     # ------------------------------------------------------------------------------------------
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, check=True)
-
-    def click(self, place, settle=0.6):
-        self.xdotool("mousemove", "--window", pictures.main_window(self.display), str(place[0]), str(place[1]), "click", "1")
-        time.sleep(settle)
+    def show_tab(self, name):
+        """Shows another tab with its side button, once it is drawn."""
+        self.walk.click_and_see(self.window, SIDE_NAV[name], TAB_AREA, "the %s tab never showed" % name)
 
     def choose(self, combo, index):
-        """Opens a combo box's list and clicks its item `index`: the click on the item waits
-        for the list to show, and the next step for it to close (a busy machine is slow at
-        both). The toolkit takes no click in the list's first quarter second, and on a loaded
-        machine it can miss one that comes with the pointer's move: then the item is clicked
-        again, as a user would."""
+        """Opens a combo box's list and chooses its item `index`."""
         x, y, bottom = combo
-        self.click((x, y), settle=0)
-        pictures.wait_for_menu(self.display)
-        time.sleep(0.4)
-        for attempt in range(3):
-            self.click((x, bottom + 11 + 17 * index), settle=0)
-            try:
-                pictures.wait_for_menu(self.display, shown=False, timeout=3.0)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-        time.sleep(0.3)
-
-    def picture(self, name):
-        time.sleep(0.3)
-        pictures.save_window(self.display, self.pictures, name)
-
-    def written(self, key):
-        """The last value the program wrote to the simulated watch under `key`, or None."""
-        value = None
-        if self.writes.exists():
-            for line in self.writes.read_text(errors="replace").splitlines():
-                fields = line.split("\t")
-                if len(fields) == 3 and fields[0] == "kestrow" and fields[1] == key:
-                    value = fields[2]
-        return value
-
-    def assertWritten(self, key, expected, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while self.written(key) != expected and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertEqual(self.written(key), expected, key)
+        self.walk.open_list((x, y), self.window)
+        self.walk.choose_in_list(self.window, (x, bottom + 11 + 17 * index))
 
     def writes_of(self, key):
+        """What the program wrote to the simulated watch under `key`, write by write."""
         if not self.writes.exists():
             return []
         return [line.split("\t")[2] for line in self.writes.read_text(errors="replace").splitlines()
                 if line.startswith("kestrow\t%s\t" % key) and line.count("\t") == 2]
 
-    def held(self, key):
-        """What the simulated watch holds now under `key`, as it records the keys the program
-        wrote with their present values; None before the first write of the key."""
-        record = self.home.data_folder / "simulator" / "written" / "kestrow-runs.json"
-        try:
-            value = json.loads(record.read_text()).get(key)
-        except (OSError, ValueError):
-            return None
-        return value.get("text") if isinstance(value, dict) else value
+    def assertWritten(self, key, expected, timeout=5.0):
+        """The last value the program wrote to the watch under `key` becomes `expected`."""
+        self.walk.wait_for_value(lambda: (self.writes_of(key) or [None])[-1], lambda value: value == expected,
+                                 "%s was never written %s" % (key, expected), timeout)
 
     def assertHeld(self, key, expected, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while self.held(key) != expected and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertEqual(self.held(key), expected, key)
+        """The simulated watch comes to hold `expected` under `key`, as it records the keys the
+        program wrote with their present values."""
+        self.walk.wait_for_value(lambda: device_holds(self.walk.home, "kestrow-runs", key), lambda value: value == expected,
+                                 "the watch never held %s = %s" % (key, expected), timeout)
 
     def choose_lap_mode(self, radio, mode, loop):
         """Clicks a laps radio: the mode is written once, as the new mode, and the watch's
         workout loop is then `loop`."""
         before = len(self.writes_of("device.laps.mode"))
-        self.click(LAP_RADIOS[radio])
+        self.walk.click_in(self.window, *LAP_RADIOS[radio])
         self.assertWritten("device.laps.mode", mode)
         self.assertEqual(self.writes_of("device.laps.mode")[before:], [mode], "one change of mode, one write")
         self.assertHeld("device.workout.loop", loop)
 
     # ------------------------------------------------------------------------------------------
     def test_each_choice_reaches_the_watch(self):
-        plug_in(self.home, "kestrow-runs", attributes={
+        walk = self.walk
+        mark = walk.log_mark()
+        plug_in(walk.home, "kestrow-runs", attributes={
             "athlete.1.screenName": "runner7", "athlete.1.dob": "1980/5/17", "athlete.1.gender": "F",
             "athlete.1.weight": {"real": 70.0}})
-        self.assertTrue(pictures.wait_for(self.home, "setState DeviceReady", 0), self.home.log_text()[-3000:])
-        time.sleep(1.5)
-        pictures.open_drawer(self.display, "kestrow-runs")
+        walk.wait_for_pass_end(mark)
+        self.window = walk.open_drawer(DRAWER_BUTTON)
 
         with self.subTest("profile"):
-            self.picture("profile-mi")
-            # Without a window manager nothing gives the window the keyboard: the walk does.
-            self.xdotool("windowfocus", "--sync", pictures.main_window(self.display))
-            self.click(WEIGHT_FIELD)
-            self.xdotool("key", "--delay", "80", "End", "BackSpace", "BackSpace", "BackSpace")
-            self.xdotool("type", "--delay", "80", "150")
+            walk.picture_when_still("profile-mi", self.window)
+            walk.focus(self.window)
+            walk.click_in(self.window, *WEIGHT_FIELD)
+            walk.key("End", "BackSpace", "BackSpace", "BackSpace")
+            walk.type_text("150")
             self.assertWritten("athlete.1.weight", "68.0388555")
             # The number typed in this visit is taken in the unit chosen after it.
             self.choose(WEIGHT_UNITS, 1)
@@ -160,58 +109,62 @@ class WatchTabsWalk(unittest.TestCase):
             self.assertWritten("athlete.1.weight", "150")
 
         with self.subTest("customize in miles"):
-            self.click(SIDE_NAV["customize"])
-            self.picture("customize-mi-pace-normal")
+            self.show_tab("customize")
+            walk.picture_when_still("customize-mi-pace-normal", self.window)
             self.choose(FAVOURITE, 5)  # calories
             self.assertWritten("device.workout.stat", "4")
             self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
             self.choose(SOUNDS, 1)     # during runs only
             self.assertWritten("device.sounds.mode", "2")
-            self.click(REMINDERS_BOX)
+            walk.click_in(self.window, *REMINDERS_BOX)
             self.assertWritten("device.reminders.enabled", "true")
             self.choose(PACE_SPEED, 1)
             self.assertWritten("device.display.speed", "true")
-            self.picture("customize-mi-speed-normal")
-            self.click(INVERTED_BOX)
+            walk.picture_when_still("customize-mi-speed-normal", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
-            self.picture("customize-mi-speed-inverted")
-            self.click(DOWN_BUTTON, settle=0)
-            pictures.save_window(self.display, self.pictures, "customize-rolling-in")
-            time.sleep(0.4)
-            pictures.save_window(self.display, self.pictures, "customize-rolling-held")
-            time.sleep(1.5)
-            self.picture("customize-rolled")
+            walk.picture_when_still("customize-mi-speed-inverted", self.window)
+            before = walk.area_snapshot(TAB_AREA, self.window)
+            walk.click_in(self.window, *DOWN_BUTTON)
+            walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
+            walk.picture_when_still("customize-rolling-held", self.window)   # the new screen held
+            walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
+            # The roll, its pause and the slide after it are over once the tab held still for
+            # longer than the pause.
+            walk.held_still(self.window, quiet=ROLL_PAUSE + 0.5)
+            walk.picture("customize-rolled", self.window)
 
         with self.subTest("edit stats"):
-            self.click(EDIT_STAT_LOOP)
-            self.picture("customize-edit-stats")
-            self.click(AUTO_LOOP_BOX)
+            walk.click_and_see(self.window, EDIT_STAT_LOOP, CLOSE_BUTTON_AREA, "the edit-stats bubble never opened")
+            walk.picture_when_still("customize-edit-stats", self.window)
+            walk.click_in(self.window, *AUTO_LOOP_BOX)
             self.assertWritten("device.workout.loop.auto", "true")
             # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
-            self.click(STAT_BOXES[5])
+            walk.click_in(self.window, *STAT_BOXES[5])
             self.assertWritten("device.workout.loop", "1,7,0,4,3")
             for box in (STAT_BOXES[0], STAT_BOXES[1], STAT_BOXES[2]):
-                self.click(box)
+                walk.click_in(self.window, *box)
             self.assertWritten("device.workout.loop", "4,3")
-            # Calories is the last box ticked: it stays, and nothing more is written.
+            # Calories is the last box ticked: it stays, and nothing more is written. The
+            # program writes in the click itself: once CLOSE, clicked after it, has taken the
+            # bubble away, the click on the box is over.
             count = len(self.writes_of("device.workout.loop"))
-            self.click(STAT_BOXES[5])
-            time.sleep(0.5)
+            walk.click_in(self.window, *STAT_BOXES[5])
+            walk.picture_when_still("customize-edit-stats-last-box", self.window)
+            walk.click_and_see(self.window, CLOSE_BUTTON, CLOSE_BUTTON_AREA, "CLOSE left the edit-stats bubble open")
             self.assertEqual(len(self.writes_of("device.workout.loop")), count)
-            self.picture("customize-edit-stats-last-box")
-            self.click(CLOSE_BUTTON)
 
         with self.subTest("laps"):
             # The laps are manual and the favourite, calories, is in the loop "4,3".
-            self.click(SIDE_NAV["laps"])
-            self.picture("laps-mi")
+            self.show_tab("laps")
+            walk.picture_when_still("laps-mi", self.window)
             self.choose_lap_mode("auto", "2", "4,3")
             # Distance becomes the favourite while the laps are automatic; it is not in the loop
             # and stays out of it when the laps only change from automatic to intervals.
-            self.click(SIDE_NAV["customize"])
+            self.show_tab("customize")
             self.choose(FAVOURITE, 1)  # the list: auto laps, distance, ...
             self.assertWritten("device.workout.stat", "0")
-            self.click(SIDE_NAV["laps"])
+            self.show_tab("laps")
             self.choose_lap_mode("intervals", "3", "4,3")
             self.choose_lap_mode("off", "0", "4,3")
             self.choose_lap_mode("manual", "1", "4,3")
@@ -219,27 +172,28 @@ class WatchTabsWalk(unittest.TestCase):
             self.choose_lap_mode("auto", "2", "0,4,3")
 
         with self.subTest("kilometres"):
-            self.click(SIDE_NAV["profile"])
+            self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 1)
             self.assertWritten("device.display.metric", "true")
-            self.picture("profile-km")
-            self.click(SIDE_NAV["laps"])
-            self.picture("laps-km")
-            self.click(SIDE_NAV["customize"])
-            self.picture("customize-km-speed-inverted")
-            self.click(INVERTED_BOX)
+            walk.picture_when_still("profile-km", self.window)
+            self.show_tab("laps")
+            walk.picture_when_still("laps-km", self.window)
+            self.show_tab("customize")
+            walk.picture_when_still("customize-km-speed-inverted", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "false")
-            self.picture("customize-km-speed-normal")
+            walk.picture_when_still("customize-km-speed-normal", self.window)
             self.choose(PACE_SPEED, 0)
             self.assertWritten("device.display.speed", "false")
-            self.picture("customize-km-pace-normal")
-            self.click(INVERTED_BOX)
-            self.picture("customize-km-pace-inverted")
-            self.click(SIDE_NAV["profile"])
+            walk.picture_when_still("customize-km-pace-normal", self.window)
+            walk.click_in(self.window, *INVERTED_BOX)
+            self.assertWritten("device.display.inverted", "true")
+            walk.picture_when_still("customize-km-pace-inverted", self.window)
+            self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 0)
             self.assertWritten("device.display.metric", "false")
-            self.click(SIDE_NAV["customize"])
-            self.picture("customize-mi-pace-inverted")
+            self.show_tab("customize")
+            walk.picture_when_still("customize-mi-pace-inverted", self.window)
 
 
 if __name__ == "__main__":

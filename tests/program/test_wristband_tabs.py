@@ -6,27 +6,28 @@ what the band then holds is read back by the tabs themselves.
 Set LINKORA_WALK_PICTURES to a folder to keep a picture of every tab as the walk sees it."""
 
 import datetime
-import importlib.util
 import json
 import os
 import re
-import subprocess
-import time
 import unittest
 import zoneinfo
-from pathlib import Path
 
-from programrun import SOURCE_DIR, ProgramOnItsOwnDisplay, plug_in, unplug
+from programrun import plug_in, unplug
+from windowwalk import Walk
 
-_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
-program_pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(program_pictures)
-
-# Where things are in the open window of a wristband: the drawer button of the closed window,
-# the side navigation (one 60-pixel row a tab from y 66) and the tab area's top-left corner.
-DRAWER_BUTTON = program_pictures.DRAWER_BUTTON_WRISTBAND
+# Where things are in the open window of a wristband: the drawer button of the shut window,
+# the side navigation (one 60-pixel row a tab, the first one's middle 96 down) and the tab
+# area's top-left corner.
+DRAWER_BUTTON = (219, 93)
 TABS = ["dailygoal", "customize", "time", "profile"]
+SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 72, 65 + 31, 60
 TAB_ORIGIN = (148, 65)
+TAB_AREA = TAB_ORIGIN + (721 - TAB_ORIGIN[0], 329)
+
+
+def in_tab(point):
+    """A point given in tab coordinates, in the window's."""
+    return TAB_ORIGIN[0] + point[0], TAB_ORIGIN[1] + point[1]
 
 # Inside the tabs (tab coordinates, from their layout).
 BAND_NAME_EDITOR = (300, 43)
@@ -37,117 +38,101 @@ MANUAL_TIME = (44, 99)
 START_HOUR_STEP_UP = (302, 262)
 
 
-class WristbandTabsRun(ProgramOnItsOwnDisplay):
-    """One program run per class, in the class's language and time zone."""
+class WristbandTabsRun(unittest.TestCase):
+    """One program run per class, in the class's language and time zone, on an X server of its
+    own with no tray."""
 
     environment = {"LC_ALL": "C.UTF-8", "TZ": "Europe/Berlin"}
     language = "en"
 
+    @classmethod
+    def setUpClass(cls):
+        cls.walk = Walk(pictures=os.environ.get("LINKORA_WALK_PICTURES"), with_tray=False, environment=cls.environment,
+                        start_timeout=60)
+        cls.home, cls.service = cls.walk.home, cls.walk.service
+        # The tab in view: a body shows its first one when it is built, and keeps the one
+        # shown last while the next device is of its kind.
+        cls.tab_in_view = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.walk.close()
 
     def setUp(self):
-        self.log_start = len(self.home.log_text())
+        self.log_start = self.walk.log_mark()
         self.requests_before = len(self.service.control.requests())
 
     # -------------------------------------------------------------------------------- reading
     def log(self):
         return self.home.log_text()[self.log_start:]
 
-    def wait_for(self, pattern, timeout=30.0, after=0):
-        """The first match of the regular expression in the log since the test began (and
-        `after` characters into it), waiting for it; None when it never came."""
-        deadline = time.monotonic() + timeout
-        while True:
-            match = re.compile(pattern).search(self.log(), after)
-            if match or time.monotonic() > deadline:
-                return match
-            time.sleep(0.05)
+    def logged(self, pattern, after=None, timeout=30.0):
+        """The first match of the regular expression in the log since the test began (or since
+        the mark `after`), once there is one."""
+        return self.walk.wait_for_match(pattern, self.log_start if after is None else after, timeout)
 
     def calls(self, service):
         return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
 
     # ------------------------------------------------------------------------------- steering
-    def window(self):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            window = program_pictures.main_window(self.display)
-            if window:
-                return window
-            time.sleep(0.1)
-        self.fail("no main window")
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env={"DISPLAY": self.display}, check=True, timeout=20)
-
-    def click(self, x, y):
-        self.xdotool("mousemove", "--window", self.window(), str(x), str(y), "click", "1")
-        time.sleep(0.3)
-
-    def click_in_tab(self, point):
-        self.click(TAB_ORIGIN[0] + point[0], TAB_ORIGIN[1] + point[1])
-
-    def keys(self, *names):
-        self.xdotool("key", "--clearmodifiers", *names)
-        time.sleep(0.2)
-
     def type_over(self, point, text):
         """Clicks a text field, selects what it holds and types the text over it."""
-        self.click_in_tab(point)
-        self.keys("End", "shift+Home")
-        self.xdotool("type", "--delay", "40", text)
-        time.sleep(0.2)
+        self.walk.click_in(self.window, *in_tab(point))
+        self.walk.key("End", "shift+Home")
+        self.walk.type_text(text, delay=40)
 
     def clear_field(self, point):
         """Clicks a text field and deletes what it holds."""
-        self.click_in_tab(point)
-        self.keys("End", "shift+Home", "BackSpace")
+        self.walk.click_in(self.window, *in_tab(point))
+        self.walk.key("End", "shift+Home", "BackSpace")
 
     def report_after(self, mark):
-        """The text of the first situation report the window shows after `mark`, waiting for it."""
-        shown = self.wait_for(r"showSitRep realm \d+ error -?\d+/-?\d+: ([^\n]*)\n", after=mark)
-        self.assertTrue(shown, self.log()[-3000:])
-        return shown
+        """The first situation report the window shows after `mark`, waiting for it."""
+        return self.logged(r"showSitRep realm \d+ error -?\d+/-?\d+: ([^\n]*)\n", after=mark)
 
     def show_tab(self, name):
-        mark = len(self.log())
-        self.click(72, 65 + 31 + 60 * TABS.index(name))
-        time.sleep(0.5)
+        """Shows a tab with its side button, waiting until another tab than the one in view has
+        been drawn; returns a log mark from before the click."""
+        mark = self.walk.log_mark()
+        button = (SIDE_NAV_X, SIDE_NAV_FIRST_Y + SIDE_NAV_STEP * TABS.index(name))
+        before = self.walk.area_snapshot(TAB_AREA, self.window)
+        in_view, type(self).tab_in_view = self.tab_in_view, name
+        self.walk.click_in(self.window, *button)
+        if name != in_view:
+            self.walk.wait_for_change(TAB_AREA, before, "the %s tab never showed" % name, self.window)
         return mark
 
-    def picture(self, band, tab):
-        folder = os.environ.get("LINKORA_WALK_PICTURES")
-        if folder:
-            Path(folder).mkdir(parents=True, exist_ok=True)
-            program_pictures.save_window(self.display, Path(folder), "%s-%s-%s" % (band, tab, self.language))
+    def picture_name(self, band, tab):
+        return "%s-%s-%s" % (band, tab, self.language)
 
     def take_up(self, scenario):
         """Plugs the band in, waits until it is ready and opens the drawer on its body."""
         plug_in(self.home, scenario)
         self.addCleanup(self.unplug, scenario)
-        self.assertTrue(self.wait_for("setState DeviceReady", timeout=60), self.log()[-4000:])
+        self.logged("setState DeviceReady", timeout=60)
+        self.walk.wait_for_pass_end(self.log_start)
         # The window keeps a body while the next device is of the same kind: the body in use is
         # the last one built in this run, not necessarily one built since this test began.
         def torvane_body():
             bodies = re.findall(r"body for ([^\n]*) in theme", self.home.log_text())
             return bodies and bodies[-1].startswith("Torvane")
-        deadline = time.monotonic() + 20
-        while not torvane_body() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertTrue(torvane_body(), self.log()[-3000:])
-        time.sleep(1.5)  # the drawer's animation and the last paint
-        self.click(*DRAWER_BUTTON)
-        time.sleep(1.5)
+        self.walk.wait_until(torvane_body, "no wristband's body was built", timeout=20)
+        self.window = self.walk.open_drawer(DRAWER_BUTTON)
+        # A body built for this band was logged before the drawer could open.
+        if "body for " in self.log():
+            type(self).tab_in_view = TABS[0]
 
     def unplug(self, scenario):
         try:
             unplug(self.home, scenario)
         except FileNotFoundError:
             pass
-        self.wait_for("setState NoDevice", timeout=20)
+        self.logged("setState NoDevice", timeout=20)
 
     def walk_pictures(self, band):
         for tab in TABS:
             self.show_tab(tab)
-            self.picture(band, tab)
+            self.walk.picture_when_still(self.picture_name(band, tab), self.window)
 
 
 class WristbandTabsWalk(WristbandTabsRun):
@@ -160,41 +145,41 @@ class WristbandTabsWalk(WristbandTabsRun):
         # name the tab then shows.
         self.show_tab("customize")
         self.type_over(BAND_NAME_EDITOR, "Morning Band")
-        self.click_in_tab(BAND_NAME_SAVE)
-        self.assertTrue(self.wait_for("Successful Response from setBandNameProtoThread"), self.log()[-3000:])
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.logged("Successful Response from setBandNameProtoThread")
         (rename,) = self.calls("set-device-info")
         self.assertEqual(json.loads(rename["body"])["deviceString"], "Morning Band")
-        self.assertTrue(self.wait_for(r"band name read: <Morning Band>\n"), self.log()[-3000:])
-        self.picture("torvane", "customize-renamed")
+        self.logged(r"band name read: <Morning Band>\n")
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-renamed"), self.window)
+
+        def goals_sent():
+            return [float(json.loads(call["body"])["targetValue"])
+                    for call in self.calls("create-daily-goal") + self.calls("update-daily-goal")]
 
         # A goal of 99 is refused on screen and goes nowhere; 150 goes to the service.
         self.show_tab("dailygoal")
+        mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.click_in_tab(GOAL_SAVE)
-        self.picture("torvane", "dailygoal-99")
-        time.sleep(1.0)
-        self.assertFalse(self.calls("create-daily-goal") + self.calls("update-daily-goal"))
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-99"), self.window)
+        self.assertFalse(goals_sent())
         self.type_over(GOAL_EDITOR, "150")
-        self.click_in_tab(GOAL_SAVE)
-        deadline = time.monotonic() + 30
-        while not (self.calls("create-daily-goal") + self.calls("update-daily-goal")) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        goals = self.calls("create-daily-goal") + self.calls("update-daily-goal")
-        self.assertTrue(goals, self.log()[-3000:])
-        self.assertEqual(float(json.loads(goals[-1]["body"])["targetValue"]), 150.0)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.walk.wait_until(goals_sent, "no goal reached the service", timeout=30)
+        self.assertEqual(goals_sent()[-1], 150.0)
+        self.assertNotIn(99.0, goals_sent(), "the refused goal reached the service")
 
         # The clock set by hand: an hour on from what the band shows. Shown again, the tab
         # reads from the band the clock it was given.
         self.show_tab("time")
-        self.click_in_tab(MANUAL_TIME)
-        self.keys("Up")
-        setting = self.wait_for(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n")
-        self.assertTrue(setting, self.log()[-3000:])
-        self.picture("torvane", "time-manual")
+        self.walk.click_in(self.window, *in_tab(MANUAL_TIME))
+        self.walk.key("Up")
+        setting = self.logged(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n")
+        self.walk.picture_when_still(self.picture_name("torvane", "time-manual"), self.window)
         self.show_tab("profile")
         mark = self.show_tab("time")
-        read = self.wait_for(r"band clock: time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n", after=mark)
-        self.assertTrue(read, self.log()[-3000:])
+        read = self.logged(r"band clock: time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n", after=mark)
         self.assertEqual(read.groups(), setting.groups())
         # The band's local time is its UTC clock in the computer's zone, daylight saving
         # included as it is on the entered date.
@@ -206,37 +191,33 @@ class WristbandTabsWalk(WristbandTabsRun):
     def test_band_name_refused_by_the_tab_or_the_service_leaves_save_usable(self):
         self.take_up("torvane-healthy")
         self.show_tab("customize")
-        committed = self.wait_for(r"band name read: <([^>]*)>\n")
-        self.assertTrue(committed, self.log()[-3000:])
-        committed = committed.group(1)
+        committed = self.logged(r"band name read: <([^>]*)>\n").group(1)
 
         # An empty name is the tab's to refuse: with its own message, and never sent.
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.clear_field(BAND_NAME_EDITOR)
-        self.click_in_tab(BAND_NAME_SAVE)
-        self.assertTrue(self.wait_for(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark),
-                        self.log()[-3000:])
-        self.picture("torvane", "customize-empty-name")
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.logged(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark)
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-empty-name"), self.window)
 
         # The service refuses a good name: the window says which, the tab shows the band's own
         # name again, and SAVE takes the name again once the service does.
         self.service.control.set_fault("set-device-info", status=500)
         self.addCleanup(self.service.control.clear_faults)
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.click_in_tab(BAND_NAME_SAVE)
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         report = self.report_after(mark)
         self.assertIn("did not accept the band name", report.group(1))
-        self.assertTrue(self.wait_for(r"band name read: <%s>\n" % re.escape(committed), after=report.end()),
-                        self.log()[-3000:])
-        self.picture("torvane", "customize-name-refused")
+        self.logged(r"band name read: <%s>\n" % re.escape(committed), after=report.end())
+        self.walk.picture_when_still(self.picture_name("torvane", "customize-name-refused"), self.window)
 
         self.service.control.clear_faults()
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.click_in_tab(BAND_NAME_SAVE)
-        self.assertTrue(self.wait_for("Successful Response from setBandNameProtoThread", after=mark), self.log()[-3000:])
-        self.assertTrue(self.wait_for(r"band name read: <Evening Band>\n", after=mark), self.log()[-3000:])
+        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.logged("Successful Response from setBandNameProtoThread", after=mark)
+        self.logged(r"band name read: <Evening Band>\n", after=mark)
         sent = [json.loads(call["body"])["deviceString"] for call in self.calls("set-device-info")]
         self.assertEqual(sent[-1], "Evening Band")
         self.assertNotIn("", sent, "the empty name reached the service")
@@ -249,39 +230,39 @@ class WristbandTabsWalk(WristbandTabsRun):
             return [float(json.loads(call["body"])["targetValue"])
                     for call in self.calls("create-daily-goal") + self.calls("update-daily-goal")]
 
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "160")
-        self.click_in_tab(GOAL_SAVE)
-        self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
-        self.assertTrue(self.wait_for(r"goal read: 160\n", after=mark), self.log()[-3000:])
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
+        self.logged(r"goal read: 160\n", after=mark)
 
         # A goal out of range is the tab's to refuse: the success of the last save no longer
         # stands in the header, which shows the band's ready status again.
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.click_in_tab(GOAL_SAVE)
-        self.assertTrue(self.wait_for(r"goal refused: GoalTab::goal-out-of-range\n", after=mark), self.log()[-3000:])
-        self.assertTrue(self.wait_for(r"ready status: ", after=mark), self.log()[-3000:])
-        self.picture("torvane", "dailygoal-refused-99")
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
+        self.logged(r"ready status: ", after=mark)
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
 
         # The service refuses a goal: the window says which, the tab shows the band's goal
         # again, and SAVE sends the next one.
         for service in ("create-daily-goal", "update-daily-goal"):
             self.service.control.set_fault(service, status=500)
         self.addCleanup(self.service.control.clear_faults)
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "250")
-        self.click_in_tab(GOAL_SAVE)
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         report = self.report_after(mark)
         self.assertIn("did not accept the goal", report.group(1))
-        self.assertTrue(self.wait_for(r"goal read: 160\n", after=report.end()), self.log()[-3000:])
-        self.picture("torvane", "dailygoal-refused-250")
+        self.logged(r"goal read: 160\n", after=report.end())
+        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-250"), self.window)
 
         self.service.control.clear_faults()
-        mark = len(self.log())
+        mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "300")
-        self.click_in_tab(GOAL_SAVE)
-        self.assertTrue(self.wait_for("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark), self.log()[-3000:])
+        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         sent = goals_sent()
         self.assertEqual(sent[0], 160.0)
         self.assertEqual(sent[-1], 300.0)
@@ -292,19 +273,16 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.walk_pictures("torvanese")
 
         self.show_tab("customize")
-        first = self.wait_for(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n")
-        self.assertTrue(first, self.log()[-3000:])
+        first = self.logged(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n")
         # The start hour's selector steps up once.
-        self.click_in_tab(START_HOUR_STEP_UP)
-        written = self.wait_for(r"start hour=(\d+), end hour=(\d+), bit-encoded=([0-9a-f]+)\n")
-        self.assertTrue(written, self.log()[-3000:])
+        self.walk.click_in(self.window, *in_tab(START_HOUR_STEP_UP))
+        written = self.logged(r"start hour=(\d+), end hour=(\d+), bit-encoded=([0-9a-f]+)\n")
         self.assertEqual(int(written.group(1)), (int(first.group(2)) + 1) % 24)
-        self.picture("torvanese", "customize-hours")
+        self.walk.picture_when_still(self.picture_name("torvanese", "customize-hours"), self.window)
 
         self.show_tab("time")
         mark = self.show_tab("customize")
-        read = self.wait_for(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n", after=mark)
-        self.assertTrue(read, self.log()[-3000:])
+        read = self.logged(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n", after=mark)
         self.assertEqual(read.group(1), written.group(3))
         self.assertEqual((read.group(2), read.group(3)), (written.group(1), written.group(2)))
 

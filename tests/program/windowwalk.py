@@ -4,7 +4,9 @@ of windows or of the whole screen through xwd."""
 
 import json
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -36,8 +38,18 @@ def right_button(width, height):
 class Walk:
     """One program run: X server, tray host, member web service and the program itself."""
 
-    def __init__(self, pictures=None, with_tray=True, program_args=(), language=None):
-        """`language`: a catalogue's code ("de", "ja"...); the program follows the locale."""
+    def __init__(self, pictures=None, with_tray=True, program_args=(), language=None, environment=None,
+                 encrypted_log=False, login_after_upload=False, start_timeout=30):
+        """`language`: a catalogue's code ("de", "ja"...); the program follows the locale.
+        `environment`: more of the program's environment (its locale variables, say).
+        `encrypted_log`: the log as a user's is, its secrets encrypted (the walk still reads
+        the rest of it); `login_after_upload`: the member's page opens after an upload;
+        `start_timeout`: how long the program may take until it waits for a device."""
+        self.environment = dict(environment or {})
+        self.start_timeout = start_timeout
+        self.standard_args = tuple((() if encrypted_log else ("--disable-log-file-encryption=1",))
+                                   + ("--server=local", "--exit-on-detach=0")
+                                   + (() if login_after_upload else ("--login-after-upload=0",)))
         self.home = IsolatedHome()
         self.pictures = Path(pictures) if pictures else None
         self.service = start_member_service(self.home)
@@ -60,9 +72,9 @@ class Walk:
                                          env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
         locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
-        self.process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                       "--login-after-upload=0", *program_args, DISPLAY=self.display, **locale)
-        if not self.home.wait_for_log("waiting for device", timeout=30):
+        self.process = self.home.start(*self.standard_args, *program_args, DISPLAY=self.display,
+                                       **dict(self.environment, **locale))
+        if not self.home.wait_for_log("waiting for device", timeout=self.start_timeout):
             raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])
 
     def env(self):
@@ -358,3 +370,210 @@ class Walk:
         path = self.pictures / (name + ".png")
         path.write_bytes(xwd_to_png(dump))
         return path
+
+    # --- more steps: waits, typing, lists and the drawer (shared by the screens' walks) --------
+
+    # The main window's height with its drawer shut and open.
+    DRAWER_SHUT_HEIGHT, DRAWER_OPEN_HEIGHT = 117, 446
+
+    def wait_for_value(self, read, accept, what, timeout=20.0):
+        """Reads read() every tenth of a second until accept(value) holds and returns the value;
+        a wait that runs out says what it waited for and the value it saw last."""
+        deadline = deadline_after(timeout)
+        while True:
+            value = read()
+            if accept(value):
+                return value
+            if time.monotonic() >= deadline:
+                raise AssertionError("%s; seen last: %r\n%s" % (what, value, self.home.log_text()[-2500:]))
+            time.sleep(0.1)
+
+    def wait_for_match(self, pattern, after=0, timeout=30.0):
+        """The first match of the regular expression in the log from `after` (a log_mark) on,
+        once there is one."""
+        expression = re.compile(pattern)
+        return self.wait_until(lambda: expression.search(self.home.log_text(), after),
+                               "no log line matching '%s'" % pattern, timeout)
+
+    def wait_for_main_window(self):
+        return self.wait_until(self.main_window, "the main window never showed")
+
+    def type_text(self, text, delay=80):
+        """Types the text into whatever has the keyboard, a key every `delay` milliseconds."""
+        self.xdotool("type", "--delay", delay, text)
+
+    def focus(self, window):
+        """Gives the window the keyboard: with no window manager nothing else does."""
+        self.xdotool("windowfocus", "--sync", window)
+
+    def xwd(self, window=None):
+        """The window (None: the whole screen) as xwd dumps it."""
+        target = ["-id", str(window)] if window is not None else ["-root"]
+        return subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True,
+                              timeout=30).stdout
+
+    def area_pixels(self, area, window=None):
+        """The colours of an area (x, y, width, height) of a window (None: the screen), row by row."""
+        _, _, pixel = xwd_pixels(self.xwd(window))
+        x, y, width, height = area
+        return [[pixel(i, j) for i in range(x, x + width)] for j in range(y, y + height)]
+
+    def held_still(self, window=None, quiet=0.2, timeout=10.0):
+        """Like pixels(), once the whole window (None: the screen) showed the same in two looks
+        `quiet` seconds apart: the paints after the last step are over, and an animation that
+        pauses for less than `quiet` is too."""
+        last = self.xwd(window)
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            now = self.xwd(window)
+            if now == last:
+                return xwd_pixels(now)
+            last = now
+        raise AssertionError("the %s never held still for %.1f s" % ("window %s" % window if window else "screen", quiet))
+
+    def picture_when_still(self, name, window=None, quiet=0.2):
+        """picture() once the window (None: the screen) holds still; no-op without a folder."""
+        if self.pictures is None:
+            return None
+        self.held_still(window, quiet)
+        return self.picture(name, window)
+
+    def area_snapshot(self, area, window=None):
+        """An area (x, y, width, height) of a window (None: the screen) as it shows now, as the
+        raw bytes of its rows: equal snapshots show the same (quicker than its pixels)."""
+        dump = self.xwd(window)
+        fields = struct.unpack(">25I", dump[:100])
+        header_size, bits_per_pixel, bytes_per_line, colours = fields[0], fields[11], fields[12], fields[19]
+        rows = dump[header_size + 12 * colours:]
+        step = bits_per_pixel // 8
+        x, y, width, height = area
+        return b"".join(rows[j * bytes_per_line + x * step:j * bytes_per_line + (x + width) * step]
+                        for j in range(y, y + height))
+
+    def wait_for_change(self, area, before, what, window=None, timeout=10.0):
+        """Waits until `area` of the window (None: the screen) shows other than `before` (its
+        area_snapshot), then until it holds still (two looks a fifth of a second apart agree)."""
+        def changed():
+            now = self.area_snapshot(area, window)
+            return now if now != before else None
+        last = self.wait_until(changed, what, timeout)
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            now = self.area_snapshot(area, window)
+            if now == last:
+                return
+            last = now
+        raise AssertionError("%s: the area %s never held still" % (what, area))
+
+    def click_and_see(self, window, point, area, what):
+        """Clicks a point of the window and waits until `area` of it shows the change the click
+        makes and holds still: a click's effect, where the program logs nothing about it."""
+        before = self.area_snapshot(area, window)
+        self.click_in(window, *point)
+        self.wait_for_change(area, before, what, window)
+
+    def wait_for_pass_end(self, after, timeout=60.0):
+        """Waits until the pass the program began on a device after `after` (a log_mark) is over.
+        While it runs the window may look ready and still drop a click: the drawer button, say,
+        is enabled only once the tabs have read the device."""
+        self.wait_for_log("Back from processNewDevice()", after, timeout)
+
+    def open_drawer(self, button):
+        """Opens the drawer with its button (where it stands in the shut window) and waits
+        until it has slid open; returns the main window. Called once the device's pass is over
+        (wait_for_pass_end): a pass that uploads shuts the drawer, and one that does not leaves
+        it as it was (then open already, it is left so). The drawer opens once the member's
+        profile is fresh (five seconds at most) and slides for 0.4 s."""
+        window = self.wait_for_main_window()
+        height = lambda: self.geometry(window)[3]  # noqa: E731
+        if self.wait_for_value(height, lambda h: h in (self.DRAWER_SHUT_HEIGHT, self.DRAWER_OPEN_HEIGHT),
+                               "the drawer never came to rest") == self.DRAWER_SHUT_HEIGHT:
+            self.click_in(window, *button)
+            self.wait_for_value(height, lambda h: h == self.DRAWER_OPEN_HEIGHT, "the drawer never opened", timeout=15)
+        return window
+
+    def list_runs(self, menu):
+        """The long runs of one colour down an open list's right edge, beyond its entries'
+        text, as (brightness, first row, last row): the entries' fill and the highlight. None
+        once the list is gone."""
+        try:
+            width, height, pixel = xwd_pixels(self.xwd(menu))
+        except subprocess.CalledProcessError:
+            return None
+        column = [pixel(width - 4, y) for y in range(height)]
+        runs, start = [], 0
+        for y in range(1, height + 1):
+            if y == height or column[y] != column[start]:
+                if y - start >= 8:
+                    runs.append((sum(column[start]), start, y - 1))
+                start = y
+        return runs
+
+    # A list's entries are filled near white, its highlighted entry mid-grey: a run of one
+    # colour whose channels add up to less than this is the highlight, more the fill.
+    LIST_HIGHLIGHT_BELOW = 3 * 200
+
+    def list_highlight(self, menu):
+        """The rows (first, last) of an open list's highlighted entry, in the list window, or
+        None while none is highlighted."""
+        highlights = [run for run in self.list_runs(menu) or [] if run[0] < self.LIST_HIGHLIGHT_BELOW]
+        if not highlights:
+            return None
+        _, first, last = min(highlights)
+        return first, last
+
+    def open_list(self, point, window=None):
+        """Opens a chooser's list with a click on it (in the window, or on the screen without
+        one) and returns the list's window once it is drawn (a window not drawn yet shows
+        black)."""
+        if window is None:
+            self.click_at(*point)
+        else:
+            self.click_in(window, *point)
+        menu = self.wait_until(self.menu_window, "the list never opened")
+        self.wait_for_value(lambda: self.list_runs(menu), lambda runs: runs and max(runs)[0] > 0,
+                            "the list was never drawn")
+        return menu
+
+    def choose_in_list(self, window, point):
+        """Chooses the entry of the open list at `point` of the window as a user does: the
+        pointer on it, then Return once the list shows it highlighted (a click in the list's
+        first quarter second would be dropped). Returns once the window has drawn what the
+        choice changed: a click that comes while it still works on it can be lost."""
+        menu = self.wait_until(self.menu_window, "no list is open")
+        self.move_pointer(window, *point)
+        row = point[1] + self.geometry(window)[1] - self.geometry(menu)[1]
+        self.wait_for_value(lambda: self.list_highlight(menu), lambda rows: rows and rows[0] <= row <= rows[1],
+                            "the list never highlighted its entry at row %d" % row)
+        self.close_list("Return")
+        self.held_still(window)
+
+    def close_list(self, key):
+        """Ends the open list with a key (Return takes the highlighted entry) and waits until it
+        is gone."""
+        self.key(key)
+        self.wait_until(lambda: self.menu_window() is None, "the list stayed open after %s" % key)
+
+    def move_in_list(self, downs):
+        """Moves the open list's highlight `downs` entries down with the keys, each step once the
+        list showed the one before it."""
+        menu = self.wait_until(self.menu_window, "no list is open")
+        for _ in range(downs):
+            before = self.list_highlight(menu)
+            self.key("Down")
+            self.wait_for_value(lambda: self.list_highlight(menu), lambda rows: rows is not None and rows != before,
+                                "the list's highlight never moved down from %s" % (before,))
+        return menu
+
+    def move_pointer(self, window, x, y):
+        """Moves the pointer to a point of the window without a click: onto an entry, or away
+        from a button whose look it would change."""
+        self.xdotool("mousemove", "--window", window, x, y)
+
+
+def middle_button(width, height):
+    """A box's one button, OK, in the middle under its text, from the box window's size (its
+    window keeps room below the box for the shadow)."""
+    return width // 2, height - 52

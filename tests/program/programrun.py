@@ -72,9 +72,10 @@ class IsolatedHome:
         env.update(extra)
         return env
 
-    def start(self, *args, **extra_env):
+    def start(self, *args, stderr=subprocess.DEVNULL, **extra_env):
+        """`stderr`: where the program's error output goes (a file open for writing)."""
         return subprocess.Popen([str(PROGRAM), *args], env=self.env(**extra_env),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=stderr)
 
     def log_text(self):
         path = self.data_folder / "linkora.log"
@@ -259,3 +260,10 @@ class ProgramOnItsOwnDisplay(unittest.TestCase):
         cls.x_server.wait()
         cls.service.stop()
         cls.home.cleanup()
+
+
+def quiet_stretch(seconds):
+    """A deliberate stretch in which something must NOT happen (the caller looks afterwards):
+    no wait for an event. It stretches like the deadlines, so that a busy machine's late
+    reaction still falls inside it."""
+    time.sleep(seconds * TIME_FACTOR)

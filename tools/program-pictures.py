@@ -9,15 +9,17 @@ Needs a built tree and xwd (Debian package x11-apps, installed by tools/install-
 """
 
 import argparse
+import subprocess
 import sys
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "program"))
 sys.path.insert(0, str(ROOT / "tools"))
-from xwdpng import xwd_to_png  # noqa: E402,F401 (also the tests' way to it)
+from xwdpng import xwd_to_png  # noqa: E402 (also the tests' way to it)
 from programrun import plug_in, unplug  # noqa: E402
-from windowwalk import DRAWER_BUTTON_CENTRED, DRAWER_BUTTON_WRISTBAND, MAIN_WINDOW_WIDTH, Walk  # noqa: E402,F401
+from windowwalk import DRAWER_BUTTON_CENTRED, DRAWER_BUTTON_WRISTBAND, MAIN_WINDOW_WIDTH, Walk  # noqa: E402
 
 DEFAULT_SCENARIOS = ["torvane-healthy", "torvanese-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"]
 # The window's foot: it holds still once the window has taken up a device and drawn it (a body
@@ -71,6 +73,74 @@ def main():
     finally:
         walk.close()
     return 1 if failed else 0
+
+
+# --- unchanged, for the walks that still reach a display by its name ------------------------
+# (the wristband and watch tabs, the calibration walk and the wristband-tab pictures import
+# them from here); they go once those walks hold a Walk of their own.
+
+def main_window(display):
+    """The id of the program's main window (its boxes carry the same name; the window's width
+    tells it apart); None while there is none."""
+    found = subprocess.run(["xdotool", "search", "--name", "^VornNet Linkora$"], env={"DISPLAY": display},
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": display},
+                                  capture_output=True, text=True).stdout
+        if "WIDTH=%d\n" % MAIN_WINDOW_WIDTH in geometry:
+            return window
+    return None
+
+
+def wait_for_menu(display, shown=True, timeout=10.0):
+    """Waits until a popup list or menu (the toolkit names its window "menu") is open, or with
+    shown=False until none is; the window's id, or None once none is open."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^menu$"], env={"DISPLAY": display},
+                               capture_output=True, text=True).stdout.split()
+        if bool(found) == shown:
+            return found[0] if found else None
+        if time.monotonic() >= deadline:
+            raise AssertionError("a list never opened" if shown else "a list stayed open")
+        time.sleep(0.05)
+
+
+def save_window(display, out, name):
+    window = main_window(display)
+    if window is None:
+        raise RuntimeError("no main window on " + display)
+    dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": display},
+                          capture_output=True, check=True).stdout
+    path = out / (name + ".png")
+    path.write_bytes(xwd_to_png(dump))
+    print(path)
+
+
+def open_drawer(display, scenario):
+    window = main_window(display)
+    x, y = DRAWER_BUTTON_WRISTBAND if scenario.startswith(("torvane", "sarkel")) else DRAWER_BUTTON_CENTRED
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                   env={"DISPLAY": display}, check=True)
+    # The drawer opens once the member's profile is fresh (at most five seconds), then slides
+    # open in 400 ms and the body paints.
+    deadline = time.monotonic() + 8
+    while time.monotonic() < deadline:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": display},
+                                  capture_output=True, text=True).stdout
+        if "HEIGHT=446\n" in geometry:
+            break
+        time.sleep(0.1)
+    time.sleep(1.0)
+
+
+def wait_for(home, text, start, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if text in home.log_text()[start:]:
+            return True
+        time.sleep(0.1)
+    return False
 
 
 if __name__ == "__main__":

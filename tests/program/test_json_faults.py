@@ -10,7 +10,7 @@ that tries again at once sends hundreds in that time, one that waits a handful a
 """
 
 import os
-import time
+import threading
 import unittest
 from dataclasses import dataclass
 
@@ -23,7 +23,7 @@ DEEP_CATALOGUE = '{"a":' * 5000 + "1" + "}" * 5000
 # How long the requests are counted after the device was taken up: a fixed stretch on purpose,
 # the one timed observation here (what is counted is a rate, so it does not stretch on a busy
 # machine). Every other wait below polls for what it waits for; their deadlines only bound a
-# case that went wrong.
+# case that went wrong (and stretch with LINKORA_TEST_TIME_FACTOR).
 COUNTED_S = 75
 START_S, TAKE_UP_S, MESSAGE_S = 120, 120, 120
 PARALLEL = int(os.environ.get("LINKORA_JSON_FAULT_JOBS", "7"))
@@ -68,11 +68,21 @@ def run_case(name):
         plug_in(home, case.scenario)
         if not wait(lambda: TAKE_UP in home.log_text(), TAKE_UP_S):
             raise RuntimeError("the device was never taken up:\n" + home.log_text()[-3000:])
-        taken_up = time.monotonic()
-        shown = wait(lambda: WINDOW_MESSAGE in home.log_text(), MESSAGE_S)
-        # The counted stretch: measured, not waited for an event (see COUNTED_S).
-        time.sleep(max(0.0, COUNTED_S - (time.monotonic() - taken_up)))
-        calls = [r for r in service.control.requests()[before:] if not case.counted or r.get("service") in case.counted]
+        # The requests are looked at when the counted stretch ends (see COUNTED_S), whether
+        # or not the window's message has come by then: its wait, which stretches, must not
+        # stretch the count.
+        requests = []
+        count = threading.Timer(COUNTED_S, lambda: requests.append(service.control.requests()[before:]))
+        count.start()
+        message = lambda: WINDOW_MESSAGE in home.log_text()  # noqa: E731
+        # A case that need not show one only tells whether it did during the stretch.
+        shown = wait(message, MESSAGE_S) if case.says_so else None
+        count.join()
+        if shown is None:
+            shown = message()
+        if not requests:
+            raise RuntimeError("the service's requests could not be read at the end of the counted stretch")
+        calls = [r for r in requests[0] if not case.counted or r.get("service") in case.counted]
         running = process.poll() is None
         return {"requests": len(calls), "services": sorted({str(r.get("service")) for r in calls}),
                 "shown": shown, "running": running}

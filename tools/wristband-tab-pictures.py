@@ -49,7 +49,7 @@ def take_pictures(walk, scenario, language):
         else:
             walk.click_and_see(window, button, TAB_AREA, "the %s tab never showed" % tab)
         in_view = tab
-        print(walk.picture_when_still("%s-%s-%s" % (scenario, tab, language), window))
+        print(walk.settled_picture("%s-%s-%s" % (scenario, tab, language), window))
     return True
 
 

@@ -78,9 +78,10 @@ class IsolatedHome:
         env.update(extra)
         return env
 
-    def start(self, *args, **extra_env):
+    def start(self, *args, stderr=subprocess.DEVNULL, **extra_env):
+        """`stderr`: where the program's error output goes (a file open for writing)."""
         return subprocess.Popen([str(PROGRAM), *args], env=self.env(**extra_env),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=stderr)
 
     def log_text(self):
         path = self.data_folder / "linkora.log"
@@ -304,3 +305,10 @@ def start_waiting(test, home, *args, **extra_env):
 def exit_code(process, timeout):
     """The program's exit code once it ended by itself, waiting `timeout` seconds (scaled)."""
     return process.wait(timeout * TIME_FACTOR)
+
+
+def quiet_stretch(seconds):
+    """A deliberate stretch in which something must NOT happen (the caller looks afterwards):
+    no wait for an event. It stretches like the deadlines, so that a busy machine's late
+    reaction still falls inside it."""
+    time.sleep(seconds * TIME_FACTOR)

@@ -1,53 +1,43 @@
 """Modal boxes in the real program: an update offer answered with the keyboard, and one that
 closes by itself when the band it speaks about is unplugged."""
 
-import subprocess
-import time
 import unittest
 
-from programrun import log_lines, plug_in, start_with_member_service, unplug
+from programrun import log_lines, plug_in, quiet_stretch, unplug
+from windowwalk import Walk
 
 OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"
 
 
 class ModalBoxTest(unittest.TestCase):
     def setUp(self):
-        self.home, self.process = start_with_member_service(self)
+        self.walk = Walk(with_tray=False)
+        self.addCleanup(self.walk.close)
+        self.home, self.process = self.walk.home, self.walk.process
         plug_in(self.home, "torvane-fw-optional")
-        self.assertTrue(self.home.wait_for_log("alert shown: " + OPTIONAL_OFFER, timeout=40),
-                        self.home.log_text()[-3000:])
-        # The program holds on the box while its timers go on ticking: nothing asks again.
-        time.sleep(1.0)
+        self.walk.wait_for_log("alert shown: " + OPTIONAL_OFFER, timeout=40)
+        # The program holds on the box while its timers go on ticking: nothing asks again
+        # during a deliberate stretch.
+        quiet_stretch(1.0)
         self.assertIsNone(self.process.poll())
         self.assertFalse(log_lines(self.home, "alert closed: "))
 
-    def closed(self):
-        return log_lines(self.home, "alert closed: " + OPTIONAL_OFFER)
-
     def test_escape_answers_later_and_the_program_goes_on(self):
-        deadline = time.monotonic() + 20
-        while not self.closed() and time.monotonic() < deadline:
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=False,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
-        closed = self.closed()
-        self.assertEqual(len(closed), 1, closed)
-        self.assertTrue(closed[0].endswith("result 1"), closed)  # LATER, the other button
+        results = self.walk.answer_box_with_key(OPTIONAL_OFFER, "Escape")
+        self.assertEqual(results, [1])  # LATER, the other button
         self.assertEqual(len(log_lines(self.home, "alert shown: " + OPTIONAL_OFFER)), 1)
         self.assertFalse(log_lines(self.home, "doDownloads"), "LATER must not start the update")
         self.assertIsNone(self.process.poll())
 
     def test_unplugging_the_band_closes_the_offer_and_the_next_band_is_served(self):
         unplug(self.home, "torvane-fw-optional")
-        self.assertTrue(self.home.wait_for_log("alert closed: %s result 4" % OPTIONAL_OFFER, timeout=20),
-                        self.home.log_text()[-3000:])
+        self.walk.wait_for_log("alert closed: %s result 4" % OPTIONAL_OFFER, timeout=20)
         self.assertEqual(len(log_lines(self.home, "alert shown: " + OPTIONAL_OFFER)), 1)
 
         plug_in(self.home, "torvane-healthy")
-        deadline = time.monotonic() + 30
-        while len(log_lines(self.home, "Calling processNewDevice()")) < 2 and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertEqual(len(log_lines(self.home, "Calling processNewDevice()")), 2, self.home.log_text()[-3000:])
+        taken_up = self.walk.wait_for_value(lambda: len(log_lines(self.home, "Calling processNewDevice()")),
+                                            lambda count: count >= 2, "the next band was never taken up: devices taken up")
+        self.assertEqual(taken_up, 2, self.home.log_text()[-3000:])
         self.assertIsNone(self.process.poll())
 
 

@@ -106,7 +106,7 @@ class CalibrationWalk(unittest.TestCase):
     def highlighted_row_contrast(self, menu):
         """How the text of an open list's highlighted row stands out from the row, once the
         list holds still (the highlight's paint is over)."""
-        width, _, pixel = self.walk.held_still(menu)
+        width, _, pixel = self.walk.settled(menu)
         row = self.walk.list_highlight(menu)
         self.assertIsNotNone(row, "no highlighted row in the list")
         top, bottom = row
@@ -169,26 +169,26 @@ class CalibrationWalk(unittest.TestCase):
                 attributes=recent_attributes("dalrit-shoe-calibration"))
         walk.wait_for_log("setState DeviceReady", since, timeout=60)
         walk.wait_for_pass_end(since)
-        walk.picture_when_still("%s-window" % language)
+        walk.settled_picture("%s-window" % language)
 
         since = walk.log_mark()
         self.open_drawer_on_tab(2)
         step1 = self.places("calibration step 1", since)
         self.assertIn("sensors", step1, "two sensors: the sensor chooser is shown")
-        walk.picture_when_still("%s-step1" % language)
+        walk.settled_picture("%s-step1" % language)
 
         pick = self.choose_from_list(step1["runs"], 1)
-        walk.picture_when_still("%s-step1-runs-list" % language)
+        walk.settled_picture("%s-step1-runs-list" % language)
         # The highlighted run's distance must read on its row ("4.97 mi", not "4.97 ml").
         row = self.highlighted_row_contrast(walk.wait_until(walk.menu_window, "the list of runs closed"))
         self.assertGreaterEqual(row.ratio, NORMAL_TEXT, row)
         pick()
-        walk.picture_when_still("%s-step1-run-chosen" % language)
+        walk.settled_picture("%s-step1-run-chosen" % language)
 
         since = walk.log_mark()
         walk.click_at(*middle(step1["next"]))
         step2 = self.places("calibration step 2", since)
-        walk.picture_when_still("%s-step2" % language)
+        walk.settled_picture("%s-step2" % language)
 
         # Refusals: too far, then too short; the entry stays selected for the next try.
         under_entry = self.under(step2["entry"])
@@ -196,7 +196,7 @@ class CalibrationWalk(unittest.TestCase):
         walk.type_text("99")
         walk.click_at(*middle(step2["apply"]))
         self.assertRefused(step2["entry"], since)
-        walk.picture_when_still("%s-step2-refused-too-far" % language)
+        walk.settled_picture("%s-step2-refused-too-far" % language)
         too_far = walk.area_pixels(under_entry)
         walk.type_text("1")
         walk.click_at(*middle(step2["apply"]))
@@ -204,15 +204,15 @@ class CalibrationWalk(unittest.TestCase):
         walk.wait_until(lambda: walk.area_pixels(under_entry) != too_far,
                         "the refusal of a short distance said what the long one did", timeout=10)
         self.assertRefused(step2["entry"], since)
-        walk.picture_when_still("%s-step2-refused-too-short" % language)
+        walk.settled_picture("%s-step2-refused-too-short" % language)
 
         since = walk.log_mark()
         walk.type_text(typed)
-        walk.picture_when_still("%s-step2-typed" % language)
+        walk.settled_picture("%s-step2-typed" % language)
         walk.click_at(*middle(step2["apply"]))
         radio_id, _ = self.check_calibration(since, typed_miles)
         self.places("calibration step 1", since)
-        walk.picture_when_still("%s-step1-calibrated" % language)
+        walk.settled_picture("%s-step1-calibrated" % language)
         return radio_id
 
     def test_calibrating_a_run_in_the_tab_in_english(self):
@@ -225,13 +225,13 @@ class CalibrationWalk(unittest.TestCase):
         step1 = self.places("calibration step 1", 0)
         since = walk.log_mark()
         pick = self.choose_from_list(step1["sensors"], 2)
-        walk.picture_when_still("en-step1-sensors-list")
+        walk.settled_picture("en-step1-sensors-list")
         pick()
         box = self.places("rename box", since)
-        walk.picture_when_still("en-rename")
+        walk.settled_picture("en-rename")
         pick = self.choose_from_list(box["sensors"], 1)
         pick()
-        walk.picture_when_still("en-rename-sensor-chosen")
+        walk.settled_picture("en-rename-sensor-chosen")
         # Blanks are no name: the box says so in red and stays, and nothing is renamed.
         left = min(box["sensors"][0], box["name"][0])
         message_area = (left, box["sensors"][1], box["apply"][0] + box["apply"][2] - left,
@@ -241,11 +241,11 @@ class CalibrationWalk(unittest.TestCase):
         walk.click_at(*middle(box["apply"]))
         walk.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused", timeout=10)
         self.assertNotIn("renamed", self.home.log_text()[since:])
-        walk.picture_when_still("en-rename-refused")
+        walk.settled_picture("en-rename-refused")
         walk.type_text("Left shoe")
         walk.click_at(*middle(box["apply"]))
         walk.wait_for_log("renamed", since)
-        walk.picture_when_still("en-step1-renamed")
+        walk.settled_picture("en-step1-renamed")
 
         # The new name reaches the state store with the sensor records when the unit goes.
         since = walk.log_mark()
@@ -266,30 +266,30 @@ class CalibrationWalk(unittest.TestCase):
         plug_in(self.home, "dalrit-uncalibrated")
         walk.wait_for_log("suggest calibration", since, timeout=60)
         walk.wait_for_pass_end(since)
-        walk.picture_when_still("box-suggestion")
+        walk.settled_picture("box-suggestion")
 
         since = walk.log_mark()
         walk.click_in(walk.wait_for_main_window(), *self.status_button())
         box = self.places("calibration box", since)
         self.assertIn("runs", box, "two runs: the run chooser is offered")
-        walk.picture_when_still("box")
+        walk.settled_picture("box")
         self.assertEqual(self.red_pixels(self.under(box["entry"])), 0)
         walk.type_text("99")
         walk.click_at(*middle(box["apply"]))
         self.assertRefused(box["entry"], since)
-        walk.picture_when_still("box-refused")
+        walk.settled_picture("box-refused")
         # The refusal made the box taller: Return in the entry is APPLY wherever it went.
         walk.type_text("3.5")
         walk.key("Return")
         self.check_calibration(since, 3.5)
         congratulations = self.places("congratulations box", since)
-        walk.picture_when_still("box-congratulations")
+        walk.settled_picture("box-congratulations")
         ok = congratulations["ok"]
         before = walk.area_pixels(ok)
         walk.click_at(*middle(ok))
         # OK ends the box: what stood under its button shows again.
         walk.wait_until(lambda: walk.area_pixels(ok) != before, "the congratulations box stayed", timeout=10)
-        walk.picture_when_still("box-done")
+        walk.settled_picture("box-done")
 
     def test_the_display_tab_previews_the_run_loop(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
@@ -302,14 +302,14 @@ class CalibrationWalk(unittest.TestCase):
         self.open_drawer_on_tab(3)
         tab = self.places("display tab", since)
         self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
-        walk.picture_when_still("display")
+        walk.settled_picture("display")
         # Ticking the chronograph writes the loop with it, in the loop's order.
         held = lambda: device_holds(self.home, "dalrit-run-loop", "device.workoutLoop")  # noqa: E731
         self.assertIsNone(held())
         walk.click_at(*middle(tab["chronograph"]))
         walk.wait_for_value(held, lambda loop: loop == "0,1,2,5", "the loop with the chronograph never reached the unit",
                             timeout=10)
-        walk.picture_when_still("display-chronograph-chosen")
+        walk.settled_picture("display-chronograph-chosen")
         # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
         preview = tab["preview"]
         shown = walk.area_snapshot(preview)
@@ -322,7 +322,7 @@ class CalibrationWalk(unittest.TestCase):
         label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
         walk.picture("display-toggle-label")
         walk.wait_until(lambda: showing_other_than(label, shown), "the label did not give way to a value", timeout=5)
-        walk.picture_when_still("display-toggle-value")
+        walk.settled_picture("display-toggle-value")
 
 
 if __name__ == "__main__":

@@ -2,81 +2,69 @@
 that goes with it), and a second start brings it back in its place; without a tray it stays
 on the desktop, minimised."""
 
-import time
 import unittest
 
-from programrun import WINDOW_TITLE, IsolatedHome, start_x_server, stop
+from programrun import TIME_FACTOR, quiet_stretch, stop
+from windowwalk import Walk
 from xdesktop import FakeDesktop
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
-MAIN_WINDOW_WIDTH = 721
 
 
 class HiddenWindowTest(unittest.TestCase):
     def start_on_own_display(self, with_tray):
-        server, display = start_x_server()
-        self.addCleanup(server.wait)
-        self.addCleanup(server.terminate)
-        self.desktop = FakeDesktop(display, with_tray=with_tray)
+        """The program on a display of its own, with a stand-in desktop that minimises windows
+        and, `with_tray`, owns the tray: it must be there before the program starts."""
+        self.walk = Walk(with_tray=False, with_service=False, start_now=False)
+        self.addCleanup(self.walk.close)
+        self.desktop = FakeDesktop(self.walk.display, with_tray=with_tray)
         self.addCleanup(self.desktop.close)
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.display = display
-        process = self.home.start("--disable-log-file-encryption=1", DISPLAY=display)
-        self.addCleanup(stop, process)
-        self.assertTrue(self.home.wait_for_log("waiting for device", timeout=60), self.home.log_text()[-2000:])
-        return process
+        self.walk.start_program()
+        return self.walk.process
 
-    def wait_for_count(self, text, count, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while self.home.log_text().count(text) < count and time.monotonic() < deadline:
-            time.sleep(0.05)
-        return self.home.log_text().count(text) == count
+    def count_in_log(self, text, count):
+        """Waits until the log holds `text` `count` times or more; answers how many it holds."""
+        return self.walk.wait_for_value(lambda: self.walk.home.log_text().count(text), lambda seen: seen >= count,
+                                        "'%s' never logged %d times: times logged" % (text, count))
 
-    def shown_main_window(self, process):
-        """The program's viewable main window (its tray icon's small window has the same title), or None."""
-        window = self.desktop.find_window(process.pid, WINDOW_TITLE)
-        return window if window is not None and self.desktop.geometry(window)[2] == MAIN_WINDOW_WIDTH else None
-
-    def wait_for_window(self, process, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            window = self.shown_main_window(process)
-            if window is not None:
-                return window
-            time.sleep(0.05)
-        self.fail("the main window was not shown:\n" + self.home.log_text()[-2000:])
+    def shown_main_window(self):
+        return self.walk.wait_until(self.walk.main_window, "the main window was not shown")
 
     def test_minimised_to_the_tray_the_window_leaves_the_desktop_and_a_second_start_brings_it_back(self):
         process = self.start_on_own_display(with_tray=True)
-        window = self.wait_for_window(process)
-        place = self.desktop.geometry(window)
+        walk = self.walk
+        window = self.shown_main_window()
+        place = walk.geometry(window)
 
         for round in (1, 2):
             with self.subTest(round=round):
                 self.desktop.minimise(window)
-                self.assertTrue(self.wait_for_count(LEFT, round), self.home.log_text()[-2000:])
-                self.assertIsNone(self.shown_main_window(process))
+                self.assertEqual(self.count_in_log(LEFT, round), round)
+                self.assertIsNone(walk.main_window())
 
-                second = self.home.start("--disable-log-file-encryption=1", DISPLAY=self.display)
-                self.assertEqual(second.wait(20), 0)
-                window = self.wait_for_window(process)
-                self.assertEqual(self.home.log_text().count(BACK), round, self.home.log_text()[-2000:])
-                self.assertEqual(self.desktop.geometry(window), place)
+                second = walk.start_program(wait=False)
+                self.addCleanup(stop, second)
+                self.assertEqual(second.wait(20 * TIME_FACTOR), 0)
+                window = self.shown_main_window()
+                self.assertEqual(self.count_in_log(BACK, round), round, walk.home.log_text()[-2000:])
+                self.assertEqual(walk.geometry(window), place)
                 # As a user would, minimise again only once the window has settled: at once,
                 # the minimise can reach the program while it still waits for the display
                 # server's answers about the returning window, and the toolkit then takes the
                 # events read meanwhile up only with the next event (no window manager sends one).
-                time.sleep(0.5)
+                # The window drawn whole and holding still shows those answers taken up.
+                walk.settled(window)
         self.assertIsNone(process.poll())
 
     def test_without_a_tray_a_minimised_window_stays_on_the_desktop(self):
         process = self.start_on_own_display(with_tray=False)
-        window = self.wait_for_window(process)
+        window = self.shown_main_window()
         self.desktop.minimise(window)
-        time.sleep(1.0)   # what the program would do, it does at once
-        self.assertNotIn(LEFT, self.home.log_text())
+        # What the program would do, it does at once: a deliberate stretch in which the window
+        # must not leave.
+        quiet_stretch(1.0)
+        self.assertNotIn(LEFT, self.walk.home.log_text())
         self.assertIsNone(process.poll())
 
 

@@ -4,67 +4,45 @@ and the first-use pictures come from the member web service; pictures that are d
 or far too large are refused, and the set-up goes on. With LINKORA_PICTURES_DIR set, the screens
 are saved there as PNG files."""
 
-import importlib.util
 import json
 import os
 import ssl
-import subprocess
-import time
 import unittest
 import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from programrun import SOURCE_DIR, ProgramOnItsOwnDisplay, plug_in, unplug
-
-_spec = importlib.util.spec_from_file_location("program_pictures", SOURCE_DIR / "tools" / "program-pictures.py")
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
+from programrun import plug_in, unplug, wait
+from windowwalk import Walk
 
 # Where the screen's parts sit in the main window: the tour's body starts at (147, 65).
 BODY = (147, 65)
 NEXT_ARROW = (BODY[0] + 510 + 19, BODY[1] + 24 + 19)
 END_OF_TOUR = (BODY[0] + 510 + 38 - 14 - 12, BODY[1] + 24 + 19)
+# The first-use pictures' NEXT button and the close spot of the last, in their window.
+FIRST_USE_NEXT, FIRST_USE_CLOSE = (436 + 30, 254 + 12), (514 + 15, 30 + 15)
+FIRST_USE_TITLE = "^First Use Screen$"
 
 
-class ImprintingRun(ProgramOnItsOwnDisplay):
-    """One program run against the member web service, with what its walks share."""
-
-    program_args = ("--tv-imprint-battery-percent=60",)
+class ImprintingRun(unittest.TestCase):
+    """One program run per class against the member web service, with what its walks share."""
 
     @classmethod
     def setUpClass(cls):
-        cls.out = Path(os.environ["LINKORA_PICTURES_DIR"]) if os.environ.get("LINKORA_PICTURES_DIR") else None
-        if cls.out:
-            cls.out.mkdir(parents=True, exist_ok=True)
-        super().setUpClass()
+        cls.walk = Walk(pictures=os.environ.get("LINKORA_PICTURES_DIR"), with_tray=False,
+                        program_args=("--tv-imprint-battery-percent=60",))
+        cls.home, cls.service, cls.process = cls.walk.home, cls.walk.service, cls.walk.process
 
-    def wait_for(self, text, start=0, timeout=60.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.home.log_text()[start:]:
-                return True
-            time.sleep(0.1)
-        return False
+    @classmethod
+    def tearDownClass(cls):
+        cls.walk.close()
 
     def expect(self, text, start=0, timeout=60.0):
-        self.assertTrue(self.wait_for(text, start, timeout), "%r not logged:\n%s" % (text, self.home.log_text()[-5000:]))
+        self.walk.wait_for_log(text, start, timeout)
 
     def picture(self, name, window=None):
-        time.sleep(0.8)  # the last paint
-        if self.out is None:
-            return
-        if window is None:
-            pictures.save_window(self.display, self.out, name)
-            return
-        dump = subprocess.run(["xwd", "-silent", "-id", window], env={"DISPLAY": self.display},
-                              capture_output=True, check=True).stdout
-        (self.out / (name + ".png")).write_bytes(pictures.xwd_to_png(dump))
-
-    def click(self, point, window=None):
-        window = window or pictures.main_window(self.display)
-        subprocess.run(["xdotool", "mousemove", "--window", window, str(point[0]), str(point[1]), "click", "1"],
-                       env={"DISPLAY": self.display}, check=True)
+        """A step's picture, once the window (the main window unless given) holds still."""
+        self.walk.settled_picture(name, window or self.walk.main_window())
 
     def written(self, scenario):
         """What the program wrote to a simulated band, read back from the band."""
@@ -76,22 +54,17 @@ class ImprintingRun(ProgramOnItsOwnDisplay):
         self.addCleanup(self.unplug, scenario)
 
     def unplug(self, scenario):
-        start = len(self.home.log_text())
+        start = self.walk.log_mark()
         try:
             unplug(self.home, scenario)
         except FileNotFoundError:
             return
-        self.wait_for("setState NoDevice", start, timeout=20)
+        self.walk.wait_for_log("setState NoDevice", start, timeout=20)
 
-    def first_use_screen(self, timeout=60):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^First Use Screen$"],
-                                   env={"DISPLAY": self.display}, capture_output=True, text=True).stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.2)
-        return None
+    def first_use_screen(self):
+        """The first-use pictures' window, or None."""
+        found = self.walk.windows(name=FIRST_USE_TITLE)
+        return found[0] if found else None
 
     def memory_kib(self):
         """The program's resident memory now and at its highest (VmRSS, VmHWM), in KiB."""
@@ -99,11 +72,11 @@ class ImprintingRun(ProgramOnItsOwnDisplay):
         fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
         return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
 
-    def wait_for_set_up_page(self, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and not [p for p in self.home.opened_pages() if "/setup/" in p]:
-            time.sleep(0.1)
+    def set_up_pages(self):
         return [p for p in self.home.opened_pages() if "/setup/" in p]
+
+    def wait_for_set_up_page(self, timeout=30):
+        return self.walk.wait_for_value(self.set_up_pages, bool, "no set-up page opened", timeout)
 
 
 class ImprintingWalk(ImprintingRun):
@@ -112,29 +85,24 @@ class ImprintingWalk(ImprintingRun):
     def walk_the_first_use_pictures(self, scenario):
         """Nobody has signed in with the band yet: the service's first-use pictures come first.
         NEXT, NEXT (the seen flag written on the way to the last), then the close spot."""
-        box = self.first_use_screen()
-        self.assertIsNotNone(box, self.home.log_text()[-4000:])
+        walk = self.walk
+        box = walk.wait_until(self.first_use_screen, "the first-use pictures never showed", timeout=60)
         requests = [r for r in self.service.control.requests() if "/firstuse/" in (r.get("path") or "")]
         self.assertEqual(len(requests), 3, requests)
-        next_button, close_spot = (436 + 30, 254 + 12), (514 + 15, 30 + 15)
         self.picture("first-use-1-next", box)
-        self.click(next_button, box)
+        walk.click_for_change(box, *FIRST_USE_NEXT)
         self.picture("first-use-2-back-next", box)
         self.assertIsNone(self.written(scenario).get("athlete.1.seenFirstUseWizard"))
-        self.click(next_button, box)
+        walk.click_for_change(box, *FIRST_USE_NEXT)
         self.picture("first-use-3-login", box)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and self.written(scenario).get("athlete.1.seenFirstUseWizard") is None:
-            time.sleep(0.1)
-        self.assertEqual(self.written(scenario).get("athlete.1.seenFirstUseWizard"), {"bool": True})
-        self.click(close_spot, box)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and self.first_use_screen(timeout=0.1) is not None:
-            time.sleep(0.1)
-        self.assertIsNone(self.first_use_screen(timeout=0.1), "the close spot ends the pictures")
+        seen = walk.wait_for_value(lambda: self.written(scenario).get("athlete.1.seenFirstUseWizard"),
+                                   lambda value: value is not None, "the seen flag was never written")
+        self.assertEqual(seen, {"bool": True})
+        walk.click_in(box, *FIRST_USE_CLOSE)
+        walk.wait_until(lambda: self.first_use_screen() is None, "the close spot ends the pictures")
 
     def test_1_a_fresh_band_walks_from_the_set_up_page_to_the_end_of_the_tour(self):
-        start = len(self.home.log_text())
+        start = self.walk.log_mark()
         self.plug_in("torvane-new")
         self.expect("TorvaneImprintingScreen ctor: device imprinting state = Fresh", start)
         self.walk_the_first_use_pictures("torvane-new")
@@ -170,12 +138,12 @@ class ImprintingWalk(ImprintingRun):
         self.expect("to SetupComplete", start)
         self.expect("to Complete", start)
         self.picture("tour-welcome")
-        self.click(NEXT_ARROW)
+        self.walk.click_for_change(self.walk.main_window(), *NEXT_ARROW)
         self.picture("tour-care")
-        self.click(NEXT_ARROW)
+        self.walk.click_for_change(self.walk.main_window(), *NEXT_ARROW)
         self.expect("end of tour enabled at 6", start, timeout=20)  # the battery option: 60 %
         self.picture("tour-help")
-        self.click(END_OF_TOUR)
+        self.walk.click_in(self.walk.main_window(), *END_OF_TOUR)
         self.expect("end of tour: the set-up screen goes", start, timeout=20)
         self.picture("after-the-tour")
         band = self.written("torvane-new")
@@ -186,13 +154,12 @@ class ImprintingWalk(ImprintingRun):
         self.assertIn("device.clock.is24HourMode", band)
 
     def test_2_a_fresh_second_generation_band_gets_its_factory_settings(self):
-        start = len(self.home.log_text())
+        start = self.walk.log_mark()
         self.plug_in("torvanese-new")
         self.expect("TorvaneImprintingScreen ctor: device imprinting state = Fresh", start)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and "athlete.1.move-reminders.24hour" not in self.written("torvanese-new"):
-            time.sleep(0.1)
-        band = self.written("torvanese-new")
+        band = self.walk.wait_for_value(lambda: self.written("torvanese-new"),
+                                        lambda band: "athlete.1.move-reminders.24hour" in band,
+                                        "the band's factory settings were never written")
         expected = {
             "device.session-light": {"bool": True},
             "device.move-reminders.show": {"bool": False},
@@ -224,7 +191,7 @@ class RefusedFirstUsePictures:
 
     def test_the_pictures_are_refused_and_the_set_up_goes_on(self):
         self.serve(self.service.control)
-        start = len(self.home.log_text())
+        start = self.walk.log_mark()
         self.plug_in("torvane-new")
         self.expect("TorvaneImprintingScreen ctor: device imprinting state = Fresh", start)
         self.expect("Invalid first-use screen PNG data received. Aborting.", start)
@@ -234,8 +201,9 @@ class RefusedFirstUsePictures:
         self.assertTrue(requests)
         # The set-up goes on without them.
         self.expect("transitioning from imprinting state Fresh to DinGenerated", start)
-        self.assertTrue(self.wait_for_set_up_page(), self.home.log_text()[-4000:])
-        self.assertIsNone(self.first_use_screen(timeout=1), "no pictures to show")
+        self.wait_for_set_up_page()
+        # No pictures to show: none may come during a deliberate stretch.
+        self.assertFalse(wait(lambda: self.first_use_screen() is not None, 1.0), "no pictures to show")
         self.assertIsNone(self.process.poll(), "the program ended:\n" + self.home.log_text()[-4000:])
         rss, highest = self.memory_kib()
         self.assertLess(highest, MEMORY_BOUND_KIB, "VmHWM %d KiB, VmRSS %d KiB" % (highest, rss))

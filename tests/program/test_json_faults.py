@@ -10,18 +10,20 @@ that tries again at once sends hundreds in that time, one that waits a handful a
 """
 
 import os
-import subprocess
-import time
+import threading
 import unittest
 from dataclasses import dataclass
 
-from programrun import PROGRAM, IsolatedHome, plug_in, start_member_service, start_x_server, stop, run_side_by_side, wait
+from programrun import IsolatedHome, plug_in, start_x_server, stop, run_side_by_side, wait
+from windowwalk import Walk
 
 # jsoncpp's own limit is 1000 levels; past it, it throws instead of answering "malformed".
 DEEP_ANSWER = "[" * 1100 + "]" * 1100
 DEEP_CATALOGUE = '{"a":' * 5000 + "1" + "}" * 5000
-# How long the requests are counted after the device was taken up. Every wait below polls for
-# what it waits for; the deadlines only bound a case that went wrong.
+# How long the requests are counted after the device was taken up: a fixed stretch on purpose,
+# the one timed observation here (what is counted is a rate, so it does not stretch on a busy
+# machine). Every other wait below polls for what it waits for; their deadlines only bound a
+# case that went wrong (and stretch with LINKORA_TEST_TIME_FACTOR).
 COUNTED_S = 75
 START_S, TAKE_UP_S, MESSAGE_S = 120, 120, 120
 PARALLEL = int(os.environ.get("LINKORA_JSON_FAULT_JOBS", "7"))
@@ -57,34 +59,35 @@ def run_case(name):
     """Answers (requests counted, whether the window showed a message, whether the program
     still ran), or raises."""
     case = CASES[name]
-    home = IsolatedHome()
-    service = start_member_service(home)
-    x_server, display = start_x_server()
-    process = None
+    walk = Walk(with_tray=False, start_now=False)
+    home, service = walk.home, walk.service
     try:
-        process = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0", DISPLAY=display)
-        if not wait(lambda: "waiting for device" in home.log_text(), START_S):
-            raise RuntimeError("the program never waited for a device:\n" + home.log_text()[-3000:])
+        process = walk.start_program(timeout=START_S)
         service.control.set_fault(case.faulted, text=DEEP_ANSWER, contentType="application/json")
         before = len(service.control.requests())
         plug_in(home, case.scenario)
         if not wait(lambda: TAKE_UP in home.log_text(), TAKE_UP_S):
             raise RuntimeError("the device was never taken up:\n" + home.log_text()[-3000:])
-        taken_up = time.monotonic()
-        shown = wait(lambda: WINDOW_MESSAGE in home.log_text(), MESSAGE_S)
-        # The stretch is measured, not waited for an event: what is counted is the rate.
-        time.sleep(max(0.0, COUNTED_S - (time.monotonic() - taken_up)))
-        calls = [r for r in service.control.requests()[before:] if not case.counted or r.get("service") in case.counted]
+        # The requests are looked at when the counted stretch ends (see COUNTED_S), whether
+        # or not the window's message has come by then: its wait, which stretches, must not
+        # stretch the count.
+        requests = []
+        count = threading.Timer(COUNTED_S, lambda: requests.append(service.control.requests()[before:]))
+        count.start()
+        message = lambda: WINDOW_MESSAGE in home.log_text()  # noqa: E731
+        # A case that need not show one only tells whether it did during the stretch.
+        shown = wait(message, MESSAGE_S) if case.says_so else None
+        count.join()
+        if shown is None:
+            shown = message()
+        if not requests:
+            raise RuntimeError("the service's requests could not be read at the end of the counted stretch")
+        calls = [r for r in requests[0] if not case.counted or r.get("service") in case.counted]
         running = process.poll() is None
         return {"requests": len(calls), "services": sorted({str(r.get("service")) for r in calls}),
                 "shown": shown, "running": running}
     finally:
-        if process is not None:
-            stop(process)
-        x_server.terminate()
-        x_server.wait()
-        service.stop()
-        home.cleanup()
+        walk.close()
 
 
 class JsonFaultTest(unittest.TestCase):
@@ -119,9 +122,8 @@ class DeepCatalogueTest(unittest.TestCase):
         self.addCleanup(x_server.terminate)
         stderr_path = home.root / "stderr.txt"
         with open(stderr_path, "wb") as stderr:
-            process = subprocess.Popen([str(PROGRAM), "--disable-log-file-encryption=1", "--server=local",
-                                        "--exit-on-detach=0"], env=home.env(DISPLAY=display),
-                                       stdout=subprocess.DEVNULL, stderr=stderr)
+            process = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                 stderr=stderr, DISPLAY=display)
         self.addCleanup(stop, process)
         self.assertTrue(home.wait_for_log("alert shown: LinkoraApp::unreadable-service-catalogue", timeout=60),
                         home.log_text()[-3000:])

@@ -4,13 +4,11 @@ the wrist unit's PIN and sync answers, and planted as the state store `linkora.d
 refused as a malformed document: the program goes on running, its window still shows what
 happens, and the next normal call works."""
 
-import os
-import subprocess
-import time
 import unittest
 
-from programrun import WINDOW_TITLE, plug_in
+from programrun import plug_in, wait
 from test_band_sync import ProgramRun
+from windowwalk import Walk
 
 ENTITY_LOOP = '<?xml version="1.0"?><!DOCTYPE a [<!ENTITY x "&&x;">]><a>&x;</a>'
 XML = "application/xml; charset=utf-8"
@@ -29,22 +27,20 @@ class OutsideXmlRun(ProgramRun):
     environment = {"LC_ALL": "C.UTF-8"}  # the English texts
     units = 0
 
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.walk = Walk.on_display(cls.display, cls.home)
+
     def wait_while_running(self, text, timeout=60.0):
         """Waits for `text` in the log since the test's mark; gives up at once when the program ends."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and self.process.poll() is None:
-            if text in self.log():
-                return True
-            time.sleep(0.05)
-        return text in self.log()
+        self.walk.wait_until(lambda: text in self.log() or self.process.poll() is not None,
+                             "no log line '%s'" % text, timeout)
 
     def assert_running_with_its_window(self):
         self.assertIsNone(self.process.poll(), "the program ended (code %s):\n%s"
                           % (self.process.poll(), self.home.log_text()[-3000:]))
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
-                               env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True,
-                               timeout=30)
-        self.assertTrue(found.stdout.strip(), "no visible window")
+        self.assertTrue(self.walk.windows(), "no visible window")
 
     def sync(self, name):
         """Plugs a wrist unit in under `name`, with a serial number of its own so that its
@@ -57,7 +53,8 @@ class OutsideXmlRun(ProgramRun):
             self.wait_while_running("Back from processNewDevice()")
             self.assert_running_with_its_window()
             self.assertIn("Back from processNewDevice()", self.log(), self.log()[-4000:])
-            self.wait_for(READY_STATUS, timeout=5)
+            # The window's status comes with the end of the pass, if the pass shows one.
+            wait(lambda: READY_STATUS in self.log(), 5)
         finally:
             self.unplug_and_wait(name)
         shown = [line.split(READY_STATUS, 1)[1] for line in self.log().splitlines() if READY_STATUS in line]

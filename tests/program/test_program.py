@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from programrun import PROGRAM, SOURCE_DIR, IsolatedHome, answer_alert, log_lines, stop
+from programrun import PROGRAM, SOURCE_DIR, TIME_FACTOR, IsolatedHome, answer_alert, log_lines, quiet_stretch, stop, wait
 
 
 class SilentServer:
@@ -44,7 +44,7 @@ class StartupTest(unittest.TestCase):
     def test_expected_device_that_never_comes_ends_the_program(self):
         started = time.monotonic()
         process = self.home.start("--disable-log-file-encryption=1", "-d", "--waittime-expected-device=300")
-        rc = process.wait(60)
+        rc = process.wait(60 * TIME_FACTOR)
         self.assertEqual(rc, 0)
         self.assertGreaterEqual(time.monotonic() - started, 0.3)
 
@@ -69,9 +69,11 @@ class StartupTest(unittest.TestCase):
             self.assertTrue(self.home.wait_for_log("setState"), self.home.log_text())
             started = time.monotonic()
             second = self.home.start("--disable-log-file-encryption=1", "--server=other")
-            self.assertEqual(second.wait(10), 0)
-            self.assertLess(time.monotonic() - started, 1.0)
-            time.sleep(0.3)
+            self.assertEqual(second.wait(10 * TIME_FACTOR), 0)
+            # At once: within a second, or as much longer as the machine is declared slower.
+            self.assertLess(time.monotonic() - started, 1.0 * TIME_FACTOR)
+            # Nothing of the second start may reach the first during a deliberate stretch.
+            quiet_stretch(0.3)
             log = self.home.log_text()
             self.assertEqual(log.count("Linkora version "), 1)
             self.assertNotIn("--server=other", log)
@@ -87,7 +89,7 @@ class StartupTest(unittest.TestCase):
         lock.mkdir(parents=True)
         process = subprocess.run([str(PROGRAM), "--disable-log-file-encryption=1", "-d", "--waittime-expected-device=300"],
                                  env=self.home.env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                 timeout=60)
+                                 timeout=60 * TIME_FACTOR)
         self.assertEqual(process.returncode, 0)
         self.assertIn("instance lock %s cannot be used" % lock, process.stderr)
         log = self.home.log_text()
@@ -161,10 +163,7 @@ class StartupTest(unittest.TestCase):
             json.dumps({"base-url": "http://127.0.0.1:%d/" % server.port}))
         process = self.home.start("--disable-log-file-encryption=1", "--server=silent")
         self.addCleanup(stop, process)
-        deadline = time.monotonic() + 20
-        while not any("config/config.xml" in line for line in server.requests) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertTrue(any("config/config.xml" in line for line in server.requests), server.requests)
+        self.assertTrue(wait(lambda: any("config/config.xml" in line for line in server.requests), 20), server.requests)
 
         self.assertEqual(stop(process), 0)
         log = self.home.log_text()
@@ -177,7 +176,7 @@ class StartupTest(unittest.TestCase):
 
     def test_debug_lines_are_encrypted_by_default(self):
         process = self.home.start("-d", "--waittime-expected-device=200")
-        self.assertEqual(process.wait(60), 0)
+        self.assertEqual(process.wait(60 * TIME_FACTOR), 0)
         log = self.home.log_text()
         self.assertRegex(log, r"\]\[\d+\] ENC\([A-Za-z0-9+/=]+\)\n")
         self.assertNotIn("wait for device timed out", log)

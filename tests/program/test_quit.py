@@ -3,29 +3,13 @@ key that answers the box is the last input the program gets."""
 
 import fcntl
 import subprocess
-import time
 import unittest
 
-from programrun import WINDOW_TITLE, IsolatedHome, log_lines, plug_in, start_member_service, stop
+from programrun import TIME_FACTOR, plug_in
+from windowwalk import Walk
 
 DEVICE_NOT_RESPONDING = "AlertBox::device-not-responding %s. Unplug your %s"
 REQUIRED_FIRMWARE = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
-
-
-def answer_once(test, home, text_key, key):
-    """Sends the key until the box has closed, then nothing more: a program that needs another
-    event to notice its quit stays running."""
-    test.assertTrue(home.wait_for_log("alert shown: " + text_key, timeout=60), home.log_text()[-3000:])
-    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", WINDOW_TITLE],
-                   capture_output=True, timeout=20)
-    deadline = time.monotonic() + 20
-    while not log_lines(home, "alert closed: " + text_key) and time.monotonic() < deadline:
-        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
-    closed = log_lines(home, "alert closed: " + text_key)
-    test.assertEqual(len(closed), 1, closed)
-    return int(closed[0].rsplit(" ", 1)[1])
 
 
 class QuitFromAlertTest(unittest.TestCase):
@@ -41,27 +25,21 @@ class QuitFromAlertTest(unittest.TestCase):
     def test_quit_on_an_alert_ends_the_program_cleanly(self):
         for scenario, text_key, key, result, needs_service in self.CASES:
             with self.subTest(scenario=scenario):
-                home = IsolatedHome()
-                self.addCleanup(home.cleanup)
-                options = ["--disable-log-file-encryption=1", "--exit-on-detach=0"]
-                if needs_service:
-                    service = start_member_service(home)
-                    self.addCleanup(service.stop)
-                    options.append("--server=local")
-                process = home.start(*options)
-                self.addCleanup(stop, process)
-                self.assertTrue(home.wait_for_log("waiting for device", timeout=30), home.log_text()[-2000:])
-                plug_in(home, scenario)
+                walk = Walk(with_tray=False, with_service=needs_service)
+                self.addCleanup(walk.close)
+                plug_in(walk.home, scenario)
 
-                self.assertEqual(answer_once(self, home, text_key, key), result)
+                # The key is given until the box has closed, then nothing more: a program
+                # that needs another event to notice its quit stays running.
+                self.assertEqual(walk.answer_box_with_key(text_key, key, timeout=60), [result])
                 try:
-                    code = process.wait(15)
+                    code = walk.process.wait(15 * TIME_FACTOR)
                 except subprocess.TimeoutExpired:
-                    self.fail("the program kept running after QUIT:\n" + home.log_text()[-1500:])
+                    self.fail("the program kept running after QUIT:\n" + walk.home.log_text()[-1500:])
                 self.assertEqual(code, 0)
-                log = home.log_text()
+                log = walk.home.log_text()
                 self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-1500:])
-                with open(home.data_folder / "juceAppLock_VornNet Linkora", "rb") as lock:
+                with open(walk.home.data_folder / "juceAppLock_VornNet Linkora", "rb") as lock:
                     fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)  # raises while still held
 
 

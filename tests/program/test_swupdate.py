@@ -6,11 +6,10 @@ stands), and the next start removes it. A document whose installer record would 
 run anything but a file it can check is refused; a quit in the middle of a download leaves no
 file behind."""
 
-import time
 import unittest
 
-from programrun import IsolatedHome, log_lines, plug_in, start_member_service, stop
-from test_firmware import answer_box
+from programrun import TIME_FACTOR, log_lines, plug_in, stop
+from windowwalk import Walk
 
 OFFER = "AlertBox::download-optional-software-update?"
 CONFIG_PATH = "/vornnet/vornlinkora/config/config.xml"
@@ -19,24 +18,20 @@ INSTALLER_PATH = "/vornnet/vornlinkora/installer/VornNetLinkora-6.6.22.4-setup.r
 
 class SoftwareUpdateTest(unittest.TestCase):
     def start_service(self, *options):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
-        self.service = start_member_service(self.home, *options)
-        self.addCleanup(self.service.stop)
+        """The member web service and the display; the program starts later (start_program)."""
+        self.walk = Walk(with_tray=False, service_options=options, start_now=False)
+        self.addCleanup(self.walk.close)
+        self.home, self.service = self.walk.home, self.walk.service
         self.tmp = self.home.root / "tmp"
         self.tmp.mkdir()
 
     def start_program(self):
         """Starts the program and waits until this run (the log holds the earlier ones) waits for a device."""
-        runs = len(log_lines(self.home, "waiting for device"))
-        process = self.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                  "--disable-firmware-update=1", TMPDIR=str(self.tmp))
-        self.addCleanup(stop, process)
-        deadline = time.monotonic() + 20
-        while len(log_lines(self.home, "waiting for device")) == runs and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertGreater(len(log_lines(self.home, "waiting for device")), runs, self.home.log_text()[-2000:])
-        return process
+        return self.walk.start_program("--disable-firmware-update=1", TMPDIR=str(self.tmp))
+
+    def accept_offer(self):
+        """Answers the offer with the return key: its rightmost button, DOWNLOAD."""
+        self.assertEqual(self.walk.answer_box_with_key(OFFER, "Return")[:1], [2])
 
     def test_an_accepted_update_is_downloaded_and_started_at_shutdown_without_a_shell(self):
         self.start_service()
@@ -47,18 +42,17 @@ class SoftwareUpdateTest(unittest.TestCase):
         process = self.start_program()
 
         plug_in(self.home, "torvane-healthy")
-        answer_box(self, self.home, OFFER)
+        self.accept_offer()
         # The program quits once the installer is whole, and starts it on the way out.
-        process.wait(60)
+        process.wait(60 * TIME_FACTOR)
         self.assertEqual(process.returncode, 0)
         log = self.home.log_text()
         self.assertIn("Starting SW update", log)
         self.assertTrue(log_lines(self.home, "Downloading SW update 'https://127.0.0.1:"), log[-3000:])
         self.assertIn("finishSoftwareUpdate quitting application", log)
         self.assertTrue(log_lines(self.home, "doSoftwareInstall launched software update installer"), log[-3000:])
-        deadline = time.monotonic() + 20
-        while not (marker.exists() and marker.stat().st_size > 0) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        self.walk.wait_for_value(lambda: marker.exists() and marker.stat().st_size > 0, bool,
+                                 "the installer never wrote its marker")
         self.assertEqual(marker.read_text(), argument + "\n")
         self.assertFalse(shell_mark.exists())
         installers = list(self.tmp.iterdir())
@@ -94,14 +88,12 @@ class SoftwareUpdateTest(unittest.TestCase):
 
         plug_in(self.home, "torvane-healthy")
         refusal = "SW update installer refused: the record names a program to run ('/bin/sh')"
-        deadline = time.monotonic() + 40
-        while refusal not in self.home.log_text() and not log_lines(self.home, "alert shown: " + OFFER) \
-                and time.monotonic() < deadline:
-            time.sleep(0.1)
+        self.walk.wait_until(lambda: refusal in self.home.log_text() or log_lines(self.home, "alert shown: " + OFFER),
+                             "neither the refusal nor the offer came", timeout=40)
         # Had it been offered, a user would have said yes.
         if log_lines(self.home, "alert shown: " + OFFER):
-            answer_box(self, self.home, OFFER)
-            process.wait(60)
+            self.accept_offer()
+            process.wait(60 * TIME_FACTOR)
         self.assertEqual(stop(process), 0)
         log = self.home.log_text()
         self.assertTrue(refusal in log, log[-3000:])
@@ -118,8 +110,8 @@ class SoftwareUpdateTest(unittest.TestCase):
         process = self.start_program()
 
         plug_in(self.home, "torvane-healthy")
-        answer_box(self, self.home, OFFER)
-        self.assertTrue(self.home.wait_for_log("Downloading SW update"), self.home.log_text()[-3000:])
+        self.accept_offer()
+        self.walk.wait_for_log("Downloading SW update")
         self.assertEqual(len(list(self.tmp.iterdir())), 1)
         self.assertEqual(stop(process, timeout=20), 0)
         self.assertIn("shutdown complete", self.home.log_text())

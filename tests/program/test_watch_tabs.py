@@ -97,7 +97,7 @@ class WatchTabsWalk(unittest.TestCase):
         self.window = walk.open_drawer(DRAWER_BUTTON)
 
         with self.subTest("profile"):
-            walk.picture_when_still("profile-mi", self.window)
+            walk.settled_picture("profile-mi", self.window)
             walk.focus(self.window)
             walk.click_in(self.window, *WEIGHT_FIELD)
             walk.key("End", "BackSpace", "BackSpace", "BackSpace")
@@ -110,7 +110,7 @@ class WatchTabsWalk(unittest.TestCase):
 
         with self.subTest("customize in miles"):
             self.show_tab("customize")
-            walk.picture_when_still("customize-mi-pace-normal", self.window)
+            walk.settled_picture("customize-mi-pace-normal", self.window)
             self.choose(FAVOURITE, 5)  # calories
             self.assertWritten("device.workout.stat", "4")
             self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
@@ -120,23 +120,23 @@ class WatchTabsWalk(unittest.TestCase):
             self.assertWritten("device.reminders.enabled", "true")
             self.choose(PACE_SPEED, 1)
             self.assertWritten("device.display.speed", "true")
-            walk.picture_when_still("customize-mi-speed-normal", self.window)
+            walk.settled_picture("customize-mi-speed-normal", self.window)
             walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
-            walk.picture_when_still("customize-mi-speed-inverted", self.window)
+            walk.settled_picture("customize-mi-speed-inverted", self.window)
             before = walk.area_snapshot(TAB_AREA, self.window)
             walk.click_in(self.window, *DOWN_BUTTON)
             walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
-            walk.picture_when_still("customize-rolling-held", self.window)   # the new screen held
+            walk.settled_picture("customize-rolling-held", self.window)   # the new screen held
             walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
             # The roll, its pause and the slide after it are over once the tab held still for
             # longer than the pause.
-            walk.held_still(self.window, quiet=ROLL_PAUSE + 0.5)
+            walk.settled(self.window, quiet=ROLL_PAUSE + 0.5)
             walk.picture("customize-rolled", self.window)
 
         with self.subTest("edit stats"):
             walk.click_and_see(self.window, EDIT_STAT_LOOP, CLOSE_BUTTON_AREA, "the edit-stats bubble never opened")
-            walk.picture_when_still("customize-edit-stats", self.window)
+            walk.settled_picture("customize-edit-stats", self.window)
             walk.click_in(self.window, *AUTO_LOOP_BOX)
             self.assertWritten("device.workout.loop.auto", "true")
             # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
@@ -150,14 +150,14 @@ class WatchTabsWalk(unittest.TestCase):
             # bubble away, the click on the box is over.
             count = len(self.writes_of("device.workout.loop"))
             walk.click_in(self.window, *STAT_BOXES[5])
-            walk.picture_when_still("customize-edit-stats-last-box", self.window)
+            walk.settled_picture("customize-edit-stats-last-box", self.window)
             walk.click_and_see(self.window, CLOSE_BUTTON, CLOSE_BUTTON_AREA, "CLOSE left the edit-stats bubble open")
             self.assertEqual(len(self.writes_of("device.workout.loop")), count)
 
         with self.subTest("laps"):
             # The laps are manual and the favourite, calories, is in the loop "4,3".
             self.show_tab("laps")
-            walk.picture_when_still("laps-mi", self.window)
+            walk.settled_picture("laps-mi", self.window)
             self.choose_lap_mode("auto", "2", "4,3")
             # Distance becomes the favourite while the laps are automatic; it is not in the loop
             # and stays out of it when the laps only change from automatic to intervals.
@@ -175,25 +175,25 @@ class WatchTabsWalk(unittest.TestCase):
             self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 1)
             self.assertWritten("device.display.metric", "true")
-            walk.picture_when_still("profile-km", self.window)
+            walk.settled_picture("profile-km", self.window)
             self.show_tab("laps")
-            walk.picture_when_still("laps-km", self.window)
+            walk.settled_picture("laps-km", self.window)
             self.show_tab("customize")
-            walk.picture_when_still("customize-km-speed-inverted", self.window)
+            walk.settled_picture("customize-km-speed-inverted", self.window)
             walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "false")
-            walk.picture_when_still("customize-km-speed-normal", self.window)
+            walk.settled_picture("customize-km-speed-normal", self.window)
             self.choose(PACE_SPEED, 0)
             self.assertWritten("device.display.speed", "false")
-            walk.picture_when_still("customize-km-pace-normal", self.window)
+            walk.settled_picture("customize-km-pace-normal", self.window)
             walk.click_in(self.window, *INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
-            walk.picture_when_still("customize-km-pace-inverted", self.window)
+            walk.settled_picture("customize-km-pace-inverted", self.window)
             self.show_tab("profile")
             self.choose(DISTANCE_UNITS, 0)
             self.assertWritten("device.display.metric", "false")
             self.show_tab("customize")
-            walk.picture_when_still("customize-mi-pace-inverted", self.window)
+            walk.settled_picture("customize-mi-pace-inverted", self.window)
 
 
 if __name__ == "__main__":

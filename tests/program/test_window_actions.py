@@ -6,12 +6,12 @@ the waiting window, and Quit.
 Pictures of every step are saved when LINKORA_WALK_PICTURES names a folder."""
 
 import os
-import time
+import re
 import unittest
 import urllib.parse
 
-from programrun import log_lines, plug_in, unplug
-from windowwalk import ABOUT, QUIT, RESTORE, Walk, right_button
+from programrun import log_lines, plug_in, quiet_stretch, unplug, wait
+from windowwalk import ABOUT, DRAWER_BUTTON_CENTRED, DRAWER_BUTTON_WRISTBAND, QUIT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 
@@ -20,7 +20,8 @@ PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 WRISTBAND_FOOTER = {"help": (551, 422), "factory-reset": (69, 374)}
 OTHER_FOOTER = {"help": (532, 419), "factory-reset": (92, 384)}
 # The drawer button of a window with its drawer shut.
-DRAWER_BUTTON = {"wristband": (219, 93), "other": (360, 93)}
+DRAWER_BUTTON = {"wristband": DRAWER_BUTTON_WRISTBAND, "other": DRAWER_BUTTON_CENTRED}
+RESTORE_PROMPT = "EscapeHatch::initial-prompt"
 
 SUPPORT = "/vornnet/support"
 FAMILIES = [
@@ -41,17 +42,19 @@ class WindowActionsWalk(unittest.TestCase):
 
     # --- steps -------------------------------------------------------------------------------
 
-    def open_drawer(self, theme):
+    def answer_greeting(self, scenario, mark):
+        """The charger greets pucks it has not met with a box: answered with its one button."""
         walk = self.walk
-        mark = walk.log_mark()
-        walk.click_in(walk.main_window(), *DRAWER_BUTTON[theme])
-        # The drawer opens once the profile is fresh (at most five seconds) and slides for 0.4 s.
-        walk.wait_until(lambda: walk.geometry(walk.main_window())[3] > 400, "the drawer never opened", timeout=15)
-        time.sleep(0.6)
-        return mark
-
-    def wait_for_box(self):
-        return self.walk.wait_until(lambda: self.walk.boxes(), "no box opened")[0]
+        if not scenario.startswith("zyl"):
+            return
+        looked = lambda: re.search(r"Found (\d+) ready sensors, (\d+) have seen the screen|No ZYL Welcome Splash Screen",  # noqa: E731
+                                   walk.home.log_text()[mark:])
+        found = walk.wait_until(looked, "the charger never looked whether its pucks were greeted")
+        if found.group(1) and int(found.group(1)) > 0 and int(found.group(2)) == 0:
+            box = walk.wait_for_box()
+            walk.picture(scenario + "-greeting", box)
+            walk.click_box_button(box, "middle")  # OK
+            walk.wait_until(lambda: box not in walk.boxes(), "the greeting stayed open")
 
     def wait_no_box(self):
         self.walk.wait_until(lambda: not self.walk.boxes(), "the box stayed open")
@@ -72,13 +75,8 @@ class WindowActionsWalk(unittest.TestCase):
                 mark = walk.log_mark()
                 plug_in(walk.home, scenario)
                 walk.wait_for_log("setState DeviceReady", mark, timeout=60)
-                time.sleep(1.0)
                 # A greeting may come first (the charger's, for pucks it has not met): answered.
-                for box in walk.boxes():
-                    walk.picture(scenario + "-greeting", box)
-                    width, height = walk.geometry(box)[2:]
-                    walk.click_in(box, width // 2, height - 52)  # its one button, OK, in the middle
-                    walk.wait_until(lambda: box not in walk.boxes(), "the greeting stayed open")
+                self.answer_greeting(scenario, mark)
                 walk.picture(scenario + "-window", walk.main_window())
 
                 # The tray menu, then About from the header's menu: the version box.
@@ -88,19 +86,18 @@ class WindowActionsWalk(unittest.TestCase):
                 box_mark = walk.log_mark()
                 walk.choose(ABOUT)
                 walk.wait_for_log("version box shown", box_mark)
-                box = self.wait_for_box()
-                time.sleep(0.5)
+                box = walk.wait_for_box()
                 walk.picture(scenario + "-version-box", box)
                 if scenario.startswith("kestrow"):
                     walk.key_on(box, "alt+F4")  # the key closes it where no window manager takes it
                 else:
-                    walk.click_in(box, *right_button(*walk.geometry(box)[2:]))  # OK
+                    walk.click_box_button(box, "right")  # OK
                 walk.wait_for_log("version box closed", box_mark)
                 self.wait_no_box()
 
                 # Help: the support page of the family, on the service's own host.
                 if walk.geometry(walk.main_window())[3] < 400:
-                    self.open_drawer(theme)
+                    walk.open_drawer(DRAWER_BUTTON[theme])
                 footer = WRISTBAND_FOOTER if theme == "wristband" else OTHER_FOOTER
                 walk.picture(scenario + "-drawer", walk.main_window())
                 pages_before = len(walk.home.opened_pages())
@@ -114,10 +111,9 @@ class WindowActionsWalk(unittest.TestCase):
                 # (the charger asks about its sensors instead of the member's data)
                 walk.wait_for_log("alert shown: AlertBox::" + ("ResetSensors" if scenario.startswith("zyl") else "factory-reset"),
                                   reset_mark)
-                box = self.wait_for_box()
-                time.sleep(0.5)
+                box = walk.wait_for_box()
                 walk.picture(scenario + "-factory-reset-question", box)
-                walk.click_in(box, *right_button(*walk.geometry(box)[2:]))  # RESET
+                walk.click_box_button(box, "right")  # RESET
                 walk.wait_for_log("resetting to factory defaults", reset_mark)
                 walk.wait_for_log("setState DeviceReady", reset_mark + 1, timeout=60)
                 after = walk.home.log_text()[reset_mark:]
@@ -140,30 +136,28 @@ class WindowActionsWalk(unittest.TestCase):
         # take the button's release as a choice of the item under the pointer.
         walk.open_tray_menu()
         walk.choose(RESTORE)
-        walk.wait_for_log("alert shown: EscapeHatch::initial-prompt", mark)
-        box = self.wait_for_box()
-        time.sleep(0.5)
+        walk.wait_for_log("alert shown: " + RESTORE_PROMPT, mark)
+        box = walk.wait_for_box()
         walk.picture("restore-no-device", box)
-        # RESTORE is disabled while no band is there: a click on it does nothing.
-        width, height = walk.geometry(box)[2:]
-        walk.click_in(box, *right_button(width, height))
-        time.sleep(1.0)
-        self.assertFalse(log_lines(walk.home, "alert closed: EscapeHatch::initial-prompt"))
+        # RESTORE is disabled while no band is there: a click on it does nothing during a
+        # deliberate stretch.
+        walk.click_box_button(box, "right")
+        quiet_stretch(1.0)
+        self.assertFalse(walk.box_results(RESTORE_PROMPT))
 
         plug_in(walk.home, "torvane-healthy")
         walk.wait_for_log("waiting for device to leave busy()", mark)
-        time.sleep(1.0)
-        walk.picture("restore-band-plugged-in", box)
+        walk.settled_picture("restore-band-plugged-in", box)  # the box fits the band's own text
         # The box answers no key: RESTORE is clicked, at the box's bottom right, until it takes
-        # the click (it enables once the band is no longer busy).
-        deadline = time.monotonic() + 30
-        while not log_lines(walk.home, "alert closed: EscapeHatch::initial-prompt") and time.monotonic() < deadline:
-            width, height = walk.geometry(box)[2:]  # the box fits the band's own text
-            walk.click_in(box, *right_button(width, height))
-            time.sleep(0.5)
-        closed = log_lines(walk.home, "alert closed: EscapeHatch::initial-prompt")
-        self.assertEqual(len(closed), 1, walk.home.log_text()[-3000:])
-        self.assertTrue(closed[0].endswith("result 2"), closed)  # RESTORE
+        # the click (it enables once the band is no longer busy); never once the box has gone.
+        taken = lambda: walk.box_results(RESTORE_PROMPT)  # noqa: E731
+        for _ in range(60):
+            if taken() or box not in walk.boxes():
+                break
+            walk.click_box_button(box, "right")
+            wait(taken, 0.5)
+        walk.wait_until(taken, "RESTORE never took a click")
+        self.assertEqual(taken(), [2], walk.home.log_text()[-3000:])  # RESTORE
         walk.wait_for_log("setState ResettingDevice", mark)
         walk.wait_for_log("setState DeviceReady", mark, timeout=60)
         self.assertFalse(log_lines(walk.home, "escape-hatch cancelled"))

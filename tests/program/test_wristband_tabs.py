@@ -132,7 +132,7 @@ class WristbandTabsRun(unittest.TestCase):
     def walk_pictures(self, band):
         for tab in TABS:
             self.show_tab(tab)
-            self.walk.picture_when_still(self.picture_name(band, tab), self.window)
+            self.walk.settled_picture(self.picture_name(band, tab), self.window)
 
 
 class WristbandTabsWalk(WristbandTabsRun):
@@ -150,7 +150,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         (rename,) = self.calls("set-device-info")
         self.assertEqual(json.loads(rename["body"])["deviceString"], "Morning Band")
         self.logged(r"band name read: <Morning Band>\n")
-        self.walk.picture_when_still(self.picture_name("torvane", "customize-renamed"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "customize-renamed"), self.window)
 
         def goals_sent():
             return [float(json.loads(call["body"])["targetValue"])
@@ -162,7 +162,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.type_over(GOAL_EDITOR, "99")
         self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
-        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-99"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "dailygoal-99"), self.window)
         self.assertFalse(goals_sent())
         self.type_over(GOAL_EDITOR, "150")
         self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
@@ -176,7 +176,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.walk.click_in(self.window, *in_tab(MANUAL_TIME))
         self.walk.key("Up")
         setting = self.logged(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n")
-        self.walk.picture_when_still(self.picture_name("torvane", "time-manual"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "time-manual"), self.window)
         self.show_tab("profile")
         mark = self.show_tab("time")
         read = self.logged(r"band clock: time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n", after=mark)
@@ -198,7 +198,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.clear_field(BAND_NAME_EDITOR)
         self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
         self.logged(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark)
-        self.walk.picture_when_still(self.picture_name("torvane", "customize-empty-name"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "customize-empty-name"), self.window)
 
         # The service refuses a good name: the window says which, the tab shows the band's own
         # name again, and SAVE takes the name again once the service does.
@@ -210,7 +210,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         report = self.report_after(mark)
         self.assertIn("did not accept the band name", report.group(1))
         self.logged(r"band name read: <%s>\n" % re.escape(committed), after=report.end())
-        self.walk.picture_when_still(self.picture_name("torvane", "customize-name-refused"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "customize-name-refused"), self.window)
 
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
@@ -243,7 +243,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.logged(r"ready status: ", after=mark)
-        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
 
         # The service refuses a goal: the window says which, the tab shows the band's goal
         # again, and SAVE sends the next one.
@@ -256,7 +256,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         report = self.report_after(mark)
         self.assertIn("did not accept the goal", report.group(1))
         self.logged(r"goal read: 160\n", after=report.end())
-        self.walk.picture_when_still(self.picture_name("torvane", "dailygoal-refused-250"), self.window)
+        self.walk.settled_picture(self.picture_name("torvane", "dailygoal-refused-250"), self.window)
 
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
@@ -278,7 +278,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.walk.click_in(self.window, *in_tab(START_HOUR_STEP_UP))
         written = self.logged(r"start hour=(\d+), end hour=(\d+), bit-encoded=([0-9a-f]+)\n")
         self.assertEqual(int(written.group(1)), (int(first.group(2)) + 1) % 24)
-        self.walk.picture_when_still(self.picture_name("torvanese", "customize-hours"), self.window)
+        self.walk.settled_picture(self.picture_name("torvanese", "customize-hours"), self.window)
 
         self.show_tab("time")
         mark = self.show_tab("customize")

@@ -13,6 +13,7 @@ import time
 from pathlib import Path
 
 from programrun import IsolatedHome, SOURCE_DIR, deadline_after, start_member_service, start_x_server, stop
+from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
@@ -39,31 +40,35 @@ class Walk:
     """One program run: X server, tray host, member web service and the program itself."""
 
     def __init__(self, pictures=None, with_tray=True, program_args=(), language=None, environment=None,
-                 encrypted_log=False, login_after_upload=False, start_timeout=30):
+                 encrypted_log=False, login_after_upload=False, start_timeout=30, with_service=True,
+                 service_options=(), start_now=True):
         """`language`: a catalogue's code ("de", "ja"...); the program follows the locale.
         `environment`: more of the program's environment (its locale variables, say).
         `encrypted_log`: the log as a user's is, its secrets encrypted (the walk still reads
         the rest of it); `login_after_upload`: the member's page opens after an upload;
-        `start_timeout`: how long the program may take until it waits for a device."""
+        `start_timeout`: how long the program may take until it waits for a device.
+        `with_service`: False runs no member web service (and the program without
+        --server=local); `service_options`: the service's own. `start_now`: False leaves the
+        program to start_program, once the test has prepared what the program finds at start."""
         self.environment = dict(environment or {})
         self.start_timeout = start_timeout
         self.standard_args = tuple((() if encrypted_log else ("--disable-log-file-encryption=1",))
-                                   + ("--server=local", "--exit-on-detach=0")
+                                   + (("--server=local",) if with_service else ()) + ("--exit-on-detach=0",)
                                    + (() if login_after_upload else ("--login-after-upload=0",)))
         self.home = IsolatedHome()
         self.pictures = Path(pictures) if pictures else None
-        self.service = start_member_service(self.home)
+        self.service = start_member_service(self.home, *service_options) if with_service else None
         self.x_server, self.display = start_x_server()
         self.tray = None
         try:
-            self.start(with_tray, program_args, language)
+            self.start(with_tray, program_args, language, start_now)
         except BaseException:
             # Nothing of a run that failed to start may outlive it: a server left running
             # holds the test runner's output open until its time is up.
             self.close()
             raise
 
-    def start(self, with_tray, program_args, language):
+    def start(self, with_tray, program_args, language, start_now=True):
         if with_tray:
             if shutil.which("trayer") is None:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
@@ -71,11 +76,9 @@ class Walk:
                                           "--height", "24", "--SetDockType", "false", "--transparent", "false"],
                                          env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
-        locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
-        self.process = self.home.start(*self.standard_args, *program_args, DISPLAY=self.display,
-                                       **dict(self.environment, **locale))
-        if not self.home.wait_for_log("waiting for device", timeout=self.start_timeout):
-            raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])
+        self.locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
+        if start_now:
+            self.start_program(*program_args, timeout=self.start_timeout)
 
     def env(self):
         return dict(os.environ, DISPLAY=self.display)
@@ -87,7 +90,8 @@ class Walk:
             self.tray.wait()
         self.x_server.terminate()
         self.x_server.wait()
-        self.service.stop()
+        if self.service is not None:
+            self.service.stop()
         self.home.cleanup()
         return code
 
@@ -339,9 +343,7 @@ class Walk:
     def pixels(self, window=None):
         """(width, height, pixel(x, y) -> (r, g, b)) of a window (None: the whole screen) as it
         shows now."""
-        target = ["-id", str(window)] if window is not None else ["-root"]
-        dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True).stdout
-        return xwd_pixels(dump)
+        return xwd_pixels(self.xwd(window))
 
     def settled_pixels(self, window, area, timeout=10.0):
         """Like pixels(), once the window holds still in `area` (x, y, width, height): two
@@ -365,10 +367,8 @@ class Walk:
         if self.pictures is None:
             return None
         self.pictures.mkdir(parents=True, exist_ok=True)
-        target = ["-id", str(window)] if window is not None else ["-root"]
-        dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True).stdout
         path = self.pictures / (name + ".png")
-        path.write_bytes(xwd_to_png(dump))
+        path.write_bytes(xwd_to_png(self.xwd(window)))
         return path
 
     # --- more steps: waits, typing, lists and the drawer (shared by the screens' walks) --------
@@ -417,27 +417,6 @@ class Walk:
         _, _, pixel = xwd_pixels(self.xwd(window))
         x, y, width, height = area
         return [[pixel(i, j) for i in range(x, x + width)] for j in range(y, y + height)]
-
-    def held_still(self, window=None, quiet=0.2, timeout=10.0):
-        """Like pixels(), once the whole window (None: the screen) showed the same in two looks
-        `quiet` seconds apart: the paints after the last step are over, and an animation that
-        pauses for less than `quiet` is too."""
-        last = self.xwd(window)
-        deadline = deadline_after(timeout)
-        while time.monotonic() < deadline:
-            time.sleep(quiet)
-            now = self.xwd(window)
-            if now == last:
-                return xwd_pixels(now)
-            last = now
-        raise AssertionError("the %s never held still for %.1f s" % ("window %s" % window if window else "screen", quiet))
-
-    def picture_when_still(self, name, window=None, quiet=0.2):
-        """picture() once the window (None: the screen) holds still; no-op without a folder."""
-        if self.pictures is None:
-            return None
-        self.held_still(window, quiet)
-        return self.picture(name, window)
 
     def area_snapshot(self, area, window=None):
         """An area (x, y, width, height) of a window (None: the screen) as it shows now, as the
@@ -492,6 +471,8 @@ class Walk:
                                "the drawer never came to rest") == self.DRAWER_SHUT_HEIGHT:
             self.click_in(window, *button)
             self.wait_for_value(height, lambda h: h == self.DRAWER_OPEN_HEIGHT, "the drawer never opened", timeout=15)
+        # The window's foot holds still (a body may go on moving above it: a charger's LEDs).
+        self.settled(window, (0, self.DRAWER_OPEN_HEIGHT - 40, MAIN_WINDOW_WIDTH, 40))
         return window
 
     def list_runs(self, menu):
@@ -548,7 +529,7 @@ class Walk:
         self.wait_for_value(lambda: self.list_highlight(menu), lambda rows: rows and rows[0] <= row <= rows[1],
                             "the list never highlighted its entry at row %d" % row)
         self.close_list("Return")
-        self.held_still(window)
+        self.settled(window)
 
     def close_list(self, key):
         """Ends the open list with a key (Return takes the highlighted entry) and waits until it
@@ -571,9 +552,111 @@ class Walk:
         """Moves the pointer to a point of the window without a click: onto an entry, or away
         from a button whose look it would change."""
         self.xdotool("mousemove", "--window", window, x, y)
+    # --- more steps: starting later, waiting for states, boxes, the drawer -----------------------
+
+    def start_program(self, *program_args, wait=True, timeout=30.0, **environment):
+        """Starts the program in the walk's home on its display, with the walk's own arguments
+        before `program_args` and its language; with `wait`, until this run waits for a device.
+        It is the walk's program from then on (close() stops it) unless the walk's program still
+        runs: a second start, which the caller sees to. Returns the process."""
+        mark = self.log_mark()
+        process = self.home.start(*self.standard_args, *program_args, DISPLAY=self.display,
+                                  **{**self.environment, **self.locale, **environment})
+        if getattr(self, "process", None) is None or self.process.poll() is not None:
+            self.process = process
+        if wait and not wait_for_condition(lambda: "waiting for device" in self.home.log_text()[mark:], timeout):
+            raise RuntimeError("the program never waited for a device:\n" + self.home.log_text()[-2000:])
+        return process
+
+    def settled(self, window=None, area=None, timeout=10.0, quiet=0.2):
+        """Like pixels(), once a window (None: the screen), or only `area` (x, y, width, height)
+        of it, holds still: two looks `quiet` seconds apart agree, so the paints after the last
+        step are over, and an animation that pauses for less than `quiet` is too."""
+        if area is not None:
+            return self.settled_pixels(window, area, timeout)
+        last = self.xwd(window)
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            now = self.xwd(window)
+            if now == last:
+                return xwd_pixels(now)
+            last = now
+        raise AssertionError("the window %s never held still\n%s" % (window, self.home.log_text()[-2500:]))
+
+    def settled_picture(self, name, window=None, area=None):
+        """Waits until the window (or `area` of it) holds still, then saves its picture as
+        picture() does. The wait is there with no folder too: a step of the walk."""
+        self.settled(window, area)
+        return self.picture(name, window)
+
+    def click_for_change(self, window, x, y, timeout=20.0):
+        """Clicks in a window and waits until the window shows something else and then holds
+        still: the click's answer drawn (a page turned, a list opened)."""
+        before = self.xwd(window)
+        self.click_in(window, x, y)
+        self.wait_until(lambda: self.xwd(window) != before,
+                        "the window %s did not change after a click at (%d, %d)" % (window, x, y), timeout)
+        self.settled(window)
+
+    def wait_for_box(self, timeout=20.0):
+        """The program's open box (its first), once it shows and holds still."""
+        box = self.wait_until(self.boxes, "no box opened", timeout)[0]
+        self.settled(box)
+        return box
+
+    def click_box_button(self, box, which="right"):
+        """Clicks one of the buttons along a box's bottom edge (BOX_BUTTONS)."""
+        self.click_in(box, *BOX_BUTTONS[which](*self.geometry(box)[2:]))
+
+    def box_results(self, text_key, after=0):
+        """The results logged as the alert box with this text key closed, since `after`."""
+        return [int(line.rsplit(" ", 1)[1]) for line in self.home.log_text()[after:].splitlines()
+                if "alert closed: " + text_key + " result " in line]
+
+    def answer_box_with_key(self, text_key, key, after=0, timeout=40.0):
+        """Waits for the alert box with this text key and answers it with a key (Return: its
+        rightmost button, Escape: the one left of it); returns the results logged as it closed.
+        A box takes the keyboard a moment after it shows: the key is given again while the box
+        stays open, and never once it has closed."""
+        self.wait_for_log("alert shown: " + text_key, after, timeout)
+        box = self.wait_for_box()
+        deadline = deadline_after(20)
+        while not self.box_results(text_key, after):
+            if time.monotonic() > deadline:
+                raise AssertionError("the box %s took no %s\n%s" % (text_key, key, self.home.log_text()[-2500:]))
+            try:
+                self.key_on(box, key)
+            except subprocess.CalledProcessError:
+                pass  # the box closed meanwhile
+            wait_for_condition(lambda: self.box_results(text_key, after), 1.0)
+        return self.box_results(text_key, after)
+
+    @classmethod
+    def on_display(cls, display, home, pictures=None):
+        """The looking and acting steps of a walk for a program that something else started on
+        `display` in `home` (a ProgramOnItsOwnDisplay class): nothing of it is the view's to close."""
+        walk = cls.__new__(cls)
+        walk.home, walk.display, walk.tray, walk.service = home, display, None, None
+        walk.pictures = Path(pictures) if pictures else None
+        return walk
 
 
 def middle_button(width, height):
     """A box's one button, OK, in the middle under its text, from the box window's size (its
     window keeps room below the box for the shadow)."""
     return width // 2, height - 52
+
+# The closed window's drawer button: beside the version in the wristbands' theme, centred in
+# the others.
+DRAWER_BUTTON_WRISTBAND, DRAWER_BUTTON_CENTRED = (219, 93), (360, 93)
+
+# A box's buttons along its bottom edge, from the box window's size: the rightmost (OK, RESET,
+# UPDATE, RESTORE), the one left of it (CANCEL, LATER), a lone one in the middle (a greeting's
+# OK) and the leftmost (PAIR).
+BOX_BUTTONS = {
+    "right": right_button,
+    "second": lambda width, height: (width - 133, height - 52),
+    "middle": lambda width, height: (width // 2, height - 52),
+    "left": lambda width, height: (70, height - 52),
+}

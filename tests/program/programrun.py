@@ -9,14 +9,13 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
-from xdisplay import start_x_server  # noqa: E402, F401 (for the tests that need a display of their own)
+from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
 PROGRAM = BIN_DIR / "linkora"
@@ -232,40 +231,6 @@ def answer_alert(test, process, home, text_key, button_key):
     test.assertEqual(len(closed), 1, closed)
     test.assertTrue(closed[0].endswith("alert closed: %s result 2" % text_key), closed)  # the rightmost button
     return code
-
-
-class ProgramOnItsOwnDisplay(unittest.TestCase):
-    """One program run per test class, on an X server of its own against the local member web
-    service; `environment` and `program_args` add to the program's own. The class waits until
-    the program waits for a device, and stops everything after its last test."""
-
-    environment = {}
-    program_args = ()
-
-    @classmethod
-    def before_start(cls):
-        """What a class prepares once its home and member service exist, before the program
-        starts (faults the first calls meet, files the program finds at start)."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.home = IsolatedHome()
-        cls.service = start_member_service(cls.home)
-        cls.x_server, cls.display = start_x_server()
-        cls.before_start()
-        cls.process = cls.home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
-                                     *cls.program_args, DISPLAY=cls.display, **cls.environment)
-        if not cls.home.wait_for_log("waiting for device", timeout=60):
-            cls.tearDownClass()
-            raise RuntimeError("the program never waited for a device:\n" + cls.home.log_text()[-2000:])
-
-    @classmethod
-    def tearDownClass(cls):
-        stop(cls.process)
-        cls.x_server.terminate()
-        cls.x_server.wait()
-        cls.service.stop()
-        cls.home.cleanup()
 
 
 # --- more of a run's reading and starting (shared by the walks) ---------------------------------

@@ -4,7 +4,7 @@ which knows the scenario bands as imprinted (--known-bands)."""
 import json
 import unittest
 
-from programrun import plug_in, unplug
+from programrun import plug_in, unplug, wait
 from windowwalk import Walk
 
 
@@ -16,10 +16,21 @@ class ProgramRun(unittest.TestCase):
     environment = {}
 
     @classmethod
+    def before_start(cls):
+        """What a class prepares once its home and member service exist, before the program
+        starts (faults the first calls meet, files the program finds at start)."""
+
+    @classmethod
     def setUpClass(cls):
         # The member's own page opens after an upload, as it does for a user.
-        cls.walk = Walk(with_tray=False, environment=cls.environment, login_after_upload=True)
-        cls.home, cls.service, cls.process = cls.walk.home, cls.walk.service, cls.walk.process
+        cls.walk = Walk(with_tray=False, environment=cls.environment, login_after_upload=True, start_now=False)
+        cls.home, cls.service = cls.walk.home, cls.walk.service
+        try:
+            cls.before_start()
+            cls.process = cls.walk.start_program(timeout=60)
+        except BaseException:
+            cls.walk.close()
+            raise
 
     @classmethod
     def tearDownClass(cls):
@@ -32,6 +43,10 @@ class ProgramRun(unittest.TestCase):
 
     def log(self):
         return self.home.log_text()[self.log_start:]
+
+    def wait_for(self, text, timeout=60.0):
+        """True once the log since the test's mark holds `text`; False when the time ran out."""
+        return wait(lambda: text in self.log(), timeout)
 
     def calls(self, service):
         return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]

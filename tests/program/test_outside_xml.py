@@ -8,7 +8,6 @@ import unittest
 
 from programrun import plug_in, wait
 from test_band_sync import ProgramRun
-from windowwalk import Walk
 
 ENTITY_LOOP = '<?xml version="1.0"?><!DOCTYPE a [<!ENTITY x "&&x;">]><a>&x;</a>'
 XML = "application/xml; charset=utf-8"
@@ -26,11 +25,6 @@ class OutsideXmlRun(ProgramRun):
 
     environment = {"LC_ALL": "C.UTF-8"}  # the English texts
     units = 0
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.walk = Walk.on_display(cls.display, cls.home)
 
     def wait_while_running(self, text, timeout=60.0):
         """Waits for `text` in the log since the test's mark; gives up at once when the program ends."""

@@ -632,15 +632,6 @@ class Walk:
             wait_for_condition(lambda: self.box_results(text_key, after), 1.0)
         return self.box_results(text_key, after)
 
-    @classmethod
-    def on_display(cls, display, home, pictures=None):
-        """The looking and acting steps of a walk for a program that something else started on
-        `display` in `home` (a ProgramOnItsOwnDisplay class): nothing of it is the view's to close."""
-        walk = cls.__new__(cls)
-        walk.home, walk.display, walk.tray, walk.service = home, display, None, None
-        walk.pictures = Path(pictures) if pictures else None
-        return walk
-
 
 def middle_button(width, height):
     """A box's one button, OK, in the middle under its text, from the box window's size (its

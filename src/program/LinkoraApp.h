@@ -2,7 +2,7 @@
 
 #include "platform/RequestPipe.h"
 #include "platform/InstanceLock.h"
-#include "ui/screens/ScreensUserInterface.h"
+#include "ui/screens/main/ScreensUserInterface.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

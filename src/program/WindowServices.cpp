@@ -4,7 +4,7 @@
 #include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/imprinting/FirstUseScreen.h"
 #include "ui/screens/imprinting/ImprintingScreen.h"
-#include "ui/screens/imprinting/WindowImprintingOwner.h"
+#include "ui/screens/main/WindowImprintingOwner.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/tabs/DataSyncTab.h"
 #include "ui/toolkit/BodyComponent.h"

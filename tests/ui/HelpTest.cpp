@@ -3,7 +3,7 @@
 
 #include "../platform/ScopedEnv.h"
 #include "TestSupport.h"
-#include "ui/screens/main/Help.h"
+#include "ui/screens/Help.h"
 #include "ui/screens/main/MainWindowServices.h"
 #include "web/WebServices.h"
 

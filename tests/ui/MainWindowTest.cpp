@@ -14,7 +14,7 @@
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
-#include "ui/screens/main/PreparingBox.h"
+#include "ui/screens/PreparingBox.h"
 #include "ui/screens/tabs/LinkoraTab.h"
 #include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"

@@ -16,7 +16,7 @@
 #include "program/LinkoraController.h"
 #include "ui/screens/boxes/FirmwareUpdateInterruptedBox.h"
 #include "ui/screens/main/MainWindow.h"
-#include "ui/screens/ScreensUserInterface.h"
+#include "ui/screens/main/ScreensUserInterface.h"
 #include "web/HttpThread.h"
 
 #include <gtest/gtest.h>

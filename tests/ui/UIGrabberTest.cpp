@@ -8,7 +8,7 @@
 #include "core/Language.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
-#include "ui/screens/tools/UIGrabber.h"
+#include "ui/screens/main/UIGrabber.h"
 #include "ui/toolkit/ThemeRegistry.h"
 
 namespace Linkora::Test

@@ -4,7 +4,7 @@
 #include "devices/OstrelDevice.h"
 #include "ui/screens/imprinting/OstrelImprintingScreen.h"
 #include "ui/screens/imprinting/TorvaneImprintingScreen.h"
-#include "ui/screens/main/Help.h"
+#include "ui/screens/Help.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/screens/tabs/dalrit/DalritTabs.h"
 #include "ui/screens/tabs/kestrow/KestrowTabs.h"

@@ -1,5 +1,5 @@
 #include "LinkoraTrayComponent.h"
-#include "main/MainWindow.h"
+#include "ScreenHost.h"
 #include "TrayMenuController.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
@@ -62,7 +62,6 @@ void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
         return;
     }
     // Any other button opens nothing; it brings back a window the user put away.
-    if (auto* window = MainWindow::getInstanceWithoutCreating())
-        window->bringToFront();
+    getScreenHost().bringToFront();
 }
 } // namespace Linkora

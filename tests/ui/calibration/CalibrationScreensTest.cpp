@@ -5,11 +5,11 @@
 #include "DalritTestSupport.h"
 #include "InputTestSupport.h"
 #include "LocaleTestSupport.h"
+#include "RecordingScreenHost.h"
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "models/CalibrateManager.h"
 #include "ui/screens/calibration/CalibrateTab.h"
-#include "ui/screens/calibration/CalibrationBoxRunner.h"
 #include "ui/screens/calibration/CalibrationDistance.h"
 #include "ui/screens/calibration/CalibrationPopupStep1.h"
 #include "ui/screens/calibration/CalibrationRenameASensorPopup.h"
@@ -72,7 +72,6 @@ protected:
 
     void TearDown() override
     {
-        CalibrationBoxRunner::setRunner ({});
         CalibrateManager::deleteInstance();
         SimulatedDeviceTest::TearDown();
     }
@@ -278,20 +277,19 @@ TEST_F (CalibrationScreensTest, TheRenameEntryReturnsToTheSensorChosenBefore)
     chooser.setSelectedItemIndex (1, juce::sendNotificationSync);
     ASSERT_EQ (CalibrateManager::getInstance().getSelectedSensorIndex(), 1);
 
-    int boxes = 0;
-    CalibrationBoxRunner::setRunner ([&boxes] (Modal&) { ++boxes; return (int) ModalResult::otherButton; });
+    RecordingScreenHost host;
     chooser.setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (boxes, 1);
+    EXPECT_EQ (host.boxesRun, 1);
     EXPECT_EQ (chooser.getSelectedItemIndex(), 1);
 
-    CalibrationBoxRunner::setRunner ([] (Modal& box) {
+    host.answerBox = [] (Modal& box) {
         auto& rename = dynamic_cast<CalibrationRenameASensorPopup&> (box);
         rename.getSensorChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
         rename.getNameField().setText ("Left shoe", false);
         rename.enterModalState (false);
         rename.apply();
         return rename.isCurrentlyModal() ? (int) ModalResult::otherButton : (int) ModalResult::rightmostButton;
-    });
+    };
     chooser.setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (chooser.getItemText (0), "Left shoe");
     EXPECT_EQ (chooser.getSelectedItemIndex(), 0);

@@ -8,8 +8,8 @@
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/charger/ZylAlertBox.h"
-#include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
 {
@@ -47,7 +47,7 @@ VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCo
     const bool softwareUpdateOptional = DeviceConfigQueries::getSoftwareUpdateInfo() == 1;
     const auto content = makeAlertContent (kind, getAlertDeviceFacts (device), { errorNumber, pluginCode }, softwareUpdateOptional);
     const auto text = formatAlertText (content);
-    auto* owner = MainWindow::getInstanceWithoutCreating();
+    auto* owner = getScreenHost().getBoxOwner();
 
     if (kind == (int) AlertKind::ResetSensors)
     {

@@ -9,7 +9,7 @@ class VornAlertBox;
 
 /**
     The alert factory: a new box for an alert kind (AlertKind, 0 to 16), the device concerned
-    (may be null) and its error; the caller runs it with MainWindow::runModalBox and deletes it.
+    (may be null) and its error; the caller runs it with the screen host's runModalBox and deletes it.
     A kind above 16 gives an empty alert with OK. Message thread.
 */
 VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCode);

@@ -3,8 +3,8 @@
 #include "BoxTextParts.h"
 #include "core/Language.h"
 #include "core/ResultCodes.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/charger/ZylUpdateAlertBox.h"
-#include "ui/screens/main/MainWindow.h"
 
 namespace Linkora
 {
@@ -138,12 +138,12 @@ UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const
         // The charger's offer follows how many pucks sit in it: both are updated together.
         auto* box = new ZylUpdateAlertBox (formatAlertText (content), translate ("AlertBox::install-1-Sensor-firmware-upgrade?"),
                                            translated (content.otherButtonKey), translated (content.rightmostButtonKey),
-                                           MainWindow::getInstanceWithoutCreating(), device, releaseNotes);
+                                           getScreenHost().getBoxOwner(), device, releaseNotes);
         box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });
         return box;
     }
     auto* box = new UpdateAlertBox (formatAlertText (content), translated (content.otherButtonKey), translated (content.rightmostButtonKey),
-                                    MainWindow::getInstanceWithoutCreating(), device, releaseNotes, errorNumber, content.closeOnDeviceChange);
+                                    getScreenHost().getBoxOwner(), device, releaseNotes, errorNumber, content.closeOnDeviceChange);
     box->setLogKeys (content.textKey, { content.rightmostButtonKey, content.otherButtonKey });
     return box;
 }

@@ -59,7 +59,7 @@ private:
 AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device);
 
 /** The update-prompt factory: a new box for the kind, the device concerned and the error a
-    bad-state offer reports (-1 for none); the caller runs it with MainWindow::runModalBox and
+    bad-state offer reports (-1 for none); the caller runs it with the screen host's runModalBox and
     deletes it. Null for a bad-state offer without a device. Message thread. */
 UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes);
 

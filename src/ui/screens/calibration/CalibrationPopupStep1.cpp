@@ -8,8 +8,8 @@
 #include "core/Log.h"
 #include "devices/Emped.h"
 #include "models/CalibrateManager.h"
-#include "ui/screens/main/Help.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/Help.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornTheme.h"
@@ -29,11 +29,7 @@ constexpr int entryMaxLength = 5;
 const juce::Colour grey119 (119, 119, 119);
 const juce::Colour messageRed (244, 41, 0);
 
-const VornTheme* windowTheme()
-{
-    auto* window = MainWindow::getInstanceWithoutCreating();
-    return window != nullptr ? window->getTheme() : nullptr;
-}
+const VornTheme* windowTheme() { return getScreenHost().getTheme(); }
 } // namespace
 
 CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)

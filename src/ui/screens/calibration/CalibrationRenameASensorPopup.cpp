@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "devices/Emped.h"
 #include "models/CalibrateManager.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
@@ -57,8 +57,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     m_sensorChooser->addListener (this);
     addAndMakeVisible (*m_sensorChooser);
 
-    const auto* window = MainWindow::getInstanceWithoutCreating();
-    m_nameField = std::make_unique<VornTextEditor> (window != nullptr ? window->getTheme() : nullptr, "EmpedNameField",
+    m_nameField = std::make_unique<VornTextEditor> (getScreenHost().getTheme(), "EmpedNameField",
                                                     getWidth() - left - (m_sensorChooser->getRight() + 10));
     m_nameField->maxLength = maxNameLength;
     m_nameField->setTopLeftPosition (m_sensorChooser->getRight() + 10, m_sensorChooser->getY());

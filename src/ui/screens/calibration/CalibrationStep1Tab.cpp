@@ -1,6 +1,5 @@
 #include "CalibrationStep1Tab.h"
 #include "CalibrateTab.h"
-#include "CalibrationBoxRunner.h"
 #include "CalibrationDistance.h"
 #include "CalibrationRenameASensorPopup.h"
 #include "CalibrationText.h"
@@ -11,7 +10,8 @@
 #include "core/VornLocale.h"
 #include "devices/DeviceManager.h"
 #include "models/CalibrateManager.h"
-#include "ui/screens/main/Help.h"
+#include "ui/screens/Help.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/VornFonts.h"
@@ -316,7 +316,7 @@ void CalibrationStep1Tab::renameChosen()
     int index = CalibrateManager::getInstance().getSelectedSensorIndex();
     {
         CalibrationRenameASensorPopup box (this);
-        if (CalibrationBoxRunner::run (box) == ModalResult::rightmostButton)
+        if (getScreenHost().runModalBox (&box) == ModalResult::rightmostButton)
         {
             fillSensorChooser();
             index = m_sensorChooser->getSelectedItemIndex();

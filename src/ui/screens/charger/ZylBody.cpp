@@ -3,7 +3,7 @@
 #include "ChargerScreens.h"
 #include "ZylSensorInfoBox.h"
 #include "models/Zyl.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {
@@ -20,14 +20,8 @@ ZylBody::ZylBody (const VornTheme* theme)
     m_bay1.getPuck().addListener (this);
     m_poller.addListener (this);
 
-    showChargeState = [] (int status) {
-        if (auto* window = MainWindow::getInstanceWithoutCreating())
-            window->showChargeState (status);
-    };
-    runBox = [] (Modal& box) {
-        auto* window = MainWindow::getInstanceWithoutCreating();
-        return window != nullptr ? window->runModalBox (&box) : box.runModal();
-    };
+    showChargeState = [] (int status) { getScreenHost().showChargeState (status); };
+    runBox = [] (Modal& box) { return getScreenHost().runModalBox (&box); };
 }
 
 ZylBody::~ZylBody()

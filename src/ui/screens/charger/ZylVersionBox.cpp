@@ -7,7 +7,7 @@
 #include "core/VornLocale.h"
 #include "devices/DeviceConfigQueries.h"
 #include "models/Zyl.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/BoxButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 
@@ -192,8 +192,7 @@ void ZylVersionBox::startPairing()
         return;
     m_pair->setEnabled (false);
     juce::MouseCursor::showWaitCursor();
-    if (auto* window = MainWindow::getInstanceWithoutCreating())
-        window->setStatusText (translate ("MainWindow::connecting-to-vornnet"));
+    getScreenHost().setStatusText (translate ("MainWindow::connecting-to-vornnet"));
     m_internetError = false;
     m_sensorsPaired = false;
     // A fresh pairing each time: it never continues where an earlier one stopped waiting.
@@ -224,11 +223,9 @@ bool ZylVersionBox::stepPairing()
     m_pairing.reset();
     if (timedOut || m_internetError)
     {
-        if (auto* window = MainWindow::getInstanceWithoutCreating())
-        {
-            window->setStatusText (translate ("MainWindow::no-internet-connection"));
-            window->bringToFront();
-        }
+        auto& host = getScreenHost();
+        host.setStatusText (translate ("MainWindow::no-internet-connection"));
+        host.bringToFront();
     }
     return false;
 }
@@ -236,8 +233,7 @@ bool ZylVersionBox::stepPairing()
 void ZylVersionBox::finishPairing()
 {
     stopTimer();
-    if (auto* window = MainWindow::getInstanceWithoutCreating())
-        window->bringToFront();
+    getScreenHost().bringToFront();
     m_poller.stopTimer();
     juce::MouseCursor::hideWaitCursor();
     if (isCurrentlyModal (false))

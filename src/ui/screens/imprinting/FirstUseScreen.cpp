@@ -10,7 +10,7 @@
 #include "devices/DeviceConfigQueries.h"
 #include "ui/pictures/OutsidePicture.h"
 #include "ui/pictures/PictureDownloadStream.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "web/HttpRequestHandle.h"
@@ -52,8 +52,8 @@ FirstUseScreen::PictureSource FirstUseScreen::configurationPanel()
     return source;
 }
 
-FirstUseScreen::FirstUseScreen (MainWindow* window, PictureSource source)
-    : juce::Thread ("first use screen"), m_window (window), m_source (std::move (source)), m_self (this)
+FirstUseScreen::FirstUseScreen (ScreenHost* host, PictureSource source)
+    : juce::Thread ("first use screen"), m_host (host), m_source (std::move (source)), m_self (this)
 {
     setName ("First Use Screen");
     setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
@@ -218,11 +218,11 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
 int FirstUseScreen::runModal()
 {
     showPage (0);
-    if (m_window != nullptr)
+    if (auto* window = m_host != nullptr ? m_host->getBoxOwner() : nullptr)
     {
         // Centred on the window, unless that leaves part of it off the monitor it starts on.
         const auto& displays = juce::Desktop::getInstance().getDisplays();
-        auto bounds = getBounds().withCentre (m_window->getScreenBounds().getCentre());
+        auto bounds = getBounds().withCentre (window->getScreenBounds().getCentre());
         const auto* display = displays.getDisplayForPoint (bounds.getTopLeft());
         if (display == nullptr || ! display->totalArea.contains (bounds.getBottomRight() - juce::Point<int> (1, 1)))
             if (const auto* main = displays.getPrimaryDisplay())
@@ -270,8 +270,8 @@ void FirstUseScreen::buttonClicked (juce::Button* button)
     }
     else if (button == m_login.get())
     {
-        if (m_window != nullptr)
-            m_window->launchMemberPage();
+        if (m_host != nullptr)
+            m_host->launchMemberPage();
         if (Options::getInstance()->getBoolOption ("kiosk"))
             exitModalState (closed);
     }
@@ -318,8 +318,8 @@ bool FirstUseScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void FirstUseScreen::focusGained (FocusChangeType)
 {
-    if (m_window != nullptr)
-        m_window->toFront (false);
+    if (auto* window = m_host != nullptr ? m_host->getBoxOwner() : nullptr)
+        window->toFront (false);
     toFront (false);
 }
 } // namespace Linkora

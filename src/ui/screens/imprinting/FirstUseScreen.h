@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screens/main/PreparingBox.h"
+#include "ui/screens/PreparingBox.h"
 #include "ui/toolkit/ModalBox.h"
 
 #include <atomic>
@@ -13,7 +13,7 @@ namespace Linkora
 class Device;
 class ImageComponent;
 class InvisibleButton;
-class MainWindow;
+class ScreenHost;
 class VornBlackButton;
 
 /**
@@ -50,9 +50,9 @@ public:
     /** The configuration's first-use panel for the device, in the interface language. */
     static PictureSource configurationPanel();
 
-    /** `window` is where LOGIN opens the member page and which the screen centres on; may
+    /** `host` is where LOGIN opens the member page, its box owner what the screen centres on; may
         be null (tests). The download starts at once. */
-    explicit FirstUseScreen (MainWindow* window, PictureSource source = configurationPanel());
+    explicit FirstUseScreen (ScreenHost* host, PictureSource source = configurationPanel());
     /** Tells the download to end, which drops its requests, and waits until it has. */
     ~FirstUseScreen() override;
 
@@ -87,7 +87,7 @@ private:
     void showPictures (const std::vector<juce::Image>& pictures);
     void finishDownload();
 
-    MainWindow* m_window;
+    ScreenHost* m_host;
     const PictureSource m_source;
     /** Made on the message thread, copied by the download thread, read on the message thread. */
     const juce::Component::SafePointer<FirstUseScreen> m_self;

@@ -4,7 +4,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/VornLocale.h"
-#include "ui/screens/main/Help.h"
+#include "ui/screens/Help.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/SkinnedButtons.h"

@@ -14,5 +14,4 @@ target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TorvaneImprintingScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TourButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TourPage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WelcomePage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowImprintingOwner.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/WelcomePage.cpp)

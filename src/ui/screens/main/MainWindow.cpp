@@ -42,7 +42,10 @@ MainWindow* MainWindow::getInstance()
 {
     const juce::ScopedLock lock (getMainWindowLock());
     if (instance == nullptr)
+    {
         instance = new MainWindow();
+        setScreenHost (instance);
+    }
     return instance;
 }
 
@@ -59,6 +62,8 @@ void MainWindow::deleteInstance()
         const juce::ScopedLock lock (getMainWindowLock());
         doomed = instance;
         instance = nullptr;
+        if (doomed != nullptr)
+            setScreenHost (nullptr);
     }
     delete doomed;
 }
@@ -377,6 +382,7 @@ void MainWindow::newDevice() { m_states->newDevice(); }
 VornTheme* MainWindow::themeForKind (const juce::String& kindName) { return BodyHost::themeForKind (kindName); }
 
 VornTheme* MainWindow::getTheme() const { return m_bodyHost->getTheme(); }
+VornObjectPtr<Device> MainWindow::getAttachedDevice() const { return m_services->getCurrentDevice(); }
 const juce::Image& MainWindow::getHeaderImage() const { return m_bodyHost->getHeaderImage(); }
 void MainWindow::setTheme (VornTheme* theme) { m_bodyHost->setTheme (theme); }
 VornTheme* MainWindow::applyDeviceTheme (const DeviceFacts& device) { return m_bodyHost->applyDeviceTheme (device); }

@@ -4,6 +4,7 @@
 #include "MainWindowServices.h"
 #include "StatusPanel.h"
 #include "ui/screens/AppMenuListener.h"
+#include "ui/screens/ScreenHost.h"
 #include "core/MainWindowState.h"
 #include "core/SitRep.h"
 #include "ui/toolkit/ReachableUnderBoxes.h"
@@ -31,7 +32,8 @@ class WindowStateMachine;
     the device body and the footer. One state value says where the program stands with the
     attached device; every modal box of the program runs inside it.
 
-    A singleton created on first use under the main-window lock. Every member is for the
+    A singleton created on first use under the main-window lock; while it exists it is the
+    screens' host (ScreenHost), the one way a screen reaches it. Every member is for the
     message thread. Without a compositor the window is opaque: the corners outside its rounded
     shape are painted, and clicks there reach the window, not the desktop beneath.
 */
@@ -39,6 +41,7 @@ class MainWindow : public juce::TopLevelWindow,
                    public StatusPanelListener,
                    public AppMenuListener,
                    public ReachableUnderBoxes,
+                   public ScreenHost,
                    private juce::Button::Listener,
                    private juce::MultiTimer,
                    private juce::KeyListener
@@ -97,7 +100,7 @@ public:
     double getProgress() const;
 
     /** Shows a status text (a message key, or a translated text). */
-    void setStatusText (const juce::String& text);
+    void setStatusText (const juce::String& text) override;
     StatusPanel& getStatusPanel();
 
     /** Off the message thread: posts `change` to be made there on the window that exists
@@ -105,13 +108,13 @@ public:
     static bool postedToMessageThread (std::function<void (MainWindow&)> change);
 
     /** Re-derives the status text of a ready device. */
-    void updateReadyStatus();
+    void updateReadyStatus() override;
     juce::String uploadingText() const;
     juce::String uploadedText() const;
     juce::String noNewDataText() const;
     /** What the last sync of the device did: uploaded, or nothing new. */
     juce::String syncResultText (const DeviceFacts& device) const;
-    void showChargeState (int chargeState);
+    void showChargeState (int chargeState) override;
     /** The error alert for an error pair and, on consent, a factory-reset request. */
     void offerFactoryReset (int errorNumber, int subCode);
 
@@ -147,7 +150,7 @@ public:
 
     /** Brings the window in front of the others without taking the focus from a box; a
         hidden window first gets a new native window, as the constructor made it. */
-    void bringToFront();
+    void bringToFront() override;
     /** Takes the window off the desktop (its native window and the toolkit's frame timer
         with it, which would otherwise wake the program at the display's refresh rate while
         nobody sees it); its state, bounds and boxes stay. bringToFront shows it again. */
@@ -159,10 +162,12 @@ public:
 
     /** Prepares the window for the current device. */
     void newDevice();
+    /** The attached device, as the window's services report it. */
+    VornObjectPtr<Device> getAttachedDevice() const override;
     /** The theme of a device kind (the waiting window's for none). */
     static VornTheme* themeForKind (const juce::String& kindName);
     void setTheme (VornTheme* theme);
-    VornTheme* getTheme() const;
+    VornTheme* getTheme() const override;
     /** The header drawn now: the theme's, or a new device's before its theme is applied. */
     const juce::Image& getHeaderImage() const;
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
@@ -195,7 +200,9 @@ public:
 
     /** Runs a modal box over the window and returns its result (ModalResult::noBox for
         none); the caller deletes the box. Every box of the screens runs through here. */
-    int runModalBox (Modal* box);
+    int runModalBox (Modal* box) override;
+    /** The window itself: boxes belong to it and centre on it. */
+    juce::Component* getBoxOwner() override { return this; }
     /** Whether a box runs in the window now. */
     bool isModalBoxOpen() const;
     Modal* getRunningModalBox() const;
@@ -233,7 +240,7 @@ public:
     void showSitRepInStatus (const SitRep& report);
     /** Hands a web failure to the controller; it comes back through showSitRep. */
     void postSitRep (std::unique_ptr<WebException> failure);
-    void launchMemberPage();
+    void launchMemberPage() override;
 
     //==============================================================================
     // The window's own actions: the footer buttons and the tray menu's items

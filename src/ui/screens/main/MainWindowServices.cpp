@@ -9,7 +9,7 @@
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
 #include "models/CalibrateManager.h"
-#include "Help.h"
+#include "ui/screens/Help.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "platform/WebBrowser.h"

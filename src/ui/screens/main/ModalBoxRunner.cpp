@@ -1,7 +1,7 @@
 #include "ModalBoxRunner.h"
 #include "ImprintingHost.h"
 #include "MainWindow.h"
-#include "PreparingBox.h"
+#include "ui/screens/PreparingBox.h"
 #include "WindowFrame.h"
 
 #include "core/ResultCodes.h"

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/SitRep.h"
 #include "devices/DeviceManager.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
@@ -52,8 +52,7 @@ void DataSyncTab::entryRefused (const char* what, const char* messageKey)
 {
     LK_LOG (LogInfo, "%s refused: %s\n", what, messageKey);
     // "Saved" would now speak of an earlier save as if of this one.
-    if (auto* window = MainWindow::getInstanceWithoutCreating())
-        window->updateReadyStatus();
+    getScreenHost().updateReadyStatus();
 }
 
 void DataSyncTab::showMessage (juce::Label& label, const char* messageKey)

@@ -7,8 +7,8 @@
 #include "core/ResourceRegistry.h"
 #include "devices/AttributeKeys.h"
 #include "models/WatchStatSettings.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/boxes/VornAlertBox.h"
-#include "ui/screens/main/MainWindow.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/RollerScroller.h"
@@ -535,8 +535,7 @@ void KestrowCustomizeTab::buttonClicked (juce::Button* button)
     else if (button == m_moreInfo.get())
     {
         VornAlertBox box (this, translate ("KestrowCustomizeTab::run-reminders-whats-this"), {}, translate ("ButtonText::OK"), {}, true);
-        if (auto* window = MainWindow::getInstanceWithoutCreating())
-            window->runModalBox (&box);
+        getScreenHost().runModalBox (&box);
     }
     else if (button == m_up.get())
         stepPreview (getPreviewFlags(), false);

@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/VornFadingLabel.h"
 #include "ui/toolkit/VornLookAndFeel.h"
@@ -279,7 +279,6 @@ void ProfileTab::comboBoxChanged (juce::ComboBox* box)
 void ProfileTab::buttonClicked (juce::Button* button)
 {
     if (button == m_loginButton.get())
-        if (auto* window = MainWindow::getInstanceWithoutCreating())
-            window->launchMemberPage();
+        getScreenHost().launchMemberPage();
 }
 } // namespace Linkora

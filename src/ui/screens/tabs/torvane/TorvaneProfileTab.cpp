@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
-#include "ui/screens/main/MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LineWithLink.h"
@@ -170,7 +170,6 @@ void TorvaneProfileTab::deviceReady()
 void TorvaneProfileTab::buttonClicked (juce::Button*)
 {
     // The profile is edited on the member's page, opened with a one-time token.
-    if (auto* window = MainWindow::getInstanceWithoutCreating())
-        window->launchMemberPage();
+    getScreenHost().launchMemberPage();
 }
 } // namespace Linkora

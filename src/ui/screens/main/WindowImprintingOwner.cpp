@@ -1,6 +1,6 @@
 #include "WindowImprintingOwner.h"
 
-#include "ui/screens/main/MainWindow.h"
+#include "MainWindow.h"
 #include "ui/toolkit/BodyComponent.h"
 
 namespace Linkora

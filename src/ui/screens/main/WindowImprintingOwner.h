@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImprintingOwner.h"
+#include "ui/screens/imprinting/ImprintingOwner.h"
 
 namespace Linkora
 {

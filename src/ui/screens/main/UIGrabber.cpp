@@ -1,4 +1,5 @@
 #include "UIGrabber.h"
+#include "MainWindow.h"
 
 #include "core/DataFolder.h"
 #include "core/Language.h"
@@ -8,7 +9,6 @@
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
-#include "ui/screens/main/MainWindow.h"
 
 #include <functional>
 #include <memory>

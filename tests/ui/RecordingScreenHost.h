@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ResultCodes.h"
+#include "devices/DeviceManager.h"
+#include "ui/screens/ScreenHost.h"
+
+#include <functional>
+
+namespace Linkora::Test
+{
+/**
+    A window for screens tested without one: registered while it lives (the host before it comes back after), it answers the boxes a
+    screen runs through `answerBox` (no modal loop) and the device from the device manager.
+*/
+class RecordingScreenHost : public ScreenHost
+{
+public:
+    RecordingScreenHost() : m_previous (getScreenHost()) { setScreenHost (this); }
+    ~RecordingScreenHost() override { setScreenHost (&m_previous); }
+
+    int runModalBox (Modal* box) override
+    {
+        if (box == nullptr)
+            return ModalResult::noBox;
+        ++boxesRun;
+        return answerBox ? answerBox (*box) : (int) ModalResult::otherButton;
+    }
+    juce::Component* getBoxOwner() override { return nullptr; }
+    VornTheme* getTheme() const override { return nullptr; }
+    VornObjectPtr<Device> getAttachedDevice() const override
+    {
+        auto* devices = DeviceManager::getInstanceWithoutCreating();
+        return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
+    }
+    void setStatusText (const juce::String& text) override { statusText = text; }
+    void updateReadyStatus() override {}
+    void showChargeState (int) override {}
+    void bringToFront() override {}
+    void launchMemberPage() override {}
+
+    std::function<int (Modal&)> answerBox;
+    int boxesRun = 0;
+    juce::String statusText;
+
+private:
+    ScreenHost& m_previous;
+};
+} // namespace Linkora::Test

@@ -37,6 +37,17 @@ def save_main_window(walk, name):
     print(walk.settled_picture(name, window, (0, height - FOOT_HEIGHT, width, FOOT_HEIGHT)))
 
 
+def logged(walk, text, mark, timeout, complaint):
+    """True once the log has `text` after `mark`; otherwise says the complaint and gives False,
+    so one device that fails leaves the pictures of the others."""
+    try:
+        walk.wait_for_log(text, mark, timeout=timeout)
+        return True
+    except AssertionError:
+        print(complaint, file=sys.stderr)
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "pictures" / "program")
@@ -52,25 +63,20 @@ def main():
         for scenario in options.scenarios:
             mark = walk.log_mark()
             plug_in(walk.home, scenario)
-            try:
-                walk.wait_for_log("setState DeviceReady", mark, timeout=60)
-            except AssertionError:
-                print("%s: the device never became ready" % scenario, file=sys.stderr)
-                failed = True
-            else:
+            if logged(walk, "setState DeviceReady", mark, 60, "%s: the device never became ready" % scenario):
                 save_main_window(walk, scenario)
                 walk.open_drawer(drawer_button(scenario))
                 save_main_window(walk, scenario + "-drawer")
+            else:
+                failed = True
             mark = walk.log_mark()
             unplug(walk.home, scenario)
-            try:
-                walk.wait_for_log("setState NoDevice", mark, timeout=20)
-            except AssertionError:
-                print("%s: the window never let the device go" % scenario, file=sys.stderr)
+            if not logged(walk, "setState NoDevice", mark, 20, "%s: the window never let the device go" % scenario):
                 failed = True
     finally:
         walk.close()
     return 1 if failed else 0
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -209,7 +209,7 @@ def answer_alert(test, process, home, text_key, button_key):
     test.assertEqual(len(shown), 1, shown)
     test.assertRegex(shown[0], r"alert shown: %s buttons %s$" % (re.escape(text_key), re.escape(button_key)))
     # The box is modal: the program waits for the user instead of going on or ending.
-    time.sleep(1.0)
+    quiet_stretch(1.0)
     test.assertIsNone(process.poll(), "the program did not wait for its alert box")
     test.assertFalse(log_lines(home, "alert closed: "))
 

@@ -4,7 +4,6 @@ and the first-use pictures come from the member web service; pictures that are d
 or far too large are refused, and the set-up goes on. With LINKORA_PICTURES_DIR set, the screens
 are saved there as PNG files."""
 
-import json
 import os
 import ssl
 import unittest
@@ -12,7 +11,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from programrun import plug_in, unplug, wait
+from programrun import device_record, plug_in, unplug, wait
 from windowwalk import Walk
 
 # Where the screen's parts sit in the main window: the tour's body starts at (147, 65).
@@ -46,8 +45,7 @@ class ImprintingRun(unittest.TestCase):
 
     def written(self, scenario):
         """What the program wrote to a simulated band, read back from the band."""
-        path = self.home.data_folder / "simulator" / "written" / (scenario + ".json")
-        return json.loads(path.read_text()) if path.exists() else {}
+        return device_record(self.home, scenario)
 
     def plug_in(self, scenario):
         plug_in(self.home, scenario)

@@ -201,15 +201,23 @@ protected:
         folder.getChildFile (name + ".json").replaceWithText (juce::String (Json::StyledWriter().write (document)));
         pluggedIn.add (name);
 
+        // A wait that runs out says which one it was and what it saw last.
         auto* manager = DeviceManager::getInstance();
         if (! waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, 5, true))
+        {
+            ADD_FAILURE() << "the device manager never took up " << name << " (devices: " << manager->getNumDevices() << ")";
             return nullptr;
+        }
         auto device = manager->getCurrentDevice();
         // The test uses the model through a plain pointer: held here until the test ends, it
         // is never destroyed on the plug-in's thread while the test still reads it.
         heldModels.push_back (device);
         if (! waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, 5, true))
+        {
+            ADD_FAILURE() << name << " was taken up but never finished its first commands (command state "
+                          << (int) device->getCommandState() << ", devices: " << manager->getNumDevices() << ")";
             return nullptr;
+        }
         return dynamic_cast<BasicDeviceModel*> (device.get());
     }
 

@@ -320,17 +320,24 @@ class Walk:
         """A click in the middle of the visible part of a control found by control()."""
         self.click_at(*self.middle(self.control(text, kind, window)), button)
 
-    def settled_layout(self, timeout=10.0):
-        """The layout once two reports a fifth of a second apart agree (an animation is over)."""
-        last = self.layout()
+    def held_still(self, look, what, timeout=10.0, quiet=0.2, key=None, first=None):
+        """What look() returns once two looks `quiet` seconds apart agree (compared by
+        key(value) when given): animations and late paints are over. `first`: a look already
+        taken. A time-out says what never held still."""
+        same = key or (lambda value: value)
+        last = look() if first is None else first
         deadline = deadline_after(timeout)
         while time.monotonic() < deadline:
-            time.sleep(0.2)
-            now = self.layout()
-            if now == last:
+            time.sleep(quiet)
+            now = look()
+            if same(now) == same(last):
                 return now
             last = now
-        raise AssertionError("the layout never held still: last seen %s" % last)
+        raise AssertionError("%s never held still\n%s" % (what, self.home.log_text()[-2500:]))
+
+    def settled_layout(self, timeout=10.0):
+        """The layout once two reports a fifth of a second apart agree (an animation is over)."""
+        return self.held_still(self.layout, "the layout", timeout)
 
     def cut_texts(self):
         """The shown texts that do not fit where they are shown (a scrolled view's rows aside)."""
@@ -348,19 +355,9 @@ class Walk:
     def settled_pixels(self, window, area, timeout=10.0):
         """Like pixels(), once the window holds still in `area` (x, y, width, height): two
         looks a fifth of a second apart agree, so animations and late paints are over."""
-        def look():
-            width, height, pixel = self.pixels(window)
-            x, y, w, h = area
-            return (width, height, pixel), [pixel(i, j) for j in range(y, y + h) for i in range(x, x + w)]
-        seen, last = look()
-        deadline = deadline_after(timeout)
-        while time.monotonic() < deadline:
-            time.sleep(0.2)
-            seen, now = look()
-            if now == last:
-                return seen
-            last = now
-        raise AssertionError("the window never held still in %s" % (area,))
+        x, y, w, h = area
+        return self.held_still(lambda: self.pixels(window), "the window %s in %s" % (window, area), timeout,
+                               key=lambda seen: [seen[2](i, j) for j in range(y, y + h) for i in range(x, x + w)])
 
     def picture(self, name, window=None):
         """Saves a window (or the whole screen) as <pictures>/<name>.png; no-op without a folder."""
@@ -437,14 +434,8 @@ class Walk:
             now = self.area_snapshot(area, window)
             return now if now != before else None
         last = self.wait_until(changed, what, timeout)
-        deadline = deadline_after(timeout)
-        while time.monotonic() < deadline:
-            time.sleep(0.2)
-            now = self.area_snapshot(area, window)
-            if now == last:
-                return
-            last = now
-        raise AssertionError("%s: the area %s never held still" % (what, area))
+        self.held_still(lambda: self.area_snapshot(area, window), "%s: the area %s" % (what, area), timeout,
+                        first=last)
 
     def click_and_see(self, window, point, area, what):
         """Clicks a point of the window and waits until `area` of it shows the change the click
@@ -574,15 +565,7 @@ class Walk:
         step are over, and an animation that pauses for less than `quiet` is too."""
         if area is not None:
             return self.settled_pixels(window, area, timeout)
-        last = self.xwd(window)
-        deadline = deadline_after(timeout)
-        while time.monotonic() < deadline:
-            time.sleep(quiet)
-            now = self.xwd(window)
-            if now == last:
-                return xwd_pixels(now)
-            last = now
-        raise AssertionError("the window %s never held still\n%s" % (window, self.home.log_text()[-2500:]))
+        return xwd_pixels(self.held_still(lambda: self.xwd(window), "the window %s" % window, timeout, quiet))
 
     def settled_picture(self, name, window=None, area=None):
         """Waits until the window (or `area` of it) holds still, then saves its picture as

@@ -16,8 +16,6 @@ from windowwalk import Walk
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 LANGUAGES = ("de", "ja", "zh_CN", "ko")
 SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-sync", "zylbase-two-pucks")
-# The window's height with its drawer open.
-OPEN_DRAWER_HEIGHT = 446
 
 
 def cut_texts_of_every_screen(language):
@@ -36,7 +34,7 @@ def cut_texts_of_every_screen(language):
             walk.wait_for_log("setState DeviceReady", mark, timeout=60)
             look(scenario, "drawer-shut")
             walk.click_control(kind="VornDrawerButton")
-            walk.wait_until(lambda: walk.geometry(walk.main_window())[3] == OPEN_DRAWER_HEIGHT,
+            walk.wait_until(lambda: walk.geometry(walk.main_window())[3] == walk.DRAWER_OPEN_HEIGHT,
                             "the drawer never opened")
             for tab in [c["text"] for c in walk.controls(kind="ThemedSideNavButton")]:
                 walk.click_control(text=tab, kind="ThemedSideNavButton")

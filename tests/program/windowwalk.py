@@ -105,24 +105,36 @@ class Walk:
         args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
         return [int(w) for w in self.xdotool(*args, check=False).split()]
 
-    def geometry(self, window):
-        """(x, y, width, height) of a window on the screen."""
+    def geometry(self, window, gone_ok=False):
+        """(x, y, width, height) of a window on the screen. A window listed a moment ago may have
+        closed since (a box the program is taking down): with gone_ok that gives None."""
+        answer = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], env=self.env(),
+                                capture_output=True, text=True, timeout=30)
+        if answer.returncode != 0:
+            if gone_ok:
+                return None
+            raise AssertionError("window %s has no geometry: %s" % (window, answer.stderr.strip()))
         values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+        for line in answer.stdout.splitlines():
             key, _, value = line.partition("=")
             values[key] = int(value) if value.lstrip("-").isdigit() else value
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
     def main_window(self):
         for window in self.windows():
-            if self.geometry(window)[2] == MAIN_WINDOW_WIDTH:
+            if self.width_of(window) == MAIN_WINDOW_WIDTH:
                 return window
         return None
+
+    def width_of(self, window):
+        """A listed window's width, 0 once it has closed."""
+        area = self.geometry(window, gone_ok=True)
+        return area[2] if area is not None else 0
 
     def boxes(self):
         """The program's other visible windows that bear its title (its modal boxes)."""
         main = self.main_window()
-        return [w for w in self.windows() if w != main and self.geometry(w)[2] > 40]
+        return [w for w in self.windows() if w != main and self.width_of(w) > 40]
 
     def tray_window(self):
         found = self.xdotool("search", "--onlyvisible", "--class", "trayer", check=False).split()
@@ -132,7 +144,7 @@ class Walk:
         """The program's icon docked in the tray host: the small window of the program's class."""
         found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
         for window in map(int, found):
-            if self.geometry(window)[2] <= 40:
+            if 0 < self.width_of(window) <= 40:
                 return window
         return None
 

@@ -3,7 +3,8 @@
 with the drawer shut and open, every tab of its side menu and its version box, read from the
 program's own layout report (a text whose glyphs reach past what is visible of its component,
 or a label shortened to an ellipsis, is cut), and the watch's try-it bubble, which reaches over
-the side menu, covers none of its entries' texts.
+the side menu, covers none of its entries' texts. In German and Japanese also every alert,
+update prompt and status message of the program's snapshot cycle.
 
 Pictures of each step are saved when LINKORA_WALK_PICTURES names a folder."""
 
@@ -11,6 +12,7 @@ import os
 import unittest
 
 from programrun import plug_in, run_side_by_side, unplug
+from snapshotcycle import SNAPSHOT_ARGUMENTS, walk_the_cycle
 from windowwalk import Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
@@ -78,10 +80,34 @@ def side_menu_texts_under_the_try_it_bubble(walk):
     return covered
 
 
+def cut_texts_of_every_alert_and_status(language):
+    """[(alert or status step, window title, kind, text, how it is cut)] over the snapshot cycle."""
+    found = []
+    walk = Walk(with_tray=False, program_args=SNAPSHOT_ARGUMENTS, language=language)
+    try:
+        def look(what):
+            walk.settled_layout()
+            found.extend((what,) + cut for cut in walk.cut_texts())
+
+        alerts, steps = walk_the_cycle(walk, "torvane-healthy", look_at_alert=lambda box: look("alert"),
+                                       look_at_status=lambda step: look("status %d" % step))
+        # A cycle cut short would find nothing cut in what it never showed.
+        if alerts < 20 or steps < 40:
+            raise AssertionError("the cycle showed only %d alerts and %d status steps" % (alerts, steps))
+    finally:
+        walk.close()
+    return found
+
+
 class LegibleLayoutWalk(unittest.TestCase):
     def test_no_text_is_cut_in_german_or_the_cjk_languages(self):
-        results = run_side_by_side(cut_texts_of_every_screen, [(language,) for language in LANGUAGES],
-                                   parallel=len(LANGUAGES))
+        self.assert_nothing_cut(cut_texts_of_every_screen, LANGUAGES)
+
+    def test_no_alert_or_status_is_cut_in_german_or_japanese(self):
+        self.assert_nothing_cut(cut_texts_of_every_alert_and_status, ("de", "ja"))
+
+    def assert_nothing_cut(self, walk_through, languages):
+        results = run_side_by_side(walk_through, [(language,) for language in languages], parallel=len(languages))
         for (language,), found in results.items():
             with self.subTest(language=language):
                 if isinstance(found, BaseException):

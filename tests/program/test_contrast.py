@@ -1,6 +1,7 @@
 """Text that must read against what is behind it, measured on pictures of the running program
 (each test a run of its own, on an X server of its own): the status line on the header of every
-device family and of the waiting window, the charger's greeting box's button, the daily-goal
+device family and of the waiting window, every status message of the program's snapshot cycle
+on the darkest header (the watch's), the charger's greeting box's button, the daily-goal
 number as the wristband's goal tab opens on it, and its SAVE enabled and disabled (the calibration
 walk reads a highlighted row of a drop-down list).
 Ordinary text must reach 4.5:1, large text (18 px bold and up) 3:1; a disabled caption must
@@ -13,6 +14,7 @@ import sys
 import unittest
 
 from programrun import SOURCE_DIR, plug_in, unplug
+from snapshotcycle import SNAPSHOT_ARGUMENTS, walk_the_cycle
 from windowwalk import Walk, middle_button
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
@@ -105,6 +107,37 @@ class ContrastWalk(unittest.TestCase):
         self.assertGreaterEqual(goal.ratio, LARGE_TEXT, goal)
         self.assertGreaterEqual(enabled.ratio, NORMAL_TEXT, enabled)
         self.assertLess(disabled.ratio, 0.6 * enabled.ratio, "disabled %s, enabled %s" % (disabled, enabled))
+
+
+class EveryStatusContrastWalk(unittest.TestCase):
+    """Every status the window can show, each at the size it is fitted to, on the watch's dark
+    header: the text of each status label shown, read where the program's layout puts it."""
+
+    def test_every_status_reads_on_the_watch_header(self):
+        walk = Walk(with_tray=False, program_args=SNAPSHOT_ARGUMENTS, pictures=os.environ.get("LINKORA_WALK_PICTURES"))
+        self.addCleanup(walk.close)
+        readings = {}
+
+        def read(step):
+            layout = walk.settled_layout()
+            panel = [c for shown in layout for c in shown["components"] if c["kind"].endswith("StatusPanel")]
+            if not panel:
+                return
+            x, y, width, height = panel[0]["visible"]
+            labels = [c for shown in layout for c in shown["components"]
+                      if c["kind"] == "juce::Label" and c["text"].strip() and x <= c["visible"][0] < x + width
+                      and y <= c["visible"][1] < y + height]
+            _, _, pixel = walk.pixels()
+            for label in labels:
+                readings[(step, label["text"])] = text_contrast(pixel, label["visible"])
+            walk.picture("status-%d" % step)
+
+        walk_the_cycle(walk, "kestrow-runs", look_at_status=read)
+        self.assertGreater(len(readings), 30, "too few statuses read: %s" % readings)
+        for (step, text), reading in readings.items():
+            with self.subTest(step=step, text=text):
+                self.assertGreater(reading.ink_pixels, 40, "no text found: %s" % reading)
+                self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, reading)
 
 
 if __name__ == "__main__":

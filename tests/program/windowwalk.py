@@ -12,7 +12,7 @@ import sys
 import time
 from pathlib import Path
 
-from programrun import IsolatedHome, SOURCE_DIR, deadline_after, start_member_service, start_x_server, stop
+from programrun import IsolatedHome, SOURCE_DIR, deadline_after, end_with_parent, start_member_service, start_x_server, stop
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
@@ -74,7 +74,8 @@ class Walk:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
             self.tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                                           "--height", "24", "--SetDockType", "false", "--transparent", "false"],
-                                         env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         preexec_fn=end_with_parent)
             self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
         self.locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
         if start_now:

@@ -24,6 +24,8 @@ import urllib.request
 from urllib.parse import quote, urlencode
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from parentbound import end_with_parent  # noqa: E402
 
 
 class Answer:
@@ -208,7 +210,7 @@ class MemberService:
         if data_home:
             command += ["--data-home", data_home]
         command += list(args)
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
         line = process.stdout.readline()
         if not line:
             process.wait(timeout)

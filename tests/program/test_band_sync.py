@@ -56,6 +56,11 @@ class ProgramRun(unittest.TestCase):
         plug_in(self.home, scenario)
         self.addCleanup(self.unplug_and_wait, scenario)
         self.walk.wait_for_log(end, self.log_start, timeout=60)
+        if self.calls("sync"):
+            # Data went up: the member's page opens as the pass ends. The browser records it a
+            # moment later, so wait for it here, or a slow machine counts it in the next test.
+            self.walk.wait_until(lambda: len(self.home.opened_pages()) > self.pages_before,
+                                 "no page opened after the upload", timeout=20)
 
     def unplug_and_wait(self, scenario):
         try:

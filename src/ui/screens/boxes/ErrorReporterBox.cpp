@@ -126,15 +126,15 @@ bool ErrorReporterBox::packInto (HttpRequestHandle& request)
         request = packager() (m_error);
         return true;
     }
-    catch (WebException* e)
+    catch (WebException* thrown)
     {
-        LK_LOG (LogError, "error report not packed: web status %d\n", e->httpStatus);
-        delete e;
+        const std::unique_ptr<WebException> failure (thrown);
+        LK_LOG (LogError, "error report not packed: web status %d\n", failure->httpStatus);
     }
-    catch (LinkoraException* e)
+    catch (LinkoraException* thrown)
     {
-        LK_LOG (LogError, "error report not packed: %s\n", e->what());
-        delete e;
+        const std::unique_ptr<LinkoraException> failure (thrown);
+        LK_LOG (LogError, "error report not packed: %s\n", failure->what());
     }
     catch (const LinkoraError& e)
     {

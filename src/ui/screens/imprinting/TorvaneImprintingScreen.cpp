@@ -27,13 +27,6 @@ constexpr int menuHelp = 2;
 constexpr int menuOffsetY = 65;
 constexpr unsigned int fullLevel = 4;
 constexpr int maxLoopTextLength = 10;
-
-/** A pointer caught from a routine, owned from here on. */
-template <typename T>
-std::unique_ptr<T> adopt (T* caught)
-{
-    return std::unique_ptr<T> (caught);
-}
 } // namespace
 
 const char* TorvaneImprintingScreen::nameOf (unsigned int state)
@@ -290,13 +283,13 @@ void TorvaneImprintingScreen::stepToken()
     }
     catch (WebException* caught)
     {
-        auto failure = adopt (caught);
+        std::unique_ptr<WebException> failure (caught);
         request = {};
         reportWebFailure (std::move (failure), prefix);
     }
     catch (LinkoraException* caught)
     {
-        auto failure = adopt (caught);
+        const std::unique_ptr<LinkoraException> failure (caught);
         request = {};
         LK_LOG (LogError, "%sone-time token failed: %s\n", prefix, failure->what());
     }

@@ -99,6 +99,31 @@ class ImprintingWalk(ImprintingRun):
         walk.click_in(box, *FIRST_USE_CLOSE)
         walk.wait_until(lambda: self.first_use_screen() is None, "the close spot ends the pictures")
 
+    def only_the_version_and_factory_reset_are_served(self):
+        """While the set-up screen covers the window, its footer's help, web-site and drawer
+        buttons are ignored; the version label and the factory-reset button still work."""
+        walk = self.walk
+        main = walk.main_window()
+        pages, height, mark = len(self.home.opened_pages()), walk.geometry(main)[3], walk.log_mark()
+        for kind in ("VornFooterButton", "VornDrawerButton"):
+            for button in walk.controls(kind=kind):
+                walk.click_at(*walk.middle(button))
+        # The version label is served: once its box shows, the clicks before it were handled.
+        walk.click_control(text={"6."}, kind="VornLabelButton")
+        box = walk.wait_until(walk.boxes, "the version label opened no box")[0]
+        self.assertEqual(len(self.home.opened_pages()), pages, "a footer button opened a page")
+        self.assertEqual(walk.geometry(main)[3], height, "the drawer moved")
+        self.assertNotIn("launch to", self.home.log_text()[mark:])
+        walk.click_box_button(box, "right")
+        walk.wait_until(lambda: not walk.boxes(), "the version box stayed open")
+        # The factory-reset button asks first; the user cancels (the left button).
+        walk.click_control(kind="AutowrapButton")
+        box = walk.wait_until(walk.boxes, "the factory-reset button asked nothing")[0]
+        buttons = walk.wait_until(lambda: walk.controls(kind="VornDialogButton", window=box), "the question has no buttons")
+        walk.click_at(*walk.middle(min(buttons, key=lambda button: button["bounds"][0])))
+        walk.wait_until(lambda: not walk.boxes(), "the factory-reset question stayed open")
+        self.assertNotIn("setState ResettingDevice", self.home.log_text()[mark:])
+
     def test_1_a_fresh_band_walks_from_the_set_up_page_to_the_end_of_the_tour(self):
         start = self.walk.log_mark()
         self.plug_in("torvane-new")
@@ -121,6 +146,7 @@ class ImprintingWalk(ImprintingRun):
         self.assertEqual(len(calls), 1, calls)
         self.assertNotIn("failed to generate token", self.home.log_text()[start:])
         self.picture("personalize")
+        self.only_the_version_and_factory_reset_are_served()
 
         # The user completes the set-up in the browser; the band's next web check takes it up
         # (10), the band starts its first charge (20) and the screen ends the set-up (100).

@@ -34,6 +34,16 @@ int pollMs()
 
 bool trace() { return std::getenv ("LINKORA_SIM_TRACE") != nullptr; }
 
+/** A hidden file is a writer's temporary copy on its way to being renamed into place (JUCE's
+    replaceWithText puts its copy beside the target, with the target's extension). Taken up, it
+    would attach a device that the rename removes at once, followed by the real one as a new
+    device: a writer held up between the two on a loaded machine made one band arrive twice. */
+bool isTemporaryName (const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return ! name.empty() && name.front() == '.';
+}
+
 /** Whether the receiver of an event takes over a device reference (and the info set). */
 bool carriesReferences (int event)
 {
@@ -205,7 +215,7 @@ void SimPlugin::scan()
     for (fs::directory_iterator it (m_folder, ec), end; ! ec && it != end; it.increment (ec))
     {
         std::error_code fileError;
-        if (! it->is_regular_file (fileError) || it->path().extension() != ".json")
+        if (! it->is_regular_file (fileError) || it->path().extension() != ".json" || isTemporaryName (it->path()))
             continue;
         Stamp stamp;
         stamp.modified = (int64_t) fs::last_write_time (it->path(), fileError).time_since_epoch().count();

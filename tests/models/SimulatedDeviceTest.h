@@ -184,6 +184,14 @@ protected:
         command answers changed. Answers the device model once it is ready. */
     BasicDeviceModel* plugIn (const char* scenario, const Json::Value& attributes, const Json::Value& commands = {})
     {
+        const auto file = nextScenarioFile (scenario);
+        file.replaceWithText (scenarioText (scenario, attributes, commands));
+        return waitForTakeUp (file.getFileNameWithoutExtension());
+    }
+
+    /** The text of a scenario of plugins/scenarios with some attributes and command answers changed. */
+    static juce::String scenarioText (const char* scenario, const Json::Value& attributes, const Json::Value& commands = {})
+    {
         Json::Value document;
         {
             const auto text = juce::File (LINKORA_SCENARIO_DIR).getChildFile (juce::String (scenario) + ".json").loadFileAsString();
@@ -193,14 +201,30 @@ protected:
             document["attributes"][key] = attributes[key];
         for (const auto& key : commands.getMemberNames())
             document["commands"][key] = commands[key];
+        return juce::String (Json::StyledWriter().write (document));
+    }
 
+    /** Where a scenario file plugs a device in: a new name in the simulator folder, whose file
+        is deleted (the device unplugged) when the test ends. */
+    juce::File nextScenarioFile (const char* scenario)
+    {
         const auto name = juce::String (scenario) + "-" + juce::String (++plugCount);
-        const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                                .getChildFile ("Vorn/VornNet Linkora/simulator");
+        const auto folder = simulatorFolder();
         folder.createDirectory();
-        folder.getChildFile (name + ".json").replaceWithText (juce::String (Json::StyledWriter().write (document)));
         pluggedIn.add (name);
+        return folder.getChildFile (name + ".json");
+    }
 
+    static juce::File simulatorFolder()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+            .getChildFile ("Vorn/VornNet Linkora/simulator");
+    }
+
+    /** Waits until the device manager has taken up the device plugged in as `name` and it is
+        ready; answers its model. */
+    BasicDeviceModel* waitForTakeUp (const juce::String& name)
+    {
         // A wait that runs out says which one it was and what it saw last.
         auto* manager = DeviceManager::getInstance();
         if (! waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, 5, true))
@@ -208,14 +232,25 @@ protected:
             ADD_FAILURE() << "the device manager never took up " << name << " (devices: " << manager->getNumDevices() << ")";
             return nullptr;
         }
+        // A device pulled out before it was ready and put back again is a new device, and the
+        // program takes that one up: the wait follows whichever device is attached now.
         auto device = manager->getCurrentDevice();
+        const bool ready = waitUntil (
+            [&]
+            {
+                if (auto current = manager->getCurrentDevice(); current != nullptr)
+                    device = current;
+                return device->getCommandState() == Device::stateDone && ! device->isDetached();
+            },
+            waitMs, 5, true);
         // The test uses the model through a plain pointer: held here until the test ends, it
         // is never destroyed on the plug-in's thread while the test still reads it.
         heldModels.push_back (device);
-        if (! waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, 5, true))
+        if (! ready)
         {
             ADD_FAILURE() << name << " was taken up but never finished its first commands (command state "
-                          << (int) device->getCommandState() << ", devices: " << manager->getNumDevices() << ")";
+                          << (int) device->getCommandState() << (device->isDetached() ? ", detached" : "")
+                          << ", devices: " << manager->getNumDevices() << ")";
             return nullptr;
         }
         return dynamic_cast<BasicDeviceModel*> (device.get());
@@ -223,9 +258,7 @@ protected:
 
     void unplug (const juce::String& name)
     {
-        juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-            .getChildFile ("Vorn/VornNet Linkora/simulator/" + name + ".json")
-            .deleteFile();
+        simulatorFolder().getChildFile (name + ".json").deleteFile();
     }
 
     /** Unplugs the device and waits until the program has let go of it: marked detached and

@@ -175,6 +175,51 @@ TEST_F (WristbandTest, SecondGenerationBandsAreTakenUpUnderTheirOwnNames)
     }
 }
 
+TEST_F (WristbandTest, BandWrittenThroughAHiddenCopyHeldUpBeforeItsRenameIsTakenUpOnce)
+{
+    // A scenario written the way replaceWithText writes it, with the writer held up (a loaded
+    // machine) for many poll intervals between the finished hidden copy and its rename. Taken
+    // for a band, the copy arrived, departed at the rename and the real band arrived as a new
+    // device: a wait that had caught the first never saw it ready.
+    auto* manager = DeviceManager::getInstance();
+    const auto file = nextScenarioFile ("torvanese-healthy");
+    const auto copy = file.getSiblingFile ("." + file.getFileNameWithoutExtension() + "_temp5e1f.json");
+    const juce::ScopeGuard removeCopy { [copy] { copy.deleteFile(); } };  // a band left behind by a failure
+    ASSERT_TRUE (copy.replaceWithText (scenarioText ("torvanese-healthy", {})));
+    // The writer held up for many poll intervals: time enough for a band to arrive, had the
+    // copy been taken for one (this wait runs out when all is well).
+    EXPECT_FALSE (waitUntil ([manager] { return manager->getNumDevices() > 0; }, 1000, 5, true))
+        << "the hidden copy was taken up as a band";
+    ASSERT_TRUE (copy.moveFileTo (file));
+
+    auto* band = dynamic_cast<Ostrel*> (waitForTakeUp (file.getFileNameWithoutExtension()));
+    ASSERT_NE (band, nullptr);
+    EXPECT_EQ (heldModels.size(), 1u);
+    EXPECT_EQ (manager->getNumDevices(), 1);
+}
+
+TEST_F (WristbandTest, BandPulledOutWhileBeingTakenUpAndPutBackIsTakenUpAgain)
+{
+    // A real band can be pulled out and put back within milliseconds, before the program has
+    // finished taking it up. The second arrival is a new device: that one is taken up and
+    // ready, and the first is let go.
+    auto* manager = DeviceManager::getInstance();
+    const auto first = nextScenarioFile ("torvanese-healthy");
+    ASSERT_TRUE (first.replaceWithText (scenarioText ("torvanese-healthy", {})));
+    ASSERT_TRUE (waitUntil ([manager] { return manager->getNumDevices() == 1; }, waitMs, 1, true));
+    const auto departed = manager->getCurrentDevice();
+    ASSERT_NE (departed, nullptr);
+    unplug (first.getFileNameWithoutExtension());
+
+    auto* band = plugInAs<Ostrel> ("torvanese-healthy");
+    ASSERT_NE (band, nullptr);
+    EXPECT_NE (static_cast<Device*> (band), departed.get());
+    EXPECT_TRUE (waitUntilRemoved (*departed));
+    EXPECT_FALSE (band->isDetached());
+    EXPECT_EQ (manager->getCurrentDevice().get(), static_cast<Device*> (band));
+    EXPECT_FALSE (band->getSerialNumber().isEmpty()) << "the band taken up answers from its plug-in device";
+}
+
 TEST_F (WristbandTest, SecondGenerationSelfTestDecidesTheBackgroundFaultReport)
 {
     const auto status = [] (juce::uint32 value, const char* firmware, const char* selfTest) {

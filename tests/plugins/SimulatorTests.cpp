@@ -830,6 +830,35 @@ TEST_F (SimulatorTest, FileStillBeingWrittenIsNotAttachedUntilItStopsChanging)
     EXPECT_EQ (events[0].event, 1);
 }
 
+TEST_F (SimulatorTest, ScenarioRenamedIntoPlaceFromAHiddenCopyAttachesOnceAsOneDevice)
+{
+    // The way JUCE's replaceWithText writes: a complete hidden copy beside the target, with the
+    // target's extension, renamed into place afterwards. A writer held up between the two (a
+    // loaded machine) leaves the copy there for many poll intervals; read, it would attach a
+    // device that the rename removes at once, followed by the real one.
+    auto* plugin = openPlugin ("TorvanePlugin.so");
+    const fs::path hidden = simulator / ".band_temp1f2e3d4c.json";
+    std::ofstream (hidden) << R"({ "product": "torvane", "serialNumber": "TVRENAMED" })";
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    EXPECT_TRUE (services->events().empty()) << "the hidden copy was taken up as a device";
+
+    fs::rename (hidden, simulator / "band.json");
+    ASSERT_TRUE (waitForEvents (plugin, 1));
+    for (int i = 0; i < 10; ++i)
+    {
+        plugin->service();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const auto events = services->events();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].event, 1);
+    EXPECT_EQ (VornSim::getText (*deviceOf (events[0]), "device.serialNumber"), "TVRENAMED");
+}
+
 TEST_F (SimulatorTest, SimdeviceToolAttachesListsAndDetaches)
 {
     auto* plugin = openPlugin ("KestrowPlugin.so");

@@ -18,8 +18,8 @@ from programrun import plug_in, unplug  # noqa: E402
 from windowwalk import Walk  # noqa: E402
 
 # The tabs by their side-menu buttons' names, in the menu's order.
-SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize", "time": "MainWindow::time-date",
-             "profile": "MainWindow::profile"}
+SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize",
+             "time": "MainWindow::time-date", "profile": "MainWindow::profile"}
 TABS = list(SIDE_MENU)
 LOCALES = {"en": "C.UTF-8", "de": "de_DE.UTF-8", "ja": "ja_JP.UTF-8", "fr": "fr_FR.UTF-8", "es": "es_ES.UTF-8",
            "ru": "ru_RU.UTF-8", "pl": "pl_PL.UTF-8", "ko": "ko_KR.UTF-8", "pt_BR": "pt_BR.UTF-8",

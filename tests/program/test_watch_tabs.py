@@ -79,7 +79,8 @@ class WatchTabsWalk(unittest.TestCase):
         """Clicks a laps radio: the mode is written once, as the new mode, and the watch's
         workout loop is then `loop`."""
         before = len(self.writes_of("device.laps.mode"))
-        self.walk.click_control_where(text=self.walk.translated(LAP_RADIOS[radio]), kind="VornRadioButton", inside="laps")
+        self.walk.click_control_where(text=self.walk.translated(LAP_RADIOS[radio]), kind="VornRadioButton",
+                                      inside="laps")
         self.assertWritten("device.laps.mode", mode)
         self.assertEqual(self.writes_of("device.laps.mode")[before:], [mode], "one change of mode, one write")
         self.assertHeld("device.workout.loop", loop)
@@ -151,7 +152,8 @@ class WatchTabsWalk(unittest.TestCase):
             self.click_box(CALORIES_BOX)
             walk.settled_picture("customize-edit-stats-last-box", self.window)
             # The bubble's area shows the tab again once CLOSE has taken the bubble away.
-            close = walk.control_where(text=walk.translated("ButtonText::CLOSE"), kind="VornSmallButton", inside="customize")
+            close = walk.control_where(text=walk.translated("ButtonText::CLOSE"), kind="VornSmallButton",
+                                       inside="customize")
             x, y, width, height = bubble["visible"]
             left, top = walk.geometry(self.window)[:2]
             walk.click_and_see(self.window, walk.window_spot(self.window, close), (x - left, y - top, width, height),

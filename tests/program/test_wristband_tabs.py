@@ -16,8 +16,8 @@ from programrun import plug_in, unplug
 from windowwalk import Walk
 
 # The tabs, by their side-menu buttons' names, and the area of the open window a tab shows in.
-SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize", "time": "MainWindow::time-date",
-             "profile": "MainWindow::profile"}
+SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize",
+             "time": "MainWindow::time-date", "profile": "MainWindow::profile"}
 TABS = list(SIDE_MENU)
 TAB_ORIGIN = (148, 65)
 TAB_AREA = TAB_ORIGIN + (721 - TAB_ORIGIN[0], 329)

@@ -1,6 +1,8 @@
 """The sensor-puck charger in the running program, on an X server of its own, against the local
 member web service: the body with its pucks and their LEDs, a click on a puck, pairing the pucks,
-and the boxes that follow the pucks in the charger.
+and the boxes that follow the pucks in the charger. The program speaks the language of the
+locale the walk is started in (tools/pictures.sh walks it in English, German and Japanese): the
+walk finds the controls in the program's layout by their names and the catalogue's texts.
 
 With LINKORA_PICTURES_DIR set, the pictures taken on the way are kept there."""
 

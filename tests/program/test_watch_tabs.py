@@ -1,8 +1,10 @@
 """The GPS watch's tabs in the running program: the simulated watch `kestrow-runs` plugged in, the
 drawer opened, and each tab's choices made with the mouse and the keyboard as a user makes them;
 every choice is read back from what the simulated watch was written (the simulator's write log).
-With LINKORA_PICTURES_DIR set, the walk saves a picture of each tab in miles and kilometres,
-normal and inverted, pace and speed, and of the preview rolling."""
+The program speaks the language of the locale the walk is started in (tools/pictures.sh walks it
+in English, German and Japanese): the walk finds the controls in the program's layout by their
+names and the catalogue's texts. With LINKORA_PICTURES_DIR set, the walk saves a picture of each
+tab in miles and kilometres, normal and inverted, pace and speed, and of the preview rolling."""
 
 import os
 import tempfile

@@ -693,8 +693,12 @@ class Walk:
         return x - left, y - top
 
     def open_drawer_with_its_button(self):
-        """open_drawer() with the drawer button found in the program's layout by its name."""
+        """open_drawer() with the drawer button found in the program's layout by its name, once
+        the drawer is at rest (after an upload it may still slide shut)."""
         window = self.wait_for_main_window()
+        self.wait_for_value(lambda: self.geometry(window)[3],
+                            lambda height: height in (self.DRAWER_SHUT_HEIGHT, self.DRAWER_OPEN_HEIGHT),
+                            "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
 
     def box_buttons(self, box):

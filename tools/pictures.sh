@@ -6,8 +6,8 @@
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
 # menus on a desktop with a tray, contrast readings, every tab checked for cut texts in German
-# and the CJK languages, calibration; set-up screens in English,
-# German and Japanese; charger in English and Japanese; watch tabs in English and German).
+# and the CJK languages, calibration; set-up screens, charger and watch tabs in English, German
+# and Japanese).
 #
 #   tools/pictures.sh
 #
@@ -34,8 +34,8 @@ for language in en de ja zh_CN zh_TW ko; do
 done
 # The walks that save their steps: the window's own actions and menus, the contrast readings,
 # the set-up screens, the watch's tabs, the calibration (English and German) and the charger.
-# The set-up screens also in German and Japanese, the charger in Japanese, the watch's tabs
-# in German (the program follows the locale the walk is started in).
+# The set-up screens, the charger and the watch's tabs also in German and Japanese (the program
+# follows the locale the walk is started in; the walks find its controls in every language).
 pictures="$(pwd)/build/pictures"
 walk() {  # walk <folder> <test module> [language]
   local folder="$pictures/$1${3:+/$3}"
@@ -51,11 +51,7 @@ walk legible-layout test_legible_layout
 walk calibration test_calibration_walk
 for language in en_US de_DE ja_JP; do
   walk set-up-screens test_imprinting "$language"
-done
-for language in en_US ja_JP; do
   walk charger test_charger "$language"
-done
-for language in en_US de_DE; do
   walk watch-tabs test_watch_tabs "$language"
 done
 echo "pictures in $(pwd)/build/pictures"

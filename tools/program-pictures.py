@@ -17,17 +17,12 @@ sys.path.insert(0, str(ROOT / "tests" / "program"))
 sys.path.insert(0, str(ROOT / "tools"))
 from xwdpng import xwd_to_png  # noqa: E402,F401 (the tests reach it through this tool)
 from programrun import plug_in, unplug  # noqa: E402
-from windowwalk import DRAWER_BUTTON_CENTRED, DRAWER_BUTTON_WRISTBAND, Walk  # noqa: E402
+from windowwalk import Walk  # noqa: E402
 
 DEFAULT_SCENARIOS = ["torvane-healthy", "torvanese-healthy", "kestrow-runs", "zylbase-pucks", "dalrit-sync"]
 # The window's foot: it holds still once the window has taken up a device and drawn it (a body
 # above may go on moving: a charger's LEDs).
 FOOT_HEIGHT = 40
-
-
-def drawer_button(scenario):
-    """The wristbands' theme has its drawer button beside the version; the others' is centred."""
-    return DRAWER_BUTTON_WRISTBAND if scenario.startswith(("torvane", "sarkel")) else DRAWER_BUTTON_CENTRED
 
 
 def save_main_window(walk, name):
@@ -65,7 +60,7 @@ def main():
             plug_in(walk.home, scenario)
             if logged(walk, "setState DeviceReady", mark, 60, "%s: the device never became ready" % scenario):
                 save_main_window(walk, scenario)
-                walk.open_drawer(drawer_button(scenario))
+                walk.open_drawer_with_its_button()
                 save_main_window(walk, scenario + "-drawer")
             else:
                 failed = True

@@ -17,14 +17,14 @@ sys.path.insert(0, str(ROOT / "tests" / "program"))
 from programrun import plug_in, unplug  # noqa: E402
 from windowwalk import Walk  # noqa: E402
 
-TABS = ["dailygoal", "customize", "time", "profile"]
+# The tabs by their side-menu buttons' names, in the menu's order.
+SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize",
+             "time": "MainWindow::time-date", "profile": "MainWindow::profile"}
+TABS = list(SIDE_MENU)
 LOCALES = {"en": "C.UTF-8", "de": "de_DE.UTF-8", "ja": "ja_JP.UTF-8", "fr": "fr_FR.UTF-8", "es": "es_ES.UTF-8",
            "ru": "ru_RU.UTF-8", "pl": "pl_PL.UTF-8", "ko": "ko_KR.UTF-8", "pt_BR": "pt_BR.UTF-8",
            "zh_CN": "zh_CN.UTF-8", "zh_TW": "zh_TW.UTF-8"}
-# The wristbands' window: the drawer button beside the version in the shut window, the side
-# navigation (one 60-pixel row a tab below the 65-pixel header) and the tab beside it.
-DRAWER_BUTTON = (219, 93)
-SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 72, 96, 60
+# The wristbands' open window: where a tab shows, beside the side menu.
 TAB_AREA = (148, 65, 721 - 148, 329)
 
 
@@ -38,16 +38,16 @@ def take_pictures(walk, scenario, language):
     except AssertionError:
         print("%s: the device never became ready" % scenario, file=sys.stderr)
         return False
-    window = walk.open_drawer(DRAWER_BUTTON)
+    window = walk.open_drawer_with_its_button()
     # A body built for this band (logged before the drawer could open) shows its first tab; one
     # kept from a band of its kind the tab shown last.
     in_view = TABS[0] if "body for " in walk.home.log_text()[start:] else TABS[-1]
-    for row, tab in enumerate(TABS):
-        button = (SIDE_NAV_X, SIDE_NAV_FIRST_Y + SIDE_NAV_STEP * row)
+    for tab in TABS:
+        button = walk.control_where(name=SIDE_MENU[tab])
         if tab == in_view:
-            walk.click_in(window, *button)
+            walk.click_at(*walk.middle(button))
         else:
-            walk.click_and_see(window, button, TAB_AREA, "the %s tab never showed" % tab)
+            walk.click_and_see(window, walk.window_spot(window, button), TAB_AREA, "the %s tab never showed" % tab)
         in_view = tab
         print(walk.settled_picture("%s-%s-%s" % (scenario, tab, language), window))
     return True

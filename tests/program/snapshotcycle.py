@@ -20,7 +20,7 @@ STATUS_SHOWN = "showing '"
 def answer(walk, box):
     """Answers an alert: its right button, else the keys a box may take; each only while the
     box is still open."""
-    tries = [lambda: walk.click_box_button(box, "right"), lambda: walk.key_on(box, "Return"),
+    tries = [lambda: walk.click_box_control(box, "right"), lambda: walk.key_on(box, "Return"),
              lambda: walk.key_on(box, "Escape")]
     for attempt in tries:
         try:

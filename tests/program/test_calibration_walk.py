@@ -2,8 +2,9 @@
 the mouse and the keyboard (xdotool) on an X server of its own, against the local member web
 service and the simulated wrist unit: the calibration tab in English and in German (with a
 decimal comma), the one-box calibration from the status button, the rename box and the display
-tab. The screens log where their controls stand when they come into view; the walk clicks
-there. With LINKORA_PICTURES_DIR set, every step is saved there as a PNG."""
+tab. The walk clicks the controls found by their names and texts in the program's layout; the
+screens log where their controls stand when they come into view, and the walk reads the
+messages beside them there. With LINKORA_PICTURES_DIR set, every step is saved there as a PNG."""
 
 import datetime
 import json
@@ -17,13 +18,11 @@ from windowwalk import Walk
 from contrast import NORMAL_TEXT, text_contrast  # noqa: E402 (beside programrun)
 
 MILES_PER_KM = 0.621371192
-DRAWER_BUTTON = (360, 93)          # the shut window's drawer button, centred in the orange look
-SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 115, 65 + 24 + 26, 52 + 9   # a side button's middle
-STATUS_PANEL = (285, 18, 384, 32)  # in the window
-# Where the status button's click goes below the top of its grey outline.
-STATUS_BUTTON_CLICK_BELOW_OUTLINE = 8
-# A TOGGLE click lands this far into the button from its top-left corner.
-TOGGLE_CLICK_INSET = 5
+# The side menu's buttons of the calibration and display tabs, by their names.
+CALIBRATE_TAB, DISPLAY_TAB = "MainWindow::calibrate", "MainWindow::customize"
+# The choosers, by their names: the calibration tab's (the rename box's sensor chooser bears
+# the name of the tab's).
+SENSORS, RUNS = "calibration-step-1-sensor-combo", "calibration-step-1-runs-combo"
 # The pictures show the whole screen: the boxes are windows of their own.
 PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
 
@@ -38,12 +37,6 @@ def recent_attributes(name):
         day = int(match.group(1))
         return (today - datetime.timedelta(days=8 - day)).isoformat() + "T"
     return {key: re.sub(r"2024-06-0(\d)T", shifted, value) for key, value in attributes.items() if key.endswith(".xml")}
-
-
-def middle(place):
-    """The middle of a place (x, y, width, height) the program logged, on the screen."""
-    x, y, width, height = place
-    return x + width // 2, y + height // 2
 
 
 class CalibrationWalk(unittest.TestCase):
@@ -65,43 +58,23 @@ class CalibrationWalk(unittest.TestCase):
                 found[words[0]] = tuple(int(w) for w in words[1:])
         return found
 
-    def choose_from_list(self, chooser, downs):
-        """Opens a chooser's list with a click and moves `downs` entries down with the keys from
-        the chosen entry, which the list opens on (from the top when none is chosen); the
-        function returned takes the entry."""
-        self.walk.open_list(middle(chooser))
+    def choose_from_list(self, chooser, downs, inside=None):
+        """Opens a chooser's list (by the chooser's name, inside the component `inside` when
+        given) with a click and moves `downs` entries down with the keys from the chosen entry,
+        which the list opens on (from the top when none is chosen); the function returned takes
+        the entry."""
+        self.walk.open_list(self.walk.middle(self.walk.control_where(name=chooser, inside=inside)))
         self.walk.move_in_list(downs)
         return lambda: self.walk.close_list("Return")
 
-    def open_drawer_on_tab(self, index):
-        window = self.walk.open_drawer(DRAWER_BUTTON)
-        self.walk.click_in(window, SIDE_NAV_X, SIDE_NAV_FIRST_Y + index * SIDE_NAV_STEP)
+    def click_button(self, key, inside):
+        """Clicks the button whose caption is the catalogue's for `key`, inside the component
+        (a tab, a box) named `inside` or of that kind."""
+        self.walk.click_control_where(text=self.walk.translated(key), kind="Button", inside=inside)
 
-    def status_button(self):
-        """The status panel's button, found in the window: the longest run of its grey outline.
-        The panel alternates the sync result with the suggestion that carries the button, so
-        it is looked for until it shows."""
-        return self.walk.wait_for_value(self.find_status_button, lambda found: found is not None,
-                                        "no status button in the window", timeout=20)
-
-    def find_status_button(self):
-        _, _, pixel = self.walk.pixels(self.walk.wait_for_main_window())
-        x0, y0, w, h = STATUS_PANEL
-        best = None
-        for y in range(y0, y0 + h):
-            run_start, run = None, 0
-            for x in range(x0, x0 + w + 1):
-                r, g, b = pixel(x, y) if x < x0 + w else (0, 0, 0)
-                if abs(r - 197) < 12 and abs(g - 197) < 12 and abs(b - 197) < 12:
-                    run_start = x if run == 0 else run_start
-                    run += 1
-                else:
-                    if run >= 20 and (best is None or run > best[2]):
-                        best = (run_start, y, run)
-                    run = 0
-        if best is None:
-            return None
-        return best[0] + best[2] // 2, best[1] + STATUS_BUTTON_CLICK_BELOW_OUTLINE
+    def open_drawer_on_tab(self, side_menu_button):
+        self.walk.open_drawer_with_its_button()
+        self.walk.click_control_where(name=side_menu_button)
 
     def highlighted_row_contrast(self, menu):
         """How the text of an open list's highlighted row stands out from the row, once the
@@ -172,12 +145,12 @@ class CalibrationWalk(unittest.TestCase):
         walk.settled_picture("%s-window" % language)
 
         since = walk.log_mark()
-        self.open_drawer_on_tab(2)
+        self.open_drawer_on_tab(CALIBRATE_TAB)
         step1 = self.places("calibration step 1", since)
         self.assertIn("sensors", step1, "two sensors: the sensor chooser is shown")
         walk.settled_picture("%s-step1" % language)
 
-        pick = self.choose_from_list(step1["runs"], 1)
+        pick = self.choose_from_list(RUNS, 1)
         walk.settled_picture("%s-step1-runs-list" % language)
         # The highlighted run's distance must read on its row ("4.97 mi", not "4.97 ml").
         row = self.highlighted_row_contrast(walk.wait_until(walk.menu_window, "the list of runs closed"))
@@ -186,7 +159,7 @@ class CalibrationWalk(unittest.TestCase):
         walk.settled_picture("%s-step1-run-chosen" % language)
 
         since = walk.log_mark()
-        walk.click_at(*middle(step1["next"]))
+        self.click_button("ButtonText::NEXT", "CalibrationStep1Tab")
         step2 = self.places("calibration step 2", since)
         walk.settled_picture("%s-step2" % language)
 
@@ -194,12 +167,12 @@ class CalibrationWalk(unittest.TestCase):
         under_entry = self.under(step2["entry"])
         self.assertEqual(self.red_pixels(under_entry), 0)
         walk.type_text("99")
-        walk.click_at(*middle(step2["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationStep2Tab")
         self.assertRefused(step2["entry"], since)
         walk.settled_picture("%s-step2-refused-too-far" % language)
         too_far = walk.area_pixels(under_entry)
         walk.type_text("1")
-        walk.click_at(*middle(step2["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationStep2Tab")
         # Another reason, another message.
         walk.wait_until(lambda: walk.area_pixels(under_entry) != too_far,
                         "the refusal of a short distance said what the long one did", timeout=10)
@@ -209,7 +182,7 @@ class CalibrationWalk(unittest.TestCase):
         since = walk.log_mark()
         walk.type_text(typed)
         walk.settled_picture("%s-step2-typed" % language)
-        walk.click_at(*middle(step2["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationStep2Tab")
         radio_id, _ = self.check_calibration(since, typed_miles)
         self.places("calibration step 1", since)
         walk.settled_picture("%s-step1-calibrated" % language)
@@ -222,14 +195,13 @@ class CalibrationWalk(unittest.TestCase):
 
         # Rename: the sensor chooser's last entry (two below the first sensor, shown), the
         # rename box, a refused name, a new one.
-        step1 = self.places("calibration step 1", 0)
         since = walk.log_mark()
-        pick = self.choose_from_list(step1["sensors"], 2)
+        pick = self.choose_from_list(SENSORS, 2, inside="CalibrationStep1Tab")
         walk.settled_picture("en-step1-sensors-list")
         pick()
         box = self.places("rename box", since)
         walk.settled_picture("en-rename")
-        pick = self.choose_from_list(box["sensors"], 1)
+        pick = self.choose_from_list(SENSORS, 1, inside="CalibrationRenameASensorPopup")
         pick()
         walk.settled_picture("en-rename-sensor-chosen")
         # Blanks are no name: the box says so in red and stays, and nothing is renamed.
@@ -238,12 +210,12 @@ class CalibrationWalk(unittest.TestCase):
                         box["apply"][1] - box["sensors"][1])
         self.assertEqual(self.red_pixels(message_area), 0)
         walk.type_text("   ")
-        walk.click_at(*middle(box["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationRenameASensorPopup")
         walk.wait_until(lambda: self.red_pixels(message_area) > 20, "a blank name was not refused", timeout=10)
         self.assertNotIn("renamed", self.home.log_text()[since:])
         walk.settled_picture("en-rename-refused")
         walk.type_text("Left shoe")
-        walk.click_at(*middle(box["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationRenameASensorPopup")
         walk.wait_for_log("renamed", since)
         walk.settled_picture("en-step1-renamed")
 
@@ -269,13 +241,15 @@ class CalibrationWalk(unittest.TestCase):
         walk.settled_picture("box-suggestion")
 
         since = walk.log_mark()
-        walk.click_in(walk.wait_for_main_window(), *self.status_button())
+        # The panel alternates the sync result with the suggestion that carries its button: the
+        # button is waited for until it shows.
+        walk.click_control_where(kind="VornStatusButton")
         box = self.places("calibration box", since)
         self.assertIn("runs", box, "two runs: the run chooser is offered")
         walk.settled_picture("box")
         self.assertEqual(self.red_pixels(self.under(box["entry"])), 0)
         walk.type_text("99")
-        walk.click_at(*middle(box["apply"]))
+        self.click_button("ButtonText::APPLY", "CalibrationPopupStep1")
         self.assertRefused(box["entry"], since)
         walk.settled_picture("box-refused")
         # The refusal made the box taller: Return in the entry is APPLY wherever it went.
@@ -286,7 +260,7 @@ class CalibrationWalk(unittest.TestCase):
         walk.settled_picture("box-congratulations")
         ok = congratulations["ok"]
         before = walk.area_pixels(ok)
-        walk.click_at(*middle(ok))
+        self.click_button("ButtonText::OK", "CalibrationPopupStep2")
         # OK ends the box: what stood under its button shows again.
         walk.wait_until(lambda: walk.area_pixels(ok) != before, "the congratulations box stayed", timeout=10)
         walk.settled_picture("box-done")
@@ -299,14 +273,14 @@ class CalibrationWalk(unittest.TestCase):
         walk.wait_for_log("setState DeviceReady", since, timeout=60)
         walk.wait_for_pass_end(since)
         since = walk.log_mark()
-        self.open_drawer_on_tab(3)
+        self.open_drawer_on_tab(DISPLAY_TAB)
         tab = self.places("display tab", since)
         self.assertIn("heart-rate", tab, "a heart-rate sensor is linked")
         walk.settled_picture("display")
         # Ticking the chronograph writes the loop with it, in the loop's order.
         held = lambda: device_holds(self.home, "dalrit-run-loop", "device.workoutLoop")  # noqa: E731
         self.assertIsNone(held())
-        walk.click_at(*middle(tab["chronograph"]))
+        walk.click_control_where(text=walk.translated("DisplayTab::chronograph"), kind="VornCheckBoxButton")
         walk.wait_for_value(held, lambda loop: loop == "0,1,2,5", "the loop with the chronograph never reached the unit",
                             timeout=10)
         walk.settled_picture("display-chronograph-chosen")
@@ -317,7 +291,7 @@ class CalibrationWalk(unittest.TestCase):
         def showing_other_than(*states):
             now = walk.area_snapshot(preview)
             return now if now not in states else None
-        walk.click_at(tab["toggle"][0] + TOGGLE_CLICK_INSET, tab["toggle"][1] + TOGGLE_CLICK_INSET)
+        self.click_button("DisplayTab::TOGGLE", "DisplayTab")
         # The label is what the preview first shows after the click: it stays for a second.
         label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
         walk.picture("display-toggle-label")

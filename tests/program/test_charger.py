@@ -1,6 +1,8 @@
 """The sensor-puck charger in the running program, on an X server of its own, against the local
 member web service: the body with its pucks and their LEDs, a click on a puck, pairing the pucks,
-and the boxes that follow the pucks in the charger.
+and the boxes that follow the pucks in the charger. The program speaks the language of the
+locale the walk is started in (tools/pictures.sh walks it in English, German and Japanese): the
+walk finds the controls in the program's layout by their names and the catalogue's texts.
 
 With LINKORA_PICTURES_DIR set, the pictures taken on the way are kept there."""
 
@@ -8,19 +10,15 @@ import os
 import unittest
 
 from programrun import log_lines, plug_in, quiet_stretch
-from windowwalk import DRAWER_BUTTON_CENTRED, Walk
+from windowwalk import Walk
 
-# Where things are in the open window: the drawer's body starts under the 65-pixel header; the
-# bays sit at (135, 189) and (135, 48) in it, their pucks at (323, 8) in a bay; the LED's centre
-# at (30, 22) on a puck.
+# Where the pucks' LEDs are read in the open window: the drawer's body starts under the
+# 65-pixel header; the bays sit at (135, 189) and (135, 48) in it, their pucks at (323, 8) in a
+# bay; the LED's centre at (30, 22) on a puck.
 BODY_TOP = 65
 PUCK = {0: (135 + 323, BODY_TOP + 189 + 8), 1: (135 + 323, BODY_TOP + 48 + 8)}
 LED_OFFSET = (30, 22)
 LED = {bay: (x + LED_OFFSET[0], y + LED_OFFSET[1]) for bay, (x, y) in PUCK.items()}
-# A spot on the lower puck's body, away from its LED: a click there opens the puck's box.
-LOWER_PUCK_BODY = (PUCK[0][0] + 30, PUCK[0][1] + 70)
-# The footer's version label (it opens the about box) and factory-reset link in the open window.
-VERSION_LABEL, FACTORY_RESET = (70, 418), (80, 384)
 # Pucks that have seen the greeting already, for the runs that are not about it.
 GREETED = {"device.sensor.1.seen-first-use": True, "device.sensor.2.seen-first-use": True}
 
@@ -42,7 +40,7 @@ class ChargerRun(unittest.TestCase):
     def open_drawer(self):
         """Opens the drawer and waits for the body's first poll and paint: the lower bay's puck shows."""
         walk = self.walk
-        walk.open_drawer(DRAWER_BUTTON_CENTRED)
+        walk.open_drawer_with_its_button()
         walk.wait_for_value(lambda: walk.pixels(walk.main_window())[2](*LED[0]), shows_a_puck,
                             "the lower bay's puck never showed: its LED's colour")
         return walk.main_window()
@@ -82,7 +80,7 @@ class ChargerBodyTest(ChargerRun):
         walk.wait_for_log("Found 2 ready sensors, 0 have seen the screen")
         welcome = walk.wait_for_box()
         walk.picture("charger-welcome", welcome)
-        walk.click_box_button(welcome, "middle")
+        walk.click_box_control(welcome, "middle")
         walk.wait_until(lambda: not walk.boxes(), "the greeting stayed open")
 
         main = self.open_drawer()
@@ -101,23 +99,25 @@ class ChargerBodyTest(ChargerRun):
         r, g, b = samples.pop()
         self.assertGreater(g, max(r, b), "a full puck shows green")
 
-        # A click on the lower puck opens its box and makes only that puck blink.
+        # A click on the lower puck (its LED lets clicks through) opens its box and makes only
+        # that puck blink.
         mark = walk.log_mark()
-        walk.click_in(main, *LOWER_PUCK_BODY)
+        walk.click_control_where(name="zyl-sensor", inside="bay0")
         info = walk.wait_for_box()
         walk.wait_for_log("sensor 1: identify\n", mark)
         walk.wait_for_log("sensor 2: identify_off", mark)
         walk.picture("charger-info-box", info)
-        walk.click_box_button(info, "right")
+        walk.click_box_control(info, "right")
         walk.wait_for_log("sensor 1: identify_stop", mark)
         walk.wait_for_log("sensor 2: identify_stop", mark)
         walk.wait_until(lambda: not walk.boxes(), "the puck's box stayed open")
 
-        # PAIR in the about box: the member confirms the PIN on the page the browser opened.
-        walk.click_in(main, *VERSION_LABEL)
+        # PAIR in the about box, which the footer's version label (the catalogue's text with the
+        # version in it) opens: the member confirms the PIN on the page the browser opened.
+        walk.click_control_where(text=walk.translated_parts("MainWindow::v%s"), kind="VornLabelButton")
         about = walk.wait_for_box()
         walk.picture("charger-version-box", about)
-        walk.click_box_button(about, "left")
+        walk.click_control_where(name="pair", window=about)
         walk.wait_for_log("pairing: launching web browser")
         walk.wait_for_value(self.home.opened_pages, bool, "no page opened for the pairing")
         pin = self.service.control.secrets()["pins"][-1]
@@ -127,7 +127,7 @@ class ChargerBodyTest(ChargerRun):
         walk.picture("charger-paired", confirmation)
         self.assertFalse(log_lines(self.home, "pairing: marking internet error"))
         self.assertTrue(log_lines(self.home, "paring: got verified PIN: status = 'confirmed'"))
-        walk.click_box_button(confirmation, "right")
+        walk.click_box_control(confirmation, "right")
         self.assertIsNone(walk.process.poll())
 
 
@@ -154,14 +154,14 @@ class ChargerBoxesTest(ChargerRun):
         walk.wait_for_log("setState DeviceReady")
         main = self.open_drawer()
         walk.picture("charger-body-two-pucks", main)
-        walk.click_in(main, *FACTORY_RESET)
+        walk.click_control_where(text=walk.translated("MainWindow::factory-reset"), kind="AutowrapButton")
         walk.wait_for_log("alert shown: AlertBox::ResetSensors")
         alert = walk.wait_for_box()
         walk.picture("charger-reset-both", alert)
         # The second puck is taken out 20 s after the charger came: the question follows.
         walk.wait_for_log("sensor reset asked of one sensor", timeout=40)
         walk.settled_picture("charger-reset-one", alert)
-        walk.click_box_button(alert, "second")  # CANCEL
+        walk.click_box_control(alert, "second")  # CANCEL
         walk.wait_for_log("alert closed: AlertBox::ResetSensors result 1")
         self.assertFalse(log_lines(self.home, "reset to factory defaults requested"))
 
@@ -175,7 +175,7 @@ class ChargerBoxesTest(ChargerRun):
         walk.picture("charger-sensor-firmware-one-puck", box)
         # UPDATE is disabled: deliberate stretches after each click, in which nothing may happen.
         for _ in range(3):
-            walk.click_box_button(box, "right")
+            walk.click_box_control(box, "right")
             quiet_stretch(0.5)
         self.assertFalse(log_lines(self.home, "alert closed: AlertBox::install-required-sensor-firmware-upgrade?"))
         self.assertFalse(log_lines(self.home, "doDownloads"))

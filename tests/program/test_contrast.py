@@ -15,19 +15,18 @@ import unittest
 
 from programrun import SOURCE_DIR, plug_in, unplug
 from snapshotcycle import SNAPSHOT_ARGUMENTS, walk_the_cycle
-from windowwalk import Walk, middle_button
+from windowwalk import Walk
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
 
 STATUS_PANEL = (285, 18, 384, 32)           # in the main window
-DRAWER_BUTTON_WRISTBAND = (219, 93)
-# The wristband's goal tab, in the open window: the digits of the goal field and SAVE's caption,
-# where the field and SAVE are clicked, and a spot of the tab away from both.
+# The wristband's goal tab, in the open window: where the digits of the goal field and SAVE's
+# caption are read, and a spot of the tab away from both for the pointer. The field is clicked
+# by its name, SAVE by its caption.
 GOAL_DIGITS = (490, 136, 95, 42)
 SAVE_CAPTION = (527, 202, 60, 20)
-GOAL_FIELD = (557, 158)
-SAVE_BUTTON = (SAVE_CAPTION[0] + 30, SAVE_CAPTION[1] + 10)
+GOAL_FIELD = "kinex"
 AWAY_FROM_SAVE = (700, 300)
 
 
@@ -71,7 +70,7 @@ class ContrastWalk(unittest.TestCase):
                 box = self.walk.wait_until(self.walk.boxes, "the charger never greeted its sensors")[0]
                 width, height = self.walk.geometry(box)[2:]
                 readings["charger-box-button"] = self.reading(box, (width // 2 - 22, height - 60, 44, 16), "charger-box-button")
-                self.walk.click_in(box, *middle_button(width, height))
+                self.walk.click_box_control(box, "middle")
                 self.walk.wait_until(lambda: not self.walk.boxes(), "the charger's box stayed open")
             # The line the device is left with: the window sets it as the pass ends (before
             # that the panel can still show the pass's last step, holding still a while).
@@ -85,7 +84,7 @@ class ContrastWalk(unittest.TestCase):
 
     def test_goal_number_and_its_save_read_and_save_looks_off_while_disabled(self):
         self.walk.wait_for_pass_end(self.take_up("torvane-healthy"))
-        window = self.walk.open_drawer(DRAWER_BUTTON_WRISTBAND)
+        window = self.walk.open_drawer_with_its_button()
         # The tab opens on the goal, selected: its large bold digits over the selection.
         goal = self.reading(window, GOAL_DIGITS, "goal-selected")
         enabled = self.reading(window, SAVE_CAPTION, "save-enabled")
@@ -94,11 +93,11 @@ class ContrastWalk(unittest.TestCase):
         for service in ("create-daily-goal", "update-daily-goal"):
             self.walk.service.control.set_fault(service, delay=6)
         self.addCleanup(self.walk.service.control.clear_faults)
-        self.walk.click_in(window, *GOAL_FIELD)
+        self.walk.click_control_where(name=GOAL_FIELD, inside="dailygoal")
         self.walk.key("End", "shift+Home")
         self.walk.type_text("150", delay=40)
         mark = self.walk.log_mark()
-        self.walk.click_in(window, *SAVE_BUTTON)
+        self.walk.click_control_where(name=self.walk.translated("TorvaneSaveButtons::save"), inside="dailygoal")
         self.walk.move_pointer(window, *AWAY_FROM_SAVE)
         # SAVE goes off as the goal is sent.
         self.walk.wait_until(lambda: "daily-goal" in self.walk.home.log_text()[mark:], "the goal was never sent")

@@ -14,12 +14,8 @@ from pathlib import Path
 from programrun import device_record, plug_in, unplug, wait
 from windowwalk import Walk
 
-# Where the screen's parts sit in the main window: the tour's body starts at (147, 65).
-BODY = (147, 65)
-NEXT_ARROW = (BODY[0] + 510 + 19, BODY[1] + 24 + 19)
-END_OF_TOUR = (BODY[0] + 510 + 38 - 14 - 12, BODY[1] + 24 + 19)
-# The first-use pictures' NEXT button and the close spot of the last, in their window.
-FIRST_USE_NEXT, FIRST_USE_CLOSE = (436 + 30, 254 + 12), (514 + 15, 30 + 15)
+# The tour's buttons by their names: its next arrow and the last page's end of the tour.
+NEXT_ARROW, END_OF_TOUR = "next", "end-of-tour"
 FIRST_USE_TITLE = "^First Use Screen$"
 
 
@@ -59,6 +55,12 @@ class ImprintingRun(unittest.TestCase):
             return
         self.walk.wait_for_log("setState NoDevice", start, timeout=20)
 
+    def click_for_next_page(self, window, **control):
+        """Clicks a control of the window (found by control_where) and waits until the window
+        has drawn what the click turned to."""
+        spot = self.walk.window_spot(window, self.walk.control_where(window=window, **control))
+        self.walk.click_for_change(window, *spot)
+
     def first_use_screen(self):
         """The first-use pictures' window, or None."""
         found = self.walk.windows(name=FIRST_USE_TITLE)
@@ -82,21 +84,22 @@ class ImprintingWalk(ImprintingRun):
 
     def walk_the_first_use_pictures(self, scenario):
         """Nobody has signed in with the band yet: the service's first-use pictures come first.
-        NEXT, NEXT (the seen flag written on the way to the last), then the close spot."""
+        NEXT, NEXT (the seen flag written on the way to the last), then the close spot (an invisible
+        button)."""
         walk = self.walk
         box = walk.wait_until(self.first_use_screen, "the first-use pictures never showed", timeout=60)
         requests = [r for r in self.service.control.requests() if "/firstuse/" in (r.get("path") or "")]
         self.assertEqual(len(requests), 3, requests)
         self.picture("first-use-1-next", box)
-        walk.click_for_change(box, *FIRST_USE_NEXT)
+        self.click_for_next_page(box, text=walk.translated("ButtonText::NEXT"), kind="VornBlackButton")
         self.picture("first-use-2-back-next", box)
         self.assertIsNone(self.written(scenario).get("athlete.1.seenFirstUseWizard"))
-        walk.click_for_change(box, *FIRST_USE_NEXT)
+        self.click_for_next_page(box, text=walk.translated("ButtonText::NEXT"), kind="VornBlackButton")
         self.picture("first-use-3-login", box)
         seen = walk.wait_for_value(lambda: self.written(scenario).get("athlete.1.seenFirstUseWizard"),
                                    lambda value: value is not None, "the seen flag was never written")
         self.assertEqual(seen, {"bool": True})
-        walk.click_in(box, *FIRST_USE_CLOSE)
+        walk.click_control_where(name="close", window=box)
         walk.wait_until(lambda: self.first_use_screen() is None, "the close spot ends the pictures")
 
     def only_the_version_and_factory_reset_are_served(self):
@@ -114,13 +117,12 @@ class ImprintingWalk(ImprintingRun):
         self.assertEqual(len(self.home.opened_pages()), pages, "a footer button opened a page")
         self.assertEqual(walk.geometry(main)[3], height, "the drawer moved")
         self.assertNotIn("launch to", self.home.log_text()[mark:])
-        walk.click_box_button(box, "right")
+        walk.click_box_control(box, "right")
         walk.wait_until(lambda: not walk.boxes(), "the version box stayed open")
         # The factory-reset button asks first; the user cancels (the left button).
         walk.click_control(kind="AutowrapButton")
         box = walk.wait_until(walk.boxes, "the factory-reset button asked nothing")[0]
-        buttons = walk.wait_until(lambda: walk.controls(kind="VornDialogButton", window=box), "the question has no buttons")
-        walk.click_at(*walk.middle(min(buttons, key=lambda button: button["bounds"][0])))
+        walk.click_box_control(box, "left")
         walk.wait_until(lambda: not walk.boxes(), "the factory-reset question stayed open")
         self.assertNotIn("setState ResettingDevice", self.home.log_text()[mark:])
 
@@ -162,12 +164,12 @@ class ImprintingWalk(ImprintingRun):
         self.expect("to SetupComplete", start)
         self.expect("to Complete", start)
         self.picture("tour-welcome")
-        self.walk.click_for_change(self.walk.main_window(), *NEXT_ARROW)
+        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
         self.picture("tour-care")
-        self.walk.click_for_change(self.walk.main_window(), *NEXT_ARROW)
+        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
         self.expect("end of tour enabled at 6", start, timeout=20)  # the battery option: 60 %
         self.picture("tour-help")
-        self.walk.click_in(self.walk.main_window(), *END_OF_TOUR)
+        self.walk.click_control_where(name=END_OF_TOUR)
         self.expect("end of tour: the set-up screen goes", start, timeout=20)
         self.picture("after-the-tour")
         band = self.written("torvane-new")

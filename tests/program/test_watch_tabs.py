@@ -1,8 +1,10 @@
 """The GPS watch's tabs in the running program: the simulated watch `kestrow-runs` plugged in, the
 drawer opened, and each tab's choices made with the mouse and the keyboard as a user makes them;
 every choice is read back from what the simulated watch was written (the simulator's write log).
-With LINKORA_PICTURES_DIR set, the walk saves a picture of each tab in miles and kilometres,
-normal and inverted, pace and speed, and of the preview rolling."""
+The program speaks the language of the locale the walk is started in (tools/pictures.sh walks it
+in English, German and Japanese): the walk finds the controls in the program's layout by their
+names and the catalogue's texts. With LINKORA_PICTURES_DIR set, the walk saves a picture of each
+tab in miles and kilometres, normal and inverted, pace and speed, and of the preview rolling."""
 
 import os
 import tempfile
@@ -13,27 +15,22 @@ from programrun import device_holds, plug_in
 from windowwalk import Walk
 
 PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
-# Places in the open main window (721 x 446; the body starts 65 down, its tab 238 across). A
-# combo box's list opens under it, one item every 17 pixels from 11 below its bottom.
-DRAWER_BUTTON = (360, 93)               # the shut window's, centred
+# Where a tab shows in the open main window (721 x 446; the body starts 65 down, its tab 238
+# across): what a click on a side-menu button changes.
 TAB_AREA = (238, 65, 721 - 238, 329)
-SIDE_NAV = {"profile": (100, 115), "customize": (100, 237), "laps": (100, 298)}
-WEIGHT_FIELD = (421, 175)
-WEIGHT_UNITS = (490, 178, 195)          # x, y, bottom
-DISTANCE_UNITS = (460, 257, 274)
-PACE_SPEED = (575, 139, 156)
-FAVOURITE = (575, 253, 270)
-SOUNDS = (575, 318, 335)
-INVERTED_BOX, REMINDERS_BOX = (312, 364), (508, 364)
-EDIT_STAT_LOOP, DOWN_BUTTON = (540, 191), (351, 194)
-# The edit-stats bubble's boxes: auto loop, then the stats offered (pace or speed, its
-# average, distance, time elapsed, lap time, calories, clock), and CLOSE; the area around
-# CLOSE shows the tab again once the bubble is gone.
-AUTO_LOOP_BOX = (530, 107)
-STAT_BOXES = [(530, 157 + 25 * i) for i in range(7)]
-CLOSE_BUTTON = (549, 341)
-CLOSE_BUTTON_AREA = (CLOSE_BUTTON[0] - 20, CLOSE_BUTTON[1] - 8, 40, 16)
-LAP_RADIOS = {"off": (292, 118), "manual": (292, 154), "auto": (292, 190), "intervals": (292, 285)}
+# The tabs' side-menu buttons, choosers and the weight field by their names in the program.
+SIDE_MENU = {"profile": "MainWindow::profile", "customize": "MainWindow::customize", "laps": "MainWindow::laps"}
+WEIGHT_FIELD, WEIGHT_UNITS, DISTANCE_UNITS = "Weight", "weight-units", "distance-units"
+PACE_SPEED, FAVOURITE, SOUNDS = "pace-speed-combo", "fav-stat-combo", "sounds-combo"
+# The customize tab's boxes and the edit-stats bubble's, by the catalogue keys of their texts:
+# auto loop, then of the stats offered (pace or speed, its average, distance, time elapsed,
+# lap time, calories, clock) those the walk ticks.
+INVERTED_BOX, REMINDERS_BOX = "KestrowCustomizeTab::inverted-screen", "KestrowCustomizeTab::run-reminders"
+AUTO_LOOP_BOX = "KestrowCustomizeTab::auto-loop"
+SPEED_BOX, AVERAGE_SPEED_BOX = "KestrowCustomizeTab::speed", "KestrowCustomizeTab::avg-speed"
+DISTANCE_BOX, CALORIES_BOX = "KestrowCustomizeTab::Distance", "KestrowCustomizeTab::Calories"
+LAP_RADIOS = {"off": "KestrowLapsTab::off", "manual": "KestrowLapsTab::manual", "auto": "KestrowLapsTab::auto",
+              "intervals": "KestrowLapsTab::intervals"}
 # The preview's roll: a quarter second in, a second held, a quarter second for the slide after.
 ROLL_PAUSE = 1.0
 
@@ -51,13 +48,16 @@ class WatchTabsWalk(unittest.TestCase):
     # ------------------------------------------------------------------------------------------
     def show_tab(self, name):
         """Shows another tab with its side button, once it is drawn."""
-        self.walk.click_and_see(self.window, SIDE_NAV[name], TAB_AREA, "the %s tab never showed" % name)
+        button = self.walk.window_spot(self.window, self.walk.control_where(name=SIDE_MENU[name]))
+        self.walk.click_and_see(self.window, button, TAB_AREA, "the %s tab never showed" % name)
 
     def choose(self, combo, index):
-        """Opens a combo box's list and chooses its item `index`."""
-        x, y, bottom = combo
-        self.walk.open_list((x, y), self.window)
-        self.walk.choose_in_list(self.window, (x, bottom + 11 + 17 * index))
+        """Opens a combo box's list (by the box's name) and chooses its item `index`."""
+        self.walk.choose_list_entry(self.window, self.walk.control_where(name=combo), index)
+
+    def click_box(self, key):
+        """Clicks the check box whose text is the catalogue's for `key`."""
+        self.walk.click_control_where(text=self.walk.translated(key), kind="VornCheckBoxButton")
 
     def writes_of(self, key):
         """What the program wrote to the simulated watch under `key`, write by write."""
@@ -81,7 +81,8 @@ class WatchTabsWalk(unittest.TestCase):
         """Clicks a laps radio: the mode is written once, as the new mode, and the watch's
         workout loop is then `loop`."""
         before = len(self.writes_of("device.laps.mode"))
-        self.walk.click_in(self.window, *LAP_RADIOS[radio])
+        self.walk.click_control_where(text=self.walk.translated(LAP_RADIOS[radio]), kind="VornRadioButton",
+                                      inside="laps")
         self.assertWritten("device.laps.mode", mode)
         self.assertEqual(self.writes_of("device.laps.mode")[before:], [mode], "one change of mode, one write")
         self.assertHeld("device.workout.loop", loop)
@@ -94,12 +95,12 @@ class WatchTabsWalk(unittest.TestCase):
             "athlete.1.screenName": "runner7", "athlete.1.dob": "1980/5/17", "athlete.1.gender": "F",
             "athlete.1.weight": {"real": 70.0}})
         walk.wait_for_pass_end(mark)
-        self.window = walk.open_drawer(DRAWER_BUTTON)
+        self.window = walk.open_drawer_with_its_button()
 
         with self.subTest("profile"):
             walk.settled_picture("profile-mi", self.window)
             walk.focus(self.window)
-            walk.click_in(self.window, *WEIGHT_FIELD)
+            walk.click_control_where(name=WEIGHT_FIELD, inside="profile")
             walk.key("End", "BackSpace", "BackSpace", "BackSpace")
             walk.type_text("150")
             self.assertWritten("athlete.1.weight", "68.0388555")
@@ -116,16 +117,16 @@ class WatchTabsWalk(unittest.TestCase):
             self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
             self.choose(SOUNDS, 1)     # during runs only
             self.assertWritten("device.sounds.mode", "2")
-            walk.click_in(self.window, *REMINDERS_BOX)
+            self.click_box(REMINDERS_BOX)
             self.assertWritten("device.reminders.enabled", "true")
             self.choose(PACE_SPEED, 1)
             self.assertWritten("device.display.speed", "true")
             walk.settled_picture("customize-mi-speed-normal", self.window)
-            walk.click_in(self.window, *INVERTED_BOX)
+            self.click_box(INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
             walk.settled_picture("customize-mi-speed-inverted", self.window)
             before = walk.area_snapshot(TAB_AREA, self.window)
-            walk.click_in(self.window, *DOWN_BUTTON)
+            walk.click_control_where(name="kestrow-down-button")
             walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
             walk.settled_picture("customize-rolling-held", self.window)   # the new screen held
             walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
@@ -135,23 +136,31 @@ class WatchTabsWalk(unittest.TestCase):
             walk.picture("customize-rolled", self.window)
 
         with self.subTest("edit stats"):
-            walk.click_and_see(self.window, EDIT_STAT_LOOP, CLOSE_BUTTON_AREA, "the edit-stats bubble never opened")
+            walk.click_control_where(kind="VornArrowLabelButton", inside="customize")
+            bubble = walk.control_where(kind="EditStatsDialog")
             walk.settled_picture("customize-edit-stats", self.window)
-            walk.click_in(self.window, *AUTO_LOOP_BOX)
+            self.click_box(AUTO_LOOP_BOX)
             self.assertWritten("device.workout.loop.auto", "true")
             # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
-            walk.click_in(self.window, *STAT_BOXES[5])
+            self.click_box(CALORIES_BOX)
             self.assertWritten("device.workout.loop", "1,7,0,4,3")
-            for box in (STAT_BOXES[0], STAT_BOXES[1], STAT_BOXES[2]):
-                walk.click_in(self.window, *box)
+            for box in (SPEED_BOX, AVERAGE_SPEED_BOX, DISTANCE_BOX):
+                self.click_box(box)
             self.assertWritten("device.workout.loop", "4,3")
             # Calories is the last box ticked: it stays, and nothing more is written. The
             # program writes in the click itself: once CLOSE, clicked after it, has taken the
             # bubble away, the click on the box is over.
             count = len(self.writes_of("device.workout.loop"))
-            walk.click_in(self.window, *STAT_BOXES[5])
+            self.click_box(CALORIES_BOX)
             walk.settled_picture("customize-edit-stats-last-box", self.window)
-            walk.click_and_see(self.window, CLOSE_BUTTON, CLOSE_BUTTON_AREA, "CLOSE left the edit-stats bubble open")
+            # The bubble's area shows the tab again once CLOSE has taken the bubble away.
+            close = walk.control_where(text=walk.translated("ButtonText::CLOSE"), kind="VornSmallButton",
+                                       inside="customize")
+            x, y, width, height = bubble["visible"]
+            left, top = walk.geometry(self.window)[:2]
+            walk.click_and_see(self.window, walk.window_spot(self.window, close), (x - left, y - top, width, height),
+                               "CLOSE left the edit-stats bubble open")
+            self.assertFalse(walk.controls_where(kind="EditStatsDialog"), "CLOSE left the edit-stats bubble open")
             self.assertEqual(len(self.writes_of("device.workout.loop")), count)
 
         with self.subTest("laps"):
@@ -180,13 +189,13 @@ class WatchTabsWalk(unittest.TestCase):
             walk.settled_picture("laps-km", self.window)
             self.show_tab("customize")
             walk.settled_picture("customize-km-speed-inverted", self.window)
-            walk.click_in(self.window, *INVERTED_BOX)
+            self.click_box(INVERTED_BOX)
             self.assertWritten("device.display.inverted", "false")
             walk.settled_picture("customize-km-speed-normal", self.window)
             self.choose(PACE_SPEED, 0)
             self.assertWritten("device.display.speed", "false")
             walk.settled_picture("customize-km-pace-normal", self.window)
-            walk.click_in(self.window, *INVERTED_BOX)
+            self.click_box(INVERTED_BOX)
             self.assertWritten("device.display.inverted", "true")
             walk.settled_picture("customize-km-pace-inverted", self.window)
             self.show_tab("profile")

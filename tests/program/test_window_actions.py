@@ -11,26 +11,22 @@ import unittest
 import urllib.parse
 
 from programrun import log_lines, plug_in, quiet_stretch, unplug, wait
-from windowwalk import ABOUT, DRAWER_BUTTON_CENTRED, DRAWER_BUTTON_WRISTBAND, QUIT, RESTORE, Walk
+from windowwalk import ABOUT, QUIT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 
-# Where the window lays out the footer of a window with its drawer open (window coordinates):
-# the wristbands' theme and the other themes place it differently.
-WRISTBAND_FOOTER = {"help": (551, 422), "factory-reset": (69, 374)}
-OTHER_FOOTER = {"help": (532, 419), "factory-reset": (92, 384)}
-# The drawer button of a window with its drawer shut.
-DRAWER_BUTTON = {"wristband": DRAWER_BUTTON_WRISTBAND, "other": DRAWER_BUTTON_CENTRED}
+# The footer's help button, by its name (the factory-reset button is found by its text).
+HELP_BUTTON = "MainWindow::help"
 RESTORE_PROMPT = "EscapeHatch::initial-prompt"
 
 SUPPORT = "/vornnet/support"
 FAMILIES = [
-    # scenario, theme, help page (after the service's origin)
-    ("torvane-healthy", "wristband", SUPPORT + "#video/video/p/3169,3180"),
-    ("torvanese-healthy", "wristband", SUPPORT + "#video/video/p/3169,3180"),
-    ("kestrow-runs", "other", SUPPORT + "#answers/list/p/3169,3179"),
-    ("dalrit-sync", "other", SUPPORT + "#answers/list/p/3169,3178"),
-    ("zylbase-pucks", "other", SUPPORT),
+    # scenario, help page (after the service's origin)
+    ("torvane-healthy", SUPPORT + "#video/video/p/3169,3180"),
+    ("torvanese-healthy", SUPPORT + "#video/video/p/3169,3180"),
+    ("kestrow-runs", SUPPORT + "#answers/list/p/3169,3179"),
+    ("dalrit-sync", SUPPORT + "#answers/list/p/3169,3178"),
+    ("zylbase-pucks", SUPPORT),
 ]
 
 
@@ -53,7 +49,7 @@ class WindowActionsWalk(unittest.TestCase):
         if found.group(1) and int(found.group(1)) > 0 and int(found.group(2)) == 0:
             box = walk.wait_for_box()
             walk.picture(scenario + "-greeting", box)
-            walk.click_box_button(box, "middle")  # OK
+            walk.click_box_control(box, "middle")  # OK
             walk.wait_until(lambda: box not in walk.boxes(), "the greeting stayed open")
 
     def wait_no_box(self):
@@ -70,7 +66,7 @@ class WindowActionsWalk(unittest.TestCase):
         address = urllib.parse.urlsplit(walk.service.base)
         origin = "%s://%s" % (address.scheme, address.netloc)  # the catalogue's host, never one in the code
 
-        for scenario, theme, help_page in FAMILIES:
+        for scenario, help_page in FAMILIES:
             with self.subTest(scenario=scenario):
                 mark = walk.log_mark()
                 plug_in(walk.home, scenario)
@@ -91,29 +87,28 @@ class WindowActionsWalk(unittest.TestCase):
                 if scenario.startswith("kestrow"):
                     walk.key_on(box, "alt+F4")  # the key closes it where no window manager takes it
                 else:
-                    walk.click_box_button(box, "right")  # OK
+                    walk.click_box_control(box, "right")  # OK
                 walk.wait_for_log("version box closed", box_mark)
                 self.wait_no_box()
 
                 # Help: the support page of the family, on the service's own host.
                 if walk.geometry(walk.main_window())[3] < 400:
-                    walk.open_drawer(DRAWER_BUTTON[theme])
-                footer = WRISTBAND_FOOTER if theme == "wristband" else OTHER_FOOTER
+                    walk.open_drawer_with_its_button()
                 walk.picture(scenario + "-drawer", walk.main_window())
                 pages_before = len(walk.home.opened_pages())
-                walk.click_in(walk.main_window(), *footer["help"])
+                walk.click_control_where(name=HELP_BUTTON)
                 walk.wait_until(lambda: len(walk.home.opened_pages()) > pages_before, "no page opened")
                 self.assertEqual(walk.home.opened_pages()[-1], origin + help_page)
 
                 # The factory reset asks first; yes resets the device and the window comes back.
                 reset_mark = walk.log_mark()
-                walk.click_in(walk.main_window(), *footer["factory-reset"])
+                walk.click_control_where(text=walk.translated("MainWindow::factory-reset"), kind="AutowrapButton")
                 # (the charger asks about its sensors instead of the member's data)
                 walk.wait_for_log("alert shown: AlertBox::" + ("ResetSensors" if scenario.startswith("zyl") else "factory-reset"),
                                   reset_mark)
                 box = walk.wait_for_box()
                 walk.picture(scenario + "-factory-reset-question", box)
-                walk.click_box_button(box, "right")  # RESET
+                walk.click_box_control(box, "right")  # RESET
                 walk.wait_for_log("resetting to factory defaults", reset_mark)
                 walk.wait_for_log("setState DeviceReady", reset_mark + 1, timeout=60)
                 after = walk.home.log_text()[reset_mark:]
@@ -141,7 +136,7 @@ class WindowActionsWalk(unittest.TestCase):
         walk.picture("restore-no-device", box)
         # RESTORE is disabled while no band is there: a click on it does nothing during a
         # deliberate stretch.
-        walk.click_box_button(box, "right")
+        walk.click_box_control(box, "right")
         quiet_stretch(1.0)
         self.assertFalse(walk.box_results(RESTORE_PROMPT))
 
@@ -154,7 +149,7 @@ class WindowActionsWalk(unittest.TestCase):
         for _ in range(60):
             if taken() or box not in walk.boxes():
                 break
-            walk.click_box_button(box, "right")
+            walk.click_box_control(box, "right")
             wait(taken, 0.5)
         walk.wait_until(taken, "RESTORE never took a click")
         self.assertEqual(taken(), [2], walk.home.log_text()[-3000:])  # RESTORE

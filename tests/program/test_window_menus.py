@@ -12,26 +12,23 @@ import unittest
 import urllib.parse
 
 from programrun import log_lines, plug_in, unplug
-from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk, right_button
+from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 
 # What the menu shows while a box is up: About and Restore are off, Report and Quit stay on.
 UNDER_A_BOX = {"About": False, "Report": True, "Restore": False, "Quit": True}
 
-# The waiting window's footer (window coordinates).
-WAITING_WEB_SITE, WAITING_HELP = (622, 419), (531, 419)
+# The waiting window's footer buttons, by their names.
+WAITING_WEB_SITE, WAITING_HELP = "MainWindow::web-site", "MainWindow::help"
 # Where the waiting window's caption goes: centred under its picture, dark grey text.
 CAPTION_BAND = range(357, 357 + 30)
 CAPTION_INK = 80
-# A first-generation band's window (window coordinates): its side menu's entries, the footer's
-# version label beside the battery and the factory-reset button above them.
-SIDE_MENU_ENTRIES = ((80, 97), (80, 157), (80, 216), (80, 276))
+# A first-generation band's window: its side menu's entries by their names, and where the side
+# menu is looked at (window coordinates), with the pointer on an empty spot of the header.
+SIDE_MENU_ENTRIES = ("MainWindow::daily-goal", "MainWindow::customize", "MainWindow::time-date", "MainWindow::profile")
 SIDE_MENU_WIDTH, SIDE_MENU_ROWS = 146, (66, 300)
-BAND_VERSION_LABEL, BAND_FACTORY_RESET = (104, 418), (46, 376)
 AWAY_FROM_THE_FOOTER = (400, 30)
-# The version box's firmware line (with the GPS patch under it), under the software version.
-VERSION_BOX_FIRMWARE_LINE = (60, 88)
 # Where the version box's lines of text are read: from their left edge, above the buttons.
 VERSION_TEXT_LEFT, VERSION_BUTTON_ROOM, TEXT_INK = 24, 80, 180
 # How far a box's corner may differ from the window just beside it (per colour channel).
@@ -62,7 +59,7 @@ class WindowMenusWalk(unittest.TestCase):
         reports_before = len(walk.service.control.error_reports())
         box = self.wait_for_box(besides=under)
         walk.picture("report-box", box)
-        walk.click_in(box, *right_button(*walk.geometry(box)[2:]))
+        walk.click_box_control(box, "right")
         walk.wait_until(lambda: len(walk.service.control.error_reports()) > reports_before,
                         "the member service got no error report")
         walk.wait_until(lambda: box not in walk.boxes(), "the report box stayed open")
@@ -149,7 +146,10 @@ class WindowMenusWalk(unittest.TestCase):
         pitches = [tops[2] - tops[1], tops[3] - tops[2]]
         self.assertLessEqual(max(pitches) - min(pitches), 3, "device line tops %s" % tops)
         self.check_menus_under(version, "version-box")
-        walk.click_in(version, *VERSION_BOX_FIRMWARE_LINE)
+        # The firmware line (with the GPS patch under it): the catalogue's text with the device and
+        # its firmware in it.
+        walk.click_control_where(text=walk.translated_parts("VersionBox::device: %s firmware: %s"),
+                                 kind="VersionTextEditor", window=version)
         walk.key("ctrl+a", "ctrl+c")
         line = walk.wait_until(self.clipboard, "nothing was copied")
         self.assertRegex(line.strip(), r"^Kestrow firmware: \w+\nGPS data version: GPS [\d.]+$")
@@ -189,12 +189,12 @@ class WindowMenusWalk(unittest.TestCase):
         walk.picture("set-up-side-menu", window)
         before = side_menu()
         for entry in SIDE_MENU_ENTRIES:
-            walk.click_in(window, *entry)
+            walk.click_control_where(name=entry)
         changed = sum(1 for a, b in zip(side_menu(), before) if a != b)
         self.assertEqual(changed, 0, "a side menu entry answered during the set-up")
 
         # The version label opens the version box.
-        walk.click_in(window, *BAND_VERSION_LABEL)
+        walk.click_control_where(text=walk.translated_parts("MainWindow::v%s"), kind="VornLabelButton")
         walk.wait_for_log("version box shown", mark)
         version = self.wait_for_box()
         walk.key_on(version, "alt+F4")
@@ -203,7 +203,7 @@ class WindowMenusWalk(unittest.TestCase):
 
         # The factory-reset button asks first; CANCEL leaves the band alone.
         reset_mark = walk.log_mark()
-        walk.click_in(window, *BAND_FACTORY_RESET)
+        walk.click_control_where(text=walk.translated("MainWindow::factory-reset"), kind="AutowrapButton")
         walk.wait_for_log("alert shown: ", reset_mark)
         walk.key_on(self.wait_for_box(), "Escape")
         walk.wait_for_log("alert closed: ", reset_mark)
@@ -242,11 +242,10 @@ class WindowMenusWalk(unittest.TestCase):
 
     def test_the_waiting_window_opens_the_web_site_and_the_general_help(self):
         walk = self.start()
-        window = walk.main_window()
         for button, page in ((WAITING_WEB_SITE, self.origin() + "/"), (WAITING_HELP, self.origin() + "/vornnet/support")):
             with self.subTest(page=page):
                 before = len(walk.home.opened_pages())
-                walk.click_in(window, *button)
+                walk.click_control_where(name=button)
                 walk.wait_until(lambda: len(walk.home.opened_pages()) > before, "no page opened")
                 self.assertEqual(walk.home.opened_pages()[before:], [page])
 

@@ -15,27 +15,15 @@ import zoneinfo
 from programrun import plug_in, unplug
 from windowwalk import Walk
 
-# Where things are in the open window of a wristband: the drawer button of the shut window,
-# the side navigation (one 60-pixel row a tab, the first one's middle 96 down) and the tab
-# area's top-left corner.
-DRAWER_BUTTON = (219, 93)
-TABS = ["dailygoal", "customize", "time", "profile"]
-SIDE_NAV_X, SIDE_NAV_FIRST_Y, SIDE_NAV_STEP = 72, 65 + 31, 60
+# The tabs, by their side-menu buttons' names, and the area of the open window a tab shows in.
+SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize",
+             "time": "MainWindow::time-date", "profile": "MainWindow::profile"}
+TABS = list(SIDE_MENU)
 TAB_ORIGIN = (148, 65)
 TAB_AREA = TAB_ORIGIN + (721 - TAB_ORIGIN[0], 329)
 
-
-def in_tab(point):
-    """A point given in tab coordinates, in the window's."""
-    return TAB_ORIGIN[0] + point[0], TAB_ORIGIN[1] + point[1]
-
-# Inside the tabs (tab coordinates, from their layout).
-BAND_NAME_EDITOR = (300, 43)
-BAND_NAME_SAVE = (509, 43)
-GOAL_EDITOR = (409, 93)
-GOAL_SAVE = (409, 146)
-MANUAL_TIME = (44, 99)
-START_HOUR_STEP_UP = (302, 262)
+# Inside the tabs: the text fields by their names.
+BAND_NAME_EDITOR, GOAL_EDITOR = "bandname", "kinex"
 
 
 class WristbandTabsRun(unittest.TestCase):
@@ -75,16 +63,20 @@ class WristbandTabsRun(unittest.TestCase):
         return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
 
     # ------------------------------------------------------------------------------- steering
-    def type_over(self, point, text):
-        """Clicks a text field, selects what it holds and types the text over it."""
-        self.walk.click_in(self.window, *in_tab(point))
+    def type_over(self, field, text):
+        """Clicks a text field (by its name), selects what it holds and types the text over it."""
+        self.walk.click_control_where(name=field, inside=self.tab_in_view)
         self.walk.key("End", "shift+Home")
         self.walk.type_text(text, delay=40)
 
-    def clear_field(self, point):
-        """Clicks a text field and deletes what it holds."""
-        self.walk.click_in(self.window, *in_tab(point))
+    def clear_field(self, field):
+        """Clicks a text field (by its name) and deletes what it holds."""
+        self.walk.click_control_where(name=field, inside=self.tab_in_view)
         self.walk.key("End", "shift+Home", "BackSpace")
+
+    def save(self):
+        """Clicks SAVE of the tab in view."""
+        self.walk.click_control_where(name=self.walk.translated("TorvaneSaveButtons::save"), inside=self.tab_in_view)
 
     def report_after(self, mark):
         """The first situation report the window shows after `mark`, waiting for it."""
@@ -94,10 +86,9 @@ class WristbandTabsRun(unittest.TestCase):
         """Shows a tab with its side button, waiting until another tab than the one in view has
         been drawn; returns a log mark from before the click."""
         mark = self.walk.log_mark()
-        button = (SIDE_NAV_X, SIDE_NAV_FIRST_Y + SIDE_NAV_STEP * TABS.index(name))
         before = self.walk.area_snapshot(TAB_AREA, self.window)
         in_view, type(self).tab_in_view = self.tab_in_view, name
-        self.walk.click_in(self.window, *button)
+        self.walk.click_control_where(name=SIDE_MENU[name])
         if name != in_view:
             self.walk.wait_for_change(TAB_AREA, before, "the %s tab never showed" % name, self.window)
         return mark
@@ -117,7 +108,7 @@ class WristbandTabsRun(unittest.TestCase):
             bodies = re.findall(r"body for ([^\n]*) in theme", self.home.log_text())
             return bodies and bodies[-1].startswith("Torvane")
         self.walk.wait_until(torvane_body, "no wristband's body was built", timeout=20)
-        self.window = self.walk.open_drawer(DRAWER_BUTTON)
+        self.window = self.walk.open_drawer_with_its_button()
         # A body built for this band was logged before the drawer could open.
         if "body for " in self.log():
             type(self).tab_in_view = TABS[0]
@@ -145,7 +136,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         # name the tab then shows.
         self.show_tab("customize")
         self.type_over(BAND_NAME_EDITOR, "Morning Band")
-        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.save()
         self.logged("Successful Response from setBandNameProtoThread")
         (rename,) = self.calls("set-device-info")
         self.assertEqual(json.loads(rename["body"])["deviceString"], "Morning Band")
@@ -160,12 +151,12 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.show_tab("dailygoal")
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.walk.settled_picture(self.picture_name("torvane", "dailygoal-99"), self.window)
         self.assertFalse(goals_sent())
         self.type_over(GOAL_EDITOR, "150")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         self.walk.wait_until(goals_sent, "no goal reached the service", timeout=30)
         self.assertEqual(goals_sent()[-1], 150.0)
         self.assertNotIn(99.0, goals_sent(), "the refused goal reached the service")
@@ -173,7 +164,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         # The clock set by hand: an hour on from what the band shows. Shown again, the tab
         # reads from the band the clock it was given.
         self.show_tab("time")
-        self.walk.click_in(self.window, *in_tab(MANUAL_TIME))
+        self.walk.click_control_where(text=self.walk.translated("TimeTab::manually-set-date-time"), inside="time")
         self.walk.key("Up")
         setting = self.logged(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n")
         self.walk.settled_picture(self.picture_name("torvane", "time-manual"), self.window)
@@ -196,7 +187,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         # An empty name is the tab's to refuse: with its own message, and never sent.
         mark = self.walk.log_mark()
         self.clear_field(BAND_NAME_EDITOR)
-        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.save()
         self.logged(r"band name refused: TorvaneCustomizeTab::band-name-invalid\n", after=mark)
         self.walk.settled_picture(self.picture_name("torvane", "customize-empty-name"), self.window)
 
@@ -206,7 +197,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.addCleanup(self.service.control.clear_faults)
         mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.save()
         report = self.report_after(mark)
         self.assertIn("did not accept the band name", report.group(1))
         self.logged(r"band name read: <%s>\n" % re.escape(committed), after=report.end())
@@ -215,7 +206,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
         self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.walk.click_in(self.window, *in_tab(BAND_NAME_SAVE))
+        self.save()
         self.logged("Successful Response from setBandNameProtoThread", after=mark)
         self.logged(r"band name read: <Evening Band>\n", after=mark)
         sent = [json.loads(call["body"])["deviceString"] for call in self.calls("set-device-info")]
@@ -232,7 +223,7 @@ class WristbandTabsWalk(WristbandTabsRun):
 
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "160")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         self.logged(r"goal read: 160\n", after=mark)
 
@@ -240,7 +231,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         # stands in the header, which shows the band's ready status again.
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "99")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.logged(r"ready status: ", after=mark)
         self.walk.settled_picture(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
@@ -252,7 +243,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.addCleanup(self.service.control.clear_faults)
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "250")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         report = self.report_after(mark)
         self.assertIn("did not accept the goal", report.group(1))
         self.logged(r"goal read: 160\n", after=report.end())
@@ -261,7 +252,7 @@ class WristbandTabsWalk(WristbandTabsRun):
         self.service.control.clear_faults()
         mark = self.walk.log_mark()
         self.type_over(GOAL_EDITOR, "300")
-        self.walk.click_in(self.window, *in_tab(GOAL_SAVE))
+        self.save()
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         sent = goals_sent()
         self.assertEqual(sent[0], 160.0)
@@ -274,8 +265,10 @@ class WristbandTabsWalk(WristbandTabsRun):
 
         self.show_tab("customize")
         first = self.logged(r"move reminders read: bit-encoded=([0-9a-f]+), start hour=(\d+), end hour=(\d+)\n")
-        # The start hour's selector steps up once.
-        self.walk.click_in(self.window, *in_tab(START_HOUR_STEP_UP))
+        # The start hour's selector (left of the end hour's) steps up once.
+        ups = self.walk.wait_until(lambda: self.walk.controls_where(name="vorn-spinner-up", inside="customize"),
+                                   "the hour selectors show no up buttons")
+        self.walk.click_at(*self.walk.middle(min(ups, key=lambda up: up["bounds"][0])))
         written = self.logged(r"start hour=(\d+), end hour=(\d+), bit-encoded=([0-9a-f]+)\n")
         self.assertEqual(int(written.group(1)), (int(first.group(2)) + 1) % 24)
         self.walk.settled_picture(self.picture_name("torvanese", "customize-hours"), self.window)

@@ -2,6 +2,7 @@
 (Debian's `trayer`) docked at the top of the screen: keys and clicks through xdotool, pictures
 of windows or of the whole screen through xwd."""
 
+import gettext
 import json
 import os
 import re
@@ -12,7 +13,8 @@ import sys
 import time
 from pathlib import Path
 
-from programrun import IsolatedHome, SOURCE_DIR, deadline_after, end_with_parent, start_member_service, start_x_server, stop
+from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, end_with_parent, start_member_service,
+                        start_x_server, stop)
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
@@ -28,12 +30,6 @@ ABOUT, SETTINGS, REPORT, RESTORE, QUIT = range(len(MENU_ITEMS))
 MENU_TOP, MENU_ROW = 2, 20
 # Where the header's menu opens from: the family's word mark, a picture on the header.
 HEADER_SPOT = (60, 30)
-
-
-def right_button(width, height):
-    """A box's right button, from the box window's size: its window keeps room below the box
-    for the shadow."""
-    return width - 60, height - 51
 
 
 class Walk:
@@ -601,10 +597,6 @@ class Walk:
         self.settled(box)
         return box
 
-    def click_box_button(self, box, which="right"):
-        """Clicks one of the buttons along a box's bottom edge (BOX_BUTTONS)."""
-        self.click_in(box, *BOX_BUTTONS[which](*self.geometry(box)[2:]))
-
     def box_results(self, text_key, after=0):
         """The results logged as the alert box with this text key closed, since `after`."""
         return [int(line.rsplit(" ", 1)[1]) for line in self.home.log_text()[after:].splitlines()
@@ -628,22 +620,113 @@ class Walk:
             wait_for_condition(lambda: self.box_results(text_key, after), 1.0)
         return self.box_results(text_key, after)
 
+    # --- controls by their names, by the catalogue's texts, and steps that click them ----------
 
-def middle_button(width, height):
-    """A box's one button, OK, in the middle under its text, from the box window's size (its
-    window keeps room below the box for the shadow)."""
-    return width // 2, height - 52
+    def language_code(self):
+        """The code of the catalogue the program shows its texts from ("en", "de", "ja"...), as
+        it logged it at its start: the locale the walk runs in decides it."""
+        return self.wait_for_match(r"locale = (\S+)\n").group(1)
 
-# The closed window's drawer button: beside the version in the wristbands' theme, centred in
-# the others.
-DRAWER_BUTTON_WRISTBAND, DRAWER_BUTTON_CENTRED = (219, 93), (360, 93)
+    def translated(self, key):
+        """The text the program shows for a key of its catalogue in the language it runs in,
+        read from the catalogues the program reads (English where its own lacks the key): a
+        control is found by it in every language."""
+        catalogue = gettext.translation("vornlinkora", localedir=str(BIN_DIR / "mo"),
+                                        languages=[self.language_code(), "en"], fallback=True)
+        return catalogue.gettext(key)
 
-# A box's buttons along its bottom edge, from the box window's size: the rightmost (OK, RESET,
-# UPDATE, RESTORE), the one left of it (CANCEL, LATER), a lone one in the middle (a greeting's
-# OK) and the leftmost (PAIR).
-BOX_BUTTONS = {
-    "right": right_button,
-    "second": lambda width, height: (width - 133, height - 52),
-    "middle": lambda width, height: (width // 2, height - 52),
-    "left": lambda width, height: (70, height - 52),
-}
+    def translated_parts(self, key):
+        """The fixed parts of a catalogue text with places (%s) for values, as a set: the texts
+        the program filled in contain them all (controls() takes such a set)."""
+        return {part.strip() for part in self.translated(key).split("%s") if part.strip()}
+
+    def controls_where(self, name=None, text=None, kind=None, window=None, inside=None):
+        """Like controls(), also by the component's name, and only those inside a shown
+        component named `inside` or of that kind (a tab, a box)."""
+        found = []
+        area = self.geometry(window) if window is not None else None
+        for shown in self.layout():
+            if area is not None and shown["bounds"][:2] != list(area[:2]):
+                continue
+            around = []  # the components the one at hand lies in, outermost first
+            for control in shown["components"]:
+                del around[control["depth"]:]
+                if ((name is None or control["name"] == name) and (kind is None or control["kind"].endswith(kind))
+                        and (inside is None or any(inside == c["name"] or c["kind"].endswith(inside) for c in around))
+                        and (text is None or (all(part in control["text"] for part in text) if isinstance(text, set)
+                                              else control["text"] == text))):
+                    found.append(control)
+                around.append(control)
+        return found
+
+    def control_where(self, name=None, text=None, kind=None, window=None, inside=None, timeout=20.0):
+        """The one shown control that controls_where() finds, once one shows; fails when none
+        shows or several do."""
+        found = self.wait_until(lambda: self.controls_where(name, text, kind, window, inside),
+                                "no control named %r, text %r, kind %r inside %r is shown" % (name, text, kind, inside),
+                                timeout)
+        if len(found) > 1:
+            raise AssertionError("%d controls named %r, text %r, kind %r inside %r: %s"
+                                 % (len(found), name, text, kind, inside, found))
+        return found[0]
+
+    def click_control_where(self, name=None, text=None, kind=None, window=None, inside=None, button=1):
+        """A click in the middle of the visible part of the control control_where() finds;
+        returns the control."""
+        control = self.control_where(name, text, kind, window, inside)
+        self.click_at(*self.middle(control), button)
+        return control
+
+    def window_spot(self, window, control):
+        """The middle of a control's visible part in the window's coordinates: for the steps
+        that take a point of a window (open_drawer, click_and_see, open_list...)."""
+        x, y = self.middle(control)
+        left, top = self.geometry(window)[:2]
+        return x - left, y - top
+
+    def open_drawer_with_its_button(self):
+        """open_drawer() with the drawer button found in the program's layout by its name, once
+        the drawer is at rest (after an upload it may still slide shut)."""
+        window = self.wait_for_main_window()
+        self.wait_for_value(lambda: self.geometry(window)[3],
+                            lambda height: height in (self.DRAWER_SHUT_HEIGHT, self.DRAWER_OPEN_HEIGHT),
+                            "the drawer never came to rest")
+        return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
+
+    def box_buttons(self, box):
+        """The buttons along a box's bottom edge, from left to right."""
+        return sorted(self.wait_until(lambda: self.controls_where(kind="VornDialogButton", window=box),
+                                      "the box %s shows no buttons" % box), key=lambda c: c["bounds"][0])
+
+    def click_box_control(self, box, which="right"):
+        """Clicks one of a box's buttons found in the program's layout by its place in their
+        row: "right" the rightmost, "second" the one left of it,
+        "left" the leftmost, "middle" the one in the middle of the box."""
+        buttons = self.box_buttons(box)
+        if which == "middle":
+            x, _, width, _ = self.geometry(box)
+            chosen = min(buttons, key=lambda button: abs(self.middle(button)[0] - (x + width // 2)))
+        else:
+            place = {"right": -1, "second": -2, "left": 0}[which]
+            if len(buttons) < -place:
+                raise AssertionError("the box %s has no %s button: %s" % (box, which, buttons))
+            chosen = buttons[place]
+        self.click_at(*self.middle(chosen))
+
+    def list_entries(self, menu):
+        """An open list's entries in the program's layout, from the top."""
+        bounds = list(self.geometry(menu)[:2])
+        for shown in self.layout():
+            if shown["bounds"][:2] == bounds:
+                return sorted((c for c in shown["components"] if c["kind"].endswith("ItemComponent")),
+                              key=lambda c: c["bounds"][1])
+        return []
+
+    def choose_list_entry(self, window, combo, index):
+        """Opens a chooser's list (a control found in the layout) and chooses its entry
+        `index` (from the top) as choose_in_list() does."""
+        menu = self.open_list(self.window_spot(window, combo), window)
+        entries = self.wait_until(lambda: self.list_entries(menu)[index:], "the list has no entry %d" % index)
+        self.choose_in_list(window, self.window_spot(window, entries[0]))
+
+

@@ -74,8 +74,8 @@ TEST (BatteryLevelRule, ReadingsGiveTheLevelShown)
 
 TEST_F (BatteryIndicatorTest, WithoutADeviceTheLevelIsEmpty)
 {
-    EXPECT_EQ (BatteryIndicator::getBatteryLevel(), 0u);
-    BatteryIndicator indicator (theme());
+    EXPECT_EQ (BatteryIndicator::getBatteryLevel (nullptr), 0u);
+    BatteryIndicator indicator (theme(), [] { return BatteryIndicator::getBatteryLevel (nullptr); });
     indicator.refresh();
     ASSERT_TRUE (indicator.isValid());
     EXPECT_EQ (indicator.getLevel(), 0u);
@@ -200,7 +200,7 @@ TEST_F (BatteryLevelOfADevice, ReadFromTheAttachedDevicesOwnAttributes)
         if (c.level)
             plugin->setAttributeFromUInteger ("device.battery.currentLevel", *c.level, VornAccess_All);
         attach (plugin);
-        EXPECT_EQ (BatteryIndicator::getBatteryLevel(), c.shown);
+        EXPECT_EQ (BatteryIndicator::getBatteryLevel (manager->getCurrentDevice().get()), c.shown);
         detach();
     }
 }

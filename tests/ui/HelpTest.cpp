@@ -4,6 +4,7 @@
 #include "../platform/ScopedEnv.h"
 #include "TestSupport.h"
 #include "ui/screens/Help.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/main/MainWindowServices.h"
 #include "web/WebServices.h"
 
@@ -53,7 +54,7 @@ TEST_F (DataHomeTest, HelpWithNoDeviceOpensTheGeneralPageThroughTheProgramsOwnLa
     ScopedEnv chosen ("LINKORA_BROWSER", browser.getFullPathName());
 
     MainWindowServices services;
-    ASSERT_EQ (services.getCurrentDevice(), nullptr);
+    ASSERT_EQ (getScreenHost().getAttachedDevice(), nullptr);
     services.openHelp ({});
     ASSERT_TRUE (waitUntil ([&] { return given.existsAsFile(); }, 20000)) << "the browser was not started";
     EXPECT_EQ (given.loadFileAsString(), Help::generalPage() + "\n");

@@ -22,7 +22,8 @@ protected:
     {
         AttachedDeviceTest::SetUp();
         // The watch's run lap: 2 minutes unless the watch says otherwise.
-        editor = std::make_unique<LapEditor> (nullptr, valueKey, 2, unitsKey, LapUnits::minutes);
+        editor = std::make_unique<LapEditor> (nullptr, valueKey, 2, unitsKey, LapUnits::minutes,
+                                              [this] { return manager->getCurrentDevice(); });
     }
 
     void TearDown() override

@@ -5,12 +5,14 @@
 #include "ui/screens/ScreenHost.h"
 
 #include <functional>
+#include <optional>
 
 namespace Linkora::Test
 {
 /**
     A window for screens tested without one: registered while it lives (the host before it comes back after), it answers the boxes a
-    screen runs through `answerBox` (no modal loop) and the device from the device manager.
+    screen runs through `answerBox` (no modal loop) and the attached device: `attachedDevice` once a test sets it (an empty
+    pointer: none attached), the device manager's until then.
 */
 class RecordingScreenHost : public ScreenHost
 {
@@ -29,6 +31,8 @@ public:
     VornTheme* getTheme() const override { return nullptr; }
     VornObjectPtr<Device> getAttachedDevice() const override
     {
+        if (attachedDevice.has_value())
+            return *attachedDevice;
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
     }
@@ -39,6 +43,7 @@ public:
     void launchMemberPage() override {}
 
     std::function<int (Modal&)> answerBox;
+    std::optional<VornObjectPtr<Device>> attachedDevice;
     int boxesRun = 0;
     juce::String statusText;
 

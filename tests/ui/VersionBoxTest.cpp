@@ -1,8 +1,10 @@
-// The about box: which lines it shows for no device, one device and several, the packed
-// manufacturing date, its width and keys, and lines that keep no selection behind.
+// The about box: which lines it shows for no device, one device and several, that the device is
+// the one the window reports, the packed manufacturing date, its width and keys, and lines that
+// keep no selection behind.
 
 #include "AttachedDeviceTest.h"
 #include "BoxTestSupport.h"
+#include "RecordingScreenHost.h"
 #include "core/Language.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/boxes/VersionBox.h"
@@ -83,6 +85,30 @@ TEST_F (VersionBoxTest, OneDeviceAddsItsSerialNumberAndManufacturingDate)
     detach();
     bare.buildContents();
     EXPECT_GT (box.getHeight(), bare.getHeight());
+}
+
+TEST_F (VersionBoxTest, TheDeviceShownIsTheOneTheWindowReportsNotTheDeviceLists)
+{
+    secondBand->setAttributeFromText ("device.serialNumber", "TV-TEST-2", VornAccess_All);
+    attach (band);
+    {
+        // One device in the list, none reported: no device lines.
+        RecordingScreenHost host;
+        host.attachedDevice = VornObjectPtr<Device>();
+        VersionBox box (nullptr);
+        box.buildContents();
+        EXPECT_TRUE (box.getSerialLine().isEmpty()) << box.getSerialLine();
+    }
+    attach (secondBand);
+    ASSERT_EQ (manager->getCurrentDevice(), nullptr);
+    RecordingScreenHost host;
+    for (int i = 0; i < manager->getNumDevices(); ++i)
+        if (const auto device = manager->getDevice (i); device->getPluginDevice() == secondBand.get())
+            host.attachedDevice = device;
+    ASSERT_TRUE (host.attachedDevice.has_value());
+    VersionBox box (nullptr);
+    box.buildContents();
+    EXPECT_TRUE (box.getSerialLine().contains ("TV-TEST-2")) << box.getSerialLine();
 }
 
 TEST_F (VersionBoxTest, AZeroOrMissingDateShowsNoDateLine)

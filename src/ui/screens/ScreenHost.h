@@ -28,7 +28,8 @@ public:
     virtual juce::Component* getBoxOwner() = 0;
     /** The theme the window shows now; null without one. */
     virtual VornTheme* getTheme() const = 0;
-    /** The one attached device; none unless exactly one is attached. */
+    /** The one attached device; none unless exactly one is attached. The one way screens
+        reach it; the counted handle keeps the device alive while the caller holds it. */
     virtual VornObjectPtr<Device> getAttachedDevice() const = 0;
 
     /** Shows a status text (a message key, or a translated text) in the window's header. */

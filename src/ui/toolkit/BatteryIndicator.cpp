@@ -1,7 +1,7 @@
 #include "BatteryIndicator.h"
 
 #include "VornTheme.h"
-#include "devices/DeviceManager.h"
+#include "devices/Device.h"
 
 namespace Linkora
 {
@@ -13,7 +13,7 @@ constexpr const char* chargeStateKey = "device.battery.chargeState";
 } // namespace
 
 BatteryIndicator::BatteryIndicator (const VornTheme& theme, LevelSource source)
-    : m_source (source ? std::move (source) : LevelSource ([] { return getBatteryLevel(); }))
+    : m_source (std::move (source))
 {
     setTheme (theme);
     startTimer (pollMs);
@@ -62,24 +62,17 @@ juce::Image BatteryIndicator::getShownImage() const
     return m_valid && m_level < m_images.size() ? m_images[m_level] : juce::Image();
 }
 
-unsigned int BatteryIndicator::getBatteryLevel()
+unsigned int BatteryIndicator::getBatteryLevel (const Device* device)
 {
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
+    if (device == nullptr)
         return 0;
-    const auto device = manager->getCurrentDevice();
-    return device != nullptr ? getBatteryLevel (*device) : 0;
-}
-
-unsigned int BatteryIndicator::getBatteryLevel (const Device& device)
-{
-    auto* pluginDevice = device.getPluginDevice();
+    auto* pluginDevice = device->getPluginDevice();
     const bool band = pluginDevice != nullptr
                       && juce::String (pluginDevice->getClassName()).equalsIgnoreCase (firstGenerationBandClass);
     // An unreadable level reads as levelCount, which counts as empty; an unreadable charge
     // state as not charging.
-    const bool charging = ! band && device.getAttributeAsBoolean (chargeStateKey, false);
-    const unsigned int level = band || charging ? device.getAttributeAsUInteger (currentLevelKey, levelCount) : 0;
+    const bool charging = ! band && device->getAttributeAsBoolean (chargeStateKey, false);
+    const unsigned int level = band || charging ? device->getAttributeAsUInteger (currentLevelKey, levelCount) : 0;
     return levelFromReadings (band, charging, level);
 }
 

@@ -25,8 +25,9 @@ public:
     /** Reads a level from 0 to 4; may throw (the indicator then keeps what it shows). */
     using LevelSource = std::function<unsigned int()>;
 
-    /** Reads the attached device's level unless another source is given (tests). */
-    explicit BatteryIndicator (const VornTheme& theme, LevelSource source = {});
+    /** Reads its level from the source at each refresh; the widget knows no window, so its
+        owner says where the device comes from (the window: the attached device's level). */
+    BatteryIndicator (const VornTheme& theme, LevelSource source);
     ~BatteryIndicator() override;
 
     /** Takes the theme's charge images (at most five; the rest stay empty) and sizes the
@@ -43,9 +44,8 @@ public:
     /** The image drawn for the level shown; invalid when nothing is drawn. */
     juce::Image getShownImage() const;
 
-    /** The level of the attached device; 0 when none is attached. */
-    static unsigned int getBatteryLevel();
-    static unsigned int getBatteryLevel (const Device& device);
+    /** The level of a device; 0 without one. */
+    static unsigned int getBatteryLevel (const Device* device);
     /** The rule behind it: a first-generation band reports its level as is; any other device
         shows full unless it reports that it is charging, and then its level. A level of five
         or more (or one that could not be read) counts as empty. */

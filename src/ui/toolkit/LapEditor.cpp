@@ -4,7 +4,6 @@
 #include "VornFonts.h"
 #include "VornLookAndFeel.h"
 #include "core/Language.h"
-#include "devices/DeviceManager.h"
 
 namespace Linkora
 {
@@ -13,13 +12,6 @@ namespace
 constexpr int editorWidth = 53, comboGap = 4, comboHeight = 34;
 constexpr int editorFontId = 2;
 constexpr float editorFontHeight = 14.0f;
-
-/** The one attached device, or nothing (none, or more than one). */
-VornObjectPtr<Device> currentDevice()
-{
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr ? manager->getCurrentDevice() : VornObjectPtr<Device>();
-}
 
 /** Reads an unsigned attribute; false when the device has none that reads as one. */
 bool readUnsigned (const Device& device, const juce::String& key, juce::uint32& value)
@@ -34,9 +26,10 @@ bool readUnsigned (const Device& device, const juce::String& key, juce::uint32& 
 }
 } // namespace
 
-LapEditor::LapEditor (const VornTheme* theme, const char* valueKey, int defaultValue, const char* unitsKey, int defaultUnits)
-    : m_valueKey (valueKey), m_unitsKey (unitsKey), m_defaultValue (defaultValue), m_defaultUnits (defaultUnits),
-      m_units (defaultUnits)
+LapEditor::LapEditor (const VornTheme* theme, const char* valueKey, int defaultValue, const char* unitsKey, int defaultUnits,
+                      DeviceSource attachedDevice)
+    : m_attachedDevice (std::move (attachedDevice)), m_valueKey (valueKey), m_unitsKey (unitsKey), m_defaultValue (defaultValue),
+      m_defaultUnits (defaultUnits), m_units (defaultUnits)
 {
     m_valueEditor = std::make_unique<VornNumberEditor> (theme, "lap-value-editor", editorWidth);
     m_valueEditor->maxIntegerDigits = 3;
@@ -72,6 +65,11 @@ LapEditor::~LapEditor()
     m_valueEditor.reset();
 }
 
+VornObjectPtr<Device> LapEditor::attachedDevice() const
+{
+    return m_attachedDevice ? m_attachedDevice() : VornObjectPtr<Device>();
+}
+
 void LapEditor::applyDigits (int units)
 {
     if (const auto digits = LapUnits::digitsFor (units))
@@ -85,7 +83,7 @@ void LapEditor::applyDigits (int units)
 
 void LapEditor::updateFromDevice()
 {
-    const auto device = currentDevice();
+    const auto device = attachedDevice();
     if (device == nullptr)
         return;
 
@@ -113,7 +111,7 @@ bool LapEditor::isValueAcceptable (double number) const
 
 void LapEditor::textEditorTextChanged (VornTextEditor&)
 {
-    const auto device = currentDevice();
+    const auto device = attachedDevice();
     if (device == nullptr)
         return;
     // A blank or unreadable text is never stored, nor is a 0.
@@ -130,7 +128,7 @@ void LapEditor::comboBoxChanged (juce::ComboBox*)
     const int newUnits = selectedUnits();
     if (newUnits == m_units)
         return;
-    const auto device = currentDevice();
+    const auto device = attachedDevice();
     if (device == nullptr)
     {
         m_units = newUnits;

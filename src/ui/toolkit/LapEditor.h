@@ -1,12 +1,14 @@
 #pragma once
 
 #include "VornNumberEditor.h"
+#include "devices/Device.h"
+#include "devices/VornObjectPtr.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace Linkora
 {
-class Device;
 class VornTheme;
 
 /**
@@ -15,12 +17,20 @@ class VornTheme;
     truth: the value (metres, or seconds for minutes) is written on every accepted keystroke
     and units change, and the widget reloads from them on return, escape and focus loss.
     Without exactly one device attached nothing is written. Message thread only.
+
+    The widget knows no window: its owner tells it where the attached device comes from.
 */
 class LapEditor : public juce::Component, private juce::ComboBox::Listener, private VornTextEditorListener
 {
 public:
-    /** Reads nothing from the device: the owner calls updateFromDevice once one is known. */
-    LapEditor (const VornTheme* theme, const char* valueKey, int defaultValue, const char* unitsKey, int defaultUnits);
+    /** Answers the one attached device, or none; asked afresh at each read and write, and
+        the device is held only for that one operation. */
+    using DeviceSource = std::function<VornObjectPtr<Device>()>;
+
+    /** Reads nothing from the device: the owner calls updateFromDevice once one is known.
+        Without a source (a picture of the widget) there is never a device. */
+    LapEditor (const VornTheme* theme, const char* valueKey, int defaultValue, const char* unitsKey, int defaultUnits,
+               DeviceSource attachedDevice = {});
     ~LapEditor() override;
 
     /** Reloads the units and the number from the current device; a device without a value
@@ -41,11 +51,13 @@ private:
     void textEditorFocusLost (VornTextEditor&) override { updateFromDevice(); }
     void textEditorFontChanged (VornTextEditor&) override {}
 
+    VornObjectPtr<Device> attachedDevice() const;
     /** The editor's digit limits for the units; the number shown again under them. */
     void applyDigits (int units);
     int selectedUnits() const { return m_unitsCombo->getSelectedItemIndex(); }
     double shownNumber() const { return m_valueEditor->getValue().value_or (0.0); }
 
+    const DeviceSource m_attachedDevice;
     const juce::String m_valueKey, m_unitsKey;
     const int m_defaultValue, m_defaultUnits;
     std::unique_ptr<juce::ComboBox> m_unitsCombo;

@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/VornLocale.h"
 #include "devices/DeviceConfigQueries.h"
-#include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/charger/ZylAlertBox.h"

@@ -8,7 +8,7 @@
 #include "core/ProcessConstants.h"
 #include "core/VornLocale.h"
 #include "devices/DeviceConfigQueries.h"
-#include "devices/DeviceManager.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
@@ -28,9 +28,8 @@ constexpr int margin = 28, textGap = 13, textMaxHeight = 225, bottomGap = 18;
 /** The proper name of the one attached device, else the program's name. */
 juce::String makeHeading()
 {
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    if (devices != nullptr && devices->getNumDevices() == 1 && ConfigFile::exists())
-        if (const auto device = devices->getCurrentDevice())
+    if (ConfigFile::exists())
+        if (const auto device = getScreenHost().getAttachedDevice())
         {
             const auto name = ConfigFile::getInstance()->getProperName (DeviceConfigQueries (device.get()), VornLocale::getLocaleName());
             if (name.isNotEmpty())

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/DeviceManager.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {
@@ -41,7 +42,7 @@ void EscapeHatchBox::changeListenerCallback (juce::ChangeBroadcaster*)
             exitModalState (ModalResult::deviceListChanged);
         return;
     }
-    const auto device = devices->getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     // A device that cannot say what a restore does to it is not offered one.
@@ -66,7 +67,7 @@ void EscapeHatchBox::timerCallback()
         stopTimer();  // the list's change message ends the box
         return;
     }
-    const auto device = devices->getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device != nullptr && ! device->isBusy())
     {
         getRightButton()->setEnabled (true);

@@ -10,6 +10,7 @@
 #include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceConfigQueries.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/ThemeFonts.h"
 
@@ -118,7 +119,7 @@ void VersionBox::buildDeviceLine (Build build)
 
 void VersionBox::buildFirmwareLine()
 {
-    const auto device = DeviceConfigQueries::getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr || ! ConfigFile::exists())
         return;
     const DeviceConfigQueries queries (device.get());
@@ -135,7 +136,7 @@ void VersionBox::buildFirmwareLine()
 
 void VersionBox::buildSerialLine()
 {
-    const auto device = DeviceConfigQueries::getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const auto serial = device->getSerialNumber();
@@ -145,7 +146,7 @@ void VersionBox::buildSerialLine()
 
 void VersionBox::buildManufacturingDateLine()
 {
-    const auto device = DeviceConfigQueries::getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const auto packed = device->getAttributeAsUInteger (Keys::manufacturingDate, 0);

@@ -3,9 +3,9 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
-#include "devices/DeviceManager.h"
 #include "devices/Emped.h"
 #include "models/CalibrateManager.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {
@@ -55,8 +55,7 @@ CalibrationChoice::Outcome CalibrationChoice::apply (const juce::String& text)
         const bool run = manager.isRunChosen();
         const bool stored = run ? sensor->setRunCalibration (index, *miles) : sensor->setWalkCalibration (index, *miles);
         // The factor as the unit holds it now: what the sensor record wrote, read back.
-        auto* devices = DeviceManager::getInstanceWithoutCreating();
-        const auto unit = devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
+        const auto unit = getScreenHost().getAttachedDevice();
         const auto key = Keys::shoeSensorLinkKey ((unsigned int) sensor->getLinkSlot(), run ? Keys::linkRunCal : Keys::linkWalkCal);
         LK_LOG (LogInfo, "calibrated %s %d of sensor %u with %.3f miles (%s); %s = %f on the unit\n", run ? "run" : "walk", index,
                 (unsigned int) sensor->getRadioId(), *miles, stored ? "stored" : "refused by the sensor record",

@@ -8,7 +8,6 @@
 
 #include "core/Language.h"
 #include "core/VornLocale.h"
-#include "devices/DeviceManager.h"
 #include "models/CalibrateManager.h"
 #include "ui/screens/Help.h"
 #include "ui/screens/ScreenHost.h"
@@ -35,12 +34,6 @@ const juce::Colour calibratedGreen (0, 122, 51);
 const juce::Colour uncalibratedOrange (147, 80, 13);
 
 juce::Font themeFont (const juce::Font* font) { return font != nullptr ? *font : juce::Font (12.0f); }
-
-VornObjectPtr<Device> attachedDevice()
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
-}
 
 std::unique_ptr<juce::ComboBox> makeChooser (const juce::String& name, juce::ComboBox::Listener& listener, int width)
 {
@@ -124,7 +117,7 @@ int CalibrationStep1Tab::chooserWidth() const
 //==============================================================================
 void CalibrationStep1Tab::enter()
 {
-    const auto device = attachedDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     for (juce::Component* hidden : { static_cast<juce::Component*> (m_sensorChooser.get()),
                                      static_cast<juce::Component*> (m_runsChooser.get()),
                                      static_cast<juce::Component*> (m_walksChooser.get()),
@@ -201,7 +194,7 @@ int CalibrationStep1Tab::getChosenSensorIndex() const
 
 void CalibrationStep1Tab::layoutAndFillChoices()
 {
-    if (attachedDevice() == nullptr)
+    if (getScreenHost().getAttachedDevice() == nullptr)
         return;
 
     m_header->setTopLeftPosition (m_margin, m_header->getY());
@@ -298,7 +291,7 @@ void CalibrationStep1Tab::comboBoxChanged (juce::ComboBox* chooser)
 
 void CalibrationStep1Tab::sensorChosen()
 {
-    if (attachedDevice() == nullptr)
+    if (getScreenHost().getAttachedDevice() == nullptr)
         return;
     const int index = m_sensorChooser->getSelectedItemIndex();
     if (index >= m_sensorCount)

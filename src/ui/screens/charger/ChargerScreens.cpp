@@ -1,17 +1,10 @@
 #include "ChargerScreens.h"
 
-#include "devices/DeviceManager.h"
 #include "devices/ZylDevice.h"
 #include "models/Zyl.h"
 
 namespace Linkora::ChargerScreens
 {
-VornObjectPtr<Device> currentDevice()
-{
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr ? manager->getCurrentDevice() : VornObjectPtr<Device>();
-}
-
 Zyl* asCharger (Device* device)
 {
     return dynamic_cast<Zyl*> (device);

@@ -8,14 +8,12 @@ namespace Linkora
 class Zyl;
 
 /**
-    What every charger screen asks of the attached device, in one place: the device, whether it
-    is the charger, its status fields and the pucks' own keys. Message thread.
+    What every charger screen asks of the attached device (which it gets from getScreenHost()),
+    in one place: whether it is the charger, its status fields and the pucks' own keys.
+    Message thread.
 */
 namespace ChargerScreens
 {
-/** The one attached device; none unless exactly one is attached. */
-VornObjectPtr<Device> currentDevice();
-
 /** The device as the charger's model; null for another device or none. */
 Zyl* asCharger (Device* device);
 

@@ -2,6 +2,7 @@
 
 #include "ChargerScreens.h"
 #include "core/Log.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {
@@ -11,7 +12,7 @@ ZylAlertBox::ZylAlertBox (juce::Component* owner, const juce::String& textBoth, 
                           const juce::String& second, bool closeOnDeviceChange)
     : VornAlertBox (owner, textBoth, first, second, {}, closeOnDeviceChange), m_textBoth (textBoth), m_textFewer (textFewer)
 {
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     m_lastReady = (juce::uint8) ChargerScreens::readyField (device.get());
     setText (m_lastReady == ChargerScreens::bothBays ? m_textBoth : m_textFewer);
 

@@ -70,7 +70,7 @@ void ZylBody::modalBoxClosed()
 
 void ZylBody::sensorStatus (unsigned int /*docked*/, unsigned int ready)
 {
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     int candidate = ready != 0 ? charged : noPuck;
@@ -106,7 +106,7 @@ void ZylBody::buttonClicked (juce::Button* button)
         bay = 1;
     if (bay < 0)
         return;
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     auto* charger = ChargerScreens::asCharger (device.get());
     if (charger == nullptr)
         return;

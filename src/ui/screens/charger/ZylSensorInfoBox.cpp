@@ -5,6 +5,7 @@
 #include "core/ProcessConstants.h"
 #include "core/Log.h"
 #include "core/ResultCodes.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 
 namespace Linkora
@@ -40,7 +41,7 @@ ZylSensorInfoBox::ZylSensorInfoBox (juce::Component* owner, int bayIndex, const 
     if (m_puck.getDisplayState() != ZylSensor::identify)
         m_puck.startIdentify();
     // The box's own puck blinks; the other one stays dark, so there is no doubt which is meant.
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (ChargerScreens::asCharger (device.get()) != nullptr)
     {
         const auto ready = ChargerScreens::readyField (device.get());
@@ -81,7 +82,7 @@ ZylSensorInfoBox::~ZylSensorInfoBox()
     m_poller.removeListener (this);
     removeKeyListener (this);
     // The pucks stop blinking when the box goes.
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (ChargerScreens::asCharger (device.get()) != nullptr)
     {
         const auto ready = ChargerScreens::readyField (device.get());
@@ -108,7 +109,7 @@ void ZylSensorInfoBox::close (int result)
 
 void ZylSensorInfoBox::sensorStatus (unsigned int /*docked*/, unsigned int ready)
 {
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (ChargerScreens::asCharger (device.get()) == nullptr || (ready & m_bayMask) == 0)
         close (ModalResult::rightmostButton);
 }

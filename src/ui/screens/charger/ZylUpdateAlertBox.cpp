@@ -2,6 +2,7 @@
 
 #include "ChargerScreens.h"
 #include "core/Log.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {
@@ -12,7 +13,7 @@ ZylUpdateAlertBox::ZylUpdateAlertBox (const juce::String& textBoth, const juce::
                                       const juce::String& releaseNotes)
     : UpdateAlertBox (textBoth, laterText, updateText, owner, device, releaseNotes, -1, true), m_textBoth (textBoth), m_textFewer (textFewer)
 {
-    const auto current = ChargerScreens::currentDevice();
+    const auto current = getScreenHost().getAttachedDevice();
     m_lastDocked = (juce::uint8) ChargerScreens::dockedField (current.get());
     applyDocked (m_lastDocked);
 

@@ -28,7 +28,7 @@ juce::String withoutTrailingBreaks (juce::String text)
 /** The configuration's name for the charger's pucks. */
 juce::String puckName()
 {
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr || ! ConfigFile::exists())
         return {};
     return ConfigFile::getInstance()->getProperName (DeviceConfigQueries (device.get()), "sensor", VornLocale::getLocaleName());
@@ -66,7 +66,7 @@ ZylVersionBox::~ZylVersionBox()
 
 bool ZylVersionBox::noSensorReady()
 {
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return ChargerScreens::asCharger (device.get()) != nullptr && ChargerScreens::readyField (device.get()) == 0;
 }
 
@@ -244,7 +244,7 @@ void ZylVersionBox::sensorStatus (unsigned int /*docked*/, unsigned int ready)
 {
     if (ready == m_lastReady)
         return;
-    const auto device = ChargerScreens::currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     auto* charger = ChargerScreens::asCharger (device.get());
     if (charger != nullptr)
     {

@@ -25,8 +25,6 @@ namespace
 {
 /** The result of every way the screen closes. */
 constexpr int closed = 0;
-
-VornObjectPtr<Device> currentDevice() { return DeviceConfigQueries::getCurrentDevice(); }
 } // namespace
 
 FirstUseScreen::PictureSource FirstUseScreen::configurationPanel()
@@ -153,7 +151,9 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
         if (threadShouldExit())
             return false;
     }
-    const auto device = currentDevice();
+    // This runs on the screen's own thread, where the window's host may not be asked: the
+    // device comes from the device manager's list, which may be read from any thread.
+    const auto device = DeviceConfigQueries::getCurrentDevice();
     if (m_source.isConfigurationPending() || device == nullptr)
         return true;
     const auto addresses = m_source.addressesFor (*device);
@@ -279,7 +279,7 @@ void FirstUseScreen::buttonClicked (juce::Button* button)
     {
         const int next = m_currentPage + 1;
         if (next >= count - 1)
-            if (auto device = currentDevice())
+            if (auto device = getScreenHost().getAttachedDevice())
                 device->setAttributeFromBoolean (Keys::seenFirstUseWizard, true);
         if (next >= 0 && next < count)
             showPage (next);
@@ -293,7 +293,7 @@ void FirstUseScreen::buttonClicked (juce::Button* button)
 void FirstUseScreen::timerCallback()
 {
     // The user has signed in meanwhile: the pictures have nothing more to say.
-    auto device = currentDevice();
+    auto device = getScreenHost().getAttachedDevice();
     if (device != nullptr && device->getUserDisplayName().isNotEmpty())
         exitModalState (closed);
     // Nor once the device has gone: while the pictures stay, the program takes up no other

@@ -12,8 +12,8 @@
 #include "core/ResultCodes.h"
 #include "devices/AttributeKeys.h"
 #include "devices/Device.h"
-#include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/SkinnedButtons.h"
 
 namespace Linkora
@@ -64,7 +64,7 @@ TorvaneImprintingScreen::TorvaneImprintingScreen (std::unique_ptr<ImprintingOwne
         auto& device = band.getDevice();
         device.setAttributeFromBoolean (Keys::clock24HourMode, false);
         device.setAttributeFromUInteger (Keys::displayOrientation, 0);
-        applyDisplayLoopDefaults (currentDevice().get());
+        applyDisplayLoopDefaults (getScreenHost().getAttachedDevice().get());
         buildPages();
     }
     else if (state < complete)
@@ -86,12 +86,6 @@ TorvaneImprintingScreen::~TorvaneImprintingScreen()
     // A wait cursor shown while the band was busy goes with the screen.
     juce::MouseCursor::hideWaitCursor();
     m_menuHotSpot->removeListener (this);
-}
-
-VornObjectPtr<Device> TorvaneImprintingScreen::currentDevice()
-{
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr ? manager->getCurrentDevice() : VornObjectPtr<Device>();
 }
 
 juce::Button& TorvaneImprintingScreen::getMenuHotSpot() const { return *m_menuHotSpot; }
@@ -134,12 +128,12 @@ void TorvaneImprintingScreen::setImprintingState (unsigned int state)
             showPage ("personalize");
             break;
         case dinGenerated:
-            if (auto device = currentDevice(); device != nullptr && m_token.isEmpty() && ! m_tokenRequest.running)
+            if (auto device = getScreenHost().getAttachedDevice(); device != nullptr && m_token.isEmpty() && ! m_tokenRequest.running)
                 startToken (device, false);
             showPage ("personalize");
             break;
         case setupComplete:
-            applyDisplayLoopDefaults (currentDevice().get());
+            applyDisplayLoopDefaults (getScreenHost().getAttachedDevice().get());
             showPage ("personalize");
             break;
         case inFirstCharge:
@@ -149,7 +143,7 @@ void TorvaneImprintingScreen::setImprintingState (unsigned int state)
         case complete:
         {
             showPage ("tour_1");
-            auto device = currentDevice();
+            auto device = getScreenHost().getAttachedDevice();
             // Without a band the state stays, so that the next poll enters Complete again.
             if (device == nullptr)
                 return;
@@ -164,7 +158,7 @@ void TorvaneImprintingScreen::setImprintingState (unsigned int state)
 
 bool TorvaneImprintingScreen::isActive() const
 {
-    auto device = currentDevice();
+    auto device = getScreenHost().getAttachedDevice();
     return device != nullptr && device->getAttributeAsUInteger (Keys::imprintState, 0) < complete;
 }
 
@@ -256,7 +250,7 @@ void TorvaneImprintingScreen::stepToken()
     if (! request.running)
         return;
     // The band that asked has gone: its routine goes with it.
-    if (currentDevice().get() != request.device.get())
+    if (getScreenHost().getAttachedDevice().get() != request.device.get())
     {
         request = {};
         return;
@@ -304,7 +298,7 @@ void TorvaneImprintingScreen::reportWebFailure (std::unique_ptr<WebException> fa
 
 void TorvaneImprintingScreen::launchVornNet()
 {
-    auto device = currentDevice();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     if (device->getAttributeAsUInteger (Keys::imprintState, 0) < setupComplete)
@@ -320,12 +314,12 @@ void TorvaneImprintingScreen::launchVornNet()
 //==============================================================================
 unsigned int TorvaneImprintingScreen::getImprintBatteryLevel() const
 {
-    return ImprintBattery::getLevel (currentDevice().get());
+    return ImprintBattery::getLevel (getScreenHost().getAttachedDevice().get());
 }
 
 int TorvaneImprintingScreen::getImprintBatteryPercent() const
 {
-    return ImprintBattery::getPercent (currentDevice().get());
+    return ImprintBattery::getPercent (getScreenHost().getAttachedDevice().get());
 }
 
 void TorvaneImprintingScreen::showChargeStatus (const juce::String& text, float progress, bool withProgress)

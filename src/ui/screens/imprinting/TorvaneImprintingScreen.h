@@ -89,7 +89,6 @@ private:
         bool success = false;
     };
 
-    static VornObjectPtr<Device> currentDevice();
     void buildPages();
     void startToken (const VornObjectPtr<Device>& device, bool forLink);
     void stepToken();

@@ -5,7 +5,7 @@
 #include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
 #include "devices/Device.h"
-#include "devices/DeviceManager.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -98,9 +98,8 @@ void TourPage::update (Device& device)
 
 void TourPage::pageShown()
 {
-    if (auto* manager = DeviceManager::getInstanceWithoutCreating())
-        if (auto device = manager->getCurrentDevice())
-            update (*device);
+    if (auto device = getScreenHost().getAttachedDevice())
+        update (*device);
     m_back->toFront (false);
     m_nextButton->toFront (false);
 }

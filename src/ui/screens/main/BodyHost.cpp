@@ -107,7 +107,7 @@ void BodyHost::buildBody (const DeviceFacts& device)
     m_body.reset();
     applyDeviceTheme (device);
     m_bodyKey = device.bodyKey();
-    const auto deviceObject = m_window.getServices().getCurrentDevice();
+    const auto deviceObject = getScreenHost().getAttachedDevice();
     m_body = m_window.getServices().makeBody (device.kindName, m_theme, deviceObject.get());
     if (m_body == nullptr)
         return;

@@ -91,7 +91,7 @@ void ImprintingHost::pollScreen()
         m_timers.stopTimer (MainWindow::imprintingTimer);
         return;
     }
-    const auto device = m_window.getServices().getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const int period = m_timers.getTimerInterval (MainWindow::imprintingTimer);
@@ -110,7 +110,7 @@ void ImprintingHost::pollScreen()
 
 void ImprintingHost::pollCharge()
 {
-    const auto device = m_window.getServices().getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     const int period = m_timers.getTimerInterval (MainWindow::chargeTimer);
     m_timers.stopTimer (MainWindow::chargeTimer);
     if (device == nullptr)

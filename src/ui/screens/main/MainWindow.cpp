@@ -12,6 +12,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ProcessLocks.h"
 #include "devices/AttributeKeys.h"
+#include "devices/DeviceManager.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
@@ -382,7 +383,11 @@ void MainWindow::newDevice() { m_states->newDevice(); }
 VornTheme* MainWindow::themeForKind (const juce::String& kindName) { return BodyHost::themeForKind (kindName); }
 
 VornTheme* MainWindow::getTheme() const { return m_bodyHost->getTheme(); }
-VornObjectPtr<Device> MainWindow::getAttachedDevice() const { return m_services->getCurrentDevice(); }
+VornObjectPtr<Device> MainWindow::getAttachedDevice() const
+{
+    auto* devices = DeviceManager::getInstanceWithoutCreating();
+    return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
+}
 const juce::Image& MainWindow::getHeaderImage() const { return m_bodyHost->getHeaderImage(); }
 void MainWindow::setTheme (VornTheme* theme) { m_bodyHost->setTheme (theme); }
 VornTheme* MainWindow::applyDeviceTheme (const DeviceFacts& device) { return m_bodyHost->applyDeviceTheme (device); }
@@ -401,13 +406,13 @@ ImprintingScreen* MainWindow::getImprintingScreen() const { return m_imprinting-
 
 bool MainWindow::isSensorSeenFirstUse (int sensorIndex) const
 {
-    const auto device = m_services->getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return device != nullptr && device->getAttributeAsBoolean ((makeSensorKeyPrefix (sensorIndex + 1) + "seen-first-use").toRawUTF8(), false);
 }
 
 void MainWindow::setSensorSeenFirstUse (int sensorIndex)
 {
-    if (const auto device = m_services->getCurrentDevice())
+    if (const auto device = getScreenHost().getAttachedDevice())
         device->setAttributeFromBoolean ((makeSensorKeyPrefix (sensorIndex + 1) + "seen-first-use").toRawUTF8(), true);
 }
 

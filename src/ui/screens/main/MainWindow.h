@@ -162,7 +162,8 @@ public:
 
     /** Prepares the window for the current device. */
     void newDevice();
-    /** The attached device, as the window's services report it. */
+    /** The one attached device from the device manager; none unless exactly one is attached.
+        Screens ask for it through getScreenHost(), so that tests can supply their own. */
     VornObjectPtr<Device> getAttachedDevice() const override;
     /** The theme of a device kind (the waiting window's for none). */
     static VornTheme* themeForKind (const juce::String& kindName);

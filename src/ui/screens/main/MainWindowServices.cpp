@@ -10,6 +10,7 @@
 #include "devices/TorvaneDevice.h"
 #include "models/CalibrateManager.h"
 #include "ui/screens/Help.h"
+#include "ui/screens/ScreenHost.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "platform/WebBrowser.h"
@@ -37,15 +38,9 @@ juce::String DeviceFacts::bodyKey() const
     return kindName.toLowerCase() + (hasWorkoutLoop ? "+workout-loop" : "");
 }
 
-VornObjectPtr<Device> MainWindowServices::getCurrentDevice() const
-{
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr ? manager->getCurrentDevice() : VornObjectPtr<Device>();
-}
-
 std::optional<DeviceFacts> MainWindowServices::getCurrentDeviceFacts() const
 {
-    const auto device = getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return std::nullopt;
     DeviceFacts facts;
@@ -77,7 +72,7 @@ std::optional<DeviceFacts> MainWindowServices::getCurrentDeviceFacts() const
 
 void MainWindowServices::setDeviceClockFromHost()
 {
-    if (const auto device = getCurrentDevice())
+    if (const auto device = getScreenHost().getAttachedDevice())
         device->setTimeFromHost (false);
 }
 
@@ -105,7 +100,7 @@ bool MainWindowServices::isQuitRequested() const
 
 std::unique_ptr<Modal> MainWindowServices::makeErrorAlert (int errorNumber, int subCode)
 {
-    const auto device = getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return std::unique_ptr<Modal> (showErrorAlert (LinkoraError { errorNumber, subCode }, device.get()));
 }
 
@@ -115,7 +110,7 @@ std::unique_ptr<Modal> MainWindowServices::makeAlert (const juce::String& text, 
 {
     // Message keys are translated; a text that came from elsewhere is shown as it is.
     const auto shown = [] (const juce::String& s) { return s.contains ("::") ? translate (s.toRawUTF8()) : s; };
-    const auto device = getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     // The error form: a reportable error offers REPORT, a configured help page HELP.
     auto box = std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), device.get(), shown (text), shown (otherButton),
                                                shown (rightmostButton), LinkoraError { errorNumber, subCode }, closeOnDeviceChange);
@@ -134,7 +129,7 @@ std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 std::unique_ptr<Modal> MainWindowServices::makeVersionBox()
 {
     // The charger's about box adds its pucks and their pairing.
-    const auto device = getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     std::unique_ptr<VersionBox> box;
     if (ChargerScreens::asCharger (device.get()) != nullptr)
         box = std::make_unique<ZylVersionBox> (MainWindow::getInstanceWithoutCreating(), device.get());
@@ -146,7 +141,7 @@ std::unique_ptr<Modal> MainWindowServices::makeVersionBox()
 
 std::unique_ptr<Modal> MainWindowServices::makeFactoryResetAlert()
 {
-    const auto device = getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     const auto facts = getCurrentDeviceFacts();
     if (device == nullptr || ! facts.has_value())
         return nullptr;
@@ -163,7 +158,7 @@ void MainWindowServices::runReportBox()
 
 void MainWindowServices::openHelp (const juce::String& helpKey)
 {
-    if (getCurrentDevice() != nullptr)
+    if (getScreenHost().getAttachedDevice() != nullptr)
     {
         Help::launch (helpKey);
         return;

@@ -53,8 +53,6 @@ class MainWindowServices
 public:
     virtual ~MainWindowServices() = default;
 
-    /** The one attached device, none unless exactly one is attached. */
-    virtual VornObjectPtr<Device> getCurrentDevice() const;
     /** Facts of the current device; none unless exactly one is attached. */
     virtual std::optional<DeviceFacts> getCurrentDeviceFacts() const;
     virtual int getDeviceCount() const;

@@ -1,13 +1,12 @@
 #include "ScreensUserInterface.h"
 #include "MainWindow.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/EscapeHatchBox.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "core/Log.h"
-#include "devices/DeviceConfigQueries.h"
-#include "devices/DeviceManager.h"
 #include "platform/WebBrowser.h"
 
 #include <memory>
@@ -18,12 +17,6 @@ static constexpr const char* kLogSource = "ScreensUserInterface";
 
 namespace
 {
-VornObjectPtr<Device> currentDevice()
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
-}
-
 /** Runs a box the factory made inside the main window and deletes it; noBox for none. */
 int runAndDelete (VornAlertBox* made)
 {
@@ -73,7 +66,7 @@ int ScreensUserInterface::runEscapeHatchBox()
 int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::String&)
 {
     // The device concerned is the one attached now (none after an unplug).
-    const auto device = currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return runAndDelete (showErrorAlert (error, device.get()));
 }
 
@@ -85,19 +78,19 @@ void ScreensUserInterface::launchInBrowser (const juce::String& url)
 
 int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String& releaseNotes, const LinkoraError& error)
 {
-    const auto device = currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return runAndDelete (runUpdateAlert (kind, error.code, device.get(), releaseNotes));
 }
 
 int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError& error)
 {
-    const auto device = currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return runAndDelete (showAlert (kind, device.get(), error.code, error.subCode));
 }
 
 int ScreensUserInterface::runDeviceAlert (int kind)
 {
-    const auto device = currentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     return runAndDelete (showDeviceAlert (kind, device.get()));
 }
 

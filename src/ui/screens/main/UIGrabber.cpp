@@ -4,7 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/Language.h"
 #include "core/Log.h"
-#include "devices/DeviceConfigQueries.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
@@ -170,7 +170,7 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 {
     if (snapshots)
         preparePngFolder();
-    const auto device = DeviceConfigQueries::getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     for (int kind = 0; kind < alertKindCount; ++kind)
         for (const auto& entry : alertEntries)
             if (entry.kind == kind)
@@ -184,7 +184,7 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 
 void UIGrabber::startStatusCycle (bool snapshots)
 {
-    if (DeviceConfigQueries::getCurrentDevice() == nullptr)
+    if (getScreenHost().getAttachedDevice() == nullptr)
         return;
     auto* window = MainWindow::getInstance();
     window->setProgress (0.5);

@@ -57,7 +57,7 @@ bool WindowCommands::runCalibrationBoxes()
     const auto facts = services.getCurrentDeviceFacts();
     if (! facts.has_value() || facts->sensorsToCalibrate != 1)
         return false;
-    const auto device = services.getCurrentDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     auto box = services.makeCalibrationBox (device.get());
     if (box == nullptr)
         return false;

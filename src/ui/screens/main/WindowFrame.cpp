@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/calibration/CalibrateTab.h"
 #include "ui/toolkit/AutowrapButton.h"
@@ -82,7 +83,8 @@ WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, j
         m_drawerContent.addAndMakeVisible (*button);
     }
 
-    m_battery = std::make_unique<BatteryIndicator> (*theme);
+    m_battery = std::make_unique<BatteryIndicator> (
+        *theme, [] { return BatteryIndicator::getBatteryLevel (getScreenHost().getAttachedDevice().get()); });
     m_battery->setTopLeftPosition (footerX, batteryBottom - m_battery->getHeight());
     m_drawerContent.addChildComponent (*m_battery);
 

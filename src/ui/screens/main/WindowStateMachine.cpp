@@ -272,7 +272,7 @@ void WindowStateMachine::deviceReady()
                 if (device->imprintState < 3)
                     services.setDeviceClockFromHost();
                 if (! m_imprinting.isActive())
-                    m_imprinting.setScreen (services.makeImprintingScreen (services.getCurrentDevice().get()));
+                    m_imprinting.setScreen (services.makeImprintingScreen (getScreenHost().getAttachedDevice().get()));
                 m_frame.getFactoryResetButton().setVisible (true);
                 m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);
             }
@@ -284,7 +284,7 @@ void WindowStateMachine::deviceReady()
             // Pucks the charger holds for the first time are greeted once.
             if (family.isCharger)
             {
-                const auto charger = services.getCurrentDevice();
+                const auto charger = getScreenHost().getAttachedDevice();
                 if (auto welcome = services.makeChargerWelcomeBox (charger.get()))
                     if (m_boxes.run (welcome.get()) == ModalResult::rightmostButton)
                         services.markChargerPucksGreeted (charger.get());
@@ -398,7 +398,7 @@ void WindowStateMachine::imprintingReady()
     const auto device = m_window.getServices().getCurrentDeviceFacts();
     if (! device.has_value() || ! DeviceFamilies::ofKind (device->kindName).isWristband)
         return;
-    m_imprinting.setScreen (m_window.getServices().makeImprintingScreen (m_window.getServices().getCurrentDevice().get()));
+    m_imprinting.setScreen (m_window.getServices().makeImprintingScreen (getScreenHost().getAttachedDevice().get()));
     m_window.setSize (MainWindow::windowWidth, MainWindow::openHeight);
     m_frame.getFactoryResetButton().setVisible (true);
     enableDrawerForDevice (device);
@@ -432,7 +432,7 @@ void WindowStateMachine::newDevice()
     m_frame.placeDeviceNameImage (device->deviceNameImage);
     if (device->userDisplayName.isEmpty())
     {
-        if (auto firstUse = services.makeFirstUseScreen (services.getCurrentDevice().get()))
+        if (auto firstUse = services.makeFirstUseScreen (getScreenHost().getAttachedDevice().get()))
         {
             m_boxes.clearQueue();
             m_boxes.queue (std::move (firstUse), false, 0);

@@ -1,20 +1,15 @@
 #include "ClockTab.h"
-#include "TabDevice.h"
 
 #include "core/Language.h"
 #include "core/TimeHelpers.h"
 #include "devices/AttributeKeys.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornDateField.h"
 #include "ui/toolkit/VornTimeField.h"
 
 namespace Linkora
 {
-namespace
-{
-VornObjectPtr<Device> attachedDevice() { return TabDevice::attached(); }
-} // namespace
-
 ClockTab::ClockTab (const VornTheme* theme, int radioWidth, int firstYear, int lastYear) : LinkoraTab (theme, "time")
 {
     m_computerTimeButton = addRadioButton (translate ("TimeTab::use-computer-date-time"), 1, true, radioWidth);
@@ -73,7 +68,7 @@ bool ClockTab::ticksWithComputer() const { return ! m_manualTimeButton->getToggl
 
 void ClockTab::enter()
 {
-    auto device = attachedDevice();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 
@@ -115,7 +110,7 @@ void ClockTab::timerCallback()
     std::tm now {};
     if (ticksWithComputer())
         now = computerLocalTime();
-    else if (auto device = attachedDevice())
+    else if (auto device = getScreenHost().getAttachedDevice())
         now = gmTime ((std::time_t) deviceLocalTime (*device)).value_or (std::tm {});
     else
         return;
@@ -132,7 +127,7 @@ void ClockTab::buttonClicked (juce::Button* button)
     // choice that is on now counts.
     if (button->getRadioGroupId() != 0 && ! button->getToggleState())
         return;
-    auto device = attachedDevice();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 
@@ -166,7 +161,7 @@ void ClockTab::timeChanged()
 {
     // The fields keep what the user entered until the tab is entered again or a choice is clicked.
     stopTimer();
-    auto device = attachedDevice();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const std::tm entered = getEnteredTime();

@@ -2,7 +2,6 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/SitRep.h"
-#include "devices/DeviceManager.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
 
@@ -31,8 +30,7 @@ bool DataSyncTab::dropFailedChange (const SitRep& report, const char* target, ju
 
 bool DataSyncTab::commitChanges()
 {
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    if (devices == nullptr || devices->getCurrentDevice() == nullptr)
+    if (getScreenHost().getAttachedDevice() == nullptr)
         return false;
     if (m_changes != 0)
     {

@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "core/ResourceRegistry.h"
 #include "devices/AttributeKeys.h"
-#include "devices/DeviceManager.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/calibration/ScreenPlaces.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/SkinnedButtons.h"
@@ -39,12 +39,6 @@ constexpr int boxGap = 9;
 juce::Image loadImage (const char* name)
 {
     return hasResource (name) ? getResourceImage (name) : juce::Image();
-}
-
-VornObjectPtr<Device> attachedDevice()
-{
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
 }
 } // namespace
 
@@ -161,7 +155,7 @@ void DisplayTab::deviceReady()
 {
     for (auto* box : m_boxes)
         box->setToggleState (false, juce::dontSendNotification);
-    const auto device = attachedDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 
@@ -195,7 +189,7 @@ void DisplayTab::visibilityChanged()
 
 void DisplayTab::updateUnitsImage()
 {
-    const auto device = attachedDevice();
+    const auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const bool metric = device->getAttributeAsBoolean (Keys::displayMetric, false);
@@ -248,7 +242,7 @@ void DisplayTab::buttonClicked (juce::Button* button)
         return;
     }
 
-    if (const auto device = attachedDevice())
+    if (const auto device = getScreenHost().getAttachedDevice())
     {
         // A heart-rate metric the unit cannot show now stays in its loop for when it can.
         if (! m_boxes[heartRate]->isVisible())

@@ -1,11 +1,11 @@
 #include "EditStatsDialog.h"
-#include "AttachedDevice.h"
 #include "KestrowCustomizeTab.h"
 #include "TryItDialog.h"
 #include "core/Language.h"
 #include "devices/AttributeKeys.h"
 #include "models/WatchStatSettings.h"
 #include "platform/SystemBell.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornTheme.h"
@@ -22,7 +22,7 @@ EditStatsDialog::EditStatsDialog (KestrowCustomizeTab& tab, int pointerHeight)
 {
     setBufferedToImage (true);
     getProperties().set ("radius", 10.0);
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     const bool showsSpeed = device && device->getAttributeAsBoolean (Keys::displaySpeed, false);
 
     m_autoLoop = addStatCheckBox (translate ("KestrowCustomizeTab::auto-loop"), contentX, contentY, autoLoopKey);
@@ -40,7 +40,7 @@ EditStatsDialog::EditStatsDialog (KestrowCustomizeTab& tab, int pointerHeight)
     allStats->setBounds (contentX, m_autoLoop->getBottom() + 12, font.getStringWidth (allStatsText), (int) font.getHeight());
     addAndMakeVisible (allStats);
 
-    auto* watch = device.watch();
+    auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;
     int y = allStats->getBottom() + 6;
     for (const auto& row : KestrowCustomizeTab::previewTable())
     {
@@ -125,7 +125,7 @@ void EditStatsDialog::buttonClicked (juce::Button* button)
     }
     else if (button == m_autoLoop)
     {
-        if (AttachedDevice device; device)
+        if (const auto device = getScreenHost().getAttachedDevice())
             device->setAttributeFromBoolean (Keys::workoutLoopAuto, m_autoLoop->getToggleState());
     }
     else if (auto* box = dynamic_cast<VornCheckBoxButton*> (button); box != nullptr && m_statBoxes.contains (box))
@@ -142,8 +142,8 @@ void EditStatsDialog::statClicked (VornCheckBoxButton& box)
         box.setToggleState (true, juce::dontSendNotification);
         return;
     }
-    AttachedDevice device;
-    auto* watch = device.watch();
+    const auto device = getScreenHost().getAttachedDevice();
+    auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;
     if (watch == nullptr)
         return;
     WatchStatSettings::WorkoutLoop loop {};

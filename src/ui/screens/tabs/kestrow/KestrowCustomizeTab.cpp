@@ -1,5 +1,4 @@
 #include "KestrowCustomizeTab.h"
-#include "AttachedDevice.h"
 #include "EditStatsDialog.h"
 #include "TryItDialog.h"
 #include "core/Language.h"
@@ -124,7 +123,7 @@ int KestrowCustomizeTab::toDisplayedStat (int code, Device* device)
 
 bool KestrowCustomizeTab::isKinexEnabled()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device || ! device->getAttributeAsBoolean (Keys::kinexUiEnabled, false))
         return false;
     auto* options = Options::getInstance();
@@ -133,13 +132,13 @@ bool KestrowCustomizeTab::isKinexEnabled()
 
 bool KestrowCustomizeTab::hasHeartRateSensor()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     return device && device->getAttributeAsUInteger (Keys::linkedSensorCount, 0) != 0;
 }
 
 bool KestrowCustomizeTab::isMetric()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     return device && device->getAttributeAsBoolean (Keys::displayMetric, false);
 }
 
@@ -361,7 +360,7 @@ const juce::Image& KestrowCustomizeTab::favouriteImage() const
 //==============================================================================
 void KestrowCustomizeTab::enter()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     const auto soundsMode = device->getAttributeAsUInteger (Keys::soundsMode, (juce::uint32) soundsOffId - 1);
@@ -398,7 +397,7 @@ void KestrowCustomizeTab::enter()
 
 void KestrowCustomizeTab::fillFavouriteStats()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     const int remembered = toDisplayedStat (favouriteTable()[(size_t) m_favouriteRow].code, &*device);
@@ -406,7 +405,7 @@ void KestrowCustomizeTab::fillFavouriteStats()
 
     const auto lapsMode = device->getAttributeAsUInteger (Keys::lapsMode, 0);
     const bool showsSpeed = device->getAttributeAsBoolean (Keys::displaySpeed, false);
-    auto* watch = device.watch();
+    auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;
     const bool extendedStats = watch != nullptr && watch->hasExtendedStatsFirmware();
     const bool heartRateSensor = hasHeartRateSensor();
     const bool kinex = isKinexEnabled();
@@ -432,7 +431,7 @@ void KestrowCustomizeTab::fillFavouriteStats()
 
 void KestrowCustomizeTab::deviceReady()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     m_inverted = device->getAttributeAsBoolean (Keys::displayInverted, false);
@@ -485,7 +484,7 @@ void KestrowCustomizeTab::comboBoxChanged (juce::ComboBox* combo)
 {
     if (! isVisible())
         return;
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     if (combo == m_sounds.get())
@@ -543,13 +542,13 @@ void KestrowCustomizeTab::buttonClicked (juce::Button* button)
         stepPreview (getPreviewFlags(), true);
     else if (button == m_reminders)
     {
-        if (AttachedDevice device; device)
+        if (const auto device = getScreenHost().getAttachedDevice())
             device->setAttributeFromBoolean (Keys::remindersEnabled, m_reminders->getToggleState());
     }
     else if (button == m_invertedBox)
     {
         m_inverted = m_invertedBox->getToggleState();
-        if (AttachedDevice device; device)
+        if (const auto device = getScreenHost().getAttachedDevice())
             device->setAttributeFromBoolean (Keys::displayInverted, m_inverted);
         m_reversedBackground->setVisible (m_inverted);
         m_statRoller->setSlideInImage (&getStripImage (m_inverted, m_previewRow, isMetric()));
@@ -562,8 +561,8 @@ void KestrowCustomizeTab::buttonClicked (juce::Button* button)
 KestrowCustomizeTab::PreviewFlags KestrowCustomizeTab::getPreviewFlags() const
 {
     PreviewFlags rows {};
-    AttachedDevice device;
-    auto* watch = device.watch();
+    const auto device = getScreenHost().getAttachedDevice();
+    auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;
     if (watch == nullptr)
         return rows;
     const auto loop = watch->getWorkoutLoop();

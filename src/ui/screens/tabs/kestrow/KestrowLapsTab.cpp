@@ -1,8 +1,8 @@
 #include "KestrowLapsTab.h"
-#include "AttachedDevice.h"
 #include "core/Language.h"
 #include "devices/AttributeKeys.h"
 #include "models/WatchStatSettings.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/LapEditor.h"
 #include "ui/toolkit/LapUnits.h"
 #include "ui/toolkit/ToggleButtons.h"
@@ -34,7 +34,8 @@ KestrowLapsTab::KestrowLapsTab (const VornTheme* theme) : LinkoraTab (theme, "la
     m_radios[automatic]->setTopLeftPosition (left, m_radios[manual]->getBottom() + 18);
     auto* every = addCaption ("KestrowLapsTab::every", captionLeft, m_radios[automatic]->getBottom() + 1);
 
-    m_autoEditor = std::make_unique<LapEditor> (theme, Keys::lapsAutoValue, 0, Keys::lapsAutoUnits, LapUnits::miles);
+    const auto attachedDevice = [] { return getScreenHost().getAttachedDevice(); };
+    m_autoEditor = std::make_unique<LapEditor> (theme, Keys::lapsAutoValue, 0, Keys::lapsAutoUnits, LapUnits::miles, attachedDevice);
     m_autoEditor->setTopLeftPosition (left, every->getBottom() - 7);
     // An automatic lap by time is shorter than the other laps: below eleven minutes.
     auto* autoEditor = m_autoEditor.get();
@@ -48,11 +49,11 @@ KestrowLapsTab::KestrowLapsTab (const VornTheme* theme) : LinkoraTab (theme, "la
     m_radios[intervals] = addRadioButton (translate ("KestrowLapsTab::intervals"), 1, false, 0);
     m_radios[intervals]->setTopLeftPosition (left, m_autoEditor->getBottom() + 22);
     auto* run = addCaption ("KestrowLapsTab::run", captionLeft, m_radios[intervals]->getBottom() + 1);
-    m_runEditor = std::make_unique<LapEditor> (theme, Keys::lapsRunValue, 2, Keys::lapsRunUnits, LapUnits::minutes);
+    m_runEditor = std::make_unique<LapEditor> (theme, Keys::lapsRunValue, 2, Keys::lapsRunUnits, LapUnits::minutes, attachedDevice);
     m_runEditor->setTopLeftPosition (left, run->getBottom() - 7);
     addAndMakeVisible (*m_runEditor);
     addCaption ("KestrowLapsTab::rest", m_runEditor->getRight() + 16, run->getY());
-    m_restEditor = std::make_unique<LapEditor> (theme, Keys::lapsRestValue, 1, Keys::lapsRestUnits, LapUnits::minutes);
+    m_restEditor = std::make_unique<LapEditor> (theme, Keys::lapsRestValue, 1, Keys::lapsRestUnits, LapUnits::minutes, attachedDevice);
     m_restEditor->setTopLeftPosition (m_runEditor->getRight() + 8, run->getBottom() - 7);
     addAndMakeVisible (*m_restEditor);
 
@@ -133,7 +134,7 @@ void KestrowLapsTab::radioSelected (juce::Button& radio)
 
 void KestrowLapsTab::enter()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device || device->getAttributeAsUInteger (Keys::lapsAutoValue, 0) != 0)
         return;
     const bool metric = device->getAttributeAsBoolean (Keys::displayMetric, false);
@@ -144,7 +145,7 @@ void KestrowLapsTab::enter()
 
 void KestrowLapsTab::deviceReady()
 {
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     const auto mode = device->getAttributeAsUInteger (Keys::lapsMode, off);
@@ -166,7 +167,7 @@ void KestrowLapsTab::buttonClicked (juce::Button* button)
     if (! button->getToggleState())
         return;
     radioSelected (*button);
-    AttachedDevice device;
+    const auto device = getScreenHost().getAttachedDevice();
     if (! device)
         return;
     const auto before = device->getAttributeAsUInteger (Keys::lapsMode, off);
@@ -176,7 +177,7 @@ void KestrowLapsTab::buttonClicked (juce::Button* button)
     // With automatic laps or intervals the lap display takes the favourite's place, so the
     // favourite joins the loop to stay within reach.
     const bool becameTimed = (before == off || before == manual) && (now == automatic || now == intervals);
-    auto* watch = device.watch();
+    auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;
     if (! becameTimed || watch == nullptr)
         return;
     const auto favourite = device->getAttributeAsUInteger (Keys::workoutStat, 0);

@@ -1,5 +1,4 @@
 #include "ProfileTab.h"
-#include "AttachedDevice.h"
 #include "core/Language.h"
 #include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
@@ -153,7 +152,7 @@ void ProfileTab::layout()
 
 void ProfileTab::deviceReady()
 {
-    if (AttachedDevice device; device)
+    if (const auto device = getScreenHost().getAttachedDevice())
     {
         const auto name = device->getUserDisplayName();
         const bool hasUser = name.isNotEmpty();
@@ -207,7 +206,7 @@ juce::String ProfileTab::weightText (double kilograms, bool inPounds)
 void ProfileTab::showWeight()
 {
     double kilograms = 0.0;
-    if (AttachedDevice device; device)
+    if (const auto device = getScreenHost().getAttachedDevice())
         kilograms = device->getAttributeAsReal (Keys::weight, 0.0);
     // A weight too long for the three-digit field stays blank, but stays stored: only the
     // user's own typing changes the device's weight.
@@ -249,7 +248,7 @@ void ProfileTab::enter()
 
 void ProfileTab::textEditorTextChanged (VornTextEditor&)
 {
-    if (AttachedDevice device; device)
+    if (const auto device = getScreenHost().getAttachedDevice())
         device->setAttributeFromReal (Keys::weight, typedKilograms());
     updateNote();
     m_weightEdited = true;
@@ -260,7 +259,7 @@ void ProfileTab::comboBoxChanged (juce::ComboBox* box)
     if (box == m_weightUnits.get())
     {
         m_weightInPounds = m_weightUnits->getSelectedItemIndex() == 0;
-        if (AttachedDevice device; device)
+        if (const auto device = getScreenHost().getAttachedDevice())
         {
             // A number typed in this visit is taken as meant in the newly chosen unit.
             if (m_weightEdited)
@@ -271,7 +270,7 @@ void ProfileTab::comboBoxChanged (juce::ComboBox* box)
     }
     else if (box == m_distanceUnits.get())
     {
-        if (AttachedDevice device; device)
+        if (const auto device = getScreenHost().getAttachedDevice())
             device->setAttributeFromBoolean (Keys::displayMetric, m_distanceUnits->getSelectedItemIndex() != 0);
     }
 }

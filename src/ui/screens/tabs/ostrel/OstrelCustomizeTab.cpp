@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "devices/AttributeKeys.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/HourSelector.h"
 #include "ui/toolkit/SkinnedButtons.h"
@@ -109,7 +110,7 @@ OstrelCustomizeTab::~OstrelCustomizeTab()
 void OstrelCustomizeTab::deviceReady()
 {
     TorvaneCustomizeTab::deviceReady();
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 
@@ -133,7 +134,7 @@ void OstrelCustomizeTab::enter()
         m_bandNameEditor->grabKeyboardFocus();
     deviceReady();
     layoutControls();
-    if (auto device = TabDevice::attached())
+    if (auto device = getScreenHost().getAttachedDevice())
     {
         m_reminders24Hour = device->getAttributeAsBoolean (Keys::moveReminders24Hour, false);
         m_twentyFourHourBox->setToggleState (m_reminders24Hour, juce::dontSendNotification);
@@ -169,7 +170,7 @@ void OstrelCustomizeTab::buttonClicked (juce::Button* button)
     // The radio turned off by the other's click is told too: only the one now on counts.
     if (ownRadio && ! button->getToggleState())
         return;
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 
@@ -194,7 +195,7 @@ void OstrelCustomizeTab::buttonClicked (juce::Button* button)
 
 void OstrelCustomizeTab::timeChanged()
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     const int start = hourIn (*m_startHourSelector), end = hourIn (*m_endHourSelector);

@@ -6,6 +6,7 @@
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
 #include "models/WristbandGoals.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/SkinnedButtons.h"
@@ -182,7 +183,7 @@ juce::Array<int> TorvaneCustomizeTab::parseLoop (const juce::String& loop)
 
 void TorvaneCustomizeTab::load (bool committedOnly)
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     TorvaneDevice band (device.get());
@@ -235,7 +236,7 @@ void TorvaneCustomizeTab::saveToDevice() { commitChanges(); }
 
 void TorvaneCustomizeTab::saveBandName (VornTextEditor& editor)
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     TorvaneDevice band (device.get());
@@ -272,7 +273,7 @@ void TorvaneCustomizeTab::buttonClicked (juce::Button* button)
     // The radio turned off by the other's click is told too: only the one now on counts.
     if (button->getRadioGroupId() != 0 && ! button->getToggleState())
         return;
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     if (isLoopCheckBox (button))

@@ -5,6 +5,7 @@
 #include "core/SitRep.h"
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/ScreenHost.h"
 #include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/AutowrapLabel.h"
 #include "ui/toolkit/ImageComponent.h"
@@ -127,7 +128,7 @@ bool TorvaneGoalTab::checkGoal (juce::int64 value)
 void TorvaneGoalTab::load (bool committedOnly)
 {
     m_badGoalLabel->setVisible (false);
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     auto band = TorvaneDevice::fromDevice (device.get());
@@ -164,7 +165,7 @@ bool TorvaneGoalTab::offerSituationReport (const SitRep& report)
 
 void TorvaneGoalTab::saveToDevice()
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     auto band = TorvaneDevice::fromDevice (device.get());
@@ -190,7 +191,7 @@ void TorvaneGoalTab::saveToDevice()
 
 void TorvaneGoalTab::buttonClicked (juce::Button* button)
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
     if (button->getRadioGroupId() == celebrationGroup)

@@ -4,7 +4,6 @@
 #include "devices/AttributeKeys.h"
 #include "devices/TorvaneDevice.h"
 #include "ui/screens/ScreenHost.h"
-#include "ui/screens/tabs/TabDevice.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/VornFonts.h"
@@ -126,7 +125,7 @@ void TorvaneProfileTab::labelTextChanged (juce::Label* label)
 
 void TorvaneProfileTab::deviceReady()
 {
-    auto device = TabDevice::attached();
+    auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;
 

@@ -38,6 +38,8 @@ class ImprintingRun(unittest.TestCase):
     def picture(self, name, window=None):
         """A step's picture, once the window (the main window unless given) holds still."""
         self.walk.settled_picture(name, window or self.walk.main_window())
+        # Each step shows its texts whole (the picture tools walk this in German and Japanese).
+        self.assertEqual(self.walk.cut_texts(), [], "texts cut in %s" % name)
 
     def written(self, scenario):
         """What the program wrote to a simulated band, read back from the band."""

@@ -37,7 +37,7 @@ class Walk:
 
     def __init__(self, pictures=None, with_tray=True, program_args=(), language=None, environment=None,
                  encrypted_log=False, login_after_upload=False, start_timeout=30, with_service=True,
-                 service_options=(), start_now=True):
+                 service_options=(), start_now=True, read_cut_texts=False):
         """`language`: a catalogue's code ("de", "ja"...); the program follows the locale.
         `environment`: more of the program's environment (its locale variables, say).
         `encrypted_log`: the log as a user's is, its secrets encrypted (the walk still reads
@@ -45,7 +45,11 @@ class Walk:
         `start_timeout`: how long the program may take until it waits for a device.
         `with_service`: False runs no member web service (and the program without
         --server=local); `service_options`: the service's own. `start_now`: False leaves the
-        program to start_program, once the test has prepared what the program finds at start."""
+        program to start_program, once the test has prepared what the program finds at start.
+        `read_cut_texts`: each settled_picture() also reads the program's layout for texts cut
+        where they show and keeps them, with the picture's name, in `cut_texts_seen`."""
+        self.read_cut_texts = read_cut_texts
+        self.cut_texts_seen = []
         self.environment = dict(environment or {})
         self.start_timeout = start_timeout
         self.standard_args = tuple((() if encrypted_log else ("--disable-log-file-encryption=1",))
@@ -580,6 +584,8 @@ class Walk:
         """Waits until the window (or `area` of it) holds still, then saves its picture as
         picture() does. The wait is there with no folder too: a step of the walk."""
         self.settled(window, area)
+        if self.read_cut_texts:
+            self.cut_texts_seen.extend((name,) + cut for cut in self.cut_texts())
         return self.picture(name, window)
 
     def click_for_change(self, window, x, y, timeout=20.0):

@@ -120,12 +120,12 @@ class ImprintingWalk(ImprintingRun):
         self.assertEqual(walk.geometry(main)[3], height, "the drawer moved")
         self.assertNotIn("launch to", self.home.log_text()[mark:])
         walk.click_box_control(box, "right")
-        walk.wait_until(lambda: not walk.boxes(), "the version box stayed open")
+        walk.wait_until(lambda: box not in walk.boxes(), "the version box stayed open")
         # The factory-reset button asks first; the user cancels (the left button).
         walk.click_control(kind="AutowrapButton")
         box = walk.wait_until(walk.boxes, "the factory-reset button asked nothing")[0]
         walk.click_box_control(box, "left")
-        walk.wait_until(lambda: not walk.boxes(), "the factory-reset question stayed open")
+        walk.wait_until(lambda: box not in walk.boxes(), "the factory-reset question stayed open")
         self.assertNotIn("setState ResettingDevice", self.home.log_text()[mark:])
 
     def test_1_a_fresh_band_walks_from_the_set_up_page_to_the_end_of_the_tour(self):

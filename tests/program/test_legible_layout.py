@@ -52,7 +52,8 @@ def cut_texts_of_every_screen(language):
             # Its right button closes it (OK, in every language).
             closing = max(walk.controls(kind="VornDialogButton", window=box), key=lambda c: c["bounds"][0])
             walk.click_at(*walk.middle(closing))
-            walk.wait_until(lambda: not walk.boxes(), "the version box stayed open")
+            # Only that box: an alert held back while it was open may show as it closes.
+            walk.wait_until(lambda: box not in walk.boxes(), "the version box stayed open")
             mark = walk.log_mark()
             unplug(walk.home, scenario)
             walk.wait_for_log("setState NoDevice", mark, timeout=30)

@@ -6,7 +6,7 @@
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
 # menus on a desktop with a tray, contrast readings, every tab checked for cut texts in German
-# and the CJK languages, calibration; set-up screens, charger and watch tabs in English, German
+# and the CJK languages, calibration in English, German and Japanese; set-up screens, charger and watch tabs in English, German
 # and Japanese).
 #
 #   tools/pictures.sh
@@ -33,7 +33,7 @@ for language in en de ja zh_CN zh_TW ko; do
   tools/wristband-tab-pictures.py --language "$language" --out "build/pictures/wristband-tabs/$language"
 done
 # The walks that save their steps: the window's own actions and menus, the contrast readings,
-# the set-up screens, the watch's tabs, the calibration (English and German) and the charger.
+# the set-up screens, the watch's tabs, the calibration (English, German and Japanese) and the charger.
 # The set-up screens, the charger and the watch's tabs also in German and Japanese (the program
 # follows the locale the walk is started in; the walks find its controls in every language).
 pictures="$(pwd)/build/pictures"

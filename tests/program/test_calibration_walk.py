@@ -234,6 +234,10 @@ class CalibrationWalk(unittest.TestCase):
         self.start_program(LANG="de_DE.UTF-8", LANGUAGE="de", LC_ALL="", LC_NUMERIC="de_DE.UTF-8")
         self.walk_the_tab("de", "3,5", 3.5, "dalrit-calibration")
 
+    def test_calibrating_a_run_in_the_tab_in_japanese(self):
+        self.start_program(LANG="ja_JP.UTF-8", LANGUAGE="ja", LC_ALL="", LC_NUMERIC="ja_JP.UTF-8")
+        self.walk_the_tab("ja", "3.5", 3.5, "dalrit-calibration")
+
     def test_the_one_box_calibration_from_the_status_button(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
         walk = self.walk

@@ -6,7 +6,7 @@
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
 # menus on a desktop with a tray, contrast readings, every tab checked for cut texts in German
-# and the CJK languages, calibration in English, German and Japanese; set-up screens, charger and watch tabs in English, German
+# and the CJK languages; calibration, set-up screens, charger and watch tabs in English, German
 # and Japanese).
 #
 #   tools/pictures.sh

@@ -215,6 +215,17 @@ protected:
         std::ofstream (simulator / (as.empty() ? scenario : as), std::ios::trunc) << VornSim::writeJson (document);
     }
 
+    /** Services the plug-in `rounds` times, 20 ms apart: long enough for a file to settle and
+        be read several times over, so an event that is not to come would have come. */
+    void serviceRounds (VornPlugin_I* plugin, int rounds = 10)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            plugin->service();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
     /** Services the plug-in until `count` events arrived (at most ~5 s). */
     bool waitForEvents (VornPlugin_I* plugin, size_t count)
     {
@@ -693,11 +704,7 @@ TEST_F (SimulatorTest, AProductNamedInsideAnotherFamilysScenarioAttachesNothing)
     auto* band = openPlugin ("TorvanePlugin.so");
     auto* charger = openPlugin ("ZylPlugin.so");
     ASSERT_TRUE (waitForEvents (charger, 1));
-    for (int i = 0; i < 5; ++i)
-    {
-        band->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (band, 5);
     const auto events = services->events();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (VornSim::getText (*deviceOf (events[0]), "device.product.name"), "zylbase");
@@ -711,11 +718,7 @@ TEST_F (SimulatorTest, BrokenScenarioIsIgnoredAndRetriedWhenFixed)
         bad << "{ \"product\": \"torvane\", ";
     }
     // Long enough for the file to settle and be read (and refused) several times over.
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     EXPECT_TRUE (services->events().empty());
     {
         std::ofstream good (simulator / "broken.json", std::ios::trunc);
@@ -733,11 +736,7 @@ TEST_F (SimulatorTest, ScenarioNestedTooDeeplyForTheParserIsRefusedAndThePluginG
         deep << R"({ "product": "torvane", "serialNumber": "TVDEEP", "notes": )" << std::string (5000, '[')
              << std::string (5000, ']') << " }";
     }
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     EXPECT_TRUE (services->events().empty());
     plugIn ("torvane-healthy.json");
     ASSERT_TRUE (waitForEvents (plugin, 1));
@@ -820,11 +819,7 @@ TEST_F (SimulatorTest, FileStillBeingWrittenIsNotAttachedUntilItStopsChanging)
         plugin->service();
     }
     ASSERT_TRUE (waitForEvents (plugin, 1));
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     const auto events = services->events();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].event, 1);
@@ -839,20 +834,12 @@ TEST_F (SimulatorTest, ScenarioRenamedIntoPlaceFromAHiddenCopyAttachesOnceAsOneD
     auto* plugin = openPlugin ("TorvanePlugin.so");
     const fs::path hidden = simulator / ".band_temp1f2e3d4c.json";
     std::ofstream (hidden) << R"({ "product": "torvane", "serialNumber": "TVRENAMED" })";
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     EXPECT_TRUE (services->events().empty()) << "the hidden copy was taken up as a device";
 
     fs::rename (hidden, simulator / "band.json");
     ASSERT_TRUE (waitForEvents (plugin, 1));
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     const auto events = services->events();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].event, 1);
@@ -1608,11 +1595,7 @@ TEST_F (SimulatorTest, ScheduledDropRemovesTheDeviceForGood)
                 "events": [ { "afterMs": 0, "event": "dropped" }, { "afterMs": 60, "event": "error" } ] })";
     auto* plugin = openPlugin ("TorvanePlugin.so");
     ASSERT_TRUE (waitForEvents (plugin, 2));
-    for (int i = 0; i < 10; ++i)
-    {
-        plugin->service();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    serviceRounds (plugin);
     const auto events = services->events();
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[1].event, 0);

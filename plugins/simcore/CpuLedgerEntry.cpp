@@ -32,7 +32,10 @@ thread_local bool t_measuring = false;
 
 CpuLedgerEntry::CpuLedgerEntry()
 {
-    if (t_measuring || ledgerFd() < 0)
+    // The ledger first: without one the library's thread-local flag is never touched, so a
+    // thread that only passes through here allocates no TLS block of a dlopen'd library (the
+    // leak checker's scan of such blocks has crashed at exit).
+    if (ledgerFd() < 0 || t_measuring)
         return;
     t_measuring = true;
     m_startNs = threadCpuNs();

@@ -12,7 +12,7 @@ import os
 import unittest
 
 from programrun import plug_in, run_side_by_side, unplug
-from snapshotcycle import SNAPSHOT_ARGUMENTS, walk_the_cycle
+from snapshotcycle import SNAPSHOT_ARGUMENTS, answer, walk_the_cycle
 from windowwalk import Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
@@ -49,11 +49,9 @@ def cut_texts_of_every_screen(language):
             walk.click_control(text={"6."}, kind="VornLabelButton")
             box = walk.wait_until(walk.boxes, "the version box never opened")[0]
             look(scenario, "version-box")
-            # Its right button closes it (OK, in every language).
-            closing = max(walk.controls(kind="VornDialogButton", window=box), key=lambda c: c["bounds"][0])
-            walk.click_at(*walk.middle(closing))
-            # Only that box: an alert held back while it was open may show as it closes.
-            walk.wait_until(lambda: box not in walk.boxes(), "the version box stayed open")
+            # Its right button closes it (OK, in every language), else its keys, as a user
+            # would try them; only that box: an alert held back while it was open may follow.
+            answer(walk, box)
             mark = walk.log_mark()
             unplug(walk.home, scenario)
             walk.wait_for_log("setState NoDevice", mark, timeout=30)

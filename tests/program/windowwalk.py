@@ -76,7 +76,11 @@ class Walk:
                                           "--height", "24", "--SetDockType", "false", "--transparent", "false"],
                                          env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                          preexec_fn=end_with_parent)
-            self.wait_until(lambda: self.tray_window() is not None, "the tray host never showed")
+            # A busy machine may take a while to start it; one that ended says so at once.
+            self.wait_until(lambda: self.tray_window() is not None or self.tray.poll() is not None,
+                            "the tray host never showed", timeout=60)
+            if self.tray.poll() is not None:
+                raise AssertionError("the tray host ended at start (exit %s)" % self.tray.returncode)
         self.locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
         if start_now:
             self.start_program(*program_args, timeout=self.start_timeout)

@@ -4,15 +4,15 @@ servers started side by side never race for one number as `xvfb-run -a` can."""
 import os
 import subprocess
 
-from parentbound import end_with_parent
+from parentbound import ending_with_parent
 
 
 def start_x_server():
     """Starts Xvfb; returns (process, ":<number>"). Raises RuntimeError when it does not start."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              preexec_fn=end_with_parent)
+    server = subprocess.Popen(ending_with_parent(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen",
+                                                  "0", "1024x768x24"]),
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
         number = numbers.readline().strip()

@@ -15,7 +15,7 @@ SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().
 sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
-from parentbound import end_with_parent  # noqa: E402
+from parentbound import ending_with_parent  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
@@ -80,8 +80,8 @@ class IsolatedHome:
 
     def start(self, *args, stderr=subprocess.DEVNULL, **extra_env):
         """`stderr`: where the program's error output goes (a file open for writing)."""
-        return subprocess.Popen([str(PROGRAM), *args], env=self.env(**extra_env),
-                                stdout=subprocess.DEVNULL, stderr=stderr, preexec_fn=end_with_parent)
+        return subprocess.Popen(ending_with_parent([str(PROGRAM), *args]), env=self.env(**extra_env),
+                                stdout=subprocess.DEVNULL, stderr=stderr)
 
     def log_text(self):
         path = self.data_folder / "linkora.log"

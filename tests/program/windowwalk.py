@@ -13,7 +13,7 @@ import sys
 import time
 from pathlib import Path
 
-from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, end_with_parent, start_member_service,
+from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, start_member_service,
                         start_x_server, stop)
 from programrun import wait as wait_for_condition
 
@@ -72,10 +72,10 @@ class Walk:
         if with_tray:
             if shutil.which("trayer") is None:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
-            self.tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                          "--height", "24", "--SetDockType", "false", "--transparent", "false"],
-                                         env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         preexec_fn=end_with_parent)
+            self.tray = subprocess.Popen(ending_with_parent(
+                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                 "--SetDockType", "false", "--transparent", "false"]),
+                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             # A busy machine may take a while to start it; one that ended says so at once.
             self.wait_until(lambda: self.tray_window() is not None or self.tray.poll() is not None,
                             "the tray host never showed", timeout=60)
@@ -300,32 +300,14 @@ class Walk:
         return json.loads(report.read_text())["windows"]
 
     def controls(self, text=None, kind=None, window=None):
-        """The shown components whose text is `text` (or contains it, given as a set of one
-        part: {"part"}) and whose kind ends in `kind`; only those over the window `window`
-        (an X window) when given."""
-        found = []
-        area = self.geometry(window) if window is not None else None
-        for shown in self.layout():
-            if area is not None and shown["bounds"][:2] != list(area[:2]):
-                continue
-            for control in shown["components"]:
-                if kind is not None and not control["kind"].endswith(kind):
-                    continue
-                if isinstance(text, set):
-                    if not all(part in control["text"] for part in text):
-                        continue
-                elif text is not None and control["text"] != text:
-                    continue
-                found.append(control)
-        return found
+        """The shown components whose text is `text` (or contains it, given as a set of parts)
+        and whose kind ends in `kind`; only those over the window `window` (an X window) when
+        given. controls_where() also finds them by name and by what they lie in."""
+        return self.controls_where(text=text, kind=kind, window=window)
 
     def control(self, text=None, kind=None, window=None):
         """The one shown control that controls() finds; fails when none or several are."""
-        found = self.wait_until(lambda: self.controls(text, kind, window),
-                                "no control %r of kind %r is shown" % (text, kind))
-        if len(found) > 1:
-            raise AssertionError("%d controls %r of kind %r: %s" % (len(found), text, kind, found))
-        return found[0]
+        return self.control_where(text=text, kind=kind, window=window)
 
     @staticmethod
     def middle(control):
@@ -335,7 +317,7 @@ class Walk:
 
     def click_control(self, text=None, kind=None, window=None, button=1):
         """A click in the middle of the visible part of a control found by control()."""
-        self.click_at(*self.middle(self.control(text, kind, window)), button)
+        self.click_control_where(text=text, kind=kind, window=window, button=button)
 
     def held_still(self, look, what, timeout=10.0, quiet=0.2, key=None, first=None):
         """What look() returns once two looks `quiet` seconds apart agree (compared by

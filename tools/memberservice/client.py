@@ -25,7 +25,7 @@ from urllib.parse import quote, urlencode
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from parentbound import end_with_parent  # noqa: E402
+from parentbound import ending_with_parent  # noqa: E402
 
 
 class Answer:
@@ -210,7 +210,7 @@ class MemberService:
         if data_home:
             command += ["--data-home", data_home]
         command += list(args)
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
+        process = subprocess.Popen(ending_with_parent(command), stdout=subprocess.PIPE, text=True)
         line = process.stdout.readline()
         if not line:
             process.wait(timeout)

@@ -5,10 +5,10 @@ import json
 import unittest
 
 from programrun import plug_in, unplug, wait
-from windowwalk import Walk
+from windowwalk import SharedProgramRun, Walk
 
 
-class ProgramRun(unittest.TestCase):
+class ProgramRun(SharedProgramRun):
     """One program run per test class, on an X server of its own with no tray; each test plugs
     one band in, waits for the end of its pass and unplugs it."""
 
@@ -32,24 +32,13 @@ class ProgramRun(unittest.TestCase):
             cls.walk.close()
             raise
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.walk.close()
-
     def setUp(self):
-        self.log_start = self.walk.log_mark()
-        self.requests_before = len(self.service.control.requests())
+        super().setUp()
         self.pages_before = len(self.home.opened_pages())
-
-    def log(self):
-        return self.home.log_text()[self.log_start:]
 
     def wait_for(self, text, timeout=60.0):
         """True once the log since the test's mark holds `text`; False when the time ran out."""
         return wait(lambda: text in self.log(), timeout)
-
-    def calls(self, service):
-        return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
 
     def sync_pass(self, scenario, end="Back from processNewDevice()"):
         """Plugs the band in, waits for the end of its pass and unplugs it again."""

@@ -137,14 +137,18 @@ class CalibrationWalk(unittest.TestCase):
         self.assertAlmostEqual(factor, expected, places=5)
         return found.group(2), factor
 
+    def plug_in_and_sync(self, scenario, logged="setState DeviceReady", **plugging):
+        """Plugs the unit in and waits until `logged` is logged and the pass has ended."""
+        since = self.walk.log_mark()
+        plug_in(self.home, scenario, **plugging)
+        self.walk.wait_for_log(logged, since, timeout=60)
+        self.walk.wait_for_pass_end(since)
+
     # -- the walks ------------------------------------------------------------------------
     def walk_the_tab(self, language, typed, typed_miles, scenario_name):
         walk = self.walk
-        since = walk.log_mark()
-        plug_in(self.home, "dalrit-shoe-calibration", name=scenario_name,
-                attributes=recent_attributes("dalrit-shoe-calibration"))
-        walk.wait_for_log("setState DeviceReady", since, timeout=60)
-        walk.wait_for_pass_end(since)
+        self.plug_in_and_sync("dalrit-shoe-calibration", name=scenario_name,
+                              attributes=recent_attributes("dalrit-shoe-calibration"))
         walk.settled_picture("%s-window" % language)
 
         since = walk.log_mark()
@@ -241,10 +245,7 @@ class CalibrationWalk(unittest.TestCase):
     def test_the_one_box_calibration_from_the_status_button(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
         walk = self.walk
-        since = walk.log_mark()
-        plug_in(self.home, "dalrit-uncalibrated")
-        walk.wait_for_log("suggest calibration", since, timeout=60)
-        walk.wait_for_pass_end(since)
+        self.plug_in_and_sync("dalrit-uncalibrated", "suggest calibration")
         walk.settled_picture("box-suggestion")
 
         since = walk.log_mark()
@@ -275,10 +276,7 @@ class CalibrationWalk(unittest.TestCase):
     def test_the_display_tab_previews_the_run_loop(self):
         self.start_program(LANG="en_US.UTF-8", LC_ALL="", LC_NUMERIC="C")
         walk = self.walk
-        since = walk.log_mark()
-        plug_in(self.home, "dalrit-run-loop")
-        walk.wait_for_log("setState DeviceReady", since, timeout=60)
-        walk.wait_for_pass_end(since)
+        self.plug_in_and_sync("dalrit-run-loop")
         since = walk.log_mark()
         self.open_drawer_on_tab(DISPLAY_TAB)
         tab = self.places("display tab", since)

@@ -12,14 +12,14 @@ import urllib.request
 from pathlib import Path
 
 from programrun import device_record, plug_in, unplug, wait
-from windowwalk import Walk
+from windowwalk import SharedProgramRun, Walk
 
 # The tour's buttons by their names: its next arrow and the last page's end of the tour.
 NEXT_ARROW, END_OF_TOUR = "next", "end-of-tour"
 FIRST_USE_TITLE = "^First Use Screen$"
 
 
-class ImprintingRun(unittest.TestCase):
+class ImprintingRun(SharedProgramRun):
     """One program run per class against the member web service, with what its walks share."""
 
     @classmethod
@@ -27,10 +27,6 @@ class ImprintingRun(unittest.TestCase):
         cls.walk = Walk(pictures=os.environ.get("LINKORA_PICTURES_DIR"), with_tray=False,
                         program_args=("--tv-imprint-battery-percent=60",))
         cls.home, cls.service, cls.process = cls.walk.home, cls.walk.service, cls.walk.process
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.walk.close()
 
     def expect(self, text, start=0, timeout=60.0):
         self.walk.wait_for_log(text, start, timeout)

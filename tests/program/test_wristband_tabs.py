@@ -13,7 +13,7 @@ import unittest
 import zoneinfo
 
 from programrun import plug_in, unplug
-from windowwalk import Walk
+from windowwalk import SharedProgramRun, Walk
 
 # The tabs, by their side-menu buttons' names, and the area of the open window a tab shows in.
 SIDE_MENU = {"dailygoal": "MainWindow::daily-goal", "customize": "MainWindow::customize",
@@ -26,7 +26,7 @@ TAB_AREA = TAB_ORIGIN + (721 - TAB_ORIGIN[0], 329)
 BAND_NAME_EDITOR, GOAL_EDITOR = "bandname", "kinex"
 
 
-class WristbandTabsRun(unittest.TestCase):
+class WristbandTabsRun(SharedProgramRun):
     """One program run per class, in the class's language and time zone, on an X server of its
     own with no tray."""
 
@@ -42,25 +42,11 @@ class WristbandTabsRun(unittest.TestCase):
         # shown last while the next device is of its kind.
         cls.tab_in_view = None
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.walk.close()
-
-    def setUp(self):
-        self.log_start = self.walk.log_mark()
-        self.requests_before = len(self.service.control.requests())
-
     # -------------------------------------------------------------------------------- reading
-    def log(self):
-        return self.home.log_text()[self.log_start:]
-
     def logged(self, pattern, after=None, timeout=30.0):
         """The first match of the regular expression in the log since the test began (or since
         the mark `after`), once there is one."""
         return self.walk.wait_for_match(pattern, self.log_start if after is None else after, timeout)
-
-    def calls(self, service):
-        return [r for r in self.service.control.requests()[self.requests_before:] if r.get("service") == service]
 
     # ------------------------------------------------------------------------------- steering
     def type_over(self, field, text):

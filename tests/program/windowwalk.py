@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import time
+import unittest
 from pathlib import Path
 
 from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, start_member_service,
@@ -722,3 +723,27 @@ class Walk:
         self.choose_in_list(window, self.window_spot(window, entries[0]))
 
 
+
+
+class SharedProgramRun(unittest.TestCase):
+    """A test class whose tests share one program run: the class sets `walk` up in its
+    setUpClass, and each test reads the log and the service's requests from its own start."""
+
+    walk = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.walk.close()
+
+    def setUp(self):
+        self.log_start = self.walk.log_mark()
+        self.requests_before = len(self.walk.service.control.requests())
+
+    def log(self):
+        """The log since the test began."""
+        return self.walk.home.log_text()[self.log_start:]
+
+    def calls(self, service):
+        """What reached the member service's `service` since the test began."""
+        return [r for r in self.walk.service.control.requests()[self.requests_before:]
+                if r.get("service") == service]

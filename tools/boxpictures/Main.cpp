@@ -69,14 +69,11 @@ juce::Font cjkFont()
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <output folder>\n", argv[0]);
+    const auto output = Pictures::outputFolder (argc, argv);
+    if (! output)
         return 2;
-    }
     juce::ScopedJuceInitialiser_GUI gui;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    folder.createDirectory();
+    const juce::File folder = *output;
     VornLocale::initGettext (0);  // the button texts from the catalogues beside the tool
     VornFonts::initialise();      // the program's own faces, as the boxes show them to a user
     bool ok = true;

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the picture tools share: a stage in the main window's colour, saving a component as
-// PNG files (at the scales asked for), a modal box placed on a stage with room for its
-// shadow, and a language's index in the locale table.
+// What the picture tools share: the output folder from the command line, a stage in the main
+// window's colour, saving a component as PNG files (at the scales asked for), a modal box
+// placed on a stage with room for its shadow, and a language's index in the locale table.
 
 #include "core/VornLocale.h"
 #include "ui/toolkit/ModalBox.h"
@@ -10,10 +10,29 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 
 namespace Linkora::Pictures
 {
 inline const juce::Colour windowColour (251, 251, 250);
+
+/** The folder a tool's one argument names (relative to the working folder), made if missing;
+    none, with the usage or the failure printed, when there is no such argument or no folder. */
+inline std::optional<juce::File> outputFolder (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: %s <output folder>\n", argv[0]);
+        return std::nullopt;
+    }
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! folder.createDirectory())
+    {
+        std::fprintf (stderr, "cannot create %s\n", folder.getFullPathName().toRawUTF8());
+        return std::nullopt;
+    }
+    return folder;
+}
 
 /** A background the size of what it shows, in the main window's colour. */
 struct Stage : juce::Component

@@ -2,6 +2,7 @@
 // and after a change: the status texts and buttons, the progress, the footer, the drawer half
 // closed and the window dimmed under a box. Usage: linkora-screen-pictures <output folder>
 
+#include "../picturesupport/PictureSaving.h"
 #include "core/MainWindowState.h"
 #include "core/VornLocale.h"
 #include "ui/screens/TrayMenuController.h"
@@ -38,14 +39,7 @@ struct PictureServices : MainWindowServices
 
 bool save (const juce::File& folder, const juce::String& name, juce::Component& component)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
-    return ok;
+    return Pictures::save (folder, name, component, { 1.0f });
 }
 
 /** Takes every state's progress a little way, so the bar shows. */
@@ -60,13 +54,11 @@ void showSomeProgress (MainWindow& window)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <output folder>\n", argv[0]);
+    const auto output = Pictures::outputFolder (argc, argv);
+    if (! output)
         return 2;
-    }
     juce::ScopedJuceInitialiser_GUI gui;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getChildFile ("screens");
+    const juce::File folder = output->getChildFile ("screens");
     folder.createDirectory();
     VornLocale::initGettext (0);
     VornFonts::initialise();

@@ -107,12 +107,32 @@ start_builder() {
 # Stops and resumes every process of the background build.
 pause_builder() { kill -STOP -- -"$builder" 2>/dev/null || true; }
 resume_builder() { kill -CONT -- -"$builder" 2>/dev/null || true; }
+# The background build's share of the machine: "idle" while tests run beside it, "normal" while
+# the script only waits for it. Idle priority takes only what nothing else wants, so on a machine
+# that other work keeps busy (a shared runner) an idle build would hardly move while we wait.
+# Compilers started later inherit the policy from the build that starts them.
+builder_priority() {
+  local pid
+  for pid in $(pgrep -g "$builder" 2>/dev/null); do
+    if [ "$1" = idle ]; then
+      chrt --idle -p 0 "$pid" 2>/dev/null || renice -n 19 -p "$pid" >/dev/null 2>&1 || true
+      ionice -c 3 -p "$pid" 2>/dev/null || true
+    else
+      chrt --other -p 0 "$pid" 2>/dev/null || true
+      ionice -c 2 -n 4 -p "$pid" 2>/dev/null || true
+    fi
+  done
+}
 # Waits until the background build of a preset is done, printing its output; fails with it.
+# Nothing else runs meanwhile, so the build has the machine's ordinary share while it is
+# waited for, and goes back to idle for the tests after it.
 wait_for_build() {
   local preset=$1 start=$SECONDS
+  builder_priority normal
   while [ ! -e "$marks/$preset" ] && kill -0 "$builder" 2>/dev/null; do
     sleep 1
   done
+  builder_priority idle
   sed -n "/^== $preset build /,/^-- $preset build /p" "$marks/log"
   if [ ! -e "$marks/$preset" ]; then
     echo "the $preset build failed" >&2

@@ -33,6 +33,10 @@ MENU_TOP, MENU_ROW = 2, 20
 HEADER_SPOT = (60, 30)
 
 
+class NoDump(AssertionError):
+    """A window could not be read: it went, or the X server kept refusing it."""
+
+
 class Walk:
     """One program run: X server, tray host, member web service and the program itself."""
 
@@ -239,7 +243,7 @@ class Walk:
         while the row is blank (not drawn yet, or the menu gone)."""
         try:
             width, _, pixel = self.pixels(menu)
-        except subprocess.CalledProcessError:
+        except NoDump:
             return None
         top = MENU_TOP + MENU_ROW * item
         level = lambda x, y: sum(pixel(x, y)) // 3  # noqa: E731
@@ -270,7 +274,7 @@ class Walk:
         def highlighted():
             try:
                 pixel = self.pixels(menu)[2]
-            except subprocess.CalledProcessError:
+            except NoDump:
                 return False
             return pixel(*spot) != pixel(*other)
         self.wait_until(highlighted, "the menu never highlighted %s" % MENU_ITEMS[item])
@@ -352,10 +356,22 @@ class Walk:
         shows now."""
         return xwd_pixels(self.xwd(window))
 
+    def painted(self, window, timeout=10.0):
+        """Waits until a window shows more than one colour. A window the X server has mapped
+        but the program not yet painted is one flat colour (black) and holds still like a
+        painted one: on a busy machine the first paint comes late."""
+        def look():
+            width, height, pixel = self.pixels(window)
+            return len({pixel(i, j) for j in range(0, height, 4) for i in range(0, width, 4)}) > 1
+        self.wait_until(look, "the window %s was never painted" % window, timeout)
+
     def settled_pixels(self, window, area, timeout=10.0):
-        """Like pixels(), once the window holds still in `area` (x, y, width, height): two
-        looks a fifth of a second apart agree, so animations and late paints are over."""
+        """Like pixels(), once the window is painted and holds still in `area` (x, y, width,
+        height): two looks a fifth of a second apart agree, so animations and late paints are
+        over."""
         x, y, w, h = area
+        if window is not None:
+            self.painted(window, timeout)
         return self.held_still(lambda: self.pixels(window), "the window %s in %s" % (window, area), timeout,
                                key=lambda seen: [seen[2](i, j) for j in range(y, y + h) for i in range(x, x + w)])
 
@@ -403,11 +419,23 @@ class Walk:
         """Gives the window the keyboard: with no window manager nothing else does."""
         self.xdotool("windowfocus", "--sync", window)
 
-    def xwd(self, window=None):
-        """The window (None: the whole screen) as xwd dumps it."""
+    def xwd(self, window=None, timeout=10.0):
+        """The window (None: the whole screen) as xwd dumps it. The X server refuses to read a
+        window that is not wholly shown at that moment (a busy machine has caught one between
+        two steps of its drawing), so a refused dump is asked again while the window exists;
+        one that went, or a refusal that lasts, fails with xwd's own words."""
         target = ["-id", str(window)] if window is not None else ["-root"]
-        return subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, check=True,
-                              timeout=30).stdout
+        deadline = deadline_after(timeout)
+        while True:
+            dump = subprocess.run(["xwd", "-silent", *target], env=self.env(), capture_output=True, timeout=30)
+            if dump.returncode == 0:
+                return dump.stdout
+            gone = window is not None and self.geometry(window, gone_ok=True) is None
+            if gone or time.monotonic() >= deadline:
+                raise NoDump("no dump of %s%s: %s\n%s" % (
+                    "the screen" if window is None else "window %s" % window, " (it went)" if gone else "",
+                    dump.stderr.decode(errors="replace").strip(), self.home.log_text()[-2500:]))
+            time.sleep(0.1)
 
     def area_pixels(self, area, window=None):
         """The colours of an area (x, y, width, height) of a window (None: the screen), row by row."""
@@ -472,7 +500,7 @@ class Walk:
         once the list is gone."""
         try:
             width, height, pixel = xwd_pixels(self.xwd(menu))
-        except subprocess.CalledProcessError:
+        except NoDump:
             return None
         column = [pixel(width - 4, y) for y in range(height)]
         runs, start = [], 0
@@ -565,6 +593,8 @@ class Walk:
         step are over, and an animation that pauses for less than `quiet` is too."""
         if area is not None:
             return self.settled_pixels(window, area, timeout)
+        if window is not None:
+            self.painted(window, timeout)
         return xwd_pixels(self.held_still(lambda: self.xwd(window), "the window %s" % window, timeout, quiet))
 
     def settled_picture(self, name, window=None, area=None):

@@ -34,7 +34,10 @@
 #include "platform/TerminationSignals.h"
 #include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/WindowFrame.h"
+#include "ui/toolkit/ThemedButtons.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
@@ -451,9 +454,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         tray->createTrayIcon();
     else
         LK_LOG (LogInfo, "no system tray: the tray icon is not shown\n");
-    tray->setItemEnabled (TrayMenuController::settingsItem, false);
-    window->setDrawerButtonEnabled (false);
-    window->updateCurrentBody();
+    window->getFrame().getDrawerButton().setEnabled (false);
+    window->getBodyHost().enter();
     window->bringToFront();
     HttpThread::getInstance()->startThread();
 

@@ -13,12 +13,22 @@
 #include "core/ResultCodes.h"
 #include "core/ResourceRegistry.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/main/BodyHost.h"
+#include "ui/screens/main/ImprintingHost.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/ModalBoxRunner.h"
+#include "ui/screens/main/ScreensUserInterface.h"
+#include "ui/screens/main/SitRepRouter.h"
+#include "ui/screens/main/WindowCommands.h"
+#include "ui/screens/main/WindowFrame.h"
+#include "ui/screens/main/WindowStateMachine.h"
 #include "ui/screens/PreparingBox.h"
 #include "ui/screens/tabs/LinkoraTab.h"
 #include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"
+#include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/ImageComponent.h"
+#include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornTheme.h"
@@ -136,11 +146,11 @@ struct FakeServices : MainWindowServices
     int runModalLoop (Modal& box) override
     {
         if (auto* window = MainWindow::getInstanceWithoutCreating())
-            maxOpen = juce::jmax (maxOpen, window->isModalBoxOpen() ? 1 : 0);
+            maxOpen = juce::jmax (maxOpen, window->getBoxes().isBoxOpen() ? 1 : 0);
         ++open;
         maxOpen = juce::jmax (maxOpen, open);
         shownBoxes.add (box.getName());
-        dimmedWhileOpen = MainWindow::getInstance()->isDimmed();
+        dimmedWhileOpen = MainWindow::getInstance()->getFrame().isDimmed();
         if (whileOpen)
             whileOpen();
         --open;
@@ -213,11 +223,11 @@ protected:
     /** Lets the drawer animation run to its end on the fake clock. */
     void finishDrawer()
     {
-        for (int frame = 0; frame < 20 && (window->isDrawerOpening() || window->isDrawerClosing()); ++frame)
+        for (int frame = 0; frame < 20 && (window->getFrame().isDrawerOpening() || window->getFrame().isDrawerClosing()); ++frame)
         {
             window->createComponentSnapshot (window->getLocalBounds());  // a painted frame
             fake->clock += 50;
-            window->stepDrawer();
+            window->getFrame().stepDrawer();
         }
     }
 
@@ -304,7 +314,7 @@ TEST_F (MainWindowTest, EachStateShowsItsTextsButtonsAndProgress)
         {
             EXPECT_EQ (panel.getProgressBar().getShownValue(), 0.0f) << "a new piece of work starts from nothing";
         }
-        EXPECT_EQ (window->isDrawerClosing(), c.closesDrawer);
+        EXPECT_EQ (window->getFrame().isDrawerClosing(), c.closesDrawer);
         EXPECT_EQ (fake->shownBoxes.joinIntoString (","), juce::String (c.box != nullptr ? c.box : ""));
         if (c.mode == StatusPanel::alternatingProgressMode)
         {
@@ -336,9 +346,9 @@ TEST_F (MainWindowTest, UploadTextsFollowTheDeviceKind)
     {
         SCOPED_TRACE (kind != nullptr ? kind : "no device");
         fake->device = kind != nullptr ? std::optional<DeviceFacts> (deviceOfKind (kind)) : std::nullopt;
-        EXPECT_EQ (window->uploadingText(), tr (band ? "MainWindow::uploading-torvane-data" : "MainWindow::uploading-workouts"));
-        EXPECT_EQ (window->uploadedText(), tr (band ? "MainWindow::torvane-data-successfully-uploaded" : "MainWindow::workouts-successfully-uploaded"));
-        EXPECT_EQ (window->noNewDataText(), tr (band ? "MainWindow::no-new-torvane-data" : "MainWindow::no-new-workouts"));
+        EXPECT_EQ (window->getStates().uploadingText(), tr (band ? "MainWindow::uploading-torvane-data" : "MainWindow::uploading-workouts"));
+        EXPECT_EQ (window->getStates().uploadedText(), tr (band ? "MainWindow::torvane-data-successfully-uploaded" : "MainWindow::workouts-successfully-uploaded"));
+        EXPECT_EQ (window->getStates().noNewDataText(), tr (band ? "MainWindow::no-new-torvane-data" : "MainWindow::no-new-workouts"));
     }
 }
 
@@ -374,14 +384,14 @@ TEST_F (MainWindowTest, TheReadyStatusFollowsTheDevice)
         window->setState (State::ConnectingToInternet);
         window->setState (State::DeviceReady);
         EXPECT_EQ (shownTexts(), c.texts);
-        EXPECT_EQ (window->getStatusAction(), c.toCalibrate > 0 ? MainWindow::calibrateAction : MainWindow::noAction);
+        EXPECT_EQ (window->getStates().getStatusAction(), c.toCalibrate > 0 ? MainWindow::calibrateAction : MainWindow::noAction);
         if (c.toCalibrate > 0)
         {
             window->getStatusPanel().takeTurn();
             EXPECT_EQ (shownTexts(), tr ("MainWindow::calibration-recommended") + " [" + tr ("ButtonText::MORE") + "]");
         }
-        EXPECT_TRUE (window->isDrawerButtonEnabled());
-        EXPECT_TRUE (window->getFactoryResetButton().isVisible());
+        EXPECT_TRUE (window->getFrame().getDrawerButton().isEnabled());
+        EXPECT_TRUE (window->getFrame().getFactoryResetButton().isVisible());
     }
 }
 
@@ -459,45 +469,45 @@ TEST_F (MainWindowTest, TheDrawerEasesThroughTheClockOneFrameAtATime)
         { false, 0, 446 }, { false, 200, 200 }, { false, 400, 117 },
     };
     for (const auto& [opening, t, height] : heights)
-        EXPECT_EQ (MainWindow::drawerHeightAt (opening, t), height) << (opening ? "opening " : "closing ") << t;
+        EXPECT_EQ (WindowFrame::drawerHeightAt (opening, t), height) << (opening ? "opening " : "closing ") << t;
 
     fake->device = deviceOfKind ("Kestrow");
-    window->setTheme (findTheme ("original"));  // a theme with a drawer button
-    window->setDrawerButtonEnabled (true);
+    window->getBodyHost().setTheme (findTheme ("original"));  // a theme with a drawer button
+    window->getFrame().getDrawerButton().setEnabled (true);
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
-    window->animateDrawer (true);
-    ASSERT_TRUE (window->isDrawerOpening());
+    window->getFrame().animateDrawer (true);
+    ASSERT_TRUE (window->getFrame().isDrawerOpening());
     const auto paintedFrame = [this] { window->createComponentSnapshot ({ 0, 0, 10, 10 }); };
 
     paintedFrame();
     fake->clock += 200;
-    window->stepDrawer();
+    window->getFrame().stepDrawer();
     EXPECT_EQ (window->getHeight(), 363);
     fake->clock += 100;
-    window->stepDrawer();
+    window->getFrame().stepDrawer();
     EXPECT_EQ (window->getHeight(), 363) << "no frame before the last one was painted";
     paintedFrame();
     fake->clock += 10;
-    window->stepDrawer();
-    EXPECT_EQ (window->getHeight(), MainWindow::drawerHeightAt (true, 310));
+    window->getFrame().stepDrawer();
+    EXPECT_EQ (window->getHeight(), WindowFrame::drawerHeightAt (true, 310));
     paintedFrame();
     fake->clock += 20;
-    window->stepDrawer();
-    EXPECT_EQ (window->getHeight(), MainWindow::drawerHeightAt (true, 310)) << "at most one frame per 33 ms";
+    window->getFrame().stepDrawer();
+    EXPECT_EQ (window->getHeight(), WindowFrame::drawerHeightAt (true, 310)) << "at most one frame per 33 ms";
     paintedFrame();
     fake->clock += 200;
-    window->stepDrawer();
+    window->getFrame().stepDrawer();
     EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
-    EXPECT_FALSE (window->isDrawerOpening());
+    EXPECT_FALSE (window->getFrame().isDrawerOpening());
 
-    window->animateDrawer (true);
-    EXPECT_FALSE (window->isDrawerOpening()) << "an open drawer does not open again";
-    window->closeDrawer();
+    window->getFrame().animateDrawer (true);
+    EXPECT_FALSE (window->getFrame().isDrawerOpening()) << "an open drawer does not open again";
+    window->getFrame().animateDrawer (false);
     finishDrawer();
     EXPECT_EQ (window->getHeight(), MainWindow::closedHeight);
     auto* tray = TrayMenuController::getInstance();
     EXPECT_TRUE (tray->isItemEnabled (TrayMenuController::settingsItem)) << "a closed drawer can be opened from the tray";
-    window->animateDrawer (true);
+    window->getFrame().animateDrawer (true);
     EXPECT_FALSE (tray->isItemEnabled (TrayMenuController::settingsItem));
 }
 
@@ -530,7 +540,7 @@ TEST_F (MainWindowTest, PlacementFollowsTheOffsets)
         { { 100, 50, 1021, 546 }, 0, 0, { 250, 100 } },
     };
     for (const auto& [parent, x, y, expected] : cases)
-        EXPECT_EQ (MainWindow::placementFor (parent, x, y), expected) << x << " " << y;
+        EXPECT_EQ (WindowFrame::placementFor (parent, x, y), expected) << x << " " << y;
 }
 
 //==============================================================================
@@ -542,28 +552,28 @@ TEST_F (MainWindowTest, HeldBoxesShowInOrderAndOneAtATime)
 {
     fake->device = deviceOfKind ("Kestrow");
     window->setState (State::DeviceReady);
-    window->queueModalBox (std::make_unique<NamedBox> ("first"), true, 1);
-    window->queueModalBox (std::make_unique<NamedBox> ("second"), true, 2);
-    window->queueModalBox (std::make_unique<NamedBox> ("not ready"), false, 1);
+    window->getBoxes().queue (std::make_unique<NamedBox> ("first"), true, 1);
+    window->getBoxes().queue (std::make_unique<NamedBox> ("second"), true, 2);
+    window->getBoxes().queue (std::make_unique<NamedBox> ("not ready"), false, 1);
     fake->whileOpen = [this] {
-        window->pollPendingModalBox();
-        window->pollPendingModalBox();
+        window->getBoxes().poll();
+        window->getBoxes().poll();
     };
 
-    window->pollPendingModalBox();
+    window->getBoxes().poll();
     EXPECT_TRUE (fake->shownBoxes.isEmpty()) << "the first tick only notes it";
     for (int tick = 0; tick < 10; ++tick)
-        window->pollPendingModalBox();
+        window->getBoxes().poll();
     EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "first,second");
     EXPECT_EQ (fake->maxOpen, 1);
-    EXPECT_EQ (window->getNumPendingModalBoxes(), 1);
+    EXPECT_EQ (window->getBoxes().getNumPending(), 1);
     EXPECT_TRUE (fake->dimmedWhileOpen);
-    EXPECT_FALSE (window->isDimmed());
+    EXPECT_FALSE (window->getFrame().isDimmed());
 
-    window->setPendingModalBoxReady (true, 0);
+    window->getBoxes().setHeadReady (true, 0);
     for (int tick = 0; tick < 4; ++tick)
-        window->pollPendingModalBox();
-    EXPECT_EQ (window->getNumPendingModalBoxes(), 1) << "a box with nothing to show waits";
+        window->getBoxes().poll();
+    EXPECT_EQ (window->getBoxes().getNumPending(), 1) << "a box with nothing to show waits";
 }
 
 // The first-use screen is held when the device arrives, before its pictures are in: the
@@ -593,19 +603,19 @@ TEST_F (MainWindowTest, AHeldBoxThatPreparesItselfShowsOnceItIsReady)
     window->setServices (std::move (made));
     services->device = deviceOfKind ("Torvane");
     services->device->userDisplayName = "";
-    window->newDevice();
+    window->getStates().newDevice();
     window->setState (State::DeviceReady);
     ASSERT_NE (services->held, nullptr);
     for (int tick = 0; tick < 4; ++tick)
-        window->pollPendingModalBox();
+        window->getBoxes().poll();
     EXPECT_TRUE (services->shownBoxes.isEmpty()) << "still downloading";
 
     services->held->prepared = true;
     services->held->items = 3;
     for (int tick = 0; tick < 4; ++tick)
-        window->pollPendingModalBox();
+        window->getBoxes().poll();
     EXPECT_EQ (services->shownBoxes.joinIntoString (","), "first use");
-    EXPECT_FALSE (window->hasPendingModalBox());
+    EXPECT_FALSE (window->getBoxes().hasPending());
 }
 
 // While any box runs, About and Restore are off; afterwards About is on again and Restore
@@ -629,6 +639,30 @@ TEST_F (MainWindowTest, TheTrayItemsFollowTheBoxes)
         EXPECT_TRUE (tray->isItemEnabled (TrayMenuController::aboutItem));
         EXPECT_EQ (tray->isItemEnabled (TrayMenuController::restoreItem), ! attached);
     }
+}
+
+// Restore is offered while the window waits without a device. The escape hatch asked for
+// withdraws it until the window waits without one again: a new wait for a device, or the last
+// box closing with none attached.
+TEST_F (MainWindowTest, TheEscapeHatchAskedForWithdrawsRestoreUntilTheWindowWaitsAgain)
+{
+    auto* tray = TrayMenuController::getInstance();
+    const auto restoreOffered = [tray] { return tray->isItemEnabled (TrayMenuController::restoreItem); };
+    ScreensUserInterface screens;
+    window->setState (State::NoDevice);
+    ASSERT_TRUE (restoreOffered());
+
+    screens.disableRestoreMenuItem();
+    EXPECT_FALSE (restoreOffered());
+    window->setState (State::ExpectingDevice);
+    EXPECT_FALSE (restoreOffered()) << "a device is expected";
+    window->setState (State::NoDevice);
+    EXPECT_TRUE (restoreOffered());
+
+    screens.disableRestoreMenuItem();
+    NamedBox box ("box");
+    window->runModalBox (&box);
+    EXPECT_TRUE (restoreOffered()) << "the last box closed with no device attached";
 }
 
 // The device goes while a held box is open in a real modal loop: the window's next state ends
@@ -656,20 +690,20 @@ TEST_F (MainWindowTest, ADeviceThatGoesWhileAHeldBoxIsOpenEndsItWithoutReenterin
 
     auto box = std::make_unique<PlainBox> (juce::String(), juce::String(), "OK", window, false);
     box->setName ("first use");
-    window->queueModalBox (std::move (box), true, 1);
-    window->queueModalBox (std::make_unique<NamedBox> ("next"), true, 1);
+    window->getBoxes().queue (std::move (box), true, 1);
+    window->getBoxes().queue (std::make_unique<NamedBox> ("next"), true, 1);
     services->whileOpen = [this, services] {
         services->device.reset();                       // unplugged
         window->setState (State::PreparingDevice);      // ... and the controller says so
-        window->pollPendingModalBox();
-        window->pollPendingModalBox();
-        window->showPendingModalBox();                  // even asked directly: not inside a box
+        window->getBoxes().poll();
+        window->getBoxes().poll();
+        window->getBoxes().showPending();                  // even asked directly: not inside a box
     };
-    window->showPendingModalBox();
+    window->getBoxes().showPending();
     EXPECT_EQ (services->shownBoxes.joinIntoString (","), "first use");
     EXPECT_EQ (services->maxOpen, 1);
-    EXPECT_FALSE (window->isModalBoxOpen());
-    EXPECT_EQ (window->getNumPendingModalBoxes(), 1) << "the next box still waits for a device";
+    EXPECT_FALSE (window->getBoxes().isBoxOpen());
+    EXPECT_EQ (window->getBoxes().getNumPending(), 1) << "the next box still waits for a device";
 }
 
 //==============================================================================
@@ -718,17 +752,17 @@ TEST_F (MainWindowTest, SituationReportsGoWhereTheyBelong)
         SCOPED_TRACE (c.what);
         auto screen = std::make_unique<FakeImprinting>();
         screen->takesReports = c.imprintingTakes;
-        window->setImprintingScreen (c.imprinting ? std::move (screen) : nullptr);
+        window->getImprinting().setScreen (c.imprinting ? std::move (screen) : nullptr);
         fake->lastBody->takesReports = c.bodyTakes;
         fake->shownBoxes.clear();
         window->setStatusText ("before");
         window->statusButtonClicked();  // any action left from before is used up
 
-        EXPECT_EQ (window->showSitRep (c.report()), c.result);
+        EXPECT_EQ (window->getSitReps().show (c.report()), c.result);
         EXPECT_EQ (fake->shownBoxes.joinIntoString (","), juce::String (c.box));
         EXPECT_EQ (shownTexts(), c.status);
-        EXPECT_EQ (window->getStatusAction(), c.action);
-        window->removeImprintingScreen();
+        EXPECT_EQ (window->getStates().getStatusAction(), c.action);
+        window->getImprinting().removeScreen();
     }
 }
 
@@ -742,7 +776,7 @@ TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversI
     ASSERT_NE (first, nullptr);
     EXPECT_FALSE (first->navigationLocked);
 
-    window->setImprintingScreen (std::make_unique<FakeImprinting>());
+    window->getImprinting().setScreen (std::make_unique<FakeImprinting>());
     EXPECT_TRUE (first->navigationLocked);
     EXPECT_TRUE (first->isEnabled());
 
@@ -753,7 +787,7 @@ TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversI
     auto* second = fake->lastBody;
     EXPECT_TRUE (second->navigationLocked);
 
-    window->removeImprintingScreen();
+    window->getImprinting().removeScreen();
     EXPECT_FALSE (second->navigationLocked);
     EXPECT_TRUE (second->isEnabled());
 }
@@ -767,15 +801,15 @@ TEST_F (MainWindowTest, AnImprintingScreenGoesWithItsBandButNotWhileTheBandResta
     window->setState (State::DeviceReady);
     auto screen = std::make_unique<FakeImprinting>();
     auto* shown = screen.get();
-    window->setImprintingScreen (std::move (screen));
-    ASSERT_EQ (window->getImprintingScreen(), shown);
+    window->getImprinting().setScreen (std::move (screen));
+    ASSERT_EQ (window->getImprinting().getScreen(), shown);
 
     window->setState (State::ExpectingDevice);
-    EXPECT_EQ (window->getImprintingScreen(), shown);
+    EXPECT_EQ (window->getImprinting().getScreen(), shown);
 
     fake->device.reset();
     window->setState (State::NoDevice);
-    EXPECT_EQ (window->getImprintingScreen(), nullptr);
+    EXPECT_EQ (window->getImprinting().getScreen(), nullptr);
 }
 
 // The suggestion to calibrate ends when the user reaches the calibration tab, by its side
@@ -793,9 +827,9 @@ TEST_F (MainWindowTest, TheCalibrationSuggestionLeadsToTheCalibrationTabAndEndsT
         window->setState (State::DeviceReady);
         auto* body = fake->lastTabbedBody;
         ASSERT_NE (body, nullptr);
-        ASSERT_NE (window->getCalibrationTab(), nullptr);
-        EXPECT_EQ (window->getCalibrationTab()->getBodyName(), "calibrate");
-        EXPECT_TRUE (window->isCalibrationSuggested());
+        ASSERT_NE (window->getBodyHost().getCalibrationTab(), nullptr);
+        EXPECT_EQ (window->getBodyHost().getCalibrationTab()->getBodyName(), "calibrate");
+        EXPECT_TRUE (window->getStates().isCalibrationSuggested());
         EXPECT_EQ (body->getBodyName(), "profile");
 
         if (byMore)
@@ -804,7 +838,7 @@ TEST_F (MainWindowTest, TheCalibrationSuggestionLeadsToTheCalibrationTabAndEndsT
             body->getSideNavButton (1)->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_EQ (body->getBodyName(), "calibrate");
-        EXPECT_FALSE (window->isCalibrationSuggested());
+        EXPECT_FALSE (window->getStates().isCalibrationSuggested());
         EXPECT_FALSE (shownTexts().contains (recommended)) << shownTexts();
     }
 }
@@ -834,13 +868,13 @@ TEST_F (MainWindowTest, MoreWithOneSensorToCalibrateOffersTheOneBoxCalibration)
         fake->device->sensorsToCalibrate = c.sensors;
         window->setState (State::ConnectingToInternet);
         window->setState (State::DeviceReady);
-        ASSERT_EQ (window->getStatusAction(), MainWindow::calibrateAction);
+        ASSERT_EQ (window->getStates().getStatusAction(), MainWindow::calibrateAction);
         window->statusButtonClicked();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_EQ (fake->shownBoxes.joinIntoString (","), c.boxes);
         ASSERT_NE (fake->lastTabbedBody, nullptr);
         EXPECT_EQ (fake->lastTabbedBody->getBodyName(), c.tabShown);
-        EXPECT_FALSE (window->isCalibrationSuggested());
+        EXPECT_FALSE (window->getStates().isCalibrationSuggested());
         finishDrawer();
     }
 }
@@ -859,14 +893,14 @@ TEST_F (MainWindowTest, MoreOpensTheDrawerOnlyOnACalibrationTab)
         window->setState (State::ConnectingToInternet);
         window->setState (State::DeviceReady);
         window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
-        ASSERT_EQ (window->getStatusAction(), MainWindow::calibrateAction);
-        ASSERT_EQ (window->getCalibrationTab() != nullptr, withCalibrationTab);
+        ASSERT_EQ (window->getStates().getStatusAction(), MainWindow::calibrateAction);
+        ASSERT_EQ (window->getBodyHost().getCalibrationTab() != nullptr, withCalibrationTab);
 
         auto& more = window->getStatusPanel().getButton();
         more.triggerClick();
-        dispatchUntil ([this] { return window->getStatusAction() != MainWindow::calibrateAction; });
-        EXPECT_EQ (window->getStatusAction(), MainWindow::noAction);
-        EXPECT_EQ (window->isDrawerOpening(), withCalibrationTab);
+        dispatchUntil ([this] { return window->getStates().getStatusAction() != MainWindow::calibrateAction; });
+        EXPECT_EQ (window->getStates().getStatusAction(), MainWindow::noAction);
+        EXPECT_EQ (window->getFrame().isDrawerOpening(), withCalibrationTab);
         if (withCalibrationTab)
         {
             EXPECT_EQ (fake->lastTabbedBody->getBodyName(), "calibrate");
@@ -881,7 +915,7 @@ TEST_F (MainWindowTest, MoreOpensTheDrawerOnlyOnACalibrationTab)
 TEST_F (MainWindowTest, AReportHandedOverLaterIsShownOnceThePassHasReturned)
 {
     fake->device = deviceOfKind ("Kestrow");
-    window->showSitRepLater (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", false, false, {}, {}, {}));
+    window->getSitReps().showLater (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", false, false, {}, {}, {}));
     EXPECT_TRUE (fake->shownBoxes.isEmpty());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (fake->shownBoxes.joinIntoString (","), "alert gone [|ButtonText::OK]");
@@ -909,7 +943,7 @@ TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
     };
     const auto deviceName = getResourceImage ("device_name_torvane_png");
     const auto bandHeader = findTheme ("torvane")->getHeaderImage();
-    ASSERT_FALSE (bandHeader == window->getHeaderImage());
+    ASSERT_FALSE (bandHeader == window->getBodyHost().getHeaderImage());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -920,17 +954,17 @@ TEST_F (MainWindowTest, ANewDeviceIsPreparedForOnlyWhenItCanBeServed)
         fake->device->userDisplayName = c.displayName;
         fake->device->supported = c.supported;
         fake->device->firmwareOsIncompatible = c.firmwareOsIncompatible;
-        window->newDevice();
+        window->getStates().newDevice();
         EXPECT_EQ (window->getState(), c.state);
-        const auto* image = dynamic_cast<ImageComponent*> (&window->getDeviceNameImage());
+        const auto* image = &window->getFrame().getDeviceNameImage();
         ASSERT_NE (image, nullptr);
         EXPECT_EQ (image->getImage() == deviceName, c.nameShown);
         // The family's header comes with its name, before the device is ready.
         if (c.nameShown)
         {
-            EXPECT_TRUE (window->getHeaderImage() == bandHeader);
+            EXPECT_TRUE (window->getBodyHost().getHeaderImage() == bandHeader);
         }
-        EXPECT_EQ (window->hasPendingModalBox(), c.firstUseHeld);
+        EXPECT_EQ (window->getBoxes().hasPending(), c.firstUseHeld);
         EXPECT_EQ (fake->shownBoxes.joinIntoString (","), c.boxes);
     }
 }
@@ -969,21 +1003,21 @@ TEST_F (MainWindowTest, AlertsFromReportsChooseTheirButtons)
     fake->device = deviceOfKind ("Kestrow");
     SitRep empty;
     empty.realm = SitRep::realmWeb;
-    window->alertFromSitRep (empty);
+    window->getSitReps().alertFrom (empty);
     EXPECT_EQ (fake->shownBoxes[0], "alert unspecified error [|ButtonText::OK]");
 
     fake->awaitingRetry = true;
-    window->alertFromSitRep (SitRep (new WebException()));
+    window->getSitReps().alertFrom (SitRep (new WebException()));
     EXPECT_EQ (fake->shownBoxes[1], "alert " + tr ("MainWindow::no-internet-connection") + " [ButtonText::CANCEL|ButtonText::TRY AGAIN]");
     EXPECT_EQ (fake->retries, 1);
     fake->awaitingRetry = false;
-    window->alertFromSitRep (SitRep (new WebException()));
+    window->getSitReps().alertFrom (SitRep (new WebException()));
     EXPECT_EQ (fake->retries, 1);
 
-    window->alertFromSitRep (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
+    window->getSitReps().alertFrom (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
     EXPECT_EQ (fake->quits, 1);
     fake->nextResult = ModalResult::otherButton;
-    window->alertFromSitRep (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
+    window->getSitReps().alertFrom (SitRep (SitRep::realmDeviceFlow, "Kestrow", "gone", true, false, {}, {}, {}));
     EXPECT_EQ (fake->quits, 1);
 }
 
@@ -1007,7 +1041,7 @@ TEST_F (MainWindowTest, BodiesAndThemesFollowTheDeviceKind)
         EXPECT_EQ (fake->bodiesMade, bodies);
         EXPECT_EQ (window->getTheme(), findTheme (theme));
     }
-    EXPECT_EQ (MainWindow::themeForKind ({}), findTheme ("default"));
+    EXPECT_EQ (BodyHost::themeForKind ({}), findTheme ("default"));
 }
 
 //==============================================================================
@@ -1106,7 +1140,7 @@ TEST_F (MainWindowTest, TheVersionLabelAndAboutShowTheVersionBoxBetweenTheBodysH
     ASSERT_NE (fake->lastBody, nullptr);
     auto* body = fake->lastBody;
 
-    dynamic_cast<juce::Button&> (window->getVersionLabel()).triggerClick();
+    window->getFrame().getVersionLabel().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     window->menuAbout();
     EXPECT_EQ (fake->shownBoxes, juce::StringArray ({ "version", "version" }));
@@ -1127,17 +1161,17 @@ TEST_F (MainWindowTest, OnlyAConfirmedFactoryResetIsRequested)
         fake->device = deviceOfKind ("Torvane");
         fake->resets.clear();
         window->setState (State::DeviceReady);
-        window->setBodyNavigationLocked (false);
+        window->getBodyHost().setNavigationLocked (false);
         fake->nextResult = c.answer;
-        window->confirmFactoryReset();
+        window->getCommands().confirmFactoryReset();
         EXPECT_EQ (fake->shownBoxes[fake->shownBoxes.size() - 1], "factory reset");
         EXPECT_EQ (fake->resets, c.requests);
-        EXPECT_EQ (window->isBodyNavigationLocked(), c.locked);
+        EXPECT_EQ (window->getBodyHost().isNavigationLocked(), c.locked);
         window->setState (State::NoDevice);
     }
     fake->device.reset();
     fake->shownBoxes.clear();
-    window->confirmFactoryReset();
+    window->getCommands().confirmFactoryReset();
     EXPECT_TRUE (fake->shownBoxes.isEmpty()) << "no device, no question";
 }
 
@@ -1148,10 +1182,10 @@ TEST_F (MainWindowTest, HelpAsksForThePageOfTheTabShown)
     window->setState (State::DeviceReady);
     ASSERT_NE (fake->lastTabbedBody, nullptr);
     fake->lastTabbedBody->showTab ("calibrate");
-    window->openHelp();
+    window->getCommands().openHelp();
     window->setState (State::NoDevice);
     fake->device.reset();
-    window->openHelp();
+    window->getCommands().openHelp();
     EXPECT_EQ (fake->helpKeys, juce::StringArray ({ "calibrate", "calibrate" }))
         << "the body stays with the window after the device goes";
 }
@@ -1183,22 +1217,22 @@ TEST_F (MainWindowTest, TheDrawerOpensOnceTheProfileIsSyncedAndTheWindowRunsMean
     fake->device = deviceOfKind ("Kestrow");
     window->setState (State::DeviceReady);
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
-    window->setDrawerButtonEnabled (true);
+    window->getFrame().getDrawerButton().setEnabled (true);
 
     window->menuSettings();
     EXPECT_EQ (fake->profileSyncRequests, 1);
-    EXPECT_TRUE (window->isDrawerWaitingForProfileSync());
-    EXPECT_FALSE (window->isDrawerOpening());
-    window->getDrawerButton().triggerClick();
+    EXPECT_TRUE (window->getCommands().isWaitingForProfileSync());
+    EXPECT_FALSE (window->getFrame().isDrawerOpening());
+    window->getFrame().getDrawerButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (fake->profileSyncRequests, 1) << "a second click while waiting asks nothing more";
 
     // Messages keep flowing while the drawer waits; the sync ends, and the drawer opens.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-    EXPECT_FALSE (window->isDrawerOpening());
+    EXPECT_FALSE (window->getFrame().isDrawerOpening());
     fake->profileSyncRequested = false;
-    EXPECT_TRUE (waitUntil ([this] { return window->isDrawerOpening(); }, 5000, 5, true));
-    EXPECT_FALSE (window->isDrawerWaitingForProfileSync());
+    EXPECT_TRUE (waitUntil ([this] { return window->getFrame().isDrawerOpening(); }, 5000, 5, true));
+    EXPECT_FALSE (window->getCommands().isWaitingForProfileSync());
     finishDrawer();
 
     // Open: Settings does nothing, the drawer button closes it.
@@ -1209,9 +1243,9 @@ TEST_F (MainWindowTest, TheDrawerOpensOnceTheProfileIsSyncedAndTheWindowRunsMean
 TEST_F (MainWindowTest, TheDrawerLooksForItsNextFrameOncePerFrameNotEveryMillisecond)
 {
     fake->device = deviceOfKind ("Kestrow");
-    window->setTheme (findTheme ("original"));
+    window->getBodyHost().setTheme (findTheme ("original"));
     window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
-    window->animateDrawer (true);
+    window->getFrame().animateDrawer (true);
     EXPECT_EQ (window->getTimerInterval (MainWindow::drawerTimer), MainWindow::frameMs);
 }
 

@@ -6,7 +6,10 @@
 #include "core/MainWindowState.h"
 #include "core/VornLocale.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/WindowFrame.h"
+#include "ui/screens/main/WindowStateMachine.h"
 #include "ui/toolkit/ModalBox.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
@@ -85,12 +88,12 @@ int main (int argc, char** argv)
             device.showsUploadResult = juce::String (kind) != "Zylbase";
             services->device = device;
             window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
-            window->newDevice();
+            window->getStates().newDevice();
             window->setState (MainWindowState::DeviceReady);
             for (int s = 0; s <= (int) MainWindowState::ImprintingReady; ++s)
             {
                 const auto state = (MainWindowState) s;
-                window->newDevice();
+                window->getStates().newDevice();
                 window->setState (state == MainWindowState::ConnectingToInternet ? MainWindowState::FirmwareUpdated
                                                                                 : MainWindowState::ConnectingToInternet);
                 // A box a state opens is pictured too, with the window dimmed under it.
@@ -108,7 +111,7 @@ int main (int argc, char** argv)
             window->getStatusPanel().takeTurn();
             window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
             ok = save (folder, juce::String (kind).toLowerCase() + "-alternate-text", *window) && ok;
-            window->setSize (MainWindow::windowWidth, MainWindow::drawerHeightAt (false, 200));
+            window->setSize (MainWindow::windowWidth, WindowFrame::drawerHeightAt (false, 200));
             ok = save (folder, juce::String (kind).toLowerCase() + "-drawer-closing", *window) && ok;
             window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
             ok = save (folder, juce::String (kind).toLowerCase() + "-drawer-closed", *window) && ok;
@@ -117,7 +120,7 @@ int main (int argc, char** argv)
         // No device: the default theme, and the window dimmed under a box.
         services->device.reset();
         window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
-        window->setTheme (findTheme ("default"));
+        window->getBodyHost().setTheme (findTheme ("default"));
         window->setState (MainWindowState::NoDevice);
         window->timerCallback (MainWindow::noDeviceTimer);
         ok = save (folder, "default-no-device", *window) && ok;

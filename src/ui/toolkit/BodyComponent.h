@@ -46,6 +46,10 @@ public:
     virtual void suspend() {}
     virtual void resume() {}
 
+    /** A task the body left half done starts again from its first step (the drawer closed,
+        or opens anew); nothing here. */
+    virtual void startOver() {}
+
     /** A modal box opens over the body, and closes again; nothing here. */
     virtual void modalBoxOpening() {}
     virtual void modalBoxClosed() {}

@@ -15,6 +15,10 @@ public:
     /** Shows the component, waits until it is answered and returns the answer. Message thread. */
     virtual int runModal() = 0;
 
+    /** What the box has to tell the user once it has closed, in a box of its own (empty:
+        nothing; so here). */
+    virtual juce::String getClosingNotice() const { return {}; }
+
     /** Lets through the presses that a ReachableUnderBoxes component takes while a box runs;
         everything else outside the box stays blocked. */
     bool canModalEventBeSentToComponent (const juce::Component* target) override;

@@ -17,9 +17,13 @@
 #include "ui/screens/calibration/CalibrationStep2Tab.h"
 #include "ui/screens/calibration/CalibrationText.h"
 #include "ui/screens/TrayMenuController.h"
+#include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/main/WindowFrame.h"
+#include "ui/screens/main/WindowStateMachine.h"
 #include "ui/screens/main/MainWindowServices.h"
 #include "ui/screens/main/StatusPanel.h"
+#include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"
@@ -48,7 +52,7 @@ public:
 /** Lets the drawer animation run, frame by painted frame, until it stops. */
 void waitForDrawer (MainWindow& window)
 {
-    for (int i = 0; i < 2000 && (window.isDrawerOpening() || window.isDrawerClosing()); ++i)
+    for (int i = 0; i < 2000 && (window.getFrame().isDrawerOpening() || window.getFrame().isDrawerClosing()); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 } // namespace
@@ -365,12 +369,12 @@ TEST_F (CalibrationScreensTest, AClosedDrawerTakesTheCalibrationBackToStep1)
     window->setServices (std::make_unique<ServicesWithoutCalibrationBox>());
     const auto facts = window->getServices().getCurrentDeviceFacts();
     ASSERT_TRUE (facts.has_value());
-    window->buildBody (*facts);
-    auto* tab = dynamic_cast<CalibrateTab*> (window->getCalibrationTab());
+    window->getBodyHost().buildBody (*facts);
+    auto* tab = dynamic_cast<CalibrateTab*> (window->getBodyHost().getCalibrationTab());
     ASSERT_NE (tab, nullptr);
-    window->setDrawerButtonEnabled (true);
+    window->getFrame().getDrawerButton().setEnabled (true);
     window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
-    window->getBody()->showTab (CalibrateTab::tabName);
+    window->getBodyHost().getBody()->showTab (CalibrateTab::tabName);
 
     auto& step1 = tab->getStep1();
     step1.getSensorChooser().setSelectedItemIndex (indexOfSensor (uncalibratedSensor), juce::sendNotificationSync);
@@ -379,18 +383,18 @@ TEST_F (CalibrationScreensTest, AClosedDrawerTakesTheCalibrationBackToStep1)
     dispatchUntil ([tab] { return tab->getCurrentStep() == 1; });
     ASSERT_EQ (tab->getCurrentStep(), 1);
 
-    window->getDrawerButton().triggerClick();   // the drawer is open: the button closes it
-    dispatchUntil ([window] { return window->isDrawerClosing(); });
+    window->getFrame().getDrawerButton().triggerClick();   // the drawer is open: the button closes it
+    dispatchUntil ([window] { return window->getFrame().isDrawerClosing(); });
     waitForDrawer (*window);
     ASSERT_EQ (window->getHeight(), MainWindow::closedHeight);
     EXPECT_EQ (tab->getCurrentStep(), 0) << "the drawer closed on step 2";
 
-    window->setStatusAction (MainWindow::calibrateAction);
+    window->getStates().setStatusAction (MainWindow::calibrateAction);
     window->getStatusPanel().getButton().triggerClick();
-    dispatchUntil ([window] { return window->isDrawerOpening(); });
+    dispatchUntil ([window] { return window->getFrame().isDrawerOpening(); });
     waitForDrawer (*window);
     EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
-    EXPECT_EQ (window->getBody()->getBodyName(), std::string (CalibrateTab::tabName));
+    EXPECT_EQ (window->getBodyHost().getBody()->getBodyName(), std::string (CalibrateTab::tabName));
     EXPECT_EQ (tab->getCurrentStep(), 0) << "MORE opened the drawer";
     EXPECT_TRUE (step1.isVisible());
 }

@@ -32,6 +32,8 @@ public:
 
     /** Rebuilds both steps and shows step 1 (the drawer closing, an accepted calibration). */
     void showFirstStep();
+    /** The drawer closed or opens anew: the calibration starts again from its first step. */
+    void startOver() override { showFirstStep(); }
     /** Makes step 0 or 1 the visible step, without rebuilding it, and enters it. */
     void showStep (int index);
     int getCurrentStep() const { return m_currentStep; }

@@ -1,6 +1,7 @@
 # The shoe-sensor unit's calibration tab, its two steps and its boxes.
 target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CalibrateTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalibrationBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationDistance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationPopupStep1.cpp

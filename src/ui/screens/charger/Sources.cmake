@@ -2,6 +2,7 @@
 # boxes and the pairing of the pucks.
 target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Animator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChargerBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChargerScreens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LedAnimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorPairing.cpp

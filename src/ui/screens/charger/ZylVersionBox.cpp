@@ -262,6 +262,11 @@ void ZylVersionBox::sensorStatus (unsigned int /*docked*/, unsigned int ready)
     m_lastReady = (juce::uint8) ready;
 }
 
+juce::String ZylVersionBox::getClosingNotice() const
+{
+    return m_sensorsPaired ? getPrePairConfirmationText() : juce::String();
+}
+
 juce::String ZylVersionBox::getPrePairConfirmationText() const
 {
     static const juce::String format = translate ("AlertBox::prepair-confirmation");

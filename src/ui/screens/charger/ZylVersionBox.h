@@ -19,8 +19,9 @@ namespace Linkora
     The pairing is stepped by a timer of the box's own, so that it also ends (and the box with
     it) when the charger goes or the time runs out while the poller has no charger to read.
 
-    A pairing ends the box with rightmostButton (2) however it ended; the main window then reads
-    isSensorsPaired() and, when set, shows getPrePairConfirmationText(). Message thread.
+    A pairing ends the box with rightmostButton (2) however it ended; once the pucks are paired,
+    the box's closing notice is getPrePairConfirmationText(), which the main window shows.
+    Message thread.
 */
 class ZylVersionBox : public VersionBox, private ChargerPollerListener, private juce::Timer
 {
@@ -53,6 +54,8 @@ public:
     const juce::String& getEmail() const noexcept { return m_email; }
     /** The confirmation naming the member's e-mail address. */
     juce::String getPrePairConfirmationText() const;
+    /** After a pairing, the confirmation naming with whose account the pucks were paired. */
+    juce::String getClosingNotice() const override;
 
     juce::Button* getPairButton() const noexcept { return m_pair.get(); }
     ZylVersionSensorInfo* getSensorRow (int bay) const noexcept { return m_rows[(size_t) bay]; }

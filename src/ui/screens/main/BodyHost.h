@@ -33,12 +33,15 @@ public:
     void setTheme (VornTheme* theme);
     VornTheme* getTheme() const { return m_theme; }
     VornTheme* applyDeviceTheme (const DeviceFacts& device);
+    /** The header drawn now: the theme's, or a new device's before its theme is applied. */
     const juce::Image& getHeaderImage() const { return m_headerImage; }
     /** A new device's header before its theme is applied. */
     void showHeaderOf (const juce::String& kindName);
 
+    /** Builds the body for the device unless the body is already for its kind. */
     void buildBody (const DeviceFacts& device);
     BodyComponent* getBody() const { return m_body.get(); }
+    /** The body's tab named "calibrate"; null when it has none. */
     BodyComponent* getCalibrationTab() const { return m_calibrationTab; }
 
     void setNavigationLocked (bool locked);

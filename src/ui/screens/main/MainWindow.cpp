@@ -3,6 +3,7 @@
 #include "ImprintingHost.h"
 #include "ModalBoxRunner.h"
 #include "SitRepRouter.h"
+#include "TrayMenuFlags.h"
 #include "WindowCommands.h"
 #include "WindowFrame.h"
 #include "WindowStateMachine.h"
@@ -11,7 +12,6 @@
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ProcessLocks.h"
-#include "devices/AttributeKeys.h"
 #include "devices/DeviceManager.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
@@ -81,14 +81,15 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     juce::MultiTimer& windowTimers = *this;
     juce::Button::Listener& buttons = *this;
     juce::KeyListener& keys = *this;
+    m_tray = std::make_unique<TrayMenuFlags>();
     m_bodyHost = std::make_unique<BodyHost> (*this);
-    m_frame = std::make_unique<WindowFrame> (*this, buttons, windowTimers, drawerTimer);
+    m_frame = std::make_unique<WindowFrame> (*this, buttons, windowTimers, drawerTimer, *m_tray);
     m_bodyHost->setFrame (*m_frame);
     m_imprinting = std::make_unique<ImprintingHost> (*this, *m_bodyHost, m_frame->getStatusPanel(), windowTimers);
-    m_boxes = std::make_unique<ModalBoxRunner> (*this, *m_frame, *m_imprinting, keys, windowTimers);
-    m_states = std::make_unique<WindowStateMachine> (*this, *m_frame, *m_bodyHost, *m_imprinting, *m_boxes, windowTimers);
-    m_sitReps = std::make_unique<SitRepRouter> (*this);
-    m_commands = std::make_unique<WindowCommands> (*this, *m_boxes);
+    m_boxes = std::make_unique<ModalBoxRunner> (*this, *m_frame, *m_imprinting, *m_tray, keys, windowTimers);
+    m_states = std::make_unique<WindowStateMachine> (*this, *m_frame, *m_bodyHost, *m_imprinting, *m_boxes, *m_tray, windowTimers);
+    m_sitReps = std::make_unique<SitRepRouter> (*this, *m_imprinting, *m_bodyHost, *m_states);
+    m_commands = std::make_unique<WindowCommands> (*this, *m_frame, *m_bodyHost, *m_boxes);
     TrayMenuController::getInstance()->setListener (this);
 
     // Without a compositor the corners cannot be see-through.
@@ -100,7 +101,6 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     setWantsKeyboardFocus (true);
     // The window's keys work from the start, before the user first clicks into it.
     grabKeyboardFocus();
-    ModalBoxRunner::setTrayFlag (TrayMenuController::reportItem, true);
 }
 
 MainWindow::~MainWindow()
@@ -122,11 +122,7 @@ MainWindow::~MainWindow()
     m_imprinting.reset();
     m_frame.reset();
     m_bodyHost.reset();
-}
-
-juce::Point<int> MainWindow::placementFor (juce::Rectangle<int> parent, int xOffsetPercent, int yOffsetPercent)
-{
-    return WindowFrame::placementFor (parent, xOffsetPercent, yOffsetPercent);
+    m_tray.reset();
 }
 
 int MainWindow::getDesktopWindowStyleFlags() const
@@ -137,21 +133,7 @@ int MainWindow::getDesktopWindowStyleFlags() const
 //==============================================================================
 // The frame
 
-void MainWindow::setDrawerButtonEnabled (bool enabled) { m_frame->getDrawerButton().setEnabled (enabled); }
-bool MainWindow::isDrawerButtonEnabled() const { return m_frame->getDrawerButton().isEnabled(); }
-juce::Button& MainWindow::getDrawerButton() { return m_frame->getDrawerButton(); }
-juce::Button& MainWindow::getFactoryResetButton() { return m_frame->getFactoryResetButton(); }
-juce::Component& MainWindow::getBatteryIndicator() { return m_frame->getBatteryIndicator(); }
-juce::Component& MainWindow::getVersionLabel() { return m_frame->getVersionLabel(); }
-juce::Component& MainWindow::getDeviceNameImage() { return m_frame->getDeviceNameImage(); }
-bool MainWindow::isDimmed() const { return m_frame->isDimmed(); }
 StatusPanel& MainWindow::getStatusPanel() { return m_frame->getStatusPanel(); }
-
-int MainWindow::drawerHeightAt (bool opening, juce::uint32 elapsedMs) { return WindowFrame::drawerHeightAt (opening, elapsedMs); }
-void MainWindow::animateDrawer (bool open) { m_frame->animateDrawer (open); }
-void MainWindow::stepDrawer() { m_frame->stepDrawer(); }
-bool MainWindow::isDrawerOpening() const { return m_frame->isDrawerOpening(); }
-bool MainWindow::isDrawerClosing() const { return m_frame->isDrawerClosing(); }
 
 void MainWindow::resized()
 {
@@ -159,11 +141,11 @@ void MainWindow::resized()
         m_frame->resized();
 }
 
-void MainWindow::paint (juce::Graphics& g) { m_frame->paint (g, *getTheme(), getHeaderImage()); }
+void MainWindow::paint (juce::Graphics& g) { m_frame->paint (g, *getTheme(), m_bodyHost->getHeaderImage()); }
 void MainWindow::paintOverChildren (juce::Graphics& g) { m_frame->paintOverChildren (g); }
 bool MainWindow::hitTest (int x, int y) { return m_frame->hitTest (x, y); }
 void MainWindow::mouseDown (const juce::MouseEvent& e) { m_frame->mouseDown (e); }
-void MainWindow::mouseDrag (const juce::MouseEvent& e) { m_frame->mouseDrag (e, isModalBoxOpen()); }
+void MainWindow::mouseDrag (const juce::MouseEvent& e) { m_frame->mouseDrag (e, m_boxes->isBoxOpen()); }
 
 void MainWindow::mouseUp (const juce::MouseEvent&)
 {
@@ -183,7 +165,7 @@ void MainWindow::userTriedToCloseWindow()
 
 void MainWindow::minimisationStateChanged (bool minimised)
 {
-    if (auto* box = getRunningModalBox())
+    if (auto* box = m_boxes->getRunningBox())
         box->setVisible (! minimised);
     if (minimised)
         hideLaterWhenMinimised();
@@ -215,7 +197,7 @@ void MainWindow::hide()
     if (! isOnDesktop())
         return;
     LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
-    if (auto* box = getRunningModalBox())
+    if (auto* box = m_boxes->getRunningBox())
         box->setVisible (false);
     removeFromDesktop();
 }
@@ -238,7 +220,7 @@ void MainWindow::bringToFront()
         m_frame->putOnDesktop();
         // The window's keys work again at once, as after the start.
         grabKeyboardFocus();
-        if (auto* box = getRunningModalBox())
+        if (auto* box = m_boxes->getRunningBox())
         {
             box->setVisible (true);
             box->toFront (true);
@@ -252,40 +234,30 @@ void MainWindow::bringToFront()
 
 void MainWindow::buttonClicked (juce::Button* button)
 {
-    if (isImprintingScreenActive() && button != &m_frame->getVersionLabel() && button != &m_frame->getFactoryResetButton())
+    if (m_imprinting->isActive() && button != &m_frame->getVersionLabel() && button != &m_frame->getFactoryResetButton())
         return;
     if (button == &m_frame->getDrawerButton())
         m_commands->drawerClicked();
     else if (button == &m_frame->getWebSiteButton())
         m_services->launchMemberPage();
     else if (button == &m_frame->getVersionLabel())
-        showVersionBox();
+        m_commands->showVersionBox();
     else if (button == &m_frame->getFactoryResetButton())
-        confirmFactoryReset();
+        m_commands->confirmFactoryReset();
     else if (button == &m_frame->getHelpButton())
-        openHelp();
+        m_commands->openHelp();
 }
 
-void MainWindow::showVersionBox() { m_commands->showVersionBox(); }
-void MainWindow::confirmFactoryReset() { m_commands->confirmFactoryReset(); }
-void MainWindow::openHelp() { m_commands->openHelp(); }
-void MainWindow::requestEscapeHatch() { m_commands->requestEscapeHatch(); }
-bool MainWindow::isDrawerWaitingForProfileSync() const { return m_commands->isWaitingForProfileSync(); }
 void MainWindow::menuSettings() { m_commands->openSettings(); }
-void MainWindow::menuAbout() { showVersionBox(); }
-void MainWindow::menuRestore() { requestEscapeHatch(); }
+void MainWindow::menuAbout() { m_commands->showVersionBox(); }
+void MainWindow::menuRestore() { m_commands->requestEscapeHatch(); }
 void MainWindow::menuReport() { m_commands->showReportBox(); }
-
-void MainWindow::disableRestoreMenuItem()
-{
-    ModalBoxRunner::setTrayFlag (TrayMenuController::restoreItem, false);
-}
 
 void MainWindow::statusButtonClicked() { m_states->statusButtonClicked(); }
 
 void MainWindow::bodyTabShown (BodyComponent& tab)
 {
-    if (&tab == getCalibrationTab())
+    if (&tab == m_bodyHost->getCalibrationTab())
         m_states->calibrationTabShown();
 }
 
@@ -335,15 +307,7 @@ void MainWindow::setStatusText (const juce::String& text)
 }
 
 void MainWindow::updateReadyStatus() { m_states->updateReadyStatus(); }
-juce::String MainWindow::uploadingText() const { return m_states->uploadingText(); }
-juce::String MainWindow::uploadedText() const { return m_states->uploadedText(); }
-juce::String MainWindow::noNewDataText() const { return m_states->noNewDataText(); }
-juce::String MainWindow::syncResultText (const DeviceFacts& device) const { return m_states->syncResultText (device); }
 void MainWindow::showChargeState (int chargeState) { m_states->showChargeState (chargeState); }
-void MainWindow::offerFactoryReset (int errorNumber, int subCode) { m_states->offerFactoryReset (errorNumber, subCode); }
-int MainWindow::getStatusAction() const { return m_states->getStatusAction(); }
-void MainWindow::setStatusAction (int action) { m_states->setStatusAction (action); }
-bool MainWindow::isCalibrationSuggested() const { return m_states->isCalibrationSuggested(); }
 
 //==============================================================================
 // Timers
@@ -353,13 +317,13 @@ void MainWindow::timerCallback (int timerId)
     switch (timerId)
     {
         case drawerTimer:
-            stepDrawer();
+            m_frame->stepDrawer();
             break;
         case readyStatusTimer:
-            updateReadyStatus();
+            m_states->updateReadyStatus();
             break;
         case pendingBoxTimer:
-            pollPendingModalBox();
+            m_boxes->poll();
             break;
         case noDeviceTimer:
             m_states->noDeviceNoticeDue();
@@ -379,74 +343,17 @@ void MainWindow::timerCallback (int timerId)
 //==============================================================================
 // Devices, bodies and themes
 
-void MainWindow::newDevice() { m_states->newDevice(); }
-VornTheme* MainWindow::themeForKind (const juce::String& kindName) { return BodyHost::themeForKind (kindName); }
-
 VornTheme* MainWindow::getTheme() const { return m_bodyHost->getTheme(); }
 VornObjectPtr<Device> MainWindow::getAttachedDevice() const
 {
     auto* devices = DeviceManager::getInstanceWithoutCreating();
     return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
 }
-const juce::Image& MainWindow::getHeaderImage() const { return m_bodyHost->getHeaderImage(); }
-void MainWindow::setTheme (VornTheme* theme) { m_bodyHost->setTheme (theme); }
-VornTheme* MainWindow::applyDeviceTheme (const DeviceFacts& device) { return m_bodyHost->applyDeviceTheme (device); }
-void MainWindow::buildBody (const DeviceFacts& device) { m_bodyHost->buildBody (device); }
-BodyComponent* MainWindow::getBody() const { return m_bodyHost->getBody(); }
-BodyComponent* MainWindow::getCalibrationTab() const { return m_bodyHost->getCalibrationTab(); }
-void MainWindow::setBodyNavigationLocked (bool locked) { m_bodyHost->setNavigationLocked (locked); }
-bool MainWindow::isBodyNavigationLocked() const { return m_bodyHost->isNavigationLocked(); }
-void MainWindow::refreshBody() { m_bodyHost->refresh(); }
-void MainWindow::updateCurrentBody() { m_bodyHost->enter(); }
-
-void MainWindow::setImprintingScreen (std::unique_ptr<ImprintingScreen> screen) { m_imprinting->setScreen (std::move (screen)); }
-void MainWindow::removeImprintingScreen() { m_imprinting->removeScreen(); }
-bool MainWindow::isImprintingScreenActive() const { return m_imprinting->isActive(); }
-ImprintingScreen* MainWindow::getImprintingScreen() const { return m_imprinting->getScreen(); }
-
-bool MainWindow::isSensorSeenFirstUse (int sensorIndex) const
-{
-    const auto device = getScreenHost().getAttachedDevice();
-    return device != nullptr && device->getAttributeAsBoolean ((makeSensorKeyPrefix (sensorIndex + 1) + "seen-first-use").toRawUTF8(), false);
-}
-
-void MainWindow::setSensorSeenFirstUse (int sensorIndex)
-{
-    if (const auto device = getScreenHost().getAttachedDevice())
-        device->setAttributeFromBoolean ((makeSensorKeyPrefix (sensorIndex + 1) + "seen-first-use").toRawUTF8(), true);
-}
 
 //==============================================================================
 // Modal boxes
 
 int MainWindow::runModalBox (Modal* box) { return m_boxes->run (box); }
-bool MainWindow::isModalBoxOpen() const { return m_boxes->isBoxOpen(); }
-Modal* MainWindow::getRunningModalBox() const { return m_boxes->getRunningBox(); }
-void MainWindow::queueModalBox (std::unique_ptr<Modal> box, bool ready, int itemCount) { m_boxes->queue (std::move (box), ready, itemCount); }
-void MainWindow::setPendingModalBoxReady (bool ready, int itemCount) { m_boxes->setHeadReady (ready, itemCount); }
-bool MainWindow::hasPendingModalBox() const { return m_boxes->hasPending(); }
-int MainWindow::getNumPendingModalBoxes() const { return m_boxes->getNumPending(); }
-bool MainWindow::isPendingModalBoxReady() const { return m_boxes->isHeadReady(); }
-int MainWindow::getPendingModalBoxItemCount() const { return m_boxes->getHeadItemCount(); }
-void MainWindow::setShowPendingModalBoxNow (bool now) { m_boxes->setShowPendingNow (now); }
-bool MainWindow::isShowPendingModalBoxNow() const { return m_boxes->isShowPendingNow(); }
-void MainWindow::pollPendingModalBox() { m_boxes->poll(); }
-void MainWindow::showPendingModalBox() { m_boxes->showPending(); }
-void MainWindow::startPendingModalBoxTimer (int intervalMs) { m_boxes->startPolling (intervalMs); }
-
-//==============================================================================
-// Situation reports
-
-int MainWindow::showSitRep (const SitRep& report) { return m_sitReps->show (report); }
-void MainWindow::showSitRepLater (const SitRep& report) { m_sitReps->showLater (report); }
-int MainWindow::alertFromSitRep (SitRep report) { return m_sitReps->alertFrom (std::move (report)); }
-void MainWindow::showSitRepInStatus (const SitRep& report) { m_sitReps->showInStatus (report); }
-
-void MainWindow::postSitRep (std::unique_ptr<WebException> failure)
-{
-    m_services->postSitRep (std::move (failure));
-}
-
 void MainWindow::launchMemberPage()
 {
     m_services->launchMemberPage();

@@ -21,6 +21,7 @@ class ImprintingHost;
 class Modal;
 class ModalBoxRunner;
 class SitRepRouter;
+class TrayMenuFlags;
 class VornTheme;
 class WindowFrame;
 class WindowCommands;
@@ -54,8 +55,26 @@ public:
     /** Replaces what the window asks of the rest of the program (start-up, tests). */
     void setServices (std::unique_ptr<MainWindowServices> services);
     MainWindowServices& getServices() { return *m_services; }
+
+    //==============================================================================
+    // The window's pieces, each doing its part of the window: callers use them directly.
+
+    /** The header, the drawer with its footer and animation, the painting and dragging. */
+    WindowFrame& getFrame() { return *m_frame; }
+    /** The device body in the drawer and the theme it is drawn in. */
+    BodyHost& getBodyHost() { return *m_bodyHost; }
+    /** The set-up screen of a band that is not set up yet. */
+    ImprintingHost& getImprinting() { return *m_imprinting; }
+    /** Every modal box over the window, and the boxes held until the device is ready. */
+    ModalBoxRunner& getBoxes() { return *m_boxes; }
+    /** The state and what each state shows. */
+    WindowStateMachine& getStates() { return *m_states; }
+    /** Where a situation report ends up. */
+    SitRepRouter& getSitReps() { return *m_sitReps; }
     /** What the user can do with the window itself (the drawer, the boxes it offers). */
     WindowCommands& getCommands() { return *m_commands; }
+    /** The tray menu's flags, worked out from where the window stands. */
+    TrayMenuFlags& getTrayMenu() { return *m_tray; }
 
     //==============================================================================
     // Sizes
@@ -101,6 +120,7 @@ public:
 
     /** Shows a status text (a message key, or a translated text). */
     void setStatusText (const juce::String& text) override;
+    /** The frame's status panel (which the screens' texts go to). */
     StatusPanel& getStatusPanel();
 
     /** Off the message thread: posts `change` to be made there on the window that exists
@@ -109,44 +129,11 @@ public:
 
     /** Re-derives the status text of a ready device. */
     void updateReadyStatus() override;
-    juce::String uploadingText() const;
-    juce::String uploadedText() const;
-    juce::String noNewDataText() const;
-    /** What the last sync of the device did: uploaded, or nothing new. */
-    juce::String syncResultText (const DeviceFacts& device) const;
     void showChargeState (int chargeState) override;
-    /** The error alert for an error pair and, on consent, a factory-reset request. */
-    void offerFactoryReset (int errorNumber, int subCode);
-
-    int getStatusAction() const;
-    void setStatusAction (int action);
-    bool isCalibrationSuggested() const;
     void statusButtonClicked() override;
 
     //==============================================================================
-    // The frame
-
-    /** Starts opening (true) or closing (false) the drawer. */
-    void animateDrawer (bool open);
-    void closeDrawer() { animateDrawer (false); }
-    bool isDrawerOpening() const;
-    bool isDrawerClosing() const;
-    /** One frame of the drawer animation at the services' clock, as timer 1 takes it. */
-    void stepDrawer();
-    /** The height of the drawer animation `elapsedMs` into an opening or a closing. */
-    static int drawerHeightAt (bool opening, juce::uint32 elapsedMs);
-
-    /** The window's top-left corner on a parent area for the "xoffset" and "yoffset" options. */
-    static juce::Point<int> placementFor (juce::Rectangle<int> parent, int xOffsetPercent, int yOffsetPercent);
-
-    void setDrawerButtonEnabled (bool enabled);
-    bool isDrawerButtonEnabled() const;
-    juce::Button& getDrawerButton();
-    juce::Button& getFactoryResetButton();
-    juce::Component& getBatteryIndicator();
-    juce::Component& getVersionLabel();
-    juce::Component& getDeviceNameImage();
-    bool isDimmed() const;
+    // On the desktop
 
     /** Brings the window in front of the others without taking the focus from a box; a
         hidden window first gets a new native window, as the constructor made it. */
@@ -160,38 +147,13 @@ public:
     //==============================================================================
     // Devices, bodies and themes
 
-    /** Prepares the window for the current device. */
-    void newDevice();
     /** The one attached device from the device manager; none unless exactly one is attached.
         Screens ask for it through getScreenHost(), so that tests can supply their own. */
     VornObjectPtr<Device> getAttachedDevice() const override;
-    /** The theme of a device kind (the waiting window's for none). */
-    static VornTheme* themeForKind (const juce::String& kindName);
-    void setTheme (VornTheme* theme);
     VornTheme* getTheme() const override;
-    /** The header drawn now: the theme's, or a new device's before its theme is applied. */
-    const juce::Image& getHeaderImage() const;
-    VornTheme* applyDeviceTheme (const DeviceFacts& device);
-    /** Builds the body for the device unless the body is already for its kind. */
-    void buildBody (const DeviceFacts& device);
-    BodyComponent* getBody() const;
-    /** The body's tab named "calibrate"; null when it has none. */
-    BodyComponent* getCalibrationTab() const;
     /** A tab of the body came into view: the calibration tab answers the suggestion to
         calibrate, which then goes from the status. */
     void bodyTabShown (BodyComponent& tab);
-    void setBodyNavigationLocked (bool locked);
-    bool isBodyNavigationLocked() const;
-
-    /** Calls the refresh hook of the body the window shows, if any. */
-    void refreshBody();
-    /** Calls the enter hook of the body the window shows, if any (its data may have changed). */
-    void updateCurrentBody();
-
-    void setImprintingScreen (std::unique_ptr<ImprintingScreen> screen);
-    void removeImprintingScreen();
-    bool isImprintingScreenActive() const;
-    ImprintingScreen* getImprintingScreen() const;
 
     void setWebPageOpened (bool opened) { m_webPageOpened = opened; }
     bool isWebPageOpened() const { return m_webPageOpened; }
@@ -204,64 +166,15 @@ public:
     int runModalBox (Modal* box) override;
     /** The window itself: boxes belong to it and centre on it. */
     juce::Component* getBoxOwner() override { return this; }
-    /** Whether a box runs in the window now. */
-    bool isModalBoxOpen() const;
-    Modal* getRunningModalBox() const;
-
-    /** Queues a box (taken over) behind those already held; `ready` says whether it may be
-        shown, `itemCount` how much it has to show (nothing: it waits). */
-    void queueModalBox (std::unique_ptr<Modal> box, bool ready, int itemCount);
-    /** Updates what the box at the head of the queue says of itself. */
-    void setPendingModalBoxReady (bool ready, int itemCount);
-    bool hasPendingModalBox() const;
-    int getNumPendingModalBoxes() const;
-    bool isPendingModalBoxReady() const;
-    int getPendingModalBoxItemCount() const;
-    void setShowPendingModalBoxNow (bool now);
-    bool isShowPendingModalBoxNow() const;
-    /** Timer 3: the box at the head of the queue is shown on the second tick that finds it
-        ready while the device is ready and no other box runs. */
-    void pollPendingModalBox();
-    /** Shows the box at the head of the queue now (when it is ready and a device is there)
-        and takes it off the queue. */
-    void showPendingModalBox();
-    /** Looks at the queued box again after `intervalMs` (timer 3). */
-    void startPendingModalBoxTimer (int intervalMs);
 
     //==============================================================================
-    // Situation reports
+    // The member page and the tray menu's items
 
-    /** Offers the report to the imprinting screen, then the body, then shows it in the status
-        panel or as an alert; answers the alert's result (0 when no alert was shown). */
-    int showSitRep (const SitRep& report);
-    /** showSitRep once the caller has returned to the message loop (the controller's routine
-        hands reports over from inside its pass and must not wait on an alert). */
-    void showSitRepLater (const SitRep& report);
-    int alertFromSitRep (SitRep report);
-    void showSitRepInStatus (const SitRep& report);
-    /** Hands a web failure to the controller; it comes back through showSitRep. */
-    void postSitRep (std::unique_ptr<WebException> failure);
     void launchMemberPage() override;
-
-    //==============================================================================
-    // The window's own actions: the footer buttons and the tray menu's items
-
-    void showVersionBox();
-    void confirmFactoryReset();
-    void openHelp();
-    void requestEscapeHatch();
-    /** The escape hatch has been asked for: Restore leaves the tray menu until it is offered again. */
-    void disableRestoreMenuItem();
-    /** Whether the drawer button waits for the profile sync it asked for before opening. */
-    bool isDrawerWaitingForProfileSync() const;
     void menuSettings() override;
     void menuAbout() override;
     void menuRestore() override;
     void menuReport() override;
-
-    //==============================================================================
-    bool isSensorSeenFirstUse (int sensorIndex) const;
-    void setSensorSeenFirstUse (int sensorIndex);
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -291,9 +204,10 @@ private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void hideLaterWhenMinimised();
 
-    // The window's concerns, each in its own piece; the operations above delegate to them.
-    // Declared in the order they are built: each may use those before it.
+    // The window's concerns, each in its own piece (handed out above). Declared in the order
+    // they are built: each may use those before it.
     std::unique_ptr<MainWindowServices> m_services;
+    std::unique_ptr<TrayMenuFlags> m_tray;
     std::unique_ptr<BodyHost> m_bodyHost;
     std::unique_ptr<WindowFrame> m_frame;
     std::unique_ptr<ImprintingHost> m_imprinting;

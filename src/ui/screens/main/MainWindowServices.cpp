@@ -4,7 +4,6 @@
 #include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindow.h"
 #include "core/ConfigFile.h"
-#include "core/Language.h"
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 #include "devices/TorvaneDevice.h"
@@ -14,16 +13,9 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "platform/WebBrowser.h"
-#include "ui/screens/boxes/AlertFactory.h"
-#include "ui/screens/calibration/CalibrationPopupStep1.h"
-#include "ui/screens/calibration/CalibrationPopupStep2.h"
-#include "ui/screens/boxes/ErrorReporterBox.h"
-#include "ui/screens/boxes/VersionBox.h"
-#include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
-#include "ui/screens/charger/ChargerScreens.h"
-#include "ui/screens/charger/ZylBody.h"
-#include "ui/screens/charger/ZylVersionBox.h"
-#include "ui/screens/charger/ZylWelcomeBox.h"
+#include "ui/screens/boxes/WindowBoxes.h"
+#include "ui/screens/calibration/CalibrationBoxes.h"
+#include "ui/screens/charger/ChargerBoxes.h"
 #include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/tabs/DeviceBodies.h"
 #include "ui/toolkit/BodyComponent.h"
@@ -101,42 +93,30 @@ bool MainWindowServices::isQuitRequested() const
 std::unique_ptr<Modal> MainWindowServices::makeErrorAlert (int errorNumber, int subCode)
 {
     const auto device = getScreenHost().getAttachedDevice();
-    return std::unique_ptr<Modal> (showErrorAlert (LinkoraError { errorNumber, subCode }, device.get()));
+    return WindowBoxes::makeErrorAlert (device.get(), LinkoraError { errorNumber, subCode });
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeAlert (const juce::String& text, const juce::String& otherButton,
                                                       const juce::String& rightmostButton, int errorNumber, int subCode,
                                                       bool closeOnDeviceChange)
 {
-    // Message keys are translated; a text that came from elsewhere is shown as it is.
-    const auto shown = [] (const juce::String& s) { return s.contains ("::") ? translate (s.toRawUTF8()) : s; };
     const auto device = getScreenHost().getAttachedDevice();
-    // The error form: a reportable error offers REPORT, a configured help page HELP.
-    auto box = std::make_unique<VornAlertBox> (MainWindow::getInstanceWithoutCreating(), device.get(), shown (text), shown (otherButton),
-                                               shown (rightmostButton), LinkoraError { errorNumber, subCode }, closeOnDeviceChange);
-    juce::StringArray buttons { rightmostButton };
-    if (otherButton.isNotEmpty())
-        buttons.add (otherButton);
-    box->setLogKeys (text, buttons);
-    return box;
+    return WindowBoxes::makeAlert (MainWindow::getInstanceWithoutCreating(), device.get(), text, otherButton, rightmostButton,
+                                   LinkoraError { errorNumber, subCode }, closeOnDeviceChange);
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeMultipleDevicesBox()
 {
-    return std::make_unique<VornMultipleDevicesAlertBox> (MainWindow::getInstanceWithoutCreating());
+    return WindowBoxes::makeMultipleDevicesBox (MainWindow::getInstanceWithoutCreating());
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeVersionBox()
 {
     // The charger's about box adds its pucks and their pairing.
     const auto device = getScreenHost().getAttachedDevice();
-    std::unique_ptr<VersionBox> box;
-    if (ChargerScreens::asCharger (device.get()) != nullptr)
-        box = std::make_unique<ZylVersionBox> (MainWindow::getInstanceWithoutCreating(), device.get());
-    else
-        box = std::make_unique<VersionBox> (MainWindow::getInstanceWithoutCreating());
-    box->buildContents();
-    return box;
+    if (auto charger = ChargerBoxes::makeVersionBox (MainWindow::getInstanceWithoutCreating(), device.get()))
+        return charger;
+    return WindowBoxes::makeVersionBox (MainWindow::getInstanceWithoutCreating());
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeFactoryResetAlert()
@@ -145,15 +125,12 @@ std::unique_ptr<Modal> MainWindowServices::makeFactoryResetAlert()
     const auto facts = getCurrentDeviceFacts();
     if (device == nullptr || ! facts.has_value())
         return nullptr;
-    // The charger keeps no workouts: its reset is of the sensors paired with it.
-    const auto kind = DeviceFamilies::ofKind (facts->kindName).isCharger ? AlertKind::ResetSensors : AlertKind::FactoryReset;
-    return std::unique_ptr<Modal> (showDeviceAlert ((int) kind, device.get()));
+    return WindowBoxes::makeFactoryResetAlert (device.get(), DeviceFamilies::ofKind (facts->kindName).isCharger);
 }
 
 void MainWindowServices::runReportBox()
 {
-    ErrorReporterBox box (MainWindow::getInstanceWithoutCreating(), { -1, -1 });
-    box.runModal();
+    WindowBoxes::runReportBox (MainWindow::getInstanceWithoutCreating());
 }
 
 void MainWindowServices::openHelp (const juce::String& helpKey)
@@ -193,35 +170,27 @@ std::unique_ptr<ImprintingScreen> MainWindowServices::makeImprintingScreen (Devi
 std::unique_ptr<Modal> MainWindowServices::makeFirstUseScreen (Device*) { return nullptr; }
 std::unique_ptr<BodyComponent> MainWindowServices::makeChargerBody (Device*, const VornTheme* theme)
 {
-    return std::make_unique<ZylBody> (theme);
+    return ChargerBoxes::makeBody (theme);
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeChargerWelcomeBox (Device* charger)
 {
-    if (charger == nullptr || ! ZylWelcomeBox::shouldGreet (*charger))
-        return nullptr;
-    return std::make_unique<ZylWelcomeBox> (MainWindow::getInstanceWithoutCreating());
+    return ChargerBoxes::makeWelcomeBox (MainWindow::getInstanceWithoutCreating(), charger);
 }
 
 void MainWindowServices::markChargerPucksGreeted (Device* charger)
 {
-    if (charger != nullptr)
-        ZylWelcomeBox::markGreeted (*charger);
+    ChargerBoxes::markPucksGreeted (charger);
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeCalibrationBox (Device* device)
 {
-    // The box takes its sensor from the calibration manager, which lists the attached unit's.
-    if (device == nullptr)
-        return nullptr;
-    return std::make_unique<CalibrationPopupStep1> (MainWindow::getInstanceWithoutCreating());
+    return CalibrationBoxes::makeCalibrationBox (MainWindow::getInstanceWithoutCreating(), device);
 }
 
 std::unique_ptr<Modal> MainWindowServices::makeCalibrationCongratulations (Device* device)
 {
-    if (device == nullptr)
-        return nullptr;
-    return std::make_unique<CalibrationPopupStep2> (MainWindow::getInstanceWithoutCreating());
+    return CalibrationBoxes::makeCongratulations (MainWindow::getInstanceWithoutCreating(), device);
 }
 
 int MainWindowServices::runModalLoop (Modal& box)

@@ -1,12 +1,12 @@
 #include "ModalBoxRunner.h"
 #include "ImprintingHost.h"
+#include "TrayMenuFlags.h"
 #include "MainWindow.h"
 #include "ui/screens/PreparingBox.h"
 #include "WindowFrame.h"
 
 #include "core/ResultCodes.h"
 #include "platform/MessageLoopWake.h"
-#include "ui/screens/TrayMenuController.h"
 #include "ui/toolkit/ModalBox.h"
 
 namespace Linkora
@@ -34,9 +34,9 @@ int ModalBoxRunner::HeldBox::getItemCount() const
     return itemCount;
 }
 
-ModalBoxRunner::ModalBoxRunner (MainWindow& window, WindowFrame& frame, ImprintingHost& imprinting, juce::KeyListener& keys,
-                                juce::MultiTimer& timers)
-    : m_window (window), m_frame (frame), m_imprinting (imprinting), m_keys (keys), m_timers (timers)
+ModalBoxRunner::ModalBoxRunner (MainWindow& window, WindowFrame& frame, ImprintingHost& imprinting, TrayMenuFlags& tray,
+                                juce::KeyListener& keys, juce::MultiTimer& timers)
+    : m_window (window), m_frame (frame), m_imprinting (imprinting), m_tray (tray), m_keys (keys), m_timers (timers)
 {
 }
 
@@ -44,11 +44,6 @@ ModalBoxRunner::~ModalBoxRunner()
 {
     m_timers.stopTimer (MainWindow::pendingBoxTimer);
     m_heldBoxes.clear();
-}
-
-void ModalBoxRunner::setTrayFlag (int item, bool enabled)
-{
-    TrayMenuController::getInstance()->setItemEnabled ((TrayMenuController::Item) item, enabled);
 }
 
 int ModalBoxRunner::run (Modal* box)
@@ -66,8 +61,7 @@ int ModalBoxRunner::run (Modal* box)
         m_menuBox->exitModalState (endedByProgram);
     }
     box->addKeyListener (&m_keys);
-    setTrayFlag (TrayMenuController::aboutItem, false);
-    setTrayFlag (TrayMenuController::restoreItem, false);
+    m_tray.setBoxOpen (true);
     m_frame.setDimmed (true);
 
     // A window pushed partly off its monitor comes back to the main one first, so the box
@@ -92,9 +86,12 @@ int ModalBoxRunner::run (Modal* box)
     box->removeKeyListener (&m_keys);
 
     m_frame.setDimmed (outer != nullptr);
-    setTrayFlag (TrayMenuController::aboutItem, outer == nullptr);
-    if (outer == nullptr && services.getDeviceCount() == 0)
-        setTrayFlag (TrayMenuController::restoreItem, true);
+    if (outer == nullptr)
+    {
+        // The last box closed: with no device left, the window waits for one again.
+        m_tray.setWaitingForDevice (services.getDeviceCount() == 0);
+        m_tray.setBoxOpen (false);
+    }
     if (services.isQuitRequested())
         services.quit();
     if (outer == nullptr)

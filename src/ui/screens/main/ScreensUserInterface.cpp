@@ -1,5 +1,10 @@
 #include "ScreensUserInterface.h"
+#include "BodyHost.h"
 #include "MainWindow.h"
+#include "ModalBoxRunner.h"
+#include "SitRepRouter.h"
+#include "TrayMenuFlags.h"
+#include "WindowStateMachine.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/TrayMenuController.h"
 #include "ui/screens/boxes/AlertFactory.h"
@@ -46,16 +51,16 @@ void ScreensUserInterface::setProgress (double fraction)
     if (! MainWindow::postedToMessageThread ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
         MainWindow::getInstance()->setProgress (fraction);
 }
-void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->showSitRepLater (report); }
-void ScreensUserInterface::newDevice() { MainWindow::getInstance()->newDevice(); }
+void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->getSitReps().showLater (report); }
+void ScreensUserInterface::newDevice() { MainWindow::getInstance()->getStates().newDevice(); }
 
 void ScreensUserInterface::disableRestoreMenuItem()
 {
-    MainWindow::getInstance()->disableRestoreMenuItem();
+    MainWindow::getInstance()->getTrayMenu().setWaitingForDevice (false);
 }
 
-void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->offerFactoryReset (code, subCode); }
-void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->refreshBody(); }
+void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->getStates().offerFactoryReset (code, subCode); }
+void ScreensUserInterface::refreshCurrentBody() { MainWindow::getInstance()->getBodyHost().refresh(); }
 
 int ScreensUserInterface::runEscapeHatchBox()
 {
@@ -94,24 +99,24 @@ int ScreensUserInterface::runDeviceAlert (int kind)
     return runAndDelete (showDeviceAlert (kind, device.get()));
 }
 
-void ScreensUserInterface::updateCurrentBody() { MainWindow::getInstance()->updateCurrentBody(); }
+void ScreensUserInterface::updateCurrentBody() { MainWindow::getInstance()->getBodyHost().enter(); }
 void ScreensUserInterface::setWebPageOpened (bool opened) { MainWindow::getInstance()->setWebPageOpened (opened); }
 
 UserInterface::PendingModalBox ScreensUserInterface::getPendingModalBox() const
 {
-    const auto* window = MainWindow::getInstance();
+    const auto& boxes = MainWindow::getInstance()->getBoxes();
     PendingModalBox box;
-    box.queued = window->hasPendingModalBox();
-    box.ready = window->isPendingModalBoxReady();
-    box.itemCount = window->getPendingModalBoxItemCount();
-    box.otherBoxOpen = window->isModalBoxOpen();
-    box.showNow = window->isShowPendingModalBoxNow();
+    box.queued = boxes.hasPending();
+    box.ready = boxes.isHeadReady();
+    box.itemCount = boxes.getHeadItemCount();
+    box.otherBoxOpen = boxes.isBoxOpen();
+    box.showNow = boxes.isShowPendingNow();
     return box;
 }
 
-void ScreensUserInterface::setShowPendingModalBoxNow (bool now) { MainWindow::getInstance()->setShowPendingModalBoxNow (now); }
-void ScreensUserInterface::showPendingModalBox() { MainWindow::getInstance()->showPendingModalBox(); }
-void ScreensUserInterface::startPendingModalBoxTimer (int intervalMs) { MainWindow::getInstance()->startPendingModalBoxTimer (intervalMs); }
+void ScreensUserInterface::setShowPendingModalBoxNow (bool now) { MainWindow::getInstance()->getBoxes().setShowPendingNow (now); }
+void ScreensUserInterface::showPendingModalBox() { MainWindow::getInstance()->getBoxes().showPending(); }
+void ScreensUserInterface::startPendingModalBoxTimer (int intervalMs) { MainWindow::getInstance()->getBoxes().startPolling (intervalMs); }
 
 UserInterface::ProgressView ScreensUserInterface::getProgressView() const
 {

@@ -1,5 +1,8 @@
 #include "SitRepRouter.h"
+#include "BodyHost.h"
+#include "ImprintingHost.h"
 #include "MainWindow.h"
+#include "WindowStateMachine.h"
 
 #include "core/Language.h"
 #include "core/Log.h"
@@ -32,11 +35,11 @@ int SitRepRouter::show (const SitRep& report)
     LK_LOG (LogInfo, "showSitRep realm %d error %d/%d: %s\n", report.realm, report.errorNumber, report.errorSubCode,
             report.text.toRawUTF8());
     int result = 0;
-    if (m_window.isImprintingScreenActive() && m_window.getImprintingScreen()->offerSitRep (report, result))
+    if (m_imprinting.isActive() && m_imprinting.getScreen()->offerSitRep (report, result))
         return result;
     if (report.realm == SitRep::realmDeviceFlow || report.block != nullptr)
         return alertFrom (report);
-    if (auto* body = m_window.getBody())
+    if (auto* body = m_body.getBody())
         if (body->offerSituationReport (report))
             return 0;
     showInStatus (report);
@@ -51,7 +54,7 @@ void SitRepRouter::showLater (const SitRep& report)
     auto copy = std::make_shared<SitRep> (report);
     juce::MessageManager::callAsync ([window, copy] {
         if (window != nullptr)
-            window->showSitRep (*copy);
+            window->getSitReps().show (*copy);
     });
 }
 
@@ -60,12 +63,12 @@ void SitRepRouter::showInStatus (const SitRep& report)
     auto& panel = m_window.getStatusPanel();
     if (offersRetry (report))
     {
-        m_window.setStatusAction (MainWindow::retryAction);
+        m_states.setStatusAction (MainWindow::retryAction);
         panel.setTextWithButton (messageOf (report), translate ("ButtonText::TRY AGAIN"));
     }
     else
     {
-        m_window.setStatusAction (MainWindow::noAction);
+        m_states.setStatusAction (MainWindow::noAction);
         panel.setText (messageOf (report));
     }
 }

@@ -1,12 +1,12 @@
 #include "WindowCommands.h"
+#include "BodyHost.h"
 #include "MainWindow.h"
 #include "ModalBoxRunner.h"
+#include "WindowFrame.h"
 
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
-#include "ui/screens/calibration/CalibrateTab.h"
-#include "ui/screens/charger/ZylVersionBox.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/SimpleMessageBox.h"
 #include "ui/toolkit/ModalBox.h"
@@ -15,7 +15,10 @@ namespace Linkora
 {
 static constexpr const char* kLogSource = "MainWindow";
 
-WindowCommands::WindowCommands (MainWindow& window, ModalBoxRunner& boxes) : m_window (window), m_boxes (boxes) {}
+WindowCommands::WindowCommands (MainWindow& window, WindowFrame& frame, BodyHost& body, ModalBoxRunner& boxes)
+    : m_window (window), m_frame (frame), m_body (body), m_boxes (boxes)
+{
+}
 
 WindowCommands::~WindowCommands()
 {
@@ -24,18 +27,18 @@ WindowCommands::~WindowCommands()
 
 void WindowCommands::drawerClicked()
 {
-    if (m_window.isDrawerOpening() || m_window.isDrawerClosing() || isWaitingForProfileSync())
+    if (m_frame.isDrawerOpening() || m_frame.isDrawerClosing() || isWaitingForProfileSync())
         return;
     if (m_window.getHeight() > MainWindow::closedHeight)
     {
-        m_window.closeDrawer();
+        m_frame.animateDrawer (false);
         return;
     }
-    if (auto* body = m_window.getBody())
+    if (auto* body = m_body.getBody())
         body->showTab ({});
     // A calibration left half done starts again from its first step.
-    if (auto* calibration = dynamic_cast<CalibrateTab*> (m_window.getCalibrationTab()))
-        calibration->showFirstStep();
+    if (auto* calibration = m_body.getCalibrationTab())
+        calibration->startOver();
     // The drawer shows the member's profile: it opens once the profile is fresh, or after
     // the wait ends either way. The window keeps running meanwhile.
     m_window.getServices().requestProfileSync();
@@ -48,7 +51,7 @@ void WindowCommands::timerCallback()
     if (m_window.getServices().isProfileSyncRequested() && --m_pollsLeft > 0)
         return;
     stopTimer();
-    m_window.animateDrawer (true);
+    m_frame.animateDrawer (true);
 }
 
 bool WindowCommands::runCalibrationBoxes()
@@ -61,12 +64,12 @@ bool WindowCommands::runCalibrationBoxes()
     auto box = services.makeCalibrationBox (device.get());
     if (box == nullptr)
         return false;
-    const int result = m_window.runModalBox (box.get());
+    const int result = m_boxes.run (box.get());
     box.reset();
     if (result != ModalResult::rightmostButton)
         return true;
     if (auto congratulations = services.makeCalibrationCongratulations (device.get()))
-        m_window.runModalBox (congratulations.get());
+        m_boxes.run (congratulations.get());
     return true;
 }
 
@@ -81,25 +84,26 @@ void WindowCommands::showVersionBox()
     auto box = m_window.getServices().makeVersionBox();
     if (box == nullptr)
         return;
-    auto* body = m_window.getBody();
+    auto* body = m_body.getBody();
     if (body != nullptr)
         body->modalBoxOpening();
     m_boxes.setMenuBox (box.get());
     LK_LOG (LogInfo, "version box shown\n");
-    const int result = m_window.runModalBox (box.get());
+    const int result = m_boxes.run (box.get());
     LK_LOG (LogInfo, "version box closed: result %d\n", result);
     m_boxes.setMenuBox (nullptr);
-    // The charger's box may have paired its pucks: the member is told with whose account.
-    if (const auto* charger = dynamic_cast<const ZylVersionBox*> (box.get()); charger != nullptr && charger->isSensorsPaired())
+    // The box may have done something the member is told of once it is gone (the charger's
+    // box pairing its pucks: with whose account).
+    if (const auto notice = box->getClosingNotice(); notice.isNotEmpty())
     {
-        SimpleMessageBox confirmation (&m_window, charger->getPrePairConfirmationText());
+        SimpleMessageBox confirmation (&m_window, notice);
         confirmation.setName (applicationName);
         m_window.setStatusText ({});
         box.reset();
-        m_window.runModalBox (&confirmation);
+        m_boxes.run (&confirmation);
     }
     box.reset();
-    body = m_window.getBody();
+    body = m_body.getBody();
     if (body != nullptr && m_window.getState() != MainWindowState::ResettingDevice)
         body->modalBoxClosed();
 }
@@ -109,19 +113,19 @@ void WindowCommands::confirmFactoryReset()
     auto box = m_window.getServices().makeFactoryResetAlert();
     if (box == nullptr)
         return;
-    const int result = m_window.runModalBox (box.get());
+    const int result = m_boxes.run (box.get());
     box.reset();
     if (result != ModalResult::rightmostButton)
         return;
     LK_LOG (LogInfo, "reset to factory defaults requested\n");
     m_window.getServices().requestFactoryReset (1);
-    m_window.setBodyNavigationLocked (true);
+    m_body.setNavigationLocked (true);
     m_window.repaint();
 }
 
 void WindowCommands::openHelp()
 {
-    const auto* body = m_window.getBody();
+    const auto* body = m_body.getBody();
     m_window.getServices().openHelp (body != nullptr ? juce::String (body->getBodyName()) : juce::String());
 }
 

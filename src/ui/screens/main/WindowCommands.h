@@ -4,8 +4,10 @@
 
 namespace Linkora
 {
+class BodyHost;
 class MainWindow;
 class ModalBoxRunner;
+class WindowFrame;
 
 /**
     What the user can do with the main window itself: the drawer button (which first has the
@@ -16,7 +18,7 @@ class ModalBoxRunner;
 class WindowCommands : private juce::Timer
 {
 public:
-    WindowCommands (MainWindow& window, ModalBoxRunner& boxes);
+    WindowCommands (MainWindow& window, WindowFrame& frame, BodyHost& body, ModalBoxRunner& boxes);
     ~WindowCommands() override;
 
     /** How often, and how many times at most, the drawer looks whether the profile sync it
@@ -47,6 +49,8 @@ private:
     void timerCallback() override;
 
     MainWindow& m_window;
+    WindowFrame& m_frame;
+    BodyHost& m_body;
     ModalBoxRunner& m_boxes;
     int m_pollsLeft = 0;
 

@@ -1,7 +1,8 @@
 #include "WindowFrame.h"
 #include "platform/WindowShape.h"
+#include "BodyHost.h"
 #include "MainWindow.h"
-#include "ModalBoxRunner.h"
+#include "TrayMenuFlags.h"
 
 #include "core/ConfigFile.h"
 #include "core/Language.h"
@@ -11,7 +12,7 @@
 #include "core/ResourceRegistry.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/TrayMenuController.h"
-#include "ui/screens/calibration/CalibrateTab.h"
+#include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ImageComponent.h"
@@ -44,8 +45,9 @@ juce::String tr (const char* key)
 }
 } // namespace
 
-WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, juce::MultiTimer& timers, int drawerTimerId)
-    : m_window (window), m_timers (timers), m_drawerTimerId (drawerTimerId)
+WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, juce::MultiTimer& timers, int drawerTimerId,
+                          TrayMenuFlags& tray)
+    : m_window (window), m_timers (timers), m_drawerTimerId (drawerTimerId), m_tray (tray)
 {
     const VornTheme* theme = window.getTheme();
 
@@ -236,7 +238,7 @@ void WindowFrame::animateDrawer (bool open)
 {
     if (open)
     {
-        ModalBoxRunner::setTrayFlag (TrayMenuController::settingsItem, false);
+        m_tray.setDrawerCanOpen (false);
         if (m_window.getHeight() >= openHeight || m_opening)
             return;
     }
@@ -277,15 +279,18 @@ void WindowFrame::stepDrawer()
     // Whichever way the drawer closed, a calibration left half done starts again from its
     // first step, so the drawer never opens on an old step 2.
     if (m_window.getHeight() <= closedHeight)
-        if (auto* calibration = dynamic_cast<CalibrateTab*> (m_window.getCalibrationTab()))
-            calibration->showFirstStep();
+        if (auto* calibration = m_window.getBodyHost().getCalibrationTab())
+            calibration->startOver();
     if (! m_opening && ! m_closing)
     {
         m_timers.stopTimer (m_drawerTimerId);
-        ModalBoxRunner::setTrayFlag (TrayMenuController::settingsItem, m_window.getHeight() < closedHeight + 1
-                                                                             && m_drawerButton->isVisible()
-                                                                             && m_drawerButton->isEnabled());
+        m_tray.setDrawerCanOpen (canTrayOpenDrawer());
     }
+}
+
+bool WindowFrame::canTrayOpenDrawer() const
+{
+    return m_window.getHeight() < closedHeight + 1 && m_drawerButton->isVisible() && m_drawerButton->isEnabled();
 }
 
 void WindowFrame::resized()

@@ -12,6 +12,7 @@ class AutowrapButton;
 class BatteryIndicator;
 class ImageComponent;
 class MainWindow;
+class TrayMenuFlags;
 class VornDrawerButton;
 class VornFooterButton;
 class VornLabelButton;
@@ -28,8 +29,10 @@ class WindowFrame
 {
 public:
     /** Builds the widgets into `window` in the theme the window has now; `buttons` hears
-        every footer button and `timers` runs the drawer animation. */
-    WindowFrame (MainWindow& window, juce::Button::Listener& buttons, juce::MultiTimer& timers, int drawerTimerId);
+        every footer button, `timers` runs the drawer animation and `tray` learns whether its
+        Settings can open the drawer. */
+    WindowFrame (MainWindow& window, juce::Button::Listener& buttons, juce::MultiTimer& timers, int drawerTimerId,
+                 TrayMenuFlags& tray);
     ~WindowFrame();
 
     /** Places the window on the primary display by the "xoffset" and "yoffset" options and
@@ -53,10 +56,15 @@ public:
     void placeDeviceNameImage (const juce::String& imageName);
 
     //==============================================================================
+    /** Starts opening (true) or closing (false) the drawer. */
     void animateDrawer (bool open);
+    /** One frame of the drawer animation at the services' clock, as timer 1 takes it. */
     void stepDrawer();
     bool isDrawerOpening() const { return m_opening; }
     bool isDrawerClosing() const { return m_closing; }
+    /** Whether the tray's Settings can open the drawer: closed, with its button there to open it. */
+    bool canTrayOpenDrawer() const;
+    /** The height of the drawer animation `elapsedMs` into an opening or a closing. */
     static int drawerHeightAt (bool opening, juce::uint32 elapsedMs);
     /** The window's size changed: the drawer follows it. */
     void resized();
@@ -90,6 +98,7 @@ private:
     MainWindow& m_window;
     juce::MultiTimer& m_timers;
     const int m_drawerTimerId;
+    TrayMenuFlags& m_tray;
 
     bool m_opening = false, m_closing = false, m_painted = true, m_dim = false, m_dragging = false, m_inDrawerStep = false;
     juce::uint32 m_animationStart = 0;

@@ -1,6 +1,11 @@
 #include "WindowImprintingOwner.h"
 
+#include "BodyHost.h"
 #include "MainWindow.h"
+#include "SitRepRouter.h"
+#include "WindowCommands.h"
+#include "WindowFrame.h"
+#include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BodyComponent.h"
 
 namespace Linkora
@@ -13,21 +18,21 @@ void WindowImprintingOwner::showStatusProgress (const juce::String& text, float 
     m_window.getStatusPanel().setProgressText (text, progress);
 }
 
-void WindowImprintingOwner::postSitRep (std::unique_ptr<WebException> failure) { m_window.postSitRep (std::move (failure)); }
-int WindowImprintingOwner::alertFromSitRep (const SitRep& report) { return m_window.alertFromSitRep (report); }
+void WindowImprintingOwner::postSitRep (std::unique_ptr<WebException> failure) { m_window.getServices().postSitRep (std::move (failure)); }
+int WindowImprintingOwner::alertFromSitRep (const SitRep& report) { return m_window.getSitReps().alertFrom (report); }
 void WindowImprintingOwner::requestRetry() { m_window.getServices().requestRetry(); }
-void WindowImprintingOwner::confirmFactoryReset() { m_window.confirmFactoryReset(); }
-void WindowImprintingOwner::openHelp() { m_window.openHelp(); }
+void WindowImprintingOwner::confirmFactoryReset() { m_window.getCommands().confirmFactoryReset(); }
+void WindowImprintingOwner::openHelp() { m_window.getCommands().openHelp(); }
 
 void WindowImprintingOwner::selectBodyTab (const juce::String& name)
 {
-    if (auto* body = m_window.getBody())
+    if (auto* body = m_window.getBodyHost().getBody())
         body->showTab (name);
 }
 
 void WindowImprintingOwner::showFactoryResetButton()
 {
-    auto& button = m_window.getFactoryResetButton();
+    auto& button = m_window.getFrame().getFactoryResetButton();
     if (! button.isVisible())
         button.setVisible (true);
 }

@@ -3,6 +3,7 @@
 #include "ImprintingHost.h"
 #include "MainWindow.h"
 #include "ModalBoxRunner.h"
+#include "TrayMenuFlags.h"
 #include "WindowCommands.h"
 #include "WindowFrame.h"
 
@@ -11,7 +12,6 @@
 #include "core/Options.h"
 #include "core/ResultCodes.h"
 #include "ui/screens/DeviceFamilies.h"
-#include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/UIGrabber.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/ModalBox.h"
@@ -81,16 +81,16 @@ constexpr PlainState plainStates[] = {
 } // namespace
 
 WindowStateMachine::WindowStateMachine (MainWindow& window, WindowFrame& frame, BodyHost& body, ImprintingHost& imprinting,
-                                        ModalBoxRunner& boxes, juce::MultiTimer& timers)
-    : m_window (window), m_frame (frame), m_body (body), m_imprinting (imprinting), m_boxes (boxes), m_timers (timers),
+                                        ModalBoxRunner& boxes, TrayMenuFlags& tray, juce::MultiTimer& timers)
+    : m_window (window), m_frame (frame), m_body (body), m_imprinting (imprinting), m_boxes (boxes), m_tray (tray), m_timers (timers),
       m_statusAction (MainWindow::noAction)
 {
 }
 
 void WindowStateMachine::disableDrawer()
 {
-    ModalBoxRunner::setTrayFlag (TrayMenuController::settingsItem, false);
     m_frame.getDrawerButton().setEnabled (false);
+    m_tray.setDrawerCanOpen (false);
 }
 
 void WindowStateMachine::setState (MainWindowState state)
@@ -102,7 +102,7 @@ void WindowStateMachine::setState (MainWindowState state)
         return;
     }
     LK_LOG (LogInfo, "setState %s\n", getStateName (state));
-    ModalBoxRunner::setTrayFlag (TrayMenuController::restoreItem, false);
+    m_tray.setWaitingForDevice (false);
     m_state = state;
 
     if (showPlainState (state))
@@ -200,7 +200,7 @@ void WindowStateMachine::showNoDevice (bool startNoDeviceTimer)
     }
     m_frame.showNoDeviceFooter();
     if (startNoDeviceTimer && m_window.getServices().getDeviceCount() == 0)
-        ModalBoxRunner::setTrayFlag (TrayMenuController::restoreItem, true);
+        m_tray.setWaitingForDevice (true);
     disableDrawer();
 }
 
@@ -250,7 +250,7 @@ void WindowStateMachine::enableDrawerForDevice (const std::optional<DeviceFacts>
         m_body.enter();
         drawerButton.setEnabled (true);
     }
-    ModalBoxRunner::setTrayFlag (TrayMenuController::settingsItem, m_window.getHeight() < MainWindow::closedHeight + 1);
+    m_tray.setDrawerCanOpen (m_frame.canTrayOpenDrawer());
 }
 
 void WindowStateMachine::deviceReady()

@@ -13,6 +13,7 @@ class BodyHost;
 class ImprintingHost;
 class MainWindow;
 class ModalBoxRunner;
+class TrayMenuFlags;
 class WindowFrame;
 
 /**
@@ -25,18 +26,21 @@ class WindowStateMachine
 {
 public:
     WindowStateMachine (MainWindow& window, WindowFrame& frame, BodyHost& body, ImprintingHost& imprinting, ModalBoxRunner& boxes,
-                        juce::MultiTimer& timers);
+                        TrayMenuFlags& tray, juce::MultiTimer& timers);
 
     void setState (MainWindowState state);
     MainWindowState getState() const { return m_state; }
+    /** Prepares the window for the current device. */
     void newDevice();
 
     void updateReadyStatus();
     juce::String uploadingText() const;
     juce::String uploadedText() const;
     juce::String noNewDataText() const;
+    /** What the last sync of the device did: uploaded, or nothing new. */
     juce::String syncResultText (const DeviceFacts& device) const;
     void showChargeState (int chargeState);
+    /** The error alert for an error pair and, on consent, a factory-reset request. */
     void offerFactoryReset (int errorNumber, int subCode);
 
     int getStatusAction() const { return m_statusAction; }
@@ -66,6 +70,7 @@ private:
     BodyHost& m_body;
     ImprintingHost& m_imprinting;
     ModalBoxRunner& m_boxes;
+    TrayMenuFlags& m_tray;
     juce::MultiTimer& m_timers;
 
     MainWindowState m_state = MainWindowState::Starting;

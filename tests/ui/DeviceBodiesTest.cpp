@@ -172,8 +172,8 @@ TEST_F (BodyTest, HooksReachTheTabsThroughTheBodyBase)
     for (int i = 0; i < dalrit.getNumTabs(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (dalrit.getTab (i)->getTheme(), band);
-        EXPECT_EQ (dalrit.getSideNavButton (i)->getTheme(), band);
+        EXPECT_EQ (&dalrit.getTab (i)->getTheme(), band);
+        EXPECT_EQ (&dalrit.getSideNavButton (i)->getTheme(), band);
         EXPECT_EQ (dalrit.getSideNavButton (i)->getBounds().getWidth(), 145);
         EXPECT_EQ (dalrit.getSideNavButton (i)->getBounds().getHeight(), 60);
     }

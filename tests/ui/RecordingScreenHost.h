@@ -3,6 +3,7 @@
 #include "core/ResultCodes.h"
 #include "devices/DeviceManager.h"
 #include "ui/screens/ScreenHost.h"
+#include "ui/toolkit/ThemeRegistry.h"
 
 #include <functional>
 #include <optional>
@@ -28,7 +29,7 @@ public:
         return answerBox ? answerBox (*box) : (int) ModalResult::otherButton;
     }
     juce::Component* getBoxOwner() override { return nullptr; }
-    VornTheme* getTheme() const override { return nullptr; }
+    VornTheme* getTheme() const override { return &defaultTheme(); }
     VornObjectPtr<Device> getAttachedDevice() const override
     {
         if (attachedDevice.has_value())

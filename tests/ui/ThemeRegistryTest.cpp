@@ -68,9 +68,9 @@ TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
     EXPECT_EQ (torvane.themeColour54 ("kinex"), juce::Colour (169, 169, 169));
     EXPECT_EQ (torvane.themeColour54 ("date-time-field"), juce::Colour (89, 89, 89));
     EXPECT_EQ (original.themeColour54 ("kinex"), juce::Colour (89, 89, 89));
-    EXPECT_EQ (torvane.themeColour57(), torvane.themeColour56());
+    EXPECT_EQ (torvane.themeColour (57), torvane.themeColour (56));
     for (const int n : { 49, 50, 51 })
-        EXPECT_EQ (torvane.themeColour (n), torvane.themeColour53()) << n;
+        EXPECT_EQ (torvane.themeColour (n), torvane.themeColour (53)) << n;
 
     // Without colours of their own, 56 to 59 fall back to 29.
     for (auto* t : { &original, &none })
@@ -78,9 +78,9 @@ TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
             EXPECT_EQ (t->themeColour (n), juce::Colour (119, 119, 119)) << t->getName() << " " << n;
     for (const int n : { 56, 57, 58, 59 })
         EXPECT_EQ (zyl.themeColour (n), juce::Colour (0x99000000)) << n;
-    EXPECT_EQ (zyl.themeColour49(), juce::Colour (0xb2000000));
-    EXPECT_EQ (original.themeColour52(), juce::Colour (244, 41, 0));
-    EXPECT_EQ (torvane.themeColour52(), juce::Colour (0, 118, 220));
+    EXPECT_EQ (zyl.themeColour (49), juce::Colour (0xb2000000));
+    EXPECT_EQ (original.themeColour (52), juce::Colour (244, 41, 0));
+    EXPECT_EQ (torvane.themeColour (52), juce::Colour (0, 118, 220));
 }
 
 // The tabs ask for fonts and colours by name; the watch and shoe-sensor theme's named ones are
@@ -115,6 +115,37 @@ TEST_F (ThemeRegistryTest, NamedFontsAndColoursAreTheRightNumberedOnes)
                            ThemeFontRole::body, ThemeFontRole::note, ThemeFontRole::value, ThemeFontRole::caption,
                            ThemeFontRole::editor })
             EXPECT_NE (theme (name).fontFor (role), nullptr) << name << " " << (int) role;
+}
+
+// A widget or body given no theme wears the waiting window's, which is built when asked for
+// before anybody built the registry; a theme that was given is kept.
+TEST_F (ThemeRegistryTest, TheWaitingWindowsThemeIsTheOneDefault)
+{
+    auto* torvane = findTheme ("torvane");
+    EXPECT_EQ (&defaultTheme(), findTheme (waitingThemeName));
+    EXPECT_EQ (&themeOrDefault (nullptr), &defaultTheme());
+    EXPECT_EQ (&themeOrDefault (torvane), torvane);
+
+    destroyThemeRegistry();
+    EXPECT_EQ (defaultTheme().getName(), "nodevice");
+    EXPECT_EQ (&defaultTheme(), findTheme (waitingThemeName));
+}
+
+// The widgets ask by role for what they drew by number; a role on the wrong number would
+// swap a toggle's on and off colours or give the spin cells a caption's face.
+TEST_F (ThemeRegistryTest, WidgetRolesStandForTheirNumbers)
+{
+    const struct { ThemeFontRole role; int number; } fonts[] = {
+        { ThemeFontRole::spinField, 24 }, { ThemeFontRole::radio, 15 }, { ThemeFontRole::checkBox, 16 }, { ThemeFontRole::tooltip, 13 },
+    };
+    for (const auto& row : fonts)
+        EXPECT_EQ (VornTheme::fontNumberOf (row.role), row.number) << (int) row.role;
+    const struct { ThemeColourRole role; int number; } colours[] = {
+        { ThemeColourRole::spinField, 55 }, { ThemeColourRole::radioOff, 56 },    { ThemeColourRole::radioOn, 57 },
+        { ThemeColourRole::checkBoxOff, 58 }, { ThemeColourRole::checkBoxOn, 59 },
+    };
+    for (const auto& row : colours)
+        EXPECT_EQ (VornTheme::colourNumberOf (row.role), row.number) << (int) row.role;
 }
 
 // Tabs and the side navigation take their places from the theme by name.

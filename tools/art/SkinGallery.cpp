@@ -71,9 +71,9 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     place (g, formatted, 20, y + 40);
     MultilineTextComponent multiline ("Charge the band for two hours before its first sync, then wear it all day.", 220);
     place (g, multiline, 20, y + 50 + formatted.getHeight());
-    LineWithLink line ("gallery-line", "For more help visit", "any day of the week.", *theme.themeFont13(),
+    LineWithLink line ("gallery-line", "For more help visit", "any day of the week.", *theme.getCaptionFont(),
                        juce::Colour (89, 89, 89), " ", "https://127.0.0.1/help", "our support pages",
-                       *theme.themeFont13(), juce::Colours::blue, juce::Colours::red);
+                       *theme.getCaptionFont(), juce::Colours::blue, juce::Colours::red);
     line.setSize (220, 40);
     place (g, line, 20, y + 60 + formatted.getHeight() + multiline.getHeight());
 
@@ -93,7 +93,7 @@ void drawDisplayWidgets (juce::Graphics& g, const VornTheme& theme, int y)
     // The fading label at its start, halfway and at its end.
     const juce::Colour start (0xff1a8f2a), end (0x00999999);
     VornFadingLabel fading ("gallery-fading", "Profile saved", start, end);
-    fading.setFont (*theme.themeFont13());
+    fading.setFont (*theme.getCaptionFont());
     fading.setSize (120, 24);
     for (int i = 0; i < 3; ++i)
     {
@@ -226,7 +226,7 @@ juce::Image gallery (const char* themeName, const std::vector<const char*>& side
     drawStates (g, info, 300, y);
     VornArrowLabelButton back ("Back", 12);
     place (g, back, 420, y);
-    LinkoraArrowLabelButton back2 ("Back", *theme->themeFont13(), juce::Colours::black);
+    LinkoraArrowLabelButton back2 ("Back", *theme->getCaptionFont(), juce::Colours::black);
     place (g, back2, 500, y);
     VornLoginButton login;
     login.setSize (320, 34);

@@ -3,6 +3,7 @@
 #include "core/ResultCodes.h"
 #include "devices/DeviceManager.h"
 #include "ui/toolkit/ModalBox.h"
+#include "ui/toolkit/ThemeRegistry.h"
 
 namespace Linkora
 {
@@ -15,7 +16,7 @@ class WindowlessScreenHost : public ScreenHost
 public:
     int runModalBox (Modal* box) override { return box != nullptr ? box->runModal() : ModalResult::noBox; }
     juce::Component* getBoxOwner() override { return nullptr; }
-    VornTheme* getTheme() const override { return nullptr; }
+    VornTheme* getTheme() const override { return &defaultTheme(); }
     VornObjectPtr<Device> getAttachedDevice() const override
     {
         auto* devices = DeviceManager::getInstanceWithoutCreating();

@@ -26,7 +26,7 @@ public:
     virtual int runModalBox (Modal* box) = 0;
     /** The component boxes belong to and centre on; null without a window. */
     virtual juce::Component* getBoxOwner() = 0;
-    /** The theme the window shows now; null without one. */
+    /** The theme the window shows now; never null (the default theme without a window). */
     virtual VornTheme* getTheme() const = 0;
     /** The one attached device; none unless exactly one is attached. The one way screens
         reach it; the counted handle keeps the device alive while the caller holds it. */

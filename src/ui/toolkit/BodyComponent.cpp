@@ -1,9 +1,12 @@
 #include "BodyComponent.h"
 
+#include "ThemeRegistry.h"
 #include "VornTheme.h"
 
 namespace Linkora
 {
+const VornTheme& BodyComponent::getTheme() const { return themeOrDefault (m_theme); }
+
 std::string BodyComponent::getBodyName() const { return getName().toStdString(); }
 
 BodyComponent* BodyComponent::findBody (const juce::String& name) { return getName() == name ? this : nullptr; }
@@ -16,19 +19,13 @@ void BodyComponent::showPopup (juce::Component* popup, juce::Component* anchor)
 {
     if (popup == nullptr)
         return;
-    juce::Point<int> position;
-    if (m_theme != nullptr)
-    {
-        // The anchor's position in the popup's parent, where the theme measures from.
-        juce::Point<int> anchorPoint;
-        if (anchor != nullptr)
-            anchorPoint = popup->getParentComponent() != nullptr
-                              ? popup->getParentComponent()->getLocalPoint (anchor, juce::Point<int>())
-                              : anchor->getPosition();
-        const auto placement = m_theme->positionTooltip (*popup, anchorPoint);
-        position = { placement.x, placement.y };
-    }
-    popup->setTopLeftPosition (position);
+    // The anchor's position in the popup's parent, where the theme measures from.
+    juce::Point<int> anchorPoint;
+    if (anchor != nullptr)
+        anchorPoint = popup->getParentComponent() != nullptr ? popup->getParentComponent()->getLocalPoint (anchor, juce::Point<int>())
+                                                             : anchor->getPosition();
+    const auto placement = getTheme().positionTooltip (*popup, anchorPoint);
+    popup->setTopLeftPosition (placement.x, placement.y);
     popup->setVisible (true);
     popup->toFront (false);
 }

@@ -64,17 +64,17 @@ public:
         covers the body or a factory reset runs; nothing here. */
     virtual void setNavigationLocked (bool) {}
 
-    /** Places the popup next to the anchor where the theme says (0, 0 without a theme or a
-        theme without popups), shows it and brings it to the front. */
+    /** Places the popup next to the anchor where the theme says (0, 0 for a theme without
+        popups), shows it and brings it to the front. */
     virtual void showPopup (juce::Component* popup, juce::Component* anchor);
 
     /** Hides the popup; nothing for null. */
     virtual void hidePopup (juce::Component* popup);
 
     /** The theme the body draws in and places popups by; not owned. A body made of pages
-        passes a new theme on to them. */
+        passes a new theme on to them. A body given none wears the default theme. */
     virtual void setTheme (const VornTheme* theme) { m_theme = theme; }
-    const VornTheme* getTheme() const { return m_theme; }
+    const VornTheme& getTheme() const;
 
     /** Told when a page of the body comes into view (the main window watches for its
         calibration tab). */

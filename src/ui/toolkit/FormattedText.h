@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -40,7 +41,7 @@ private:
 
     juce::String m_text;
     juce::Font m_normalFont, m_markedFont;
-    juce::Colour m_normalColour { 119, 119, 119 }, m_markedColour { 119, 119, 119 };
+    juce::Colour m_normalColour = VornLookAndFeel::colourGrey119, m_markedColour = VornLookAndFeel::colourGrey119;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FormattedText)
 };

@@ -1,6 +1,7 @@
 #include "HourSelector.h"
 #include "SkinPainting.h"
 #include "TextField.h"
+#include "ThemeRegistry.h"
 #include "VornFonts.h"
 #include "VornTheme.h"
 #include "core/Language.h"
@@ -22,13 +23,13 @@ std::unique_ptr<Spinner> makeHourSpinner()
 
 std::unique_ptr<TextField> makeHourDisplay (const VornTheme* theme)
 {
-    const juce::Font* base = theme != nullptr ? theme->themeFont24() : nullptr;
-    const juce::Font font = VornFonts::fitFontLimited (base != nullptr ? *base : juce::Font (14.0f),
+    const auto& themed = themeOrDefault (theme);
+    const juce::Font font = VornFonts::fitFontLimited (*themed.getSpinFieldFont(),
                                                        "08 " + translate ("TimeOfDay::AM"), 200, 11.0f,
                                                        VornFonts::tallestInkMode);
     auto display = std::make_unique<TextField> (
         juce::String(), ThreeSlice { skinImage ("tv_time_left_png"), skinImage ("tv_time_center_png"), skinImage ("tv_time_right_png") },
-        font, theme != nullptr ? theme->themeColour55() : juce::Colour (89, 89, 89));
+        font, themed.getSpinFieldColour());
     display->setHorizontalMargin (displayMargin);
     display->setHighlightBandHeight (highlightBand);
     return display;

@@ -1,5 +1,6 @@
 #include "SkinnedButtons.h"
 
+#include "VornLookAndFeel.h"
 #include "core/Language.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ void VornLoginButton::paintButton (juce::Graphics& g, bool over, bool down)
     const int room = juce::jmax (1, getWidth() - loginArrowGap - image.getWidth());
     const int textWidth = twoLines ? room : juce::jmin (room, (int) std::ceil (font.getStringWidthFloat (shown)));
     g.setFont (font);
-    g.setColour (over || down ? juce::Colour (119, 119, 119) : juce::Colour (153, 153, 153));
+    g.setColour (over || down ? VornLookAndFeel::colourGrey119 : juce::Colour (153, 153, 153));
     g.drawFittedText (shown, 0, 0, textWidth, getHeight(), juce::Justification (33), twoLines ? 2 : 1, 1.0f);
     // Down, over and up only: the log-in button has no disabled face.
     drawSkinImage (g, image, textWidth + loginArrowGap, (getHeight() - image.getHeight()) / 2);

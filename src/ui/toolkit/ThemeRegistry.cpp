@@ -40,5 +40,16 @@ VornTheme* findTheme (const juce::String& themeName)
     return it == themes.end() ? nullptr : it->second;
 }
 
+VornTheme& defaultTheme()
+{
+    if (registry().empty())
+        buildThemeRegistry();
+    auto* theme = findTheme (waitingThemeName);
+    jassert (theme != nullptr);
+    return *theme;
+}
+
+const VornTheme& themeOrDefault (const VornTheme* theme) { return theme != nullptr ? *theme : defaultTheme(); }
+
 const std::map<juce::String, VornTheme*>& themeRegistry() { return registry(); }
 } // namespace Linkora

@@ -22,6 +22,14 @@ void destroyThemeRegistry();
     waitingThemeName); null for an unknown name. Message thread. */
 VornTheme* findTheme (const juce::String& themeName);
 
+/** The waiting window's theme: the one default, worn by whatever was given no theme of its
+    own, so that a theme is never missing. Builds the registry if nobody has yet (a widget
+    made on its own, as in a test). Message thread. */
+VornTheme& defaultTheme();
+
+/** The theme given, or the default one for none. */
+const VornTheme& themeOrDefault (const VornTheme* theme);
+
 /** The registry: lower-cased name to theme. */
 const std::map<juce::String, VornTheme*>& themeRegistry();
 } // namespace Linkora

@@ -1,5 +1,6 @@
 #include "ThemedButtons.h"
 
+#include "ThemeRegistry.h"
 #include "VornTheme.h"
 #include "core/Language.h"
 
@@ -18,15 +19,15 @@ void VornThemedButton::setTheme (const VornTheme* theme)
     if (theme == m_theme)
         return;
     m_theme = theme;
-    if (m_theme != nullptr)
-        m_theme->applyButtonTexts (*this);
+    getTheme().applyButtonTexts (*this);
     repaint();
 }
 
+const VornTheme& VornThemedButton::getTheme() const { return themeOrDefault (m_theme); }
+
 void VornThemedButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
-    if (m_theme != nullptr)
-        m_theme->paintButton (*this, g, over, down);
+    getTheme().paintButton (*this, g, over, down);
 }
 
 VornDrawerButton::VornDrawerButton (const juce::String& name, const VornTheme* theme)
@@ -47,14 +48,12 @@ ThemedSideNavButton::ThemedSideNavButton (const juce::String& messageKey, const 
 void ThemedSideNavButton::applyTheme (const VornTheme* theme)
 {
     m_theme = theme;
-    if (m_theme != nullptr)
-        m_theme->sizeSideNavButton (*this);
+    getTheme().sizeSideNavButton (*this);
     repaint();
 }
 
 void ThemedSideNavButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (m_theme != nullptr)
-        m_theme->paintSideNavButton (*this, g);
+    getTheme().paintSideNavButton (*this, g);
 }
 } // namespace Linkora

@@ -17,9 +17,10 @@ public:
     VornThemedButton (const VornTheme* theme, const juce::String& name, const juce::String& caption,
                       const juce::String& secondCaption);
 
-    /** Binds to a theme and lets it apply its texts; the theme it already has does nothing. */
+    /** Binds to a theme and lets it apply its texts; the theme it already has does nothing.
+        A button bound to none wears the default theme. */
     void setTheme (const VornTheme* theme);
-    const VornTheme* getTheme() const { return m_theme; }
+    const VornTheme& getTheme() const;
 
     /** The caption shown while the button is toggled on. */
     const juce::String& getSecondCaption() const { return m_secondCaption; }

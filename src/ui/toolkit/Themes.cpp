@@ -149,7 +149,7 @@ void TorvaneTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics
     if (toggled)
     {
         g.fillAll (juce::Colours::white);
-        g.setColour (themeColour52());
+        g.setColour (themeColour (52));
         g.fillRect (0, 0, 4, button.getHeight());
     }
     int x = 16;
@@ -163,8 +163,8 @@ void TorvaneTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
     const int width = button.getWidth() - x - 6;
     // A long caption takes a second line rather than shrinking beside its siblings.
-    g.setFont (ThemeFonts::fitFontInLines (*themeFont22(), caption, width, (float) button.getHeight(), 2));
-    g.setColour (toggled ? themeColour52() : (over && ! down) ? themeColour39() : themeColour36());
+    g.setFont (ThemeFonts::fitFontInLines (*themeFont (22), caption, width, (float) button.getHeight(), 2));
+    g.setColour (toggled ? themeColour (52) : (over && ! down) ? themeColour (39) : themeColour (36));
     g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 2, 1.0f);
 }
 
@@ -200,7 +200,7 @@ void TorvaneTheme::paintTooltip (juce::Component& tooltip, juce::Graphics& g, co
 void TorvaneTheme::sizeTooltip (juce::Component& tooltip, const juce::String& text) const
 {
     // Wrapped as the tooltip draws it (VornTout), by the skin's line-break rules.
-    const float textHeight = VornFonts::getWrappedTextHeight (*themeFont13(), text, (float) juce::jmax (1, tooltip.getWidth() - 32));
+    const float textHeight = VornFonts::getWrappedTextHeight (*getTooltipFont(), text, (float) juce::jmax (1, tooltip.getWidth() - 32));
     const auto arrow = skinImage ("tv_tooltip_arrow_png");
     tooltip.setSize (tooltip.getWidth(), (int) std::ceil (textHeight) + 32 + arrow.getHeight());
 }

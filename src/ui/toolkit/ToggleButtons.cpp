@@ -1,6 +1,7 @@
 #include "ToggleButtons.h"
 
 #include "LineBreaks.h"
+#include "ThemeRegistry.h"
 #include "VornTheme.h"
 #include "core/Language.h"
 
@@ -8,7 +9,6 @@ namespace Linkora
 {
 namespace
 {
-const juce::Colour themelessGrey (119, 119, 119);
 constexpr int radioTextGap = 9, checkTextGap = 8;
 } // namespace
 
@@ -17,11 +17,10 @@ int toggleImageIndex (bool on, bool down) { return (on ? 2 : 0) + (down ? 1 : 0)
 SkinnedToggleButton::SkinnedToggleButton (const VornTheme* theme, const juce::String& caption, bool radio)
     : juce::ToggleButton (caption), m_theme (theme)
 {
-    const DefaultArtProvider themeless;
-    const IWidgetArtProvider& art = theme != nullptr ? theme->getArtProvider() : themeless;
+    const auto& themed = themeOrDefault (theme);
+    const IWidgetArtProvider& art = themed.getArtProvider();
     m_images = radio ? art.getRadioImages() : art.getCheckBoxImages();
-    const auto* font = theme != nullptr ? (radio ? theme->themeFont15() : theme->themeFont16())
-                                        : ThemeFonts::shared (ThemeFonts::Shared::gothamMedium14);
+    const auto* font = radio ? themed.getRadioFont() : themed.getCheckBoxFont();
     // A caption the theme's face lacks letters for (Japanese in a Latin face) is drawn in the
     // language's own face, at the theme's height.
     m_font = ThemeFonts::fitFont (*font, caption);
@@ -37,7 +36,7 @@ void SkinnedToggleButton::paintImageAndPrepareCaption (juce::Graphics& g, bool d
         g.fillRect (0, 0, image.getWidth(), image.getHeight());
     }
     g.setFont (m_font);
-    g.setColour (m_theme != nullptr ? (getToggleState() ? on : off) : themelessGrey);
+    g.setColour (getToggleState() ? on : off);
     if (! isEnabled())
         g.setOpacity (0.5f);
 }
@@ -77,9 +76,8 @@ VornRadioButton::VornRadioButton (const VornTheme* theme, const juce::String& ca
 
 void VornRadioButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    const juce::Colour on = m_theme != nullptr ? m_theme->themeColour57() : themelessGrey;
-    const juce::Colour off = m_theme != nullptr ? m_theme->themeColour56() : themelessGrey;
-    paintImageAndPrepareCaption (g, down, on, off);
+    const auto& themed = themeOrDefault (m_theme);
+    paintImageAndPrepareCaption (g, down, themed.getRadioOnColour(), themed.getRadioOffColour());
     const int x = m_images[0].getWidth() + radioTextGap;
     if (m_textWrap > 0)
         LineBreaks::drawWrappedText (g, getButtonText(), x, (int) m_font.getAscent() + 2, m_textWrap);
@@ -99,9 +97,8 @@ VornCheckBoxButton::VornCheckBoxButton (const VornTheme* theme, const juce::Stri
 
 void VornCheckBoxButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    const juce::Colour on = m_theme != nullptr ? m_theme->themeColour59() : themelessGrey;
-    const juce::Colour off = m_theme != nullptr ? m_theme->themeColour58() : themelessGrey;
-    paintImageAndPrepareCaption (g, down, on, off);
+    const auto& themed = themeOrDefault (m_theme);
+    paintImageAndPrepareCaption (g, down, themed.getCheckBoxOnColour(), themed.getCheckBoxOffColour());
     const int x = m_images[0].getWidth() + checkTextGap;
     g.drawText (getButtonText(), x, 0, getWidth() - x, getHeight(), juce::Justification (33), false);
 }

@@ -14,7 +14,7 @@ int toggleImageIndex (bool on, bool down);
 
 /**
     A radio button or check box drawn from the theme's four toggle images, with a caption in
-    the theme's font and colours (grey and the registry's fonts without a theme). Disabled, the
+    the theme's font and colours (the default theme's without one). Disabled, the
     image is washed white and the caption drawn at half opacity. Message thread.
 */
 class SkinnedToggleButton : public juce::ToggleButton

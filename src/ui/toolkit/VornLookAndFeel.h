@@ -39,7 +39,7 @@ public:
 
     // The palette shared with the themes and widgets.
     static const juce::Colour colourGrey89;        // text editor text and caret
-    static const juce::Colour colourGrey119;       // menu header and item text, combo box text
+    static const juce::Colour colourGrey119;       // the text grey: menus, combo boxes, captions, box texts
     static const juce::Colour colourGrey153;       // popup menu text colour id
     static const juce::Colour colourMenuFill;      // popup menu background
     static const juce::Colour colourMenuOutline;   // popup menu outline

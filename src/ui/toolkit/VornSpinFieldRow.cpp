@@ -1,4 +1,5 @@
 #include "VornSpinFieldRow.h"
+#include "ThemeRegistry.h"
 #include "VornTheme.h"
 #include "WidgetArtProvider.h"
 #include "ThemeFonts.h"
@@ -13,7 +14,7 @@ constexpr int rowInset = 10;  // the first part's x, and the gap before the butt
 
 ThreeSlice fieldArt (const VornTheme* theme, const juce::String& kind)
 {
-    return theme != nullptr ? theme->getFieldImages (kind) : DefaultArtProvider().getFieldImages (kind);
+    return themeOrDefault (theme).getFieldImages (kind);
 }
 
 void setSpinImages (juce::ImageButton& button, const std::pair<juce::Image, juce::Image>& images)
@@ -38,9 +39,9 @@ VornSpinFieldRow::VornSpinFieldRow (const juce::String& name, const VornTheme* t
     : juce::Component (name), m_theme (theme),
       m_upButton (juce::String (buttonPrefix) + "-up-button"), m_downButton (juce::String (buttonPrefix) + "-down-button")
 {
-    const DefaultArtProvider defaults;
-    setSpinImages (m_upButton, theme != nullptr ? theme->getSpinUpImages() : defaults.getSpinUpImages());
-    setSpinImages (m_downButton, theme != nullptr ? theme->getSpinDownImages() : defaults.getSpinDownImages());
+    const auto& themed = themeOrDefault (theme);
+    setSpinImages (m_upButton, themed.getSpinUpImages());
+    setSpinImages (m_downButton, themed.getSpinDownImages());
     m_upButton.addListener (this);
     m_downButton.addListener (this);
 }
@@ -54,11 +55,11 @@ VornSpinFieldRow::~VornSpinFieldRow()
 
 std::unique_ptr<juce::Label> VornSpinFieldRow::makeLabel (const char* name, const juce::String& text) const
 {
-    const juce::Font* themed = m_theme != nullptr ? m_theme->themeFont24() : nullptr;
-    const juce::Font font = themed != nullptr ? *themed : juce::Font (20.0f);
+    const auto& themed = themeOrDefault (m_theme);
+    const juce::Font font = *themed.getSpinFieldFont();
     auto label = std::make_unique<juce::Label> (name, text);
     label->setFont (font);
-    label->setColour (juce::Label::textColourId, m_theme != nullptr ? m_theme->themeColour55() : juce::Colour (89, 89, 89));
+    label->setColour (juce::Label::textColourId, themed.getSpinFieldColour());
     label->setJustificationType (juce::Justification::centredLeft);
     label->setBorderSize ({});
     label->setSize (juce::roundToInt (font.getStringWidthFloat (text)), ThemeFonts::oneLineLabelHeight (font, text, 0));

@@ -1,4 +1,5 @@
 #include "VornSpinFields.h"
+#include "ThemeRegistry.h"
 #include "VornTheme.h"
 
 namespace Linkora
@@ -20,17 +21,14 @@ int decimalDigits (int value)
 
 juce::Font VornSpinner::spinFont (const VornTheme* theme)
 {
-    if (theme != nullptr)
-        if (const juce::Font* font = theme->themeFont24())
-            return *font;
-    return juce::Font (20.0f);
+    return *themeOrDefault (theme).getSpinFieldFont();
 }
 
 juce::Colour VornSpinner::spinTextColour() const
 {
     if (! isEnabled())
         return disabledGrey;
-    return m_theme != nullptr ? m_theme->themeColour55() : juce::Colour (89, 89, 89);
+    return themeOrDefault (m_theme).getSpinFieldColour();
 }
 
 void VornSpinner::paintFocus (juce::Graphics& g) const

@@ -27,7 +27,7 @@ public:
     void focusLost (FocusChangeType) override;
 
 protected:
-    /** The spin font of the theme (themeFont24) and the cell's text colour. */
+    /** The theme's spin-field font (the default theme's for none) and the cell's text colour. */
     static juce::Font spinFont (const VornTheme* theme);
     juce::Colour spinTextColour() const;
     /** The focus highlight behind the value. */

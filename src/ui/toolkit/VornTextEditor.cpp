@@ -1,4 +1,5 @@
 #include "VornTextEditor.h"
+#include "ThemeRegistry.h"
 #include "VornFonts.h"
 #include "VornTheme.h"
 #include "WidgetArtProvider.h"
@@ -13,20 +14,13 @@ const juce::Colour defaultSelection (204, 239, 255);
 const juce::Colour textGrey (89, 89, 89);
 const juce::Colour disabledGrey (197, 197, 197);
 const juce::Colour notSet (1, 1, 1);
-
-ThreeSlice frameArt (const VornTheme* theme, const juce::String& kind)
-{
-    if (theme != nullptr)
-        return theme->getFieldImages (kind);
-    return DefaultArtProvider().getFieldImages (kind);
-}
 } // namespace
 
 VornTextEditor::VornTextEditor (const VornTheme* theme, const juce::String& name, int width)
     : juce::Component (name),
       m_font (VornFonts::m_gothamBook14b != nullptr ? *VornFonts::m_gothamBook14b : juce::Font (14.0f)),
       m_theme (theme),
-      m_frame (frameArt (theme, name))
+      m_frame (themeOrDefault (theme).getFieldImages (name))
 {
     setMouseCursor (juce::MouseCursor::IBeamCursor);
     setWantsKeyboardFocus (true);

@@ -53,9 +53,11 @@ namespace
 /** Which numbered font each named font is. The watch and shoe-sensor theme's label, small
     and title fonts are its 10, 11 and 18 pixel book faces (9, 17 and 6). */
 constexpr std::pair<ThemeFontRole, int> fontRoles[] = {
-    { ThemeFontRole::label, 9 },    { ThemeFontRole::small, 17 },  { ThemeFontRole::title, 6 },
-    { ThemeFontRole::heading, 20 }, { ThemeFontRole::body, 1 },    { ThemeFontRole::note, 8 },
-    { ThemeFontRole::value, 2 },    { ThemeFontRole::caption, 13 }, { ThemeFontRole::editor, 1 },
+    { ThemeFontRole::label, 9 },      { ThemeFontRole::small, 17 },   { ThemeFontRole::title, 6 },
+    { ThemeFontRole::heading, 20 },   { ThemeFontRole::body, 1 },     { ThemeFontRole::note, 8 },
+    { ThemeFontRole::value, 2 },      { ThemeFontRole::caption, 13 }, { ThemeFontRole::editor, 1 },
+    { ThemeFontRole::spinField, 24 }, { ThemeFontRole::radio, 15 },   { ThemeFontRole::checkBox, 16 },
+    { ThemeFontRole::tooltip, 13 },
 };
 
 /** Which numbered colour each named colour is: titles in the dark grey (28), labels in the
@@ -64,7 +66,8 @@ constexpr std::pair<ThemeColourRole, int> colourRoles[] = {
     { ThemeColourRole::title, 28 },   { ThemeColourRole::label, 29 },    { ThemeColourRole::link, 30 },
     { ThemeColourRole::linkOver, 45 }, { ThemeColourRole::heading, 28 }, { ThemeColourRole::bodyText, 29 },
     { ThemeColourRole::note, 30 },    { ThemeColourRole::value, 28 },    { ThemeColourRole::caption, 29 },
-    { ThemeColourRole::message, 45 },
+    { ThemeColourRole::message, 45 },  { ThemeColourRole::spinField, 55 },  { ThemeColourRole::radioOff, 56 },
+    { ThemeColourRole::radioOn, 57 },  { ThemeColourRole::checkBoxOff, 58 }, { ThemeColourRole::checkBoxOn, 59 },
 };
 } // namespace
 
@@ -192,7 +195,7 @@ void VornTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics& g
 
 const juce::Font& VornTheme::footerFontFor (const juce::Button& button) const
 {
-    return button.getName() == webSiteButtonKey ? *themeFont11() : *themeFont10();
+    return button.getName() == webSiteButtonKey ? *themeFont (11) : *themeFont (10);
 }
 
 void VornTheme::paintButtonText (juce::Button& button, juce::Graphics& g) const
@@ -200,7 +203,7 @@ void VornTheme::paintButtonText (juce::Button& button, juce::Graphics& g) const
     const auto& font = footerFontFor (button);
     const int top = (int) (((float) button.getHeight() - font.getHeight()) * 0.5f);
     g.setFont (font);
-    g.setColour (themeColour29());
+    g.setColour (themeColour (29));
     g.drawFittedText (button.getButtonText(), m_footerLeftMargin, top, button.getWidth() - m_footerLeftMargin - m_footerRightMargin,
                       (int) std::ceil (font.getHeight()), juce::Justification::centredTop, 1, 0.5f);
 }
@@ -272,7 +275,7 @@ void VornTheme::paintDrawerButton (VornThemedButton& button, juce::Graphics& g) 
     const auto caption = toggled && button.getSecondCaption().isNotEmpty() ? button.getSecondCaption() : button.getButtonText();
     const auto& font = footerFontFor (button);
     g.setFont (font);
-    g.setColour (button.isEnabled() ? themeColour29() : themeColour40());
+    g.setColour (button.isEnabled() ? themeColour (29) : themeColour (40));
     g.drawFittedText (caption, captionX, 0, button.getWidth() - captionX - m_footerRightMargin, button.getHeight(),
                       juce::Justification::centredLeft, 1, 0.5f);
 }

@@ -23,13 +23,14 @@ struct TooltipPlacement
 /** What a screen draws a text as; each role is one of the theme's numbered fonts. */
 enum class ThemeFontRole
 {
-    label, small, title, heading, body, note, value, caption, editor
+    label, small, title, heading, body, note, value, caption, editor, spinField, radio, checkBox, tooltip
 };
 
 /** What a screen colours a text as; each role is one of the theme's numbered colours. */
 enum class ThemeColourRole
 {
-    title, label, link, linkOver, heading, bodyText, note, value, caption, message
+    title, label, link, linkOver, heading, bodyText, note, value, caption, message,
+    spinField, radioOn, radioOff, checkBoxOn, checkBoxOff
 };
 
 /**
@@ -49,75 +50,20 @@ public:
     virtual ~VornTheme();
 
     //==============================================================================
-    /** Fonts 1 to 27; the theme or the font registry owns them. 15 and 16 are font 2 unless
-        the theme has its own. */
+    /** Fonts 1 to 27, never null; the theme or the font registry owns them. 15 and 16 are
+        font 2 unless the theme has its own. The themes and their tests speak of fonts by
+        number; everything else asks by role (fontFor and the getters below). */
     virtual const juce::Font* themeFont (int number) const;
-    const juce::Font* themeFont1() const { return themeFont (1); }
-    const juce::Font* themeFont2() const { return themeFont (2); }
-    const juce::Font* themeFont3() const { return themeFont (3); }
-    const juce::Font* themeFont4() const { return themeFont (4); }
-    const juce::Font* themeFont5() const { return themeFont (5); }
-    const juce::Font* themeFont6() const { return themeFont (6); }
-    const juce::Font* themeFont7() const { return themeFont (7); }
-    const juce::Font* themeFont8() const { return themeFont (8); }
-    const juce::Font* themeFont9() const { return themeFont (9); }
-    const juce::Font* themeFont10() const { return themeFont (10); }
-    const juce::Font* themeFont11() const { return themeFont (11); }
-    const juce::Font* themeFont12() const { return themeFont (12); }
-    const juce::Font* themeFont13() const { return themeFont (13); }
-    const juce::Font* themeFont14() const { return themeFont (14); }
-    const juce::Font* themeFont15() const { return themeFont (15); }
-    const juce::Font* themeFont16() const { return themeFont (16); }
-    const juce::Font* themeFont17() const { return themeFont (17); }
-    const juce::Font* themeFont18() const { return themeFont (18); }
-    const juce::Font* themeFont19() const { return themeFont (19); }
-    const juce::Font* themeFont20() const { return themeFont (20); }
-    const juce::Font* themeFont21() const { return themeFont (21); }
-    const juce::Font* themeFont22() const { return themeFont (22); }
-    const juce::Font* themeFont23() const { return themeFont (23); }
-    const juce::Font* themeFont24() const { return themeFont (24); }
-    const juce::Font* themeFont25() const { return themeFont (25); }
-    const juce::Font* themeFont26() const { return themeFont (26); }
-    const juce::Font* themeFont27() const { return themeFont (27); }
 
-    /** Colours 28 to 59 (54 takes a field kind). 56 and 58 default to 29, 57 to 56, 59 to 58. */
+    /** Colours 28 to 59 (54 takes a field kind). 56 and 58 default to 29, 57 to 56, 59 to 58.
+        As with the fonts, only the themes and their tests ask by number. */
     virtual juce::Colour themeColour (int number) const;
     virtual juce::Colour themeColour54 (const juce::String& fieldKind) const;
-    juce::Colour themeColour28() const { return themeColour (28); }
-    juce::Colour themeColour29() const { return themeColour (29); }
-    juce::Colour themeColour30() const { return themeColour (30); }
-    juce::Colour themeColour31() const { return themeColour (31); }
-    juce::Colour themeColour32() const { return themeColour (32); }
-    juce::Colour themeColour33() const { return themeColour (33); }
-    juce::Colour themeColour34() const { return themeColour (34); }
-    juce::Colour themeColour35() const { return themeColour (35); }
-    juce::Colour themeColour36() const { return themeColour (36); }
-    juce::Colour themeColour37() const { return themeColour (37); }
-    juce::Colour themeColour38() const { return themeColour (38); }
-    juce::Colour themeColour39() const { return themeColour (39); }
-    juce::Colour themeColour40() const { return themeColour (40); }
-    juce::Colour themeColour41() const { return themeColour (41); }
-    juce::Colour themeColour42() const { return themeColour (42); }
-    juce::Colour themeColour43() const { return themeColour (43); }
-    juce::Colour themeColour44() const { return themeColour (44); }
-    juce::Colour themeColour45() const { return themeColour (45); }
-    juce::Colour themeColour46() const { return themeColour (46); }
-    juce::Colour themeColour47() const { return themeColour (47); }
-    juce::Colour themeColour48() const { return themeColour (48); }
-    juce::Colour themeColour49() const { return themeColour (49); }
-    juce::Colour themeColour50() const { return themeColour (50); }
-    juce::Colour themeColour51() const { return themeColour (51); }
-    juce::Colour themeColour52() const { return themeColour (52); }
-    juce::Colour themeColour53() const { return themeColour (53); }
-    juce::Colour themeColour55() const { return themeColour (55); }
-    juce::Colour themeColour56() const { return themeColour (56); }
-    juce::Colour themeColour57() const { return themeColour (57); }
-    juce::Colour themeColour58() const { return themeColour (58); }
-    juce::Colour themeColour59() const { return themeColour (59); }
 
     //==============================================================================
     // The named fonts and colours the screens ask for, each one of the numbered ones above
-    // (one table in VornTheme.cpp says which), so every tab reads the same names.
+    // (one table in VornTheme.cpp says which), so every tab reads the same names. A font is
+    // never null.
     const juce::Font* fontFor (ThemeFontRole role) const;
     juce::Colour colourFor (ThemeColourRole role) const;
     /** The number of the font or colour that a role stands for. */
@@ -133,6 +79,10 @@ public:
     const juce::Font* getValueFont() const { return fontFor (ThemeFontRole::value); }
     const juce::Font* getCaptionFont() const { return fontFor (ThemeFontRole::caption); }
     const juce::Font* getEditorFont() const { return fontFor (ThemeFontRole::editor); }
+    const juce::Font* getSpinFieldFont() const { return fontFor (ThemeFontRole::spinField); }
+    const juce::Font* getRadioFont() const { return fontFor (ThemeFontRole::radio); }
+    const juce::Font* getCheckBoxFont() const { return fontFor (ThemeFontRole::checkBox); }
+    const juce::Font* getTooltipFont() const { return fontFor (ThemeFontRole::tooltip); }
     juce::Colour getTitleColour() const { return colourFor (ThemeColourRole::title); }
     juce::Colour getLabelColour() const { return colourFor (ThemeColourRole::label); }
     juce::Colour getLinkColour() const { return colourFor (ThemeColourRole::link); }
@@ -143,6 +93,11 @@ public:
     juce::Colour getValueColour() const { return colourFor (ThemeColourRole::value); }
     juce::Colour getCaptionColour() const { return colourFor (ThemeColourRole::caption); }
     juce::Colour getMessageColour() const { return colourFor (ThemeColourRole::message); }
+    juce::Colour getSpinFieldColour() const { return colourFor (ThemeColourRole::spinField); }
+    juce::Colour getRadioOnColour() const { return colourFor (ThemeColourRole::radioOn); }
+    juce::Colour getRadioOffColour() const { return colourFor (ThemeColourRole::radioOff); }
+    juce::Colour getCheckBoxOnColour() const { return colourFor (ThemeColourRole::checkBoxOn); }
+    juce::Colour getCheckBoxOffColour() const { return colourFor (ThemeColourRole::checkBoxOff); }
 
     /** Where a tab goes in a 721 x 329 body, and the side navigation beside it. */
     juce::Rectangle<int> getTabArea() const { return getBodyBounds(); }

@@ -13,7 +13,7 @@ constexpr const char* arrowImage = "tv_tooltip_arrow_png";
 } // namespace
 
 VornTout::VornTout (const juce::String& text, const VornTheme& theme)
-    : m_width (skinImage ("tv_tooltip_top_png").getWidth()), m_text (text), m_font (*theme.themeFont13()), m_theme (theme)
+    : m_width (skinImage ("tv_tooltip_top_png").getWidth()), m_text (text), m_font (*theme.getTooltipFont()), m_theme (theme)
 {
     setSize (m_width, 0);
     theme.sizeTooltip (*this, text);

@@ -3,13 +3,13 @@
 #include "ui/toolkit/ThemeFonts.h"
 
 #include <cmath>
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
 const juce::Colour& boxTextGrey()
 {
-    static const juce::Colour grey (119, 119, 119);
-    return grey;
+    return VornLookAndFeel::colourGrey119;
 }
 
 void setUpHeadingLabel (juce::Label& label, const juce::String& text, int x, int y, int width)

@@ -15,6 +15,7 @@
 #include "ui/toolkit/ThemeFonts.h"
 
 #include <cstdio>
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -22,7 +23,6 @@ static constexpr const char* kLogSource = "VersionBox";
 
 namespace
 {
-const juce::Colour lineGrey (119, 119, 119);
 constexpr int leastTextWidth = 460;
 constexpr int sideRoom = 64;
 constexpr int textLeft = 28;
@@ -64,7 +64,7 @@ void styleLine (juce::TextEditor& editor, const juce::Font& font)
     editor.setScrollbarsShown (false);
     editor.setCaretVisible (false);
     editor.setPopupMenuEnabled (true);  // "Copy" for those who do not know the keys
-    editor.setColour (juce::TextEditor::textColourId, lineGrey);
+    editor.setColour (juce::TextEditor::textColourId, VornLookAndFeel::colourGrey119);
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

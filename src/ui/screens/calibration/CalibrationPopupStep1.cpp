@@ -26,7 +26,6 @@ constexpr int runsChooserWidth = 250;
 constexpr int chooserHeight = 34;
 constexpr int entryWidth = 65;
 constexpr int entryMaxLength = 5;
-const juce::Colour grey119 (119, 119, 119);
 const juce::Colour messageRed (244, 41, 0);
 
 const VornTheme* windowTheme() { return getScreenHost().getTheme(); }
@@ -59,12 +58,12 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
 
     const int textWidth = getWidth() - 2 * left;
     m_header = std::make_unique<CalibrationText> (translate (getMeasuredHeaderKey (run, CalibrateManager::miles)),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), grey119);
+                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourGrey119);
     m_header->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_header);
 
     m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep1::instruction-to-user-under-page-header"),
-                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), grey119);
+                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourGrey119);
     m_instruction->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_instruction);
 
@@ -75,7 +74,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
         m_runsLabel = std::make_unique<juce::Label> ("recentRuns-label", text);
         m_runsLabel->setBorderSize ({ 0, 0, 0, 0 });
         m_runsLabel->setFont (smallFont);
-        m_runsLabel->setColour (juce::Label::textColourId, grey119);
+        m_runsLabel->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
         m_runsLabel->setSize (smallFont.getStringWidth (text), ThemeFonts::oneLineLabelHeight (smallFont, text, 2));
         addAndMakeVisible (*m_runsLabel);
 
@@ -90,8 +89,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
 
     const auto* theme = windowTheme();
     m_distanceEntry = std::make_unique<VornTextEditor> (theme, "calibration-popup-distance-entry", entryWidth);
-    if (theme != nullptr && theme->getEditorFont() != nullptr)
-        m_distanceEntry->setFont (*theme->getEditorFont());
+    m_distanceEntry->setFont (*theme->getEditorFont());
     m_distanceEntry->allowedCharacters = ".,0123456789";
     m_distanceEntry->maxLength = entryMaxLength;
     m_distanceEntry->addListener (this);

@@ -4,6 +4,7 @@
 
 #include "core/Language.h"
 #include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -11,7 +12,6 @@ namespace
 {
 constexpr int left = 30;
 constexpr int top = 37;
-const juce::Colour grey119 (119, 119, 119);
 } // namespace
 
 CalibrationPopupStep2::CalibrationPopupStep2 (juce::Component* owner)
@@ -19,13 +19,13 @@ CalibrationPopupStep2::CalibrationPopupStep2 (juce::Component* owner)
 {
     const int width = getWidth() - 2 * left;
     m_header = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep2::congratulations-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), grey119);
+                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourGrey119);
     m_header->setWidthAndFitHeight (width);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
 
     m_body = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep2::congratulations-body"),
-                                                *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), grey119);
+                                                *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourGrey119);
     m_body->setWidthAndFitHeight (width);
     m_body->setTopLeftPosition (left, m_header->getBottom() + 13);
     addAndMakeVisible (*m_body);

@@ -8,6 +8,7 @@
 #include "models/CalibrateManager.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -18,7 +19,6 @@ namespace
 constexpr int left = 30;
 constexpr int top = 37;
 constexpr int chooserHeight = 34;
-const juce::Colour grey119 (119, 119, 119);
 const juce::Colour grey153 (153, 153, 153);
 const juce::Colour messageRed (244, 41, 0);
 
@@ -40,7 +40,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     const auto bodyFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a);
 
     m_header = std::make_unique<CalibrationText> (translate ("CalibrationRenameASensorPopup::rename-a-sensor-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), grey119);
+                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourGrey119);
     m_header->setWidthAndFitHeight (getWidth() - 2 * left);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
@@ -66,7 +66,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     addAndMakeVisible (*m_nameField);
 
     m_nameLabel = makeLabel ("new name label", translate ("CalibrationRenameASensorPopup::new-sensor-name-textbox-header"),
-                             *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), grey119);
+                             *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), VornLookAndFeel::colourGrey119);
     m_nameLabel->setTopLeftPosition (m_nameField->getX(), m_nameField->getY() - 4 - m_nameLabel->getHeight());
     m_nameLabel->setEnabled (false);
     addAndMakeVisible (*m_nameLabel);

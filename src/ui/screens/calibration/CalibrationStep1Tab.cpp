@@ -15,6 +15,7 @@
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -27,13 +28,10 @@ constexpr int leastMargin = 22;
 constexpr int mostMargin = 63;
 constexpr int chooserHeight = 34;
 constexpr int japaneseNoteExtra = 50;
-const juce::Colour grey119 (119, 119, 119);
 // A deep green: on the light screen no picture behind it could make the earlier light green
 // readable (1.9:1); this one reads at 5.5:1.
 const juce::Colour calibratedGreen (0, 122, 51);
 const juce::Colour uncalibratedOrange (147, 80, 13);
-
-juce::Font themeFont (const juce::Font* font) { return font != nullptr ? *font : juce::Font (12.0f); }
 
 std::unique_ptr<juce::ComboBox> makeChooser (const juce::String& name, juce::ComboBox::Listener& listener, int width)
 {
@@ -51,15 +49,14 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     : CalibrateSubTab (owner, width, height, theme, "calibration-step-1")
 {
     const auto headerText = translate ("CalibrationStep1Tab::calibrate-to-improve-accuracy-header");
-    auto headerFont = themeFont (theme != nullptr ? theme->getHeadingFont() : nullptr);
+    const auto& themed = getTheme();
+    auto headerFont = *themed.getHeadingFont();
     VornFonts::shrinkToFit (headerFont, headerText, 0.0f, (float) (width - headerSideRoom), headerMinHeight);
-    m_header = addLabel ("header-label", headerText, headerFont,
-                         theme != nullptr ? theme->getHeadingColour() : grey119);
+    m_header = addLabel ("header-label", headerText, headerFont, themed.getHeadingColour());
     m_header->setTopLeftPosition (m_margin, headerTop);
 
     m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::calibrate-to-improve-accuracy-instruction"),
-                                                       themeFont (theme != nullptr ? theme->getBodyFont() : nullptr),
-                                                       theme != nullptr ? theme->getBodyTextColour() : grey119);
+                                                       *themed.getBodyFont(), themed.getBodyTextColour());
     m_instruction->setTopLeftPosition (m_margin, m_header->getBottom() + 9);
     m_instruction->setWidthAndFitHeight (m_header->getWidth());
     addAndMakeVisible (*m_instruction);
@@ -76,14 +73,15 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
 
     const int choosers = chooserWidth();
     const auto smallFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11);
-    const auto labelFont = themeFont (theme != nullptr ? theme->getLabelFont() : nullptr);
-    const auto labelColour = theme != nullptr ? theme->getLabelColour() : grey119;
+    const auto labelFont = *themed.getLabelFont();
+    const auto labelColour = themed.getLabelColour();
 
     m_sensorChooser = makeChooser ("calibration-step-1-sensor-combo", *this, choosers);
     addChildComponent (*m_sensorChooser);
 
-    m_runsLabel = addLabel ("runs-label", translate ("CalibrationStep1Tab::runs-dropdown-header"), smallFont, grey119, false);
-    m_runsStatus = addLabel ("runs-status-label", {}, smallFont, grey119);
+    m_runsLabel = addLabel ("runs-label", translate ("CalibrationStep1Tab::runs-dropdown-header"), smallFont,
+                            VornLookAndFeel::colourGrey119, false);
+    m_runsStatus = addLabel ("runs-status-label", {}, smallFont, VornLookAndFeel::colourGrey119);
     m_runsChooser = makeChooser ("calibration-step-1-runs-combo", *this, choosers);
     addChildComponent (*m_runsChooser);
 
@@ -93,8 +91,7 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     addChildComponent (*m_walksChooser);
 
     m_note = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::calibration-improve-accuracy-note"),
-                                                themeFont (theme != nullptr ? theme->getNoteFont() : nullptr),
-                                                theme != nullptr ? theme->getNoteColour() : grey119,
+                                                *themed.getNoteFont(), themed.getNoteColour(),
                                                 juce::Justification::centredLeft);
     m_note->setWidthAndFitHeight (choosers);
     addAndMakeVisible (*m_note);

@@ -25,28 +25,24 @@ constexpr int chooserHeight = 34;
 constexpr int headerTop = 90;
 constexpr int leastMargin = 22;
 constexpr int mostMargin = 63;
-const juce::Colour grey119 (119, 119, 119);
-const juce::Colour messageRed (244, 41, 0);
-
-juce::Font themeFont (const juce::Font* font) { return font != nullptr ? *font : juce::Font (12.0f); }
 } // namespace
 
 CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int height, const VornTheme* theme)
     : CalibrateSubTab (owner, width, height, theme, "calibration-step-2")
 {
-    const auto headingFont = themeFont (theme != nullptr ? theme->getHeadingFont() : nullptr);
+    const auto& themed = getTheme();
+    const auto headingFont = *themed.getHeadingFont();
     const auto headerText = translate (getMeasuredHeaderKey (true, CalibrateManager::miles));
-    m_header = std::make_unique<CalibrationText> (headerText, headingFont, theme != nullptr ? theme->getHeadingColour() : grey119);
+    m_header = std::make_unique<CalibrationText> (headerText, headingFont, themed.getHeadingColour());
     m_header->setWidthAndFitHeight (headingFont.getStringWidth (headerText));
     addAndMakeVisible (*m_header);
 
     m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::fine-tune-your-sensor-instruction"),
-                                                       themeFont (theme != nullptr ? theme->getBodyFont() : nullptr),
-                                                       theme != nullptr ? theme->getBodyTextColour() : grey119);
+                                                       *themed.getBodyFont(), themed.getBodyTextColour());
     addAndMakeVisible (*m_instruction);
 
     m_distanceEntry = std::make_unique<VornTextEditor> (theme, "calibration-distance-entry", entryWidth);
-    m_distanceEntry->setFont (themeFont (theme != nullptr ? theme->getEditorFont() : nullptr));
+    m_distanceEntry->setFont (*themed.getEditorFont());
     m_distanceEntry->allowedCharacters = ".,0123456789";
     m_distanceEntry->maxLength = entryMaxLength;
     m_distanceEntry->addListener (this);
@@ -56,8 +52,7 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",
-                                                   themeFont (theme != nullptr ? theme->getLabelFont() : nullptr),
-                                                   theme != nullptr ? theme->getMessageColour() : messageRed);
+                                                   *themed.getLabelFont(), themed.getMessageColour());
     addChildComponent (*m_message);
 
     m_applyButton = std::make_unique<VornSmallButton> (translate ("ButtonText::APPLY"));

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "ui/toolkit/SkinPainting.h"
 #include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -16,7 +17,7 @@ void styleLabel (juce::Label& label)
 {
     const auto font = ThemeFonts::getFont (8, false, 15.0f);
     label.setFont (font);
-    label.setColour (juce::Label::textColourId, juce::Colour (119, 119, 119));
+    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
     label.setJustificationType (juce::Justification::centredLeft);
     label.setBorderSize ({});
     label.setSize (juce::roundToInt (std::ceil (font.getStringWidthFloat (label.getText()))), juce::roundToInt (std::ceil (font.getHeight())));

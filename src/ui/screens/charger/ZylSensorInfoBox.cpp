@@ -7,6 +7,7 @@
 #include "core/ResultCodes.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -14,14 +15,13 @@ static constexpr const char* kLogSource = "ZylSensorInfoBox";
 
 namespace
 {
-const juce::Colour grey119 (119, 119, 119);
 constexpr int puckX = 30, puckY = 37, labelGap = 28, bottomRoom = 63;
 
 void styleLine (juce::Label& label, const juce::String& text, const juce::Font& font, int x, int y, int width)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (font);
-    label.setColour (juce::Label::textColourId, grey119);
+    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
     label.setJustificationType (juce::Justification::topLeft);
     label.setBorderSize ({});
     label.setBounds (x, y, width, juce::roundToInt (std::ceil (font.getHeight())));

@@ -12,6 +12,7 @@
 #include "ui/toolkit/VornFonts.h"
 
 #include <cmath>
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -19,7 +20,6 @@ static constexpr const char* kLogSource = "TorvaneImprintingScreen";
 
 namespace
 {
-const juce::Colour enabledText (119, 119, 119);
 /** The wristband theme's text of a button that cannot be pressed yet. */
 const juce::Colour disabledText (197, 197, 197);
 constexpr unsigned int imprintComplete = 100;
@@ -59,7 +59,7 @@ HelpPage::HelpPage (ImprintingScreen& owner) : TourPage (owner, "TVImprint-Help:
     m_helpLine = std::make_unique<LineWithLink> ("tour-help-page", textAroundLink ("TVImprint-Help::linkFirstString", translate ("TVImprint-Help::linkFirstString")),
                                                  textAroundLink ("TVImprint-Help::linkLastString", translate ("TVImprint-Help::linkLastString")), lineFont,
                                                  juce::Colour (51, 51, 51), VornLocale::getWordSeparator(), Help::generalPage() + "/",
-                                                 translate ("TVImprint-Help::linkText"), lineFont, enabledText,
+                                                 translate ("TVImprint-Help::linkText"), lineFont, VornLookAndFeel::colourGrey119,
                                                  juce::Colour (51, 51, 51));
     const int lineX = m_support->getRight() + 24;
     m_helpLine->setBounds (lineX, 92 + 20, getBodyAreaWidth() - lineX - 30, 120);
@@ -87,7 +87,7 @@ void HelpPage::update (Device& device)
     if (percent < leastPercentToFinish)
         return;
     LK_LOG (LogDebug, "end of tour enabled at %d%% charge\n", percent);
-    m_endOfTour->setColour (juce::Label::textColourId, enabledText);
+    m_endOfTour->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
     m_endOfTour->setEnabled (true);
     m_endOfTour->repaint();
 }

@@ -19,6 +19,7 @@
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ThemedButtons.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornTheme.h"
 
 namespace Linkora
@@ -27,7 +28,7 @@ static constexpr const char* kLogSource = "MainWindow";
 
 namespace
 {
-const juce::Colour footerGrey (119, 119, 119);
+const juce::Colour& footerGrey = VornLookAndFeel::colourGrey119;
 const juce::Colour dimColour (0xff202020);
 constexpr float cornerRadius = 10.0f;
 constexpr int footerX = 25;

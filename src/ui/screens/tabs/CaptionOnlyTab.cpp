@@ -16,10 +16,9 @@ std::unique_ptr<LinkoraTab> CaptionOnlyTab::make (const VornTheme* theme, const 
 
 void CaptionOnlyTab::paint (juce::Graphics& g)
 {
-    const auto* theme = getTheme();
-    const juce::Font font = theme != nullptr && theme->themeFont1() != nullptr ? *theme->themeFont1() : juce::Font (22.0f);
+    const juce::Font font = *getTheme().getBodyFont();
     g.setFont (font);
-    g.setColour (theme != nullptr ? theme->themeColour28() : juce::Colour (119, 119, 119));
+    g.setColour (getTheme().getTitleColour());
     g.drawText (translate (m_captionKey.toRawUTF8()), getLocalBounds().reduced (24, 18).removeFromTop ((int) font.getHeight() + 4),
                 juce::Justification::centredLeft, true);
 }

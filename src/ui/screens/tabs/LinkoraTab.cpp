@@ -9,9 +9,7 @@ LinkoraTab::LinkoraTab (const VornTheme* theme, const juce::String& name)
 {
     setTheme (theme);
     setName (name);
-    setSize (721, 329);
-    if (theme != nullptr)
-        setSize (theme->getBodyBounds().getWidth(), theme->getBodyBounds().getHeight());
+    setSize (getTheme().getBodyBounds().getWidth(), getTheme().getBodyBounds().getHeight());
 }
 
 LinkoraTab::~LinkoraTab()
@@ -37,7 +35,7 @@ juce::Label* LinkoraTab::addLabel (const juce::String& name, const juce::String&
 
 VornCheckBoxButton* LinkoraTab::addCheckBox (const juce::String& text, bool on, const juce::String& tag)
 {
-    auto* box = new VornCheckBoxButton (getTheme(), text, on, tag);
+    auto* box = new VornCheckBoxButton (&getTheme(), text, on, tag);
     m_widgets.add (box);
     box->setWantsKeyboardFocus (false);
     box->addListener (this);
@@ -47,7 +45,7 @@ VornCheckBoxButton* LinkoraTab::addCheckBox (const juce::String& text, bool on, 
 
 VornRadioButton* LinkoraTab::addRadioButton (const juce::String& text, int radioGroupId, bool on, int width)
 {
-    auto* button = new VornRadioButton (getTheme(), text, radioGroupId, on, width);
+    auto* button = new VornRadioButton (&getTheme(), text, radioGroupId, on, width);
     m_widgets.add (button);
     button->setWantsKeyboardFocus (false);
     button->addListener (this);

@@ -30,11 +30,10 @@ TabbedBody::~TabbedBody()
 int TabbedBody::addTab (std::unique_ptr<LinkoraTab> tab, const juce::String& captionKey)
 {
     auto record = std::make_unique<Record>();
-    record->button = std::make_unique<ThemedSideNavButton> (captionKey, tab->getTheme());
+    record->button = std::make_unique<ThemedSideNavButton> (captionKey, &tab->getTheme());
     record->tab = std::move (tab);
     record->button->addListener (this);
-    if (const auto* theme = getTheme())
-        record->tab->setBounds (theme->getBodyBounds());
+    record->tab->setBounds (getTheme().getBodyBounds());
     // Clicks go to the tab's widgets, never to the page itself.
     record->tab->setInterceptsMouseClicks (false, true);
     addAndMakeVisible (*record->button);
@@ -55,14 +54,14 @@ int TabbedBody::addTab (std::unique_ptr<LinkoraTab> tab, const juce::String& cap
 
 void TabbedBody::layoutSideNav()
 {
-    const auto* theme = getTheme();
+    const auto& theme = getTheme();
     int y = navTop;
     for (auto& record : m_tabs)
     {
         auto& button = *record->button;
         if (! button.isVisible())
             continue;
-        const bool icon = theme != nullptr && theme->hasSideMenuIcons (button.getName());
+        const bool icon = theme.hasSideMenuIcons (button.getName());
         button.setTopLeftPosition (icon ? navXWithIcon : navXWithoutIcon, y);
         y += navGap + button.getHeight();
     }

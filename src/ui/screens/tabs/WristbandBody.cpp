@@ -12,8 +12,7 @@ WristbandBody::WristbandBody (const VornTheme* theme, const juce::String& bodyNa
 
 void WristbandBody::layoutSideNav()
 {
-    const auto* theme = getTheme();
-    const int step = theme != nullptr ? theme->getSideNavButtonSize().y : 60;
+    const int step = getTheme().getSideNavButtonSize().y;
     int y = 1;
     for (const auto& record : getRecords())
     {

@@ -60,9 +60,9 @@ DisplayTab::DisplayTab (const VornTheme* theme) : LinkoraTab (theme, tabName)
 {
     const int width = getWidth();
     const auto titleText = translate ("DisplayTab::customize-run-loop");
-    juce::Font titleFont = theme != nullptr && theme->getTitleFont() != nullptr ? *theme->getTitleFont() : juce::Font (18.0f);
+    juce::Font titleFont = *getTheme().getTitleFont();
     VornFonts::shrinkToFit (titleFont, titleText, 0.0f, (float) (width - 44), 3.0f);
-    m_title = addLabel ("title", titleText, titleFont, theme != nullptr ? theme->getTitleColour() : juce::Colour (89, 89, 89));
+    m_title = addLabel ("title", titleText, titleFont, getTheme().getTitleColour());
     m_title->setTopLeftPosition (46, 54);
 
     for (int i = 0; i < metricCount; ++i)

@@ -28,14 +28,14 @@ EditStatsDialog::EditStatsDialog (KestrowCustomizeTab& tab, int pointerHeight)
     m_autoLoop = addStatCheckBox (translate ("KestrowCustomizeTab::auto-loop"), contentX, contentY, autoLoopKey);
     m_autoLoop->setToggleState (device && device->getAttributeAsBoolean (Keys::workoutLoopAuto, false), juce::dontSendNotification);
 
-    const auto* theme = tab.getTheme();
-    const auto font = theme != nullptr && theme->getLabelFont() != nullptr ? *theme->getLabelFont() : juce::Font (10.0f);
+    const auto& theme = tab.getTheme();
+    const auto font = *theme.getLabelFont();
     const auto allStatsText = translate ("KestrowCustomizeTab::all-stats");
     auto* allStats = new juce::Label ("all-stats", allStatsText);
     m_children.add (allStats);
     allStats->setFont (font);
     allStats->setBorderSize ({ 0, 0, 0, 0 });
-    allStats->setColour (juce::Label::textColourId, theme != nullptr ? theme->getLabelColour() : juce::Colour (119, 119, 119));
+    allStats->setColour (juce::Label::textColourId, theme.getLabelColour());
     allStats->setJustificationType (juce::Justification::centredLeft);
     allStats->setBounds (contentX, m_autoLoop->getBottom() + 12, font.getStringWidth (allStatsText), (int) font.getHeight());
     addAndMakeVisible (allStats);
@@ -105,7 +105,7 @@ juce::Button& EditStatsDialog::getCloseButton() noexcept { return *m_close; }
 
 VornCheckBoxButton* EditStatsDialog::addStatCheckBox (const juce::String& text, int x, int y, const juce::String& key)
 {
-    auto* box = new VornCheckBoxButton (m_tab.getTheme(), text, true, key);
+    auto* box = new VornCheckBoxButton (&m_tab.getTheme(), text, true, key);
     m_children.add (box);
     box->setWantsKeyboardFocus (false);
     box->setTopLeftPosition (x, y);

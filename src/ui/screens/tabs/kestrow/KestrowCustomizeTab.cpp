@@ -22,7 +22,6 @@ namespace Linkora
 {
 namespace
 {
-const juce::Colour colourGrey119 (119, 119, 119);
 
 // Ids of the combo items: pace and speed by the stat they show, sounds by the device's
 // sounds mode + 1.
@@ -165,10 +164,8 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     m_editStatLoop->addListener (this);
     addAndMakeVisible (*m_editStatLoop);
 
-    const auto* labelFontOfTheme = theme != nullptr ? theme->getLabelFont() : nullptr;
-    auto* favouriteLabel = addLabel ("fav-stat-label", translate ("KestrowCustomizeTab::favorite-stat"),
-                                     labelFontOfTheme != nullptr ? *labelFontOfTheme : labelFont(),
-                                     theme != nullptr ? theme->getLabelColour() : colourGrey119);
+    auto* favouriteLabel = addLabel ("fav-stat-label", translate ("KestrowCustomizeTab::favorite-stat"), *getTheme().getLabelFont(),
+                                     getTheme().getLabelColour());
     m_favourite.reset (addCombo ("fav-stat-combo"));
     for (size_t row = 0; row < favouriteTable().size(); ++row)
         m_favourite->addItem (translate (favouriteTable()[row].key), (int) row + 1);
@@ -207,11 +204,8 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     m_reminders = addCheckBox (translate ("KestrowCustomizeTab::run-reminders"), false, {});
     m_reminders->setTopLeftPosition (b + 3, m_sounds->getBottom() + 19);
 
-    const auto* smallFont = theme != nullptr ? theme->getSmallFont() : nullptr;
-    m_moreInfo = std::make_unique<VornLabelButton> (translate ("KestrowCustomizeTab::more-info"),
-                                                    smallFont != nullptr ? *smallFont : juce::Font (11.0f),
-                                                    theme != nullptr ? theme->getLinkColour() : juce::Colour (153, 153, 153),
-                                                    theme != nullptr ? theme->getLinkOverColour() : juce::Colour (244, 41, 0), false);
+    m_moreInfo = std::make_unique<VornLabelButton> (translate ("KestrowCustomizeTab::more-info"), *getTheme().getSmallFont(),
+                                                    getTheme().getLinkColour(), getTheme().getLinkOverColour(), false);
     m_moreInfo->setWantsKeyboardFocus (false);
     m_moreInfo->addListener (this);
     m_moreInfo->setTopLeftPosition (b + 3, m_reminders->getBottom() + 2);
@@ -317,7 +311,7 @@ juce::ComboBox* KestrowCustomizeTab::addCombo (const char* name)
 
 juce::Label* KestrowCustomizeTab::addGreyLabel (const char* name, const char* key, int x, int y)
 {
-    auto* label = addLabel (name, translate (key), labelFont(), colourGrey119);
+    auto* label = addLabel (name, translate (key), labelFont(), VornLookAndFeel::colourGrey119);
     label->setSize (label->getWidth(), ThemeFonts::oneLineLabelHeight (labelFont(), label->getText(), 0));
     label->setTopLeftPosition (x, y);
     return label;

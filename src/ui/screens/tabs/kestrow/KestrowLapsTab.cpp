@@ -16,8 +16,6 @@ constexpr int left = 45, captionLeft = 48;
 
 /** The default automatic lap: one kilometre or one mile, in the editor's stored form. */
 constexpr juce::uint32 oneKilometre = 1000, oneMile = 1609;
-
-juce::Font fontOr (const juce::Font* font, float height) { return font != nullptr ? *font : juce::Font (height); }
 } // namespace
 
 KestrowLapsTab::KestrowLapsTab (const VornTheme* theme) : LinkoraTab (theme, "laps")
@@ -67,10 +65,8 @@ KestrowLapsTab::~KestrowLapsTab() = default;
 
 juce::Label* KestrowLapsTab::addTip (const char* key, VornRadioButton& radio, int y)
 {
-    const auto* theme = getTheme();
     const auto text = translate (key);
-    auto* tip = addLabel (text, text, fontOr (theme != nullptr ? theme->getSmallFont() : nullptr, 11.0f),
-                          theme != nullptr ? theme->getLabelColour() : juce::Colour (119, 119, 119));
+    auto* tip = addLabel (text, text, *getTheme().getSmallFont(), getTheme().getLabelColour());
     tip->setSize (tip->getWidth(), 27);
     tip->setTopLeftPosition (radio.getRight() + 3, y);
     // A tip too long for the line beside its radio goes under the radio's text.
@@ -81,10 +77,8 @@ juce::Label* KestrowLapsTab::addTip (const char* key, VornRadioButton& radio, in
 
 juce::Label* KestrowLapsTab::addCaption (const char* key, int x, int y)
 {
-    const auto* theme = getTheme();
     const auto text = translate (key);
-    auto* caption = addLabel (text, text, fontOr (theme != nullptr ? theme->getLabelFont() : nullptr, 10.0f),
-                              theme != nullptr ? theme->getLabelColour() : juce::Colour (119, 119, 119));
+    auto* caption = addLabel (text, text, *getTheme().getLabelFont(), getTheme().getLabelColour());
     caption->setSize (caption->getWidth(), 27);
     caption->setTopLeftPosition (x, y);
     return caption;

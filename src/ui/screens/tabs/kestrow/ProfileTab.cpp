@@ -17,8 +17,6 @@ namespace Linkora
 namespace
 {
 const juce::Colour notAvailableGrey (188, 188, 188);
-
-juce::Font fontOr (const juce::Font* font, float height) { return font != nullptr ? *font : juce::Font (height); }
 } // namespace
 
 ProfileTab::ProfileTab (const VornTheme* theme) : LinkoraTab (theme, "profile")
@@ -37,8 +35,7 @@ ProfileTab::ProfileTab (const VornTheme* theme) : LinkoraTab (theme, "profile")
     m_weightEditor = std::make_unique<VornNumberEditor> (theme, "Weight", 43);
     m_weightEditor->maxIntegerDigits = 3;
     m_weightEditor->maxFractionDigits = 0;
-    if (theme != nullptr && theme->getEditorFont() != nullptr)
-        m_weightEditor->setFont (*theme->getEditorFont());
+    m_weightEditor->setFont (*getTheme().getEditorFont());
     m_weightEditor->addListener (this);
     addAndMakeVisible (*m_weightEditor);
 
@@ -51,12 +48,12 @@ ProfileTab::ProfileTab (const VornTheme* theme) : LinkoraTab (theme, "profile")
     m_weightUnits->addListener (this);
     addAndMakeVisible (*m_weightUnits);
 
-    const auto noteFont = fontOr (theme != nullptr ? theme->getNoteFont() : nullptr, 11.0f);
+    const auto noteFont = *getTheme().getNoteFont();
     const auto noteText = translate ("ProfileTab::weight-field-caption");
     // The note is drawn in the link-over colour when a weight is typed and fades to the
     // quiet note colour, so the eye finds the line that explains the field.
-    const auto start = theme != nullptr ? theme->getLinkOverColour() : juce::Colour (244, 41, 0);
-    const auto end = theme != nullptr ? theme->getNoteColour() : juce::Colour (153, 153, 153);
+    const auto start = getTheme().getLinkOverColour();
+    const auto end = getTheme().getNoteColour();
     m_weightNote = std::make_unique<VornFadingLabel> ("weight-explanation", noteText, start, end);
     m_weightNote->setFont (noteFont);
     m_weightNote->setBorderSize ({ 0, 0, 0, 0 });
@@ -93,9 +90,8 @@ juce::Button& ProfileTab::getLoginButton() noexcept { return *m_loginButton; }
 
 juce::Label* ProfileTab::caption (const char* name, const char* key, int height, juce::Justification justification)
 {
-    const auto* theme = getTheme();
-    const auto font = fontOr (theme != nullptr ? theme->getCaptionFont() : nullptr, 12.0f);
-    auto* label = addLabel (name, translate (key), font, theme != nullptr ? theme->getCaptionColour() : juce::Colour (119, 119, 119));
+    const auto& theme = getTheme();
+    auto* label = addLabel (name, translate (key), *theme.getCaptionFont(), theme.getCaptionColour());
     label->setSize (152, height);
     label->setJustificationType (justification);
     return label;
@@ -103,9 +99,8 @@ juce::Label* ProfileTab::caption (const char* name, const char* key, int height,
 
 juce::Label* ProfileTab::value (const char* name)
 {
-    const auto* theme = getTheme();
-    const auto font = fontOr (theme != nullptr ? theme->getValueFont() : nullptr, 12.0f);
-    auto* label = addLabel (name, {}, font, theme != nullptr ? theme->getValueColour() : juce::Colour (89, 89, 89));
+    const auto& theme = getTheme();
+    auto* label = addLabel (name, {}, *theme.getValueFont(), theme.getValueColour());
     label->setSize (150, 15);
     return label;
 }
@@ -159,7 +154,7 @@ void ProfileTab::deviceReady()
         m_loginButton->setVisible (! hasUser);
         m_usernameValue->setText (hasUser ? name : translate ("ProfileTab::username-not-available"), juce::dontSendNotification);
         m_usernameValue->setColour (juce::Label::textColourId,
-                                    hasUser && getTheme() != nullptr ? getTheme()->getValueColour() : notAvailableGrey);
+                                    hasUser ? getTheme().getValueColour() : notAvailableGrey);
         layout();
 
         const bool weightMetric = device->getAttributeAsBoolean (Keys::weightMetric, false);

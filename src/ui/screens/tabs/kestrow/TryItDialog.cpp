@@ -21,12 +21,8 @@ TryItDialog::TryItDialog (KestrowCustomizeTab& tab, int wrapWidth)
 
     m_text = std::make_unique<MultilineTextComponent> (translate ("KestrowCustomizeTab::try-it-text"), wrapWidth);
     m_text->setName ("try-it");
-    if (const auto* theme = tab.getTheme())
-    {
-        if (theme->getSmallFont() != nullptr)
-            m_text->setFont (*theme->getSmallFont());
-        m_text->setTextColour (theme->getLinkColour());
-    }
+    m_text->setFont (*tab.getTheme().getSmallFont());
+    m_text->setTextColour (tab.getTheme().getLinkColour());
     m_text->setTopLeftPosition (inset + 7, inset + 11);
     addAndMakeVisible (*m_text);
 

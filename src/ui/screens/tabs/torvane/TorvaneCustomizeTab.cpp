@@ -162,9 +162,7 @@ TorvaneCustomizeTab::~TorvaneCustomizeTab()
 
 std::unique_ptr<VornTout> TorvaneCustomizeTab::makeTip (const char* key)
 {
-    if (getTheme() == nullptr)
-        return nullptr;
-    auto tip = std::make_unique<VornTout> (translate (key), *getTheme());
+    auto tip = std::make_unique<VornTout> (translate (key), getTheme());
     addChildComponent (*tip);
     return tip;
 }

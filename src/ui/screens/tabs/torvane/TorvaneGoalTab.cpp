@@ -95,8 +95,7 @@ TorvaneGoalTab::~TorvaneGoalTab() = default;
 
 void TorvaneGoalTab::layoutControls()
 {
-    const auto* theme = getTheme();
-    const int x0 = (238 - (theme != nullptr ? theme->getSideNavArea().getWidth() : 145)) / 2 - 2;
+    const int x0 = (238 - getTheme().getSideNavArea().getWidth()) / 2 - 2;
     m_goalForLabel->setBounds (x0, 45, 200, 122);
     m_celebrationLabel->setBounds (x0, 190, 216, m_celebrationLabel->getHeight());
     m_celebrationOn->setTopLeftPosition (x0, m_celebrationLabel->getBottom() + 22);

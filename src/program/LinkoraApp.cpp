@@ -35,7 +35,7 @@
 #include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/main/MainWindow.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "ui/toolkit/LayoutReport.h"

@@ -4,8 +4,8 @@
 
 #include "core/MainWindowState.h"
 #include "core/VornLocale.h"
-#include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/ModalBox.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornFonts.h"

@@ -6,7 +6,7 @@
 
 #include "core/ResultCodes.h"
 #include "platform/MessageLoopWake.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/ModalBox.h"
 
 namespace Linkora

@@ -1,7 +1,7 @@
 #include "ScreensUserInterface.h"
 #include "MainWindow.h"
 #include "ui/screens/ScreenHost.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/EscapeHatchBox.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
-#include "ui/screens/calibration/CalibrateTab.h"
+#include "ui/screens/tabs/dalrit/CalibrateTab.h"
 #include "ui/screens/charger/ZylVersionBox.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/SimpleMessageBox.h"

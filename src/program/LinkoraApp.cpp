@@ -38,7 +38,7 @@
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/main/WindowFrame.h"
 #include "ui/toolkit/ThemedButtons.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
 #include "ui/toolkit/LayoutReport.h"

@@ -56,4 +56,14 @@ protected:
 
     juce::File logFile;
 };
+
+/** Counts the log's message lines that contain the text. */
+inline int countLines (const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const auto& line : lines)
+        if (line.find (text) != std::string::npos)
+            ++n;
+    return n;
+}
 } // namespace Linkora::Test

@@ -82,14 +82,4 @@ inline bool compileLocale (const juce::File& folder, const juce::String& input, 
     localedef.waitForProcessToFinish (60000);
     return folder.getChildFile (name).getChildFile ("LC_TIME").existsAsFile();
 }
-
-/** Counts the log's message lines that contain the text. */
-inline int countLines (const std::vector<std::string>& lines, const std::string& text)
-{
-    int n = 0;
-    for (const auto& line : lines)
-        if (line.find (text) != std::string::npos)
-            ++n;
-    return n;
-}
 } // namespace Linkora::Test

@@ -12,7 +12,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
 #include "core/ResourceRegistry.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/ImprintingHost.h"
 #include "ui/screens/main/MainWindow.h"

@@ -6,9 +6,9 @@
 #include "AttachedDeviceTest.h"
 #include "core/DataFolder.h"
 #include "core/Language.h"
-#include "ui/screens/TrayMenuController.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/main/UIGrabber.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/ThemeRegistry.h"
 
 namespace Linkora::Test

@@ -5,7 +5,7 @@
 #include "../picturesupport/PictureSaving.h"
 #include "core/MainWindowState.h"
 #include "core/VornLocale.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/MainWindow.h"
 #include "ui/screens/main/WindowFrame.h"

@@ -13,7 +13,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ProcessLocks.h"
 #include "devices/DeviceManager.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/BodyComponent.h"

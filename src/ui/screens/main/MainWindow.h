@@ -3,7 +3,7 @@
 #include "ui/screens/imprinting/ImprintingScreen.h"
 #include "MainWindowServices.h"
 #include "StatusPanel.h"
-#include "ui/screens/AppMenuListener.h"
+#include "ui/screens/tray/AppMenuListener.h"
 #include "ui/screens/ScreenHost.h"
 #include "core/MainWindowState.h"
 #include "core/SitRep.h"

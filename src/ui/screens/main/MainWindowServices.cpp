@@ -14,7 +14,7 @@
 #include "core/Options.h"
 #include "platform/WebBrowser.h"
 #include "ui/screens/boxes/WindowBoxes.h"
-#include "ui/screens/calibration/CalibrationBoxes.h"
+#include "ui/screens/tabs/dalrit/CalibrationBoxes.h"
 #include "ui/screens/charger/ChargerBoxes.h"
 #include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/tabs/DeviceBodies.h"

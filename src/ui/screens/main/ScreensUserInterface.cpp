@@ -6,7 +6,7 @@
 #include "TrayMenuFlags.h"
 #include "WindowStateMachine.h"
 #include "ui/screens/ScreenHost.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/EscapeHatchBox.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"

@@ -1,6 +1,6 @@
 #include "TrayMenuFlags.h"
 
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 
 namespace Linkora
 {

@@ -11,7 +11,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
 #include "ui/screens/ScreenHost.h"
-#include "ui/screens/TrayMenuController.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"

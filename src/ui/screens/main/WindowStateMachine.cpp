@@ -13,6 +13,7 @@
 #include "core/ResultCodes.h"
 #include "ui/screens/DeviceFamilies.h"
 #include "ui/screens/main/UIGrabber.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/ModalBox.h"
 #include "ui/toolkit/ThemedButtons.h"

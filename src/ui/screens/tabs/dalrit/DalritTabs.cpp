@@ -1,8 +1,8 @@
 #include "DalritTabs.h"
+#include "CalibrateTab.h"
 #include "DisplayTab.h"
-#include "ui/screens/calibration/CalibrateTab.h"
-#include "ui/screens/tabs/TimeTab.h"
-#include "ui/screens/tabs/kestrow/ProfileTab.h"
+#include "ui/screens/tabs/shared/ProfileTab.h"
+#include "ui/screens/tabs/shared/TimeTab.h"
 
 namespace Linkora
 {

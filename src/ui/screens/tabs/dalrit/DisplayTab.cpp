@@ -1,10 +1,10 @@
 #include "DisplayTab.h"
+#include "ScreenPlaces.h"
 
 #include "core/Language.h"
 #include "core/ResourceRegistry.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/ScreenHost.h"
-#include "ui/screens/calibration/ScreenPlaces.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ToggleButtons.h"

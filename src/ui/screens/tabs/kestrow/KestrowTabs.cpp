@@ -1,8 +1,8 @@
 #include "KestrowTabs.h"
 #include "KestrowCustomizeTab.h"
 #include "KestrowLapsTab.h"
-#include "ProfileTab.h"
-#include "ui/screens/tabs/TimeTab.h"
+#include "ui/screens/tabs/shared/ProfileTab.h"
+#include "ui/screens/tabs/shared/TimeTab.h"
 
 namespace Linkora
 {

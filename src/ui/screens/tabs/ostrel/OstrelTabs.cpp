@@ -1,8 +1,8 @@
 #include "OstrelTabs.h"
 #include "OstrelCustomizeTab.h"
-#include "ui/screens/tabs/torvane/TorvaneGoalTab.h"
-#include "ui/screens/tabs/torvane/TorvaneProfileTab.h"
-#include "ui/screens/tabs/torvane/TorvaneTimeTab.h"
+#include "ui/screens/tabs/shared/TorvaneGoalTab.h"
+#include "ui/screens/tabs/shared/TorvaneProfileTab.h"
+#include "ui/screens/tabs/shared/TorvaneTimeTab.h"
 
 namespace Linkora
 {

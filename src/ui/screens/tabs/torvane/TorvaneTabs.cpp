@@ -1,8 +1,8 @@
 #include "TorvaneTabs.h"
 #include "TorvaneCustomizeTab.h"
-#include "TorvaneGoalTab.h"
-#include "TorvaneProfileTab.h"
-#include "TorvaneTimeTab.h"
+#include "ui/screens/tabs/shared/TorvaneGoalTab.h"
+#include "ui/screens/tabs/shared/TorvaneProfileTab.h"
+#include "ui/screens/tabs/shared/TorvaneTimeTab.h"
 
 namespace Linkora
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClockTab.h"
 #include "devices/TorvaneDevice.h"
+#include "ui/screens/tabs/ClockTab.h"
 
 namespace Linkora
 {

@@ -2,9 +2,9 @@
 
 #include "core/TimeHelpers.h"
 #include "devices/AttributeKeys.h"
-#include "ui/screens/tabs/ManualClockEntry.h"
-#include "ui/screens/tabs/TimeTab.h"
-#include "ui/screens/tabs/torvane/TorvaneTimeTab.h"
+#include "ui/screens/tabs/shared/ManualClockEntry.h"
+#include "ui/screens/tabs/shared/TimeTab.h"
+#include "ui/screens/tabs/shared/TorvaneTimeTab.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornDateField.h"

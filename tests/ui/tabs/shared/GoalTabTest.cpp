@@ -4,7 +4,7 @@
 #include "core/SitRep.h"
 #include "devices/AttributeKeys.h"
 #include "models/Wristband.h"
-#include "ui/screens/tabs/torvane/TorvaneGoalTab.h"
+#include "ui/screens/tabs/shared/TorvaneGoalTab.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/ToggleButtons.h"

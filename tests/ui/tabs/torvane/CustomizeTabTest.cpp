@@ -1,3 +1,4 @@
+#include "../../UiTestSupport.h"
 #include "WristbandTabFixture.h"
 
 #include "core/Language.h"

@@ -2,7 +2,7 @@
 // writes, the favourite stat joining the loop when laps become automatic, and which editors
 // the radios enable.
 
-#include "../InputTestSupport.h"
+#include "../../InputTestSupport.h"
 #include "WatchTabTest.h"
 #include "ui/screens/tabs/kestrow/KestrowLapsTab.h"
 #include "ui/toolkit/LapEditor.h"

@@ -2,10 +2,10 @@
 // as shown in each unit, what typing and a change of units store, the distance units, and the
 // member's facts or the log-in button.
 
-#include "../InputTestSupport.h"
+#include "../../InputTestSupport.h"
 #include "WatchTabTest.h"
 #include "core/Language.h"
-#include "ui/screens/tabs/kestrow/ProfileTab.h"
+#include "ui/screens/tabs/shared/ProfileTab.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/VornFadingLabel.h"
 #include "ui/toolkit/VornNumberEditor.h"

@@ -5,10 +5,10 @@ add_executable(linkora_calibration_tests
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationDistanceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationScreensTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DisplayTabTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../UiTestSupport.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ui/UiTestSupport.cpp
   ${CMAKE_SOURCE_DIR}/tests/webmanagers/MemberServiceFixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/XErrorHandler.cpp)
-target_include_directories(linkora_calibration_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..
+target_include_directories(linkora_calibration_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui
   ${CMAKE_SOURCE_DIR}/tests/models ${CMAKE_SOURCE_DIR}/tests/webmanagers ${CMAKE_SOURCE_DIR}/tests/platform
   ${CMAKE_SOURCE_DIR}/tests/locale ${CMAKE_SOURCE_DIR}/tests/devices ${CMAKE_SOURCE_DIR}/tests/core)
 target_link_libraries(linkora_calibration_tests PRIVATE linkora_web_test_support linkora_test_support linkora_screens

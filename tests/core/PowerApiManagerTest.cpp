@@ -1,4 +1,4 @@
-#include "LocaleTestSupport.h"
+#include "LogTestSupport.h"
 
 #include "core/PowerApiManager.h"
 

@@ -1,9 +1,9 @@
 #include "LinkoraTrayComponent.h"
-#include "ScreenHost.h"
 #include "TrayMenuController.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
 #include "platform/SystemTray.h"
+#include "ui/screens/ScreenHost.h"
 
 namespace Linkora
 {

@@ -5,8 +5,8 @@
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "models/CalibrateManager.h"
-#include "ui/screens/calibration/CalibrationDistance.h"
-#include "ui/screens/calibration/WorkoutChoices.h"
+#include "ui/screens/tabs/dalrit/CalibrationDistance.h"
+#include "ui/screens/tabs/dalrit/WorkoutChoices.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 
 #include <gtest/gtest.h>

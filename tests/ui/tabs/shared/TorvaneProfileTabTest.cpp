@@ -2,7 +2,7 @@
 
 #include "core/Language.h"
 #include "devices/AttributeKeys.h"
-#include "ui/screens/tabs/torvane/TorvaneProfileTab.h"
+#include "ui/screens/tabs/shared/TorvaneProfileTab.h"
 #include "ui/toolkit/ThemeRegistry.h"
 
 namespace Linkora::Test

@@ -34,6 +34,7 @@ ScreenHost* registered = nullptr;
 
 ScreenHost& getScreenHost()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return registered != nullptr ? *registered : windowless;
 }
 

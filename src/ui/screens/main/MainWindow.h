@@ -103,10 +103,6 @@ public:
     void setStatusText (const juce::String& text) override;
     StatusPanel& getStatusPanel();
 
-    /** Off the message thread: posts `change` to be made there on the window that exists
-        then, and answers true. On the message thread: false, nothing posted. */
-    static bool postedToMessageThread (std::function<void (MainWindow&)> change);
-
     /** Re-derives the status text of a ready device. */
     void updateReadyStatus() override;
     juce::String uploadingText() const;

@@ -47,6 +47,7 @@ juce::String tr (const char* key)
 WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, juce::MultiTimer& timers, int drawerTimerId)
     : m_window (window), m_timers (timers), m_drawerTimerId (drawerTimerId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const VornTheme* theme = window.getTheme();
 
     m_statusPanel = std::make_unique<StatusPanel> (window);

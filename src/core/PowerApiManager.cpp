@@ -37,6 +37,7 @@ PowerApiManager::~PowerApiManager()
 
 PowerApiManager* PowerApiManager::getInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (instance == nullptr)
         instance.reset (new PowerApiManager());
     return instance.get();
@@ -44,6 +45,7 @@ PowerApiManager* PowerApiManager::getInstance()
 
 void PowerApiManager::deleteInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     instance.reset();
 }
 
@@ -59,6 +61,7 @@ void PowerApiManager::start()
 
 void PowerApiManager::start (const juce::String& busAddress)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     LK_LOG (LogInfo, "starting PowerApiManager\n");
     if (m_thread.joinable())
     {

@@ -3,6 +3,8 @@
 #include "Log.h"
 #include "platform/TimeZoneSource.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "ConfigFile";
@@ -82,6 +84,7 @@ juce::String resolveTimeZoneId (const std::vector<TimeZoneMapping>* mapping)
 
 void setTimeZoneMappingSource (TimeZoneMappingSource source)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     mappingSource = std::move (source);
 }
 

@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "platform/LocaleEnvironment.h"
 
+#include <juce_events/juce_events.h>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -242,6 +243,7 @@ int VornLocale::chooseLanguageIndex (int langId, int regionalLangId)
 
 int VornLocale::selectLanguage()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const int langId = getUserLangId();
     LK_LOG (LogDebug, "LCID = %d\n", langId);
     const int index = chooseLanguageIndex (langId, langIdForLocaleName (Platform::getTimeLocaleName()));

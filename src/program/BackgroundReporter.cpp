@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "web/HttpMethod.h"
 
+#include <juce_events/juce_events.h>
 #include <exception>
 
 static constexpr const char* kLogSource = "BackgroundReporter";
@@ -14,9 +15,15 @@ BackgroundReporter::BackgroundReporter (Packager packager)
 {
 }
 
-BackgroundReporter::~BackgroundReporter() { stop(); }
+BackgroundReporter::~BackgroundReporter() { endReport(); }
 
 void BackgroundReporter::stop()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    endReport();
+}
+
+void BackgroundReporter::endReport()
 {
     signalThreadShouldExit();
     notify();  // ends the wait between two looks at the upload at once
@@ -28,6 +35,7 @@ void BackgroundReporter::stop()
 
 bool BackgroundReporter::startReport (int errorNumber, int subCode, bool background)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // While the thread runs it may hold the lock for as long as packing takes: look at the
     // thread first, so that the message thread never waits for it.
     if (isThreadRunning())

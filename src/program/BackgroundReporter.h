@@ -28,7 +28,8 @@ public:
     static constexpr int stopPollMs = 20;
 
     explicit BackgroundReporter (Packager packager = LinkoraStatePackager);
-    /** Stops a running report (see stop). */
+    /** Stops a running report as stop does, on whatever thread ends the reporter: the
+        process's one reporter ends at exit, after the message manager has gone. */
     ~BackgroundReporter() override;
 
     /** Message thread: asks a running report to stop and waits until it has (never kills the
@@ -44,6 +45,9 @@ public:
     void run() override;
 
 private:
+    /** What stop and the destructor do. */
+    void endReport();
+
     const Packager m_packager;
     juce::CriticalSection m_lock;
     std::unique_ptr<ErrorRecord> m_record;  // under m_lock; none while idle

@@ -325,6 +325,7 @@ bool LinkoraApp::checkServiceCatalogue()
 
 void LinkoraApp::initialise (const juce::String& commandLine)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // A second start of the same user asks the running instance to come forward and leaves
     // at once, exit code 0: shutdown does nothing unless initialise got past this point.
     // Without a data folder the paths below would name files in the current folder, which
@@ -479,6 +480,7 @@ void LinkoraApp::startWatchingDevices()
 
 void LinkoraApp::shutdown()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! m_initialiseStarted)
         return;
 

@@ -161,6 +161,7 @@ private:
 //==============================================================================
 LinkoraController* LinkoraController::getInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Never deleted: a routine may still reach it while the application shuts down.
     static LinkoraController* instance = new LinkoraController();
     return instance;
@@ -195,14 +196,14 @@ void LinkoraController::stopTimer()
 
 void LinkoraController::timerCallback()
 {
-    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    JUCE_ASSERT_MESSAGE_THREAD
     if (update() == routineDone)
         stopTimer();
 }
 
 void LinkoraController::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    JUCE_ASSERT_MESSAGE_THREAD
     if (update() == routineDone)
         stopTimer();
 }

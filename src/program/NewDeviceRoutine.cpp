@@ -14,6 +14,8 @@
 #include "devices/DeviceConfigQueries.h"
 #include "devices/DeviceManager.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "LinkoraController";
@@ -43,6 +45,7 @@ void NewDeviceRoutine::reset()
 
 int NewDeviceRoutine::run()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // The routine's reference goes with its end, also when a step fails.
     int result = routineDone;
     try

@@ -15,6 +15,7 @@
 #include "web/RunnableSource.h"
 #include "web/WebServices.h"
 
+#include <juce_events/juce_events.h>
 #include <cstring>
 #include <optional>
 
@@ -106,6 +107,7 @@ int SoftwareUpdateRoutine::finish()
 //==============================================================================
 int SoftwareUpdateRoutine::run()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto device = DeviceConfigQueries::getCurrentDevice();
     m_quiet = Options::getInstance()->getBoolOption ("kiosk");
     auto* config = ConfigFile::exists() ? ConfigFile::getInstance() : nullptr;

@@ -3,6 +3,8 @@
 #include "core/ResumableRoutine.h"
 #include "web/WebServices.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "LinkoraController";
@@ -33,6 +35,7 @@ bool WebPing::hasEnded()
 
 int WebPing::run (bool& succeeded)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     LK_ROUTINE_BEGIN (m_state);
     m_request = HttpServers().createRequestForPath();
     LK_LOG (LogInfo, "Starting web ping...\n");

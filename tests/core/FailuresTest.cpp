@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <memory>
 #include <string>
 
 namespace Linkora::Test
@@ -29,10 +30,10 @@ TEST (Failures, LinkoraExceptionKeepsPercentSignsAndItsPair)
     }
     catch (LinkoraException* caught)
     {
-        EXPECT_STREQ (caught->what(), "get PIN status returned 'invalid' 100%s");
-        EXPECT_EQ (caught->getCode(), 12);
-        EXPECT_EQ (caught->getSubCode(), 9);
-        delete caught;
+        const std::unique_ptr<LinkoraException> failure (caught);
+        EXPECT_STREQ (failure->what(), "get PIN status returned 'invalid' 100%s");
+        EXPECT_EQ (failure->getCode(), 12);
+        EXPECT_EQ (failure->getSubCode(), 9);
     }
 }
 

@@ -995,6 +995,24 @@ TEST_F (MainWindowTest, ChangesFromAnotherThreadAreMadeOnTheMessageThread)
     EXPECT_EQ (shownTexts(), tr ("MainWindow::saving"));
 }
 
+// After shutdown another thread's change goes nowhere: neither the post nor the user
+// interface's call makes a window, on that thread or on the message thread.
+TEST_F (MainWindowTest, ChangesFromAnotherThreadNeverMakeAWindow)
+{
+    MainWindow::deleteInstance();
+    window = nullptr;
+    std::thread installer ([] {
+        ScreensUserInterface screens;
+        screens.setState (State::UpdatingFirmware);
+        screens.setStatusText ("MainWindow::saving");
+        screens.setProgress (0.5);
+    });
+    installer.join();
+    EXPECT_EQ (MainWindow::getInstanceWithoutCreating(), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (MainWindow::getInstanceWithoutCreating(), nullptr);
+}
+
 // An alert made from a report: an empty message becomes "unspecified error"; a retry gives
 // TRY AGAIN and CANCEL, and its rightmost button asks for the retry only while the controller
 // waits for one; a quit-after report quits on the rightmost button.

@@ -5,6 +5,8 @@
 #include "web/HttpRequest.h"
 #include "web/HttpThread.h"
 
+#include <memory>
+
 using namespace Linkora;
 using namespace Linkora::Test;
 
@@ -28,9 +30,9 @@ TEST (HttpMethod, UnknownNameThrowsPointer)
         HttpMethod::fromString ("delete");
         FAIL() << "no exception";
     }
-    catch (HttpMethod::InvalidMethodException* e)
+    catch (HttpMethod::InvalidMethodException* caught)
     {
-        delete e;
+        const std::unique_ptr<HttpMethod::InvalidMethodException> failure (caught);
     }
 }
 

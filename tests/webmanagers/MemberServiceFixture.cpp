@@ -137,21 +137,21 @@ Thrown catchThrown (const std::function<void()>& call)
     {
         call();
     }
-    catch (WebException* e)
+    catch (WebException* caught)
     {
+        const std::unique_ptr<WebException> e (caught);
         thrown.kind = Thrown::web;
         thrown.httpStatus = e->httpStatus;
         thrown.serviceId = e->serviceId;
         thrown.serviceErrorCode = e->serviceErrorCode;
-        delete e;
     }
-    catch (LinkoraException* e)
+    catch (LinkoraException* caught)
     {
+        const std::unique_ptr<LinkoraException> e (caught);
         thrown.kind = Thrown::linkora;
         thrown.code = e->getCode();
         thrown.subCode = e->getSubCode();
         thrown.message = e->what();
-        delete e;
     }
     catch (...)
     {

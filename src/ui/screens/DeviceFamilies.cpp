@@ -94,6 +94,7 @@ const std::vector<DeviceFamily>& DeviceFamilies::knownKinds() { return rows(); }
 
 const DeviceFamily* DeviceFamilies::findKind (const juce::String& kindName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     for (const auto& family : rows())
         if (kindName.equalsIgnoreCase (family.kindName))
             return &family;
@@ -108,6 +109,7 @@ const DeviceFamily& DeviceFamilies::ofKind (const juce::String& kindName)
 
 const DeviceFamily* DeviceFamilies::findProduct (const juce::String& productName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     for (const auto& family : rows())
         if (productName.equalsIgnoreCase (family.productName))
             return &family;
@@ -121,6 +123,7 @@ VornTheme* DeviceFamilies::themeFor (const juce::String& kindName)
 
 std::unique_ptr<ImprintingScreen> DeviceFamilies::makeSetUpScreen (Device* device, std::unique_ptr<ImprintingOwner> owner)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (device == nullptr || owner == nullptr)
         return nullptr;
     const auto* family = findKind (device->getClassName());

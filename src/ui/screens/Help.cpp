@@ -6,6 +6,8 @@
 #include "ui/screens/DeviceFamilies.h"
 #include "web/WebServices.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "Help";
@@ -38,6 +40,7 @@ juce::String Help::generalPage()
 
 juce::String Help::pageFor (const juce::String& deviceName, const juce::String& helpKey)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto* family = DeviceFamilies::findProduct (deviceName);
     if (family == nullptr || family->help.page == nullptr)
         return {};
@@ -48,6 +51,7 @@ juce::String Help::pageFor (const juce::String& deviceName, const juce::String& 
 
 bool Help::launch (const juce::String& helpKey)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto deviceName = DeviceConfigQueries::getHelpParam();
     LK_LOG (LogDebug, "deviceName = %s\n", deviceName.toRawUTF8());
     const auto page = pageFor (deviceName, helpKey);

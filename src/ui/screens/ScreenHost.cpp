@@ -35,6 +35,7 @@ ScreenHost* registered = nullptr;
 
 ScreenHost& getScreenHost()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return registered != nullptr ? *registered : windowless;
 }
 

@@ -26,6 +26,7 @@ ModalBox::ModalBox (const juce::String& leftText, const juce::String& middleText
                     juce::Component* owner, bool watchDevices)
     : m_owner (owner != nullptr ? owner->getTopLevelComponent() : nullptr)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Where windows cannot blend (no compositor), the box is opaque and draws its corners
     // itself (paintCornersBehind) instead of leaving them black.
     setOpaque (! Platform::canBlendWindows());
@@ -189,6 +190,7 @@ std::vector<ModalBox::Monitor> ModalBox::getMonitors()
 
 int ModalBox::runModal()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (m_owner != nullptr)
         setTopLeftPosition (placeOver (m_owner->getScreenBounds(), { getWidth(), getHeight() }, getMonitors()));
     setVisible (true);

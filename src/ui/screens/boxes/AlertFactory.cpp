@@ -43,6 +43,7 @@ AlertDeviceFacts getAlertDeviceFacts (Device* device)
 
 VornAlertBox* showAlert (int kind, Device* device, int errorNumber, int pluginCode)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const bool softwareUpdateOptional = DeviceConfigQueries::getSoftwareUpdateInfo() == 1;
     const auto content = makeAlertContent (kind, getAlertDeviceFacts (device), { errorNumber, pluginCode }, softwareUpdateOptional);
     const auto text = formatAlertText (content);
@@ -84,6 +85,7 @@ VornAlertBox* showDeviceAlert (int kind, Device* device) { return showAlert (kin
 
 VornAlertBox* showErrorAlert (LinkoraError error, Device* device)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto kind = alertKindForError (error.code);
     if (! kind)
     {

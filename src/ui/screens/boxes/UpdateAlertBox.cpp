@@ -128,6 +128,7 @@ AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device)
 
 UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Reinstalling firmware needs the device it is for.
     if (kind == UpdateBoxKind::deviceInBadState && device == nullptr)
         return nullptr;

@@ -75,6 +75,7 @@ juce::String LedAnimation::scriptFor (int key)
 
 const LedAnimation* LedAnimation::get (int key)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Built once, in key order, and kept until the process ends: every puck shares them.
     static const std::map<int, LedAnimation> table = [] {
         std::map<int, LedAnimation> animations;

@@ -6,6 +6,8 @@
 #include "core/WebException.h"
 #include "devices/AttributeKeys.h"
 
+#include <juce_events/juce_events.h>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "ZylVersionBox";
@@ -30,6 +32,7 @@ SensorPairing::SensorPairing (Device& device, std::function<juce::uint32()> cloc
       m_clock (clock ? std::move (clock) : std::function<juce::uint32()> ([] { return juce::Time::getMillisecondCounter(); })),
       m_member (std::make_unique<DeviceMember> (device))
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     m_startTime = now();
 }
 

@@ -9,6 +9,7 @@ namespace Linkora
 {
 ZylBody::ZylBody (const VornTheme* theme)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setTheme (theme);
     setName ("zyl");
     setSize (721, 329);

@@ -6,6 +6,7 @@ namespace Linkora
 {
 ZylSensor::ZylSensor (int mode) : juce::ImageButton ("zyl-sensor")
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto picture = skinImage (mode == informationMode ? "zyl_sensor_info_png" : "zyl_sensor_png");
     // The same picture in every state, at full opacity, without an overlay colour.
     setImages (false, false, true, picture, 1.0f, {}, picture, 1.0f, {}, picture, 1.0f, {});

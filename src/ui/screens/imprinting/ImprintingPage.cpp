@@ -7,6 +7,7 @@ namespace Linkora
 {
 ImprintingPage::ImprintingPage (ImprintingScreen& owner) : m_owner (owner), m_background (skinImage ("tv_tours_bg_png"))
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setSize (ImprintingScreen::pageWidth, ImprintingScreen::pageHeight);
 }
 

@@ -10,6 +10,7 @@ namespace Linkora
 {
 ImprintingScreen::ImprintingScreen (const char* background)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setBounds (0, 0, screenWidth, screenHeight);
     m_body = std::make_unique<ImageComponent> (juce::Image());
     if (background != nullptr)

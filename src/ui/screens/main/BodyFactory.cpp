@@ -21,6 +21,7 @@ public:
 
 std::unique_ptr<BodyComponent> createDeviceBody (Device& device, const VornTheme* theme)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const juce::String kind (device.getClassName());
     // Unlike the window's theme, which serves an unknown kind the shoe-sensor unit's look,
     // a body made without a theme gets none for a kind the table does not know.
@@ -33,6 +34,7 @@ std::unique_ptr<BodyComponent> createDeviceBody (Device& device, const VornTheme
 
 std::unique_ptr<BodyComponent> createBodyFor (const juce::String& kindName, const VornTheme* theme, Device* device)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (device != nullptr)
         if (auto tabbed = createDeviceBody (*device, theme))
         {

@@ -19,6 +19,7 @@ constexpr int footerY = 329;
 
 BodyHost::BodyHost (MainWindow& window) : m_window (window)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (themeRegistry().empty())
         buildThemeRegistry();
     m_theme = findTheme (waitingThemeName);

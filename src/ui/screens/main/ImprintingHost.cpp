@@ -19,6 +19,7 @@ constexpr unsigned int imprintComplete = 100;
 ImprintingHost::ImprintingHost (MainWindow& window, BodyHost& body, StatusPanel& status, juce::MultiTimer& timers)
     : m_window (window), m_body (body), m_status (status), m_timers (timers)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
 }
 
 ImprintingHost::~ImprintingHost()

@@ -2,6 +2,7 @@
 #include "BodyHost.h"
 #include "ImprintingHost.h"
 #include "ModalBoxRunner.h"
+#include "PostToMainWindow.h"
 #include "SitRepRouter.h"
 #include "TrayMenuFlags.h"
 #include "WindowCommands.h"
@@ -77,6 +78,7 @@ void MainWindow::setServices (std::unique_ptr<MainWindowServices> services)
 //==============================================================================
 MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_services (std::make_unique<MainWindowServices>())
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // The pieces reach the window's timers, button and key handling through these.
     juce::MultiTimer& windowTimers = *this;
     juce::Button::Listener& buttons = *this;
@@ -264,23 +266,9 @@ void MainWindow::bodyTabShown (BodyComponent& tab)
 //==============================================================================
 // States
 
-bool MainWindow::postedToMessageThread (std::function<void (MainWindow&)> change)
-{
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
-        return false;
-    // Components are not for other threads: the change is made where they live, on the window
-    // that exists then (none after shutdown).
-    juce::MessageManager::callAsync ([change = std::move (change)] {
-        if (auto* window = getInstanceWithoutCreating())
-            change (*window);
-    });
-    return true;
-}
-
 void MainWindow::setState (MainWindowState state)
 {
-    if (postedToMessageThread ([state] (MainWindow& window) { window.setState (state); }))
+    if (postedToMainWindow ([state] (MainWindow& window) { window.setState (state); }))
         return;
     m_states->setState (state);
 }
@@ -289,7 +277,7 @@ MainWindowState MainWindow::getState() const { return m_states->getState(); }
 
 void MainWindow::setProgress (double fraction)
 {
-    if (postedToMessageThread ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
+    if (postedToMainWindow ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
         return;
     getStatusPanel().setProgress ((float) juce::jlimit (0.0, 1.0, fraction));
 }
@@ -301,7 +289,7 @@ double MainWindow::getProgress() const
 
 void MainWindow::setStatusText (const juce::String& text)
 {
-    if (postedToMessageThread ([text] (MainWindow& window) { window.setStatusText (text); }))
+    if (postedToMainWindow ([text] (MainWindow& window) { window.setStatusText (text); }))
         return;
     getStatusPanel().setText (trText (text));
 }

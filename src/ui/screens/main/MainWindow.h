@@ -123,10 +123,6 @@ public:
     /** The frame's status panel (which the screens' texts go to). */
     StatusPanel& getStatusPanel();
 
-    /** Off the message thread: posts `change` to be made there on the window that exists
-        then, and answers true. On the message thread: false, nothing posted. */
-    static bool postedToMessageThread (std::function<void (MainWindow&)> change);
-
     /** Re-derives the status text of a ready device. */
     void updateReadyStatus() override;
     void showChargeState (int chargeState) override;

@@ -38,6 +38,7 @@ ModalBoxRunner::ModalBoxRunner (MainWindow& window, WindowFrame& frame, Imprinti
                                 juce::KeyListener& keys, juce::MultiTimer& timers)
     : m_window (window), m_frame (frame), m_imprinting (imprinting), m_tray (tray), m_keys (keys), m_timers (timers)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
 }
 
 ModalBoxRunner::~ModalBoxRunner()

@@ -2,6 +2,7 @@
 #include "BodyHost.h"
 #include "MainWindow.h"
 #include "ModalBoxRunner.h"
+#include "PostToMainWindow.h"
 #include "SitRepRouter.h"
 #include "TrayMenuFlags.h"
 #include "WindowStateMachine.h"
@@ -31,10 +32,11 @@ int runAndDelete (VornAlertBox* made)
 } // namespace
 
 // The window is made and changed on the message thread only; a call from another thread is
-// posted there (the window then exists: it is made at start-up).
+// posted there without looking the window up here, since getInstance would make one on the
+// calling thread when there is none.
 void ScreensUserInterface::setState (MainWindowState state)
 {
-    if (! MainWindow::postedToMessageThread ([state] (MainWindow& window) { window.setState (state); }))
+    if (! postedToMainWindow ([state] (MainWindow& window) { window.setState (state); }))
         MainWindow::getInstance()->setState (state);
 }
 
@@ -42,13 +44,13 @@ MainWindowState ScreensUserInterface::getState() const { return MainWindow::getI
 
 void ScreensUserInterface::setStatusText (const juce::String& key)
 {
-    if (! MainWindow::postedToMessageThread ([key] (MainWindow& window) { window.setStatusText (key); }))
+    if (! postedToMainWindow ([key] (MainWindow& window) { window.setStatusText (key); }))
         MainWindow::getInstance()->setStatusText (key);
 }
 
 void ScreensUserInterface::setProgress (double fraction)
 {
-    if (! MainWindow::postedToMessageThread ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
+    if (! postedToMainWindow ([fraction] (MainWindow& window) { window.setProgress (fraction); }))
         MainWindow::getInstance()->setProgress (fraction);
 }
 void ScreensUserInterface::showSitRep (const SitRep& report) { MainWindow::getInstance()->getSitReps().showLater (report); }

@@ -32,6 +32,7 @@ juce::String messageOf (const SitRep& report)
 
 int SitRepRouter::show (const SitRep& report)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     LK_LOG (LogInfo, "showSitRep realm %d error %d/%d: %s\n", report.realm, report.errorNumber, report.errorSubCode,
             report.text.toRawUTF8());
     int result = 0;
@@ -48,6 +49,7 @@ int SitRepRouter::show (const SitRep& report)
 
 void SitRepRouter::showLater (const SitRep& report)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // The routine that handed the report over goes on; an alert made from it runs in a modal
     // loop of its own, where the routine's timer keeps it going instead of waiting inside it.
     juce::Component::SafePointer<MainWindow> window (&m_window);

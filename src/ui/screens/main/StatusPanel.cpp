@@ -50,6 +50,7 @@ juce::Font fontBesideButton (const juce::String& text, int width)
 
 StatusPanel::StatusPanel (StatusPanelListener& listener) : m_listener (listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     for (auto* label : { &m_textLabel, &m_progressLabel, &m_alternatingLabel })
     {
         label->setFont (textFont());

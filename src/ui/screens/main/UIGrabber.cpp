@@ -168,6 +168,7 @@ void UIGrabber::saveComponentPng (const juce::String& name, juce::Component* com
 
 void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (snapshots)
         preparePngFolder();
     const auto device = getScreenHost().getAttachedDevice();
@@ -184,6 +185,7 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
 
 void UIGrabber::startStatusCycle (bool snapshots)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (getScreenHost().getAttachedDevice() == nullptr)
         return;
     auto* window = MainWindow::getInstance();

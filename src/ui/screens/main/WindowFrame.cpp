@@ -50,6 +50,7 @@ WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, j
                           TrayMenuFlags& tray)
     : m_window (window), m_timers (timers), m_drawerTimerId (drawerTimerId), m_tray (tray)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const VornTheme* theme = window.getTheme();
 
     m_statusPanel = std::make_unique<StatusPanel> (window);

@@ -86,6 +86,7 @@ WindowStateMachine::WindowStateMachine (MainWindow& window, WindowFrame& frame, 
     : m_window (window), m_frame (frame), m_body (body), m_imprinting (imprinting), m_boxes (boxes), m_tray (tray), m_timers (timers),
       m_statusAction (MainWindow::noAction)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
 }
 
 void WindowStateMachine::disableDrawer()

@@ -7,6 +7,7 @@ namespace Linkora
 {
 LinkoraTab::LinkoraTab (const VornTheme* theme, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setTheme (theme);
     setName (name);
     setSize (getTheme().getBodyBounds().getWidth(), getTheme().getBodyBounds().getHeight());

@@ -12,6 +12,7 @@ constexpr int navTop = 24, navGap = 9, navXWithIcon = 9, navXWithoutIcon = 44;
 
 TabbedBody::TabbedBody (const VornTheme* theme, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setTheme (theme);
     setName (name);
     setSize (721, 329);

@@ -16,6 +16,7 @@ std::unique_ptr<TrayMenuController> instance;
 
 TrayMenuController* TrayMenuController::getInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (instance == nullptr)
         instance.reset (new TrayMenuController());
     return instance.get();
@@ -23,6 +24,7 @@ TrayMenuController* TrayMenuController::getInstance()
 
 void TrayMenuController::deleteInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     instance.reset();
 }
 

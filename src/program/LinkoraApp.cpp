@@ -52,6 +52,7 @@
 #include "web/WebServices.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -133,12 +134,22 @@ void LinkoraApp::unwatchTerminationSignals()
     m_watchedTerminationFd = -1;
 }
 
-void LinkoraApp::watchDisplayConnection()
+bool LinkoraApp::watchDisplayConnection()
 {
-    Platform::watchDisplayConnection ([] {
-        LK_LOG (LogError, "display connection lost: shutting down\n");
-        juce::JUCEApplicationBase::quit();
-    });
+    if (Platform::watchDisplayConnection ([] {
+            LK_LOG (LogError, "display connection lost: shutting down\n");
+            juce::JUCEApplicationBase::quit();
+        }))
+        return true;
+    // Without a display the toolkit carries on with nowhere to show the window: the program
+    // would run unseen, and while it held the instance lock every later start would only ask
+    // it to come forward.
+    const char* display = std::getenv ("DISPLAY");
+    LK_LOG (LogError, "no display connection (DISPLAY=%s): not starting\n", display != nullptr ? display : "");
+    std::fprintf (stderr, "linkora: no display connection (DISPLAY=%s): not starting\n", display != nullptr ? display : "");
+    setApplicationReturnValue (1);
+    quit();
+    return false;
 }
 
 namespace
@@ -402,7 +413,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
 
     // A configuration error is reported in a box: the display is needed from here on.
     displayOpened.get();
-    watchDisplayConnection();
+    if (! watchDisplayConnection())
+        return;
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())
         return;

@@ -54,8 +54,9 @@ private:
         signal's descriptor, so nothing polls for it. */
     void watchTerminationSignals();
     void unwatchTerminationSignals();
-    /** A lost X display connection quits through the normal shutdown, not through Xlib's exit(). */
-    void watchDisplayConnection();
+    /** A lost X display connection quits through the normal shutdown, not through Xlib's exit().
+        With no display connection at all, says so and quits with an error (false). */
+    bool watchDisplayConnection();
     /** A second start asks the running instance to come forward through a pipe in the data
         folder (JUCE's way of handing the command line over is not used on Linux). */
     void askRunningInstanceToComeForward();

@@ -62,6 +62,24 @@ class DisplayLossTest(unittest.TestCase):
         # Shut down in order, but not because anyone asked: not a success.
         self.assertEqual(code, 1)
 
+    def test_no_display_at_start_is_told_and_ends_the_program(self):
+        # The display this test's server had: nobody serves it once the server is gone.
+        display = self.server.display
+        self.server.kill()
+        with open(self.home.root / "stderr.txt", "w") as stderr:
+            process = self.home.start("--disable-log-file-encryption=1", stderr=stderr, DISPLAY=display)
+            self.addCleanup(stop, process)
+            try:
+                code = process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.fail("the program runs on with no display:\n" + self.home.log_text()[-2000:])
+        told = "no display connection (DISPLAY=%s): not starting" % display
+        self.assertEqual(code, 1)
+        self.assertIn("linkora: " + told, (self.home.root / "stderr.txt").read_text())
+        self.assertEqual(len(log_lines(self.home, told)), 1, self.home.log_text()[-2000:])
+        # Nothing was left behind that would make the next start only ask it to come forward.
+        self.assertTrue(self.home.log_text().rstrip().endswith("shutdown complete"), self.home.log_text()[-2000:])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,6 +2,7 @@
 // under which captions; how the tabbed body switches, locks and passes the main window's calls
 // on to its tabs; and the data-sync tab's saving rule.
 
+#include "../SuiteSkin.h"
 #include "FakePluginDevice.h"
 #include "TestSupport.h"
 #include "core/SitRep.h"
@@ -46,13 +47,11 @@ class BodyTest : public DataHomeTest
 protected:
     static void SetUpTestSuite()
     {
-        VornFonts::initialise();
-        buildThemeRegistry();
+        loadSuiteSkin();
     }
     static void TearDownTestSuite()
     {
-        destroyThemeRegistry();
-        VornFonts::shutdown();
+        unloadSuiteSkin();
     }
 
     /** The names of a body's tabs and the captions of its buttons, in order. */

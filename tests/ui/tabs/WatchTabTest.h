@@ -3,6 +3,7 @@
 // A fixture for the watch's tabs: the real watch model over a fake plug-in device, the real
 // themes, and readers of what the tabs wrote into the device's attributes.
 
+#include "../SuiteSkin.h"
 #include "../AttachedDeviceTest.h"
 #include "models/Kestrow.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -21,13 +22,11 @@ class WatchTabTest : public AttachedDeviceTest
 protected:
     static void SetUpTestSuite()
     {
-        VornFonts::initialise();
-        buildThemeRegistry();
+        loadSuiteSkin();
     }
     static void TearDownTestSuite()
     {
-        destroyThemeRegistry();
-        VornFonts::shutdown();
+        unloadSuiteSkin();
     }
 
     void SetUp() override

@@ -4,6 +4,7 @@
 // pending changes as a plain mask. Every seeded attribute starts clean, so a test sees
 // whether a tab wrote anything (the attribute set marks each write dirty).
 
+#include "../SuiteSkin.h"
 #include "FakePluginDevice.h"
 #include "ProgramLog.h"
 #include "TestSupport.h"
@@ -35,13 +36,11 @@ class WristbandTabTest : public DataHomeTest
 protected:
     static void SetUpTestSuite()
     {
-        VornFonts::initialise();
-        buildThemeRegistry();
+        loadSuiteSkin();
     }
     static void TearDownTestSuite()
     {
-        destroyThemeRegistry();
-        VornFonts::shutdown();
+        unloadSuiteSkin();
     }
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // shoe sensors: the choice a step makes, what APPLY stores on the sensor record and the unit,
 // the refusals, and the boxes when the unit's records change under them.
 
+#include "SuiteSkin.h"
 #include "DalritTestSupport.h"
 #include "InputTestSupport.h"
 #include "LocaleTestSupport.h"
@@ -63,14 +64,12 @@ protected:
     static void SetUpTestSuite()
     {
         SimulatedDeviceTest::SetUpTestSuite();
-        VornFonts::initialise();
-        buildThemeRegistry();
+        loadSuiteSkin();
     }
 
     static void TearDownTestSuite()
     {
-        destroyThemeRegistry();
-        VornFonts::shutdown();
+        unloadSuiteSkin();
         SimulatedDeviceTest::TearDownTestSuite();
     }
 

@@ -2,6 +2,7 @@
 // chooses, what a change writes back, the heart-rate choice that only a linked heart-rate
 // sensor shows, the last metric that cannot be unticked, and the TOGGLE preview.
 
+#include "SuiteSkin.h"
 #include "DalritTestSupport.h"
 #include "InputTestSupport.h"
 #include "UiTestSupport.h"
@@ -20,14 +21,12 @@ protected:
     static void SetUpTestSuite()
     {
         SimulatedDeviceTest::SetUpTestSuite();
-        VornFonts::initialise();
-        buildThemeRegistry();
+        loadSuiteSkin();
     }
 
     static void TearDownTestSuite()
     {
-        destroyThemeRegistry();
-        VornFonts::shutdown();
+        unloadSuiteSkin();
         SimulatedDeviceTest::TearDownTestSuite();
     }
 

@@ -13,9 +13,10 @@ namespace Linkora::Platform
     watchDisplayConnection() takes the connection JUCE opened and makes a lost connection call
     `onLost` instead, on the thread that noticed the loss (normally the message thread), and
     lets that Xlib call return. From then on Xlib does nothing on the connection, so the
-    program can run its normal shutdown. Message thread, once the first window exists or is
-    about to (it opens JUCE's connection when none is open yet); false when there is no X
-    display to watch.
+    program can run its normal shutdown. On the thread that opened the connection, right after
+    openDisplayConnection() (the sooner, the shorter the time in which a loss still ends the
+    program through exit()), or on the message thread; false when there is no X display to
+    watch.
 */
 bool watchDisplayConnection (std::function<void()> onLost);
 

@@ -134,12 +134,18 @@ void LinkoraApp::unwatchTerminationSignals()
     m_watchedTerminationFd = -1;
 }
 
-bool LinkoraApp::watchDisplayConnection()
+bool LinkoraApp::openWatchedDisplayConnection()
 {
-    if (Platform::watchDisplayConnection ([] {
-            LK_LOG (LogError, "display connection lost: shutting down\n");
-            juce::JUCEApplicationBase::quit();
-        }))
+    Platform::openDisplayConnection();
+    return Platform::watchDisplayConnection ([] {
+        LK_LOG (LogError, "display connection lost: shutting down\n");
+        juce::JUCEApplicationBase::quit();
+    });
+}
+
+bool LinkoraApp::checkDisplayConnection (bool watched)
+{
+    if (watched)
         return true;
     // Without a display the toolkit carries on with nowhere to show the window: the program
     // would run unseen, and while it held the instance lock every later start would only ask
@@ -381,7 +387,9 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     // The display connection is opened beside the reading of the settings and the
     // configuration below, which never show anything: opening it is mostly waiting for the
     // display server's answers.
-    auto displayOpened = std::async (std::launch::async, Platform::openDisplayConnection);
+    // It is watched from the moment it is open: a display lost before that ends the program
+    // through Xlib's exit(), without its shutdown.
+    auto displayOpened = std::async (std::launch::async, openWatchedDisplayConnection);
     if (m_instanceLock->isHeld())
         listenForSecondStarts();
     listenForLayoutRequests();
@@ -412,8 +420,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     Platform::removeForwardingPages (juce::File (getAppDataDirectory()));
 
     // A configuration error is reported in a box: the display is needed from here on.
-    displayOpened.get();
-    if (! watchDisplayConnection())
+    if (! checkDisplayConnection (displayOpened.get()))
         return;
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())

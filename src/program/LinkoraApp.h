@@ -11,7 +11,7 @@ namespace Linkora
 {
 /**
     The application object: brings every process-wide service up in a fixed order and
-    takes them down again. Everything here runs on the message thread.
+    takes them down again. Everything here runs on the message thread unless its comment says otherwise.
 */
 class LinkoraApp : public juce::JUCEApplication
 {
@@ -54,9 +54,11 @@ private:
         signal's descriptor, so nothing polls for it. */
     void watchTerminationSignals();
     void unwatchTerminationSignals();
-    /** A lost X display connection quits through the normal shutdown, not through Xlib's exit().
-        With no display connection at all, says so and quits with an error (false). */
-    bool watchDisplayConnection();
+    /** Opens the X display connection and has its loss quit through the normal shutdown, not
+        through Xlib's exit(); false when there is no display. Any thread, once. */
+    static bool openWatchedDisplayConnection();
+    /** With no watched display connection, says so and quits with an error (false). */
+    bool checkDisplayConnection (bool watched);
     /** A second start asks the running instance to come forward through a pipe in the data
         folder (JUCE's way of handing the command line over is not used on Linux). */
     void askRunningInstanceToComeForward();

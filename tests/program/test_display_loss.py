@@ -54,7 +54,9 @@ class DisplayLossTest(unittest.TestCase):
         # no shutdown ran, and with the program's threads still running the static
         # destructors could crash it.
         log = self.home.log_text()
-        self.assertEqual(len(log_lines(self.home, "display connection lost: shutting down")), 1, log[-2000:])
+        # The exit code tells a signal (negative) from an exit() that bypassed the shutdown.
+        self.assertEqual(len(log_lines(self.home, "display connection lost: shutting down")), 1,
+                         "exit code %s\n%s" % (code, log[-2000:]))
         after_loss = log[log.index("display connection lost"):]
         for step in ("] shutdown\n", "releasing plugin: TorvanePlugin.so", "~DeviceManager: releasing 1 device(s)"):
             self.assertIn(step, after_loss)

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -32,6 +33,18 @@ inline std::optional<juce::File> outputFolder (int argc, char** argv)
         return std::nullopt;
     }
     return folder;
+}
+
+/** A picture tool's whole run: the output folder from its one argument, the toolkit set up,
+    then `draw` into the folder. The process's exit code: 2 for a wrong command line or no
+    folder, 1 when `draw` failed. */
+inline int runPictureTool (int argc, char** argv, const std::function<bool (const juce::File&)>& draw)
+{
+    const auto output = outputFolder (argc, argv);
+    if (! output)
+        return 2;
+    juce::ScopedJuceInitialiser_GUI gui;
+    return draw (*output) ? 0 : 1;
 }
 
 /** A background the size of what it shows, in the main window's colour. */

@@ -77,18 +77,31 @@ class Walk:
         if with_tray:
             if shutil.which("trayer") is None:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
-            self.tray = subprocess.Popen(ending_with_parent(
-                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                 "--SetDockType", "false", "--transparent", "false"]),
-                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # A busy machine may take a while to start it; one that ended says so at once.
-            self.wait_until(lambda: self.tray_window() is not None or self.tray.poll() is not None,
-                            "the tray host never showed", timeout=60)
-            if self.tray.poll() is not None:
-                raise AssertionError("the tray host ended at start (exit %s)" % self.tray.returncode)
+            self.start_tray_host()
         self.locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
         if start_now:
             self.start_program(*program_args, timeout=self.start_timeout)
+
+    def start_tray_host(self, attempts=3):
+        """Starts the tray host and waits for its window. It is test equipment, not the program
+        under test: on a busy machine it has once ended at start with nothing said, so one
+        that ended is started again, and the last one's own words are reported."""
+        said = ""
+        for _ in range(attempts):
+            errors = self.home.root / "trayer-errors.txt"
+            with open(errors, "w") as stderr:
+                self.tray = subprocess.Popen(ending_with_parent(
+                    ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                     "--SetDockType", "false", "--transparent", "false"]),
+                    env=self.env(), stdout=subprocess.DEVNULL, stderr=stderr)
+            # A busy machine may take a while to start it; one that ended says so at once.
+            self.wait_until(lambda: self.tray_window() is not None or self.tray.poll() is not None,
+                            "the tray host never showed", timeout=60)
+            if self.tray.poll() is None:
+                return
+            said = errors.read_text(errors="replace").strip()
+        raise AssertionError("the tray host ended at start %d times (exit %s): %s"
+                             % (attempts, self.tray.returncode, said))
 
     def env(self):
         return dict(os.environ, DISPLAY=self.display)

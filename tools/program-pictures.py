@@ -59,6 +59,9 @@ def main():
             mark = walk.log_mark()
             plug_in(walk.home, scenario)
             if logged(walk, "setState DeviceReady", mark, 60, "%s: the device never became ready" % scenario):
+                # The picture shows the window as the pass leaves it: a watch goes on to its
+                # satellite data after it is ready, and a busy machine caught it there.
+                walk.wait_for_pass_end(mark)
                 save_main_window(walk, scenario)
                 walk.open_drawer_with_its_button()
                 save_main_window(walk, scenario + "-drawer")

@@ -49,8 +49,7 @@ class WindowActionsWalk(unittest.TestCase):
         if found.group(1) and int(found.group(1)) > 0 and int(found.group(2)) == 0:
             box = walk.wait_for_box()
             walk.picture(scenario + "-greeting", box)
-            walk.click_box_control(box, "middle")  # OK
-            walk.wait_until(lambda: box not in walk.boxes(), "the greeting stayed open")
+            walk.close_box(box, "middle")  # OK
 
     def wait_no_box(self):
         self.walk.wait_until(lambda: not self.walk.boxes(), "the box stayed open")
@@ -87,7 +86,7 @@ class WindowActionsWalk(unittest.TestCase):
                 if scenario.startswith("kestrow"):
                     walk.key_on(box, "alt+F4")  # the key closes it where no window manager takes it
                 else:
-                    walk.click_box_control(box, "right")  # OK
+                    walk.close_box(box, "right")  # OK
                 walk.wait_for_log("version box closed", box_mark)
                 self.wait_no_box()
 

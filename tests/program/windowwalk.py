@@ -749,6 +749,24 @@ class Walk:
             chosen = buttons[place]
         self.click_at(*self.middle(chosen))
 
+    def close_box(self, box, which="right", tries=3):
+        """Clicks the box's button that closes it (as click_box_control() finds it) and waits
+        until the box has gone. Twice a machine busy well past its cores left a version box
+        open after the click, with nothing logged, as if the click came before the box took
+        input: the button is clicked again while the box is still there, found afresh each
+        time, and never once the box has gone."""
+        for _ in range(tries):
+            if box not in self.boxes():
+                return
+            try:
+                self.click_box_control(box, which)
+            except AssertionError:
+                pass  # the box went between the look and the click
+            if wait_for_condition(lambda: box not in self.boxes(), 5.0):
+                return
+        raise AssertionError("the box %s stayed open after %d clicks on its %s button\n%s"
+                             % (box, tries, which, self.home.log_text()[-2500:]))
+
     def list_entries(self, menu):
         """An open list's entries in the program's layout, from the top."""
         bounds = list(self.geometry(menu)[:2])

@@ -110,10 +110,19 @@ resume_builder() { kill -CONT -- -"$builder" 2>/dev/null || true; }
 # The background build's share of the machine: "idle" while tests run beside it, "normal" while
 # the script only waits for it. Idle priority takes only what nothing else wants, so on a machine
 # that other work keeps busy (a shared runner) an idle build would hardly move while we wait.
-# Compilers started later inherit the policy from the build that starts them.
+# Every process under the build is changed: ninja starts each compiler in a process group of
+# its own, and one started before a change would keep the old policy to its end. Compilers
+# started later inherit the policy from the build that starts them.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
 builder_priority() {
   local pid
-  for pid in $(pgrep -g "$builder" 2>/dev/null); do
+  for pid in "$builder" $(descendants "$builder"); do
     if [ "$1" = idle ]; then
       chrt --idle -p 0 "$pid" 2>/dev/null || renice -n 19 -p "$pid" >/dev/null 2>&1 || true
       ionice -c 3 -p "$pid" 2>/dev/null || true

@@ -294,10 +294,19 @@ class Walk:
         self.key("Return")
         self.wait_until(lambda: self.menu_window() is None, "the menu stayed open after its choice")
 
-    def dismiss_menu(self):
-        """Escape on the open menu."""
-        self.key_on(self.wait_until(self.menu_window, "no menu is open"), "Escape")
-        self.wait_until(lambda: self.menu_window() is None, "the menu stayed open")
+    def dismiss_menu(self, tries=3):
+        """Escape on the open menu until it has gone. Escape goes to the menu's own window, so
+        one sent after the menu went meets no window and closes nothing else; on a machine busy
+        well past its cores a first Escape has gone unanswered."""
+        menu = self.wait_until(self.menu_window, "no menu is open")
+        for _ in range(tries):
+            try:
+                self.key_on(menu, "Escape")
+            except subprocess.CalledProcessError:
+                pass  # the menu went meanwhile
+            if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+                return
+        raise AssertionError("the menu stayed open after %d Escapes\n%s" % (tries, self.home.log_text()[-2500:]))
 
     # --- controls, by the program's own layout -------------------------------------------------
 

@@ -143,19 +143,14 @@ bool LinkoraApp::openWatchedDisplayConnection()
     });
 }
 
-bool LinkoraApp::checkDisplayConnection (bool watched)
+void LinkoraApp::noteDisplayConnection (bool watched)
 {
     if (watched)
-        return true;
-    // Without a display the toolkit carries on with nowhere to show the window: the program
-    // would run unseen, and while it held the instance lock every later start would only ask
-    // it to come forward.
+        return;
+    // The program still runs: a device plugged in is taken up and synced without a window
+    // (a start by the device launcher before the desktop is there, say).
     const char* display = std::getenv ("DISPLAY");
-    LK_LOG (LogError, "no display connection (DISPLAY=%s): not starting\n", display != nullptr ? display : "");
-    std::fprintf (stderr, "linkora: no display connection (DISPLAY=%s): not starting\n", display != nullptr ? display : "");
-    setApplicationReturnValue (1);
-    quit();
-    return false;
+    LK_LOG (LogError, "no display connection (DISPLAY=%s): running without a window\n", display != nullptr ? display : "");
 }
 
 namespace
@@ -420,8 +415,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     Platform::removeForwardingPages (juce::File (getAppDataDirectory()));
 
     // A configuration error is reported in a box: the display is needed from here on.
-    if (! checkDisplayConnection (displayOpened.get()))
-        return;
+    noteDisplayConnection (displayOpened.get());
     // A configuration error on the first creation is reported like the later check's.
     if (! checkConfiguration())
         return;

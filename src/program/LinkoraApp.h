@@ -57,8 +57,8 @@ private:
     /** Opens the X display connection and has its loss quit through the normal shutdown, not
         through Xlib's exit(); false when there is no display. Any thread, once. */
     static bool openWatchedDisplayConnection();
-    /** With no watched display connection, says so and quits with an error (false). */
-    bool checkDisplayConnection (bool watched);
+    /** With no watched display connection, says so in the log. */
+    void noteDisplayConnection (bool watched);
     /** A second start asks the running instance to come forward through a pipe in the data
         folder (JUCE's way of handing the command line over is not used on Linux). */
     void askRunningInstanceToComeForward();

@@ -64,22 +64,17 @@ class DisplayLossTest(unittest.TestCase):
         # Shut down in order, but not because anyone asked: not a success.
         self.assertEqual(code, 1)
 
-    def test_no_display_at_start_is_told_and_ends_the_program(self):
+    def test_no_display_at_start_is_logged_and_the_program_runs_on_without_a_window(self):
         # The display this test's server had: nobody serves it once the server is gone.
         display = self.server.display
         self.server.kill()
-        with open(self.home.root / "stderr.txt", "w") as stderr:
-            process = self.home.start("--disable-log-file-encryption=1", stderr=stderr, DISPLAY=display)
-            self.addCleanup(stop, process)
-            try:
-                code = process.wait(30)
-            except subprocess.TimeoutExpired:
-                self.fail("the program runs on with no display:\n" + self.home.log_text()[-2000:])
-        told = "no display connection (DISPLAY=%s): not starting" % display
-        self.assertEqual(code, 1)
-        self.assertIn("linkora: " + told, (self.home.root / "stderr.txt").read_text())
-        self.assertEqual(len(log_lines(self.home, told)), 1, self.home.log_text()[-2000:])
-        # Nothing was left behind that would make the next start only ask it to come forward.
+        process = self.home.start("--disable-log-file-encryption=1", DISPLAY=display)
+        self.addCleanup(stop, process)
+        told = "no display connection (DISPLAY=%s): running without a window" % display
+        self.assertTrue(self.home.wait_for_log(told), self.home.log_text()[-2000:])
+        self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
+        self.assertIsNone(process.poll())
+        stop(process)
         self.assertTrue(self.home.log_text().rstrip().endswith("shutdown complete"), self.home.log_text()[-2000:])
 
 

@@ -104,6 +104,18 @@ class IsolatedHome:
 TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1))
 
 
+def isolated_home(test):
+    """A home of its own for one test, removed after it."""
+    home = IsolatedHome()
+    test.addCleanup(home.cleanup)
+    return home
+
+
+def assert_orderly_end(test, log):
+    """The program's log `log` ends on its orderly shutdown (its tail is the failure's message)."""
+    test.assertTrue(log.rstrip().endswith("shutdown complete"), log[-2000:])
+
+
 def deadline_after(timeout):
     """The monotonic time a wait of `timeout` seconds gives up at."""
     return time.monotonic() + timeout * TIME_FACTOR
@@ -189,8 +201,7 @@ def start_with_member_service(test):
     """Starts the program in a home of its own against the local member web service (it stays
     running when a device goes) and waits until it waits for a device; everything is stopped
     and removed after the test. Returns the home and the process."""
-    home = IsolatedHome()
-    test.addCleanup(home.cleanup)
+    home = isolated_home(test)
     service = start_member_service(home)
     test.addCleanup(service.stop)
     process = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0")

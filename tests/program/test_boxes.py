@@ -11,8 +11,7 @@ OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"
 
 class ModalBoxTest(unittest.TestCase):
     def setUp(self):
-        self.walk = Walk(with_tray=False)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, with_tray=False)
         self.home, self.process = self.walk.home, self.walk.process
         plug_in(self.home, "torvane-fw-optional")
         self.walk.wait_for_log("alert shown: " + OPTIONAL_OFFER, timeout=40)

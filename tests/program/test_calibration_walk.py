@@ -43,9 +43,8 @@ class CalibrationWalk(unittest.TestCase):
     """One program run per test, on a display of its own with no tray."""
 
     def start_program(self, **environment):
-        self.walk = Walk(pictures=PICTURES, with_tray=False, environment=environment, start_timeout=60,
-                         read_cut_texts=True)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=PICTURES, with_tray=False, environment=environment,
+                                  start_timeout=60, read_cut_texts=True)
         # Every step pictured, in each language walked, shows its texts whole.
         self.addCleanup(lambda: self.assertEqual(self.walk.cut_texts_seen, [], "texts cut"))
         self.home = self.walk.home

@@ -32,8 +32,7 @@ class ChargerRun(unittest.TestCase):
     """One program on its own X server with the member service; the charger plugged in."""
 
     def start(self, scenario, attributes=None):
-        self.walk = Walk(pictures=os.environ.get("LINKORA_PICTURES_DIR"), with_tray=False)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=os.environ.get("LINKORA_PICTURES_DIR"), with_tray=False)
         self.home, self.service = self.walk.home, self.walk.service
         plug_in(self.home, scenario, name="charger", attributes=attributes)
 

@@ -5,7 +5,7 @@ import re
 import subprocess
 import unittest
 
-from programrun import PROGRAM, SOURCE_DIR, IsolatedHome, stop
+from programrun import PROGRAM, SOURCE_DIR, assert_orderly_end, isolated_home, stop
 
 # Ends the run by itself: no device comes.
 ENDS_BY_ITSELF = ("--disable-log-file-encryption=1", "-d", "--waittime-expected-device=300")
@@ -19,8 +19,7 @@ def option_names():
 
 class CommandLineTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
 
     def run_program(self, *args, **extra_env):
         return subprocess.run([str(PROGRAM), *args], env=self.home.env(**extra_env), capture_output=True, text=True,
@@ -73,7 +72,7 @@ class CommandLineTest(unittest.TestCase):
         self.assertIn("U" + message[1:], log)
         self.assertNotIn("Embedded services file not found, defaulting to production", log)
         self.assertNotIn("loading plugin: ", log)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-500:])
+        assert_orderly_end(self, log)
 
         # The same name with its catalogue in the data folder is a server like any other.
         catalogue.write_text('{ "base-url": "http://127.0.0.1:9/" }')
@@ -95,7 +94,7 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(stop(first), 0)
         log = self.home.log_text()
         self.assertEqual(log.count("Linkora version "), 1)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-500:])
+        assert_orderly_end(self, log)
         # The pipe goes with the instance: a start after it is a first start again.
         self.assertFalse((self.home.data_folder / "come-forward").exists())
 

@@ -34,8 +34,7 @@ class ContrastWalk(unittest.TestCase):
 
     def setUp(self):
         folder = os.environ.get("LINKORA_WALK_PICTURES")
-        self.walk = Walk(pictures=folder)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=folder)
 
     def reading(self, window, box, name, background=None):
         """The contrast of the text in `box` of the window once it holds still there; the
@@ -113,8 +112,8 @@ class EveryStatusContrastWalk(unittest.TestCase):
     header: the text of each status label shown, read where the program's layout puts it."""
 
     def test_every_status_reads_on_the_watch_header(self):
-        walk = Walk(with_tray=False, program_args=SNAPSHOT_ARGUMENTS, pictures=os.environ.get("LINKORA_WALK_PICTURES"))
-        self.addCleanup(walk.close)
+        walk = Walk.for_test(self, with_tray=False, program_args=SNAPSHOT_ARGUMENTS,
+                             pictures=os.environ.get("LINKORA_WALK_PICTURES"))
         readings = {}
 
         def read(step):

@@ -3,7 +3,7 @@
 import re
 import unittest
 
-from programrun import (IsolatedHome, exit_code, log_lines, plug_in, start_member_service, start_waiting, stop, unplug,
+from programrun import (exit_code, isolated_home, log_lines, plug_in, start_member_service, start_waiting, stop, unplug,
                         wait)
 
 
@@ -13,8 +13,7 @@ def states(home):
 
 class ConnectionTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
 
     def test_a_wristband_is_taken_up_and_unplugging_it_quits(self):
         process = start_waiting(self, self.home)
@@ -64,8 +63,7 @@ class MemberServiceTest(unittest.TestCase):
     """An isolated home with the local member web service running."""
 
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
         self.service = start_member_service(self.home)
         self.addCleanup(self.service.stop)
 

@@ -6,7 +6,7 @@ import signal
 import subprocess
 import unittest
 
-from programrun import IsolatedHome, log_lines, plug_in, stop
+from programrun import assert_orderly_end, isolated_home, log_lines, plug_in, stop
 
 
 class OwnXServer:
@@ -34,8 +34,7 @@ class OwnXServer:
 
 class DisplayLossTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
         self.server = OwnXServer()
         self.addCleanup(self.server.kill)
 
@@ -60,7 +59,7 @@ class DisplayLossTest(unittest.TestCase):
         after_loss = log[log.index("display connection lost"):]
         for step in ("] shutdown\n", "releasing plugin: TorvanePlugin.so", "~DeviceManager: releasing 1 device(s)"):
             self.assertIn(step, after_loss)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-2000:])
+        assert_orderly_end(self, log)
         # Shut down in order, but not because anyone asked: not a success.
         self.assertEqual(code, 1)
 
@@ -75,7 +74,7 @@ class DisplayLossTest(unittest.TestCase):
         self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
         self.assertIsNone(process.poll())
         stop(process)
-        self.assertTrue(self.home.log_text().rstrip().endswith("shutdown complete"), self.home.log_text()[-2000:])
+        assert_orderly_end(self, self.home.log_text())
 
 
 if __name__ == "__main__":

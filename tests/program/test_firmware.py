@@ -11,8 +11,7 @@ REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? 
 
 class FirmwareUpdateTest(unittest.TestCase):
     def setUp(self):
-        self.walk = Walk(with_tray=False)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, with_tray=False)
         self.home, self.process = self.walk.home, self.walk.process
 
     def accept(self, text_key):

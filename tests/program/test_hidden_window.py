@@ -16,8 +16,7 @@ class HiddenWindowTest(unittest.TestCase):
     def start_on_own_display(self, with_tray):
         """The program on a display of its own, with a stand-in desktop that minimises windows
         and, `with_tray`, owns the tray: it must be there before the program starts."""
-        self.walk = Walk(with_tray=False, with_service=False, start_now=False)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, with_tray=False, with_service=False, start_now=False)
         self.desktop = FakeDesktop(self.walk.display, with_tray=with_tray)
         self.addCleanup(self.desktop.close)
         self.walk.start_program()

@@ -14,7 +14,7 @@ import threading
 import unittest
 from dataclasses import dataclass
 
-from programrun import IsolatedHome, plug_in, start_x_server, stop, run_side_by_side, wait
+from programrun import isolated_home, plug_in, start_x_server, stop, run_side_by_side, wait
 from windowwalk import Walk
 
 # jsoncpp's own limit is 1000 levels; past it, it throws instead of answering "malformed".
@@ -112,8 +112,7 @@ class JsonFaultTest(unittest.TestCase):
 class DeepCatalogueTest(unittest.TestCase):
 
     def test_a_catalogue_nested_past_the_limit_is_refused_on_stderr_and_in_the_window(self):
-        home = IsolatedHome()
-        self.addCleanup(home.cleanup)
+        home = isolated_home(self)
         home.data_folder.mkdir(parents=True)
         catalogue = home.data_folder / "local.json"
         catalogue.write_text(DEEP_CATALOGUE)

@@ -1,19 +1,17 @@
 """Loading the device plug-ins from the program's own folder."""
 
-import os
 import shutil
 import subprocess
 import unittest
 
-from programrun import BIN_DIR, IsolatedHome, answer_alert, log_lines, plug_in, stop
+from programrun import BIN_DIR, answer_alert, isolated_home, log_lines, plug_in, stop
 
 PLUGINS = ["ZylPlugin.so", "DalritPlugin.so", "KestrowPlugin.so", "TorvanePlugin.so", "TorvaneSEPlugin.so"]
 
 
 class PluginLoadingTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
 
     def program_folder(self, plugins):
         """A copy of the program with only the given plug-ins beside it."""

@@ -3,17 +3,15 @@ earlier version left open to all is closed at start, and what a sync writes is p
 
 import os
 import stat
-import time
 import unittest
 
-from programrun import IsolatedHome, plug_in, start_member_service, start_x_server, stop
+from programrun import isolated_home, plug_in, start_member_service, start_x_server, stop
 
 
 class PrivateDataFolder(unittest.TestCase):
     def test_folder_and_files_are_private_after_a_sync(self):
         os.umask(0o022)  # a usual desktop mask: what the program makes must not follow it
-        home = IsolatedHome()
-        self.addCleanup(home.cleanup)
+        home = isolated_home(self)
         # What an earlier version left: the folder and its files readable by every local user.
         home.data_folder.mkdir(parents=True)
         home.data_folder.chmod(0o755)

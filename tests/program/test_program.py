@@ -7,7 +7,8 @@ import threading
 import time
 import unittest
 
-from programrun import PROGRAM, SOURCE_DIR, TIME_FACTOR, IsolatedHome, answer_alert, log_lines, quiet_stretch, stop, wait
+from programrun import (PROGRAM, SOURCE_DIR, TIME_FACTOR, answer_alert, assert_orderly_end, isolated_home, log_lines,
+                        quiet_stretch, stop, wait)
 
 
 class SilentServer:
@@ -38,8 +39,7 @@ class SilentServer:
 
 class StartupTest(unittest.TestCase):
     def setUp(self):
-        self.home = IsolatedHome()
-        self.addCleanup(self.home.cleanup)
+        self.home = isolated_home(self)
 
     def test_expected_device_that_never_comes_ends_the_program(self):
         started = time.monotonic()
@@ -53,7 +53,7 @@ class StartupTest(unittest.TestCase):
         self.assertIn("args=<--disable-log-file-encryption=1 -d --waittime-expected-device=300>", log)
         self.assertIn("wait for device timed out -- quitting application", log)
         self.assertIn("] shutdown\n", log)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        assert_orderly_end(self, log)
         self.assertTrue((self.home.data_folder / "linkora.dat").exists())
 
     def test_wait_of_zero_is_skipped(self):
@@ -95,7 +95,7 @@ class StartupTest(unittest.TestCase):
         log = self.home.log_text()
         self.assertIn("Linkora version 6.6.21.118", log)
         self.assertIn("wait for device timed out -- quitting application", log)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        assert_orderly_end(self, log)
 
     def test_a_configuration_error_at_the_first_creation_shows_the_error_alert(self):
         self.home.data_folder.mkdir(parents=True)
@@ -113,7 +113,7 @@ class StartupTest(unittest.TestCase):
         self.assertNotIn("timezone = ", log)
         self.assertFalse(log_lines(self.home, "loading plugin: "))
         self.assertNotIn("exception: ", log)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        assert_orderly_end(self, log)
 
     def test_without_a_usable_libcurl_the_program_says_why_and_quits_cleanly(self):
         # libcurl is opened for the first web request (the configuration download that starts
@@ -135,7 +135,7 @@ class StartupTest(unittest.TestCase):
         self.assertIn("waiting for device", log)
         self.assertNotIn("no valid device plugin", log)
         self.assertNotIn("exception: ", log)
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        assert_orderly_end(self, log)
 
     def test_a_run_that_asks_the_web_nothing_never_opens_libcurl(self):
         # A configuration document named on the command line is never downloaded, and
@@ -151,7 +151,7 @@ class StartupTest(unittest.TestCase):
         self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
         self.assertEqual(stop(process), 0)
         log = self.home.log_text()
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-300:])
+        assert_orderly_end(self, log)
         self.assertNotIn("libcurl.so.4 cannot be loaded", log)
         self.assertNotIn("Unable to load plugin", log)
 
@@ -167,7 +167,7 @@ class StartupTest(unittest.TestCase):
 
         self.assertEqual(stop(process), 0)
         log = self.home.log_text()
-        self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-2000:])
+        assert_orderly_end(self, log)
         # The download thread is ended by the shutdown itself, before the HTTP worker: the
         # worker never gets to fail the request under it.
         during_shutdown = log[log.index("] shutdown\n"):]

@@ -5,7 +5,7 @@ import fcntl
 import subprocess
 import unittest
 
-from programrun import TIME_FACTOR, plug_in
+from programrun import TIME_FACTOR, assert_orderly_end, plug_in
 from windowwalk import Walk
 
 DEVICE_NOT_RESPONDING = "AlertBox::device-not-responding %s. Unplug your %s"
@@ -25,8 +25,7 @@ class QuitFromAlertTest(unittest.TestCase):
     def test_quit_on_an_alert_ends_the_program_cleanly(self):
         for scenario, text_key, key, result, needs_service in self.CASES:
             with self.subTest(scenario=scenario):
-                walk = Walk(with_tray=False, with_service=needs_service)
-                self.addCleanup(walk.close)
+                walk = Walk.for_test(self, with_tray=False, with_service=needs_service)
                 plug_in(walk.home, scenario)
 
                 # The key is given until the box has closed, then nothing more: a program
@@ -38,7 +37,7 @@ class QuitFromAlertTest(unittest.TestCase):
                     self.fail("the program kept running after QUIT:\n" + walk.home.log_text()[-1500:])
                 self.assertEqual(code, 0)
                 log = walk.home.log_text()
-                self.assertTrue(log.rstrip().endswith("shutdown complete"), log[-1500:])
+                assert_orderly_end(self, log)
                 with open(walk.home.data_folder / "juceAppLock_VornNet Linkora", "rb") as lock:
                     fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)  # raises while still held
 

@@ -19,8 +19,7 @@ INSTALLER_PATH = "/vornnet/vornlinkora/installer/VornNetLinkora-6.6.22.4-setup.r
 class SoftwareUpdateTest(unittest.TestCase):
     def start_service(self, *options):
         """The member web service and the display; the program starts later (start_program)."""
-        self.walk = Walk(with_tray=False, service_options=options, start_now=False)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, with_tray=False, service_options=options, start_now=False)
         self.home, self.service = self.walk.home, self.walk.service
         self.tmp = self.home.root / "tmp"
         self.tmp.mkdir()

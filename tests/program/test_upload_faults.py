@@ -19,8 +19,6 @@ import json
 import os
 import re
 import signal
-import subprocess
-import time
 import unittest
 from dataclasses import dataclass
 

@@ -41,9 +41,8 @@ class WatchTabsWalk(unittest.TestCase):
         folder = tempfile.TemporaryDirectory(prefix="watchtabs-writes-")
         self.addCleanup(folder.cleanup)
         self.writes = Path(folder.name) / "writes.log"
-        self.walk = Walk(pictures=PICTURES, with_tray=False, environment={"LINKORA_SIM_WRITE_LOG": str(self.writes)},
-                         start_timeout=60)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=PICTURES, with_tray=False,
+                                  environment={"LINKORA_SIM_WRITE_LOG": str(self.writes)}, start_timeout=60)
 
     # ------------------------------------------------------------------------------------------
     def show_tab(self, name):

@@ -32,8 +32,7 @@ FAMILIES = [
 
 class WindowActionsWalk(unittest.TestCase):
     def setUp(self):
-        self.walk = Walk(pictures=PICTURES)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=PICTURES)
         self.walk.wait_for_docked_icon()
 
     # --- steps -------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ import subprocess
 import unittest
 import urllib.parse
 
-from programrun import log_lines, plug_in, unplug
+from programrun import assert_orderly_end, log_lines, plug_in, unplug
 from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
@@ -37,8 +37,7 @@ CORNER_SHADE_STEP = 3
 
 class WindowMenusWalk(unittest.TestCase):
     def start(self):
-        self.walk = Walk(pictures=PICTURES)
-        self.addCleanup(self.walk.close)
+        self.walk = Walk.for_test(self, pictures=PICTURES)
         self.walk.wait_for_docked_icon()
         return self.walk
 
@@ -167,7 +166,7 @@ class WindowMenusWalk(unittest.TestCase):
         walk.open_tray_menu()
         walk.choose(QUIT)
         self.assertEqual(walk.process.wait(20), 0)
-        self.assertTrue(walk.home.log_text().rstrip().endswith("shutdown complete"), walk.home.log_text()[-1500:])
+        assert_orderly_end(self, walk.home.log_text())
 
     def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):
         walk = self.start()

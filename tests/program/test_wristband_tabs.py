@@ -64,6 +64,22 @@ class WristbandTabsRun(SharedProgramRun):
         """Clicks SAVE of the tab in view."""
         self.walk.click_control_where(name=self.walk.translated("TorvaneSaveButtons::save"), inside=self.tab_in_view)
 
+    def save_typed(self, field, text):
+        """Types the text over a text field (by its name) and clicks SAVE; returns a log mark
+        from before."""
+        mark = self.walk.log_mark()
+        self.type_over(field, text)
+        self.save()
+        return mark
+
+    def refused_by_the_service(self, field, text, words, read_back, picture):
+        """Saves a text the service then refuses: the window's report holds `words`, and the tab
+        reads back what the band held (`read_back`, a regular expression)."""
+        report = self.report_after(self.save_typed(field, text))
+        self.assertIn(words, report.group(1))
+        self.logged(read_back, after=report.end())
+        self.walk.settled_picture(self.picture_name("torvane", picture), self.window)
+
     def report_after(self, mark):
         """The first situation report the window shows after `mark`, waiting for it."""
         return self.logged(r"showSitRep realm \d+ error -?\d+/-?\d+: ([^\n]*)\n", after=mark)
@@ -135,9 +151,7 @@ class WristbandTabsWalk(WristbandTabsRun):
 
         # A goal of 99 is refused on screen and goes nowhere; 150 goes to the service.
         self.show_tab("dailygoal")
-        mark = self.walk.log_mark()
-        self.type_over(GOAL_EDITOR, "99")
-        self.save()
+        mark = self.save_typed(GOAL_EDITOR, "99")
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.walk.settled_picture(self.picture_name("torvane", "dailygoal-99"), self.window)
         self.assertFalse(goals_sent())
@@ -181,18 +195,11 @@ class WristbandTabsWalk(WristbandTabsRun):
         # name again, and SAVE takes the name again once the service does.
         self.service.control.set_fault("set-device-info", status=500)
         self.addCleanup(self.service.control.clear_faults)
-        mark = self.walk.log_mark()
-        self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.save()
-        report = self.report_after(mark)
-        self.assertIn("did not accept the band name", report.group(1))
-        self.logged(r"band name read: <%s>\n" % re.escape(committed), after=report.end())
-        self.walk.settled_picture(self.picture_name("torvane", "customize-name-refused"), self.window)
+        self.refused_by_the_service(BAND_NAME_EDITOR, "Evening Band", "did not accept the band name",
+                                    r"band name read: <%s>\n" % re.escape(committed), "customize-name-refused")
 
         self.service.control.clear_faults()
-        mark = self.walk.log_mark()
-        self.type_over(BAND_NAME_EDITOR, "Evening Band")
-        self.save()
+        mark = self.save_typed(BAND_NAME_EDITOR, "Evening Band")
         self.logged("Successful Response from setBandNameProtoThread", after=mark)
         self.logged(r"band name read: <Evening Band>\n", after=mark)
         sent = [json.loads(call["body"])["deviceString"] for call in self.calls("set-device-info")]
@@ -207,17 +214,13 @@ class WristbandTabsWalk(WristbandTabsRun):
             return [float(json.loads(call["body"])["targetValue"])
                     for call in self.calls("create-daily-goal") + self.calls("update-daily-goal")]
 
-        mark = self.walk.log_mark()
-        self.type_over(GOAL_EDITOR, "160")
-        self.save()
+        mark = self.save_typed(GOAL_EDITOR, "160")
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         self.logged(r"goal read: 160\n", after=mark)
 
         # A goal out of range is the tab's to refuse: the success of the last save no longer
         # stands in the header, which shows the band's ready status again.
-        mark = self.walk.log_mark()
-        self.type_over(GOAL_EDITOR, "99")
-        self.save()
+        mark = self.save_typed(GOAL_EDITOR, "99")
         self.logged(r"goal refused: GoalTab::goal-out-of-range\n", after=mark)
         self.logged(r"ready status: ", after=mark)
         self.walk.settled_picture(self.picture_name("torvane", "dailygoal-refused-99"), self.window)
@@ -227,18 +230,11 @@ class WristbandTabsWalk(WristbandTabsRun):
         for service in ("create-daily-goal", "update-daily-goal"):
             self.service.control.set_fault(service, status=500)
         self.addCleanup(self.service.control.clear_faults)
-        mark = self.walk.log_mark()
-        self.type_over(GOAL_EDITOR, "250")
-        self.save()
-        report = self.report_after(mark)
-        self.assertIn("did not accept the goal", report.group(1))
-        self.logged(r"goal read: 160\n", after=report.end())
-        self.walk.settled_picture(self.picture_name("torvane", "dailygoal-refused-250"), self.window)
+        self.refused_by_the_service(GOAL_EDITOR, "250", "did not accept the goal", r"goal read: 160\n",
+                                    "dailygoal-refused-250")
 
         self.service.control.clear_faults()
-        mark = self.walk.log_mark()
-        self.type_over(GOAL_EDITOR, "300")
-        self.save()
+        mark = self.save_typed(GOAL_EDITOR, "300")
         self.logged("clearing FUTURE DAILY GOAL SYNC FLAG", after=mark)
         sent = goals_sent()
         self.assertEqual(sent[0], 160.0)

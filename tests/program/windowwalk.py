@@ -40,6 +40,13 @@ class NoDump(AssertionError):
 class Walk:
     """One program run: X server, tray host, member web service and the program itself."""
 
+    @classmethod
+    def for_test(cls, test, **options):
+        """A walk with `options` (as for the constructor), closed after the test."""
+        walk = cls(**options)
+        test.addCleanup(walk.close)
+        return walk
+
     def __init__(self, pictures=None, with_tray=True, program_args=(), language=None, environment=None,
                  encrypted_log=False, login_after_upload=False, start_timeout=30, with_service=True,
                  service_options=(), start_now=True, read_cut_texts=False):

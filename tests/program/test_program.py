@@ -115,22 +115,31 @@ class StartupTest(unittest.TestCase):
         self.assertNotIn("exception: ", log)
         assert_orderly_end(self, log)
 
+    def start_with_a_broken_libcurl(self, *args):
+        """Starts the program with an empty libcurl.so.4 first on its library search path;
+        returns the process and that file."""
+        broken = self.home.root / "broken-libraries"
+        broken.mkdir()
+        (broken / "libcurl.so.4").write_bytes(b"")
+        process = self.home.start("--disable-log-file-encryption=1", *args, LD_LIBRARY_PATH=str(broken))
+        self.addCleanup(stop, process)
+        return process, broken / "libcurl.so.4"
+
+    def log_once_stopped(self, process):
+        """The log once the program, asked to quit, ended with success."""
+        self.assertEqual(stop(process), 0)
+        return self.home.log_text()
+
     def test_without_a_usable_libcurl_the_program_says_why_and_quits_cleanly(self):
         # libcurl is opened for the first web request (the configuration download that starts
         # with the wait for a device), not by the loader: a broken copy found first is
         # reported. The device plug-ins open libcurl only when their attributes are read, so
         # they still load and the program waits for a device, without the web, until it is
         # asked to quit.
-        broken = self.home.root / "broken-libraries"
-        broken.mkdir()
-        (broken / "libcurl.so.4").write_bytes(b"")
-        process = self.home.start("--disable-log-file-encryption=1", LD_LIBRARY_PATH=str(broken))
-        self.addCleanup(stop, process)
-        reason = ("libcurl.so.4 cannot be loaded (%s: file too short): no web service can be reached"
-                  % (broken / "libcurl.so.4"))
+        process, library = self.start_with_a_broken_libcurl()
+        reason = "libcurl.so.4 cannot be loaded (%s: file too short): no web service can be reached" % library
         self.assertTrue(self.home.wait_for_log(reason), self.home.log_text()[-2000:])
-        self.assertEqual(stop(process), 0)
-        log = self.home.log_text()
+        log = self.log_once_stopped(process)
         self.assertNotIn("Unable to load plugin", log)
         self.assertIn("waiting for device", log)
         self.assertNotIn("no valid device plugin", log)
@@ -141,16 +150,10 @@ class StartupTest(unittest.TestCase):
         # A configuration document named on the command line is never downloaded, and
         # nothing else asks the web while the program waits for a device: the broken libcurl
         # first on the search path is never opened, by the program or by the plug-ins.
-        broken = self.home.root / "broken-libraries"
-        broken.mkdir()
-        (broken / "libcurl.so.4").write_bytes(b"")
         config = SOURCE_DIR / "resources" / "text" / "config.xml"
-        process = self.home.start("--disable-log-file-encryption=1", "--config-file=%s" % config,
-                                  LD_LIBRARY_PATH=str(broken))
-        self.addCleanup(stop, process)
+        process, _ = self.start_with_a_broken_libcurl("--config-file=%s" % config)
         self.assertTrue(self.home.wait_for_log("waiting for device"), self.home.log_text()[-2000:])
-        self.assertEqual(stop(process), 0)
-        log = self.home.log_text()
+        log = self.log_once_stopped(process)
         assert_orderly_end(self, log)
         self.assertNotIn("libcurl.so.4 cannot be loaded", log)
         self.assertNotIn("Unable to load plugin", log)
@@ -165,8 +168,7 @@ class StartupTest(unittest.TestCase):
         self.addCleanup(stop, process)
         self.assertTrue(wait(lambda: any("config/config.xml" in line for line in server.requests), 20), server.requests)
 
-        self.assertEqual(stop(process), 0)
-        log = self.home.log_text()
+        log = self.log_once_stopped(process)
         assert_orderly_end(self, log)
         # The download thread is ended by the shutdown itself, before the HTTP worker: the
         # worker never gets to fail the request under it.

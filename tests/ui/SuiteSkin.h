@@ -21,4 +21,24 @@ inline void unloadSuiteSkin()
     destroyThemeRegistry();
     VornFonts::shutdown();
 }
+
+/** A fixture base whose suite has the skin as well: loaded after the base's own suite set-up,
+    unloaded before its tear-down. The test framework calls the suite functions of the test's
+    own fixture class, so these hide the base's. */
+template <class Base>
+class SkinnedSuite : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Base::SetUpTestSuite();
+        loadSuiteSkin();
+    }
+
+    static void TearDownTestSuite()
+    {
+        unloadSuiteSkin();
+        Base::TearDownTestSuite();
+    }
+};
 } // namespace Linkora::Test

@@ -42,18 +42,9 @@ private:
 };
 
 /** The themes are built with the fonts, once for the whole program. */
-class BodyTest : public DataHomeTest
+class BodyTest : public SkinnedSuite<DataHomeTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        loadSuiteSkin();
-    }
-    static void TearDownTestSuite()
-    {
-        unloadSuiteSkin();
-    }
-
     /** The names of a body's tabs and the captions of its buttons, in order. */
     static juce::StringArray describe (TabbedBody& body)
     {

@@ -17,18 +17,9 @@
 
 namespace Linkora::Test
 {
-class WatchTabTest : public AttachedDeviceTest
+class WatchTabTest : public SkinnedSuite<AttachedDeviceTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        loadSuiteSkin();
-    }
-    static void TearDownTestSuite()
-    {
-        unloadSuiteSkin();
-    }
-
     void SetUp() override
     {
         AttachedDeviceTest::SetUp();

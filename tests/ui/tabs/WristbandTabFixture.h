@@ -31,18 +31,9 @@ struct RecordedUserInfo : UserInfoChanges
     int failuresCleared = 0;
 };
 
-class WristbandTabTest : public DataHomeTest
+class WristbandTabTest : public SkinnedSuite<DataHomeTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        loadSuiteSkin();
-    }
-    static void TearDownTestSuite()
-    {
-        unloadSuiteSkin();
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE (openProgramLog (dataHome));

@@ -15,21 +15,9 @@
 
 namespace Linkora::Test
 {
-class DisplayTabTest : public SimulatedDeviceTest
+class DisplayTabTest : public SkinnedSuite<SimulatedDeviceTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        SimulatedDeviceTest::SetUpTestSuite();
-        loadSuiteSkin();
-    }
-
-    static void TearDownTestSuite()
-    {
-        unloadSuiteSkin();
-        SimulatedDeviceTest::TearDownTestSuite();
-    }
-
     /** The unit with a loop and, when asked, a linked heart-rate sensor. */
     Device* plugInUnit (const char* loop, unsigned int heartRateSensors, bool metric = false)
     {

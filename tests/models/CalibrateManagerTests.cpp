@@ -2,7 +2,7 @@
 // bounds per unit, the chooser texts, and that it never follows a sensor record that the
 // unit's refresh or its removal has freed (the address sanitizer runs these tests).
 
-#include "DalritTestSupport.h"
+#include "CalibrationUnitTest.h"
 #include "models/CalibrateManager.h"
 
 #include <limits>
@@ -19,9 +19,6 @@ juce::String workoutDocument (double kilometres)
          + "</distance><stepCounts><walkBegin>0</walkBegin><walkEnd>1500</walkEnd><runBegin>0</runBegin><runEnd>0</runEnd>"
            "</stepCounts></runSummary><startTime>2024-06-01T09:00:00+02:00</startTime></sportsData>";
 }
-
-/** When the scenario's workouts were fresh: every sensor of the calibration unit is recent. */
-const juce::Time scenarioNow (2024, 5, 10, 12, 0);
 } // namespace
 
 TEST (CalibrateManagerBounds, EachUnitHasItsOwnMinimum)
@@ -101,15 +98,9 @@ TEST (CalibrateManagerTexts, DistancesInTheWorkoutsUnit)
 }
 
 //==============================================================================
-class CalibrateManagerTest : public SimulatedDeviceTest
+class CalibrateManagerTest : public CalibrationUnitTest
 {
 protected:
-    void TearDown() override
-    {
-        CalibrateManager::deleteInstance();
-        SimulatedDeviceTest::TearDown();
-    }
-
     /** A record of the unit's that was last used `weeks` before `now`. */
     std::unique_ptr<Emped> record (Device& unit, juce::uint32 radioId, double weeks, const char* name)
     {
@@ -121,24 +112,11 @@ protected:
         emped->fromXml (element);
         return emped;
     }
-
-    /** The calibration unit with its records collected and listed as when they were fresh. */
-    Dalrit* plugInAndListSensors()
-    {
-        plugIn ("dalrit-shoe-calibration", {});
-        auto* unit = getReadyDalrit();
-        if (unit != nullptr)
-        {
-            unit->collectWorkouts();
-            CalibrateManager::getInstance().loadSensors (*unit, scenarioNow);
-        }
-        return unit;
-    }
 };
 
 TEST_F (CalibrateManagerTest, ListsRecentSensorsInWalkingOrderAndChoosesTheLatest)
 {
-    auto* unit = plugInAndListSensors();
+    auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
 
     const struct
@@ -183,7 +161,7 @@ TEST_F (CalibrateManagerTest, ListsRecentSensorsInWalkingOrderAndChoosesTheLates
 
 TEST_F (CalibrateManagerTest, CountsSensorsThatNeedARunCalibration)
 {
-    auto* unit = plugInAndListSensors();
+    auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
     auto& manager = CalibrateManager::getInstance();
     ASSERT_EQ (manager.getNumSensors(), 2);
@@ -200,7 +178,7 @@ TEST_F (CalibrateManagerTest, CountsSensorsThatNeedARunCalibration)
 
 TEST_F (CalibrateManagerTest, ChosenSensorSurvivesRefreshAndVanishesWithTheUnit)
 {
-    auto* unit = plugInAndListSensors();
+    auto* unit = plugInCalibrationUnit();
     ASSERT_NE (unit, nullptr);
     auto& manager = CalibrateManager::getInstance();
     ASSERT_GT (manager.getNumSensors(), 0);

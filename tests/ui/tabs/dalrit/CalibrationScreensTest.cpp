@@ -3,7 +3,7 @@
 // the refusals, and the boxes when the unit's records change under them.
 
 #include "SuiteSkin.h"
-#include "DalritTestSupport.h"
+#include "CalibrationUnitTest.h"
 #include "InputTestSupport.h"
 #include "LocaleTestSupport.h"
 #include "RecordingScreenHost.h"
@@ -33,8 +33,6 @@ namespace Linkora::Test
 {
 namespace
 {
-/** When the scenario's workouts were fresh: both sensors are listed. */
-const juce::Time scenarioNow (2024, 5, 10, 12, 0);
 constexpr juce::uint32 uncalibratedSensor = 107187;
 
 juce::String factorKey (const Emped& sensor, const char* which)
@@ -58,40 +56,9 @@ void waitForDrawer (MainWindow& window)
 }
 } // namespace
 
-class CalibrationScreensTest : public SimulatedDeviceTest
+class CalibrationScreensTest : public SkinnedSuite<CalibrationUnitTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        SimulatedDeviceTest::SetUpTestSuite();
-        loadSuiteSkin();
-    }
-
-    static void TearDownTestSuite()
-    {
-        unloadSuiteSkin();
-        SimulatedDeviceTest::TearDownTestSuite();
-    }
-
-    void TearDown() override
-    {
-        CalibrateManager::deleteInstance();
-        SimulatedDeviceTest::TearDown();
-    }
-
-    /** The calibration unit with its sensors listed as when its workouts were fresh. */
-    Dalrit* plugInCalibrationUnit()
-    {
-        plugIn ("dalrit-shoe-calibration", {});
-        auto* unit = getReadyDalrit();
-        if (unit != nullptr)
-        {
-            unit->collectWorkouts();
-            CalibrateManager::getInstance().loadSensors (*unit, scenarioNow);
-        }
-        return unit;
-    }
-
     static int indexOfSensor (juce::uint32 radioId)
     {
         auto& manager = CalibrateManager::getInstance();
@@ -99,6 +66,26 @@ protected:
             if (manager.getSensor (i)->getRadioId() == radioId)
                 return i;
         return -1;
+    }
+
+    /** Chooses the uncalibrated sensor and its first run on step 1; answers the sensor's index. */
+    static int chooseUncalibratedSensorsFirstRun (CalibrationStep1Tab& step1)
+    {
+        const int sensorIndex = indexOfSensor (uncalibratedSensor);
+        step1.getSensorChooser().setSelectedItemIndex (sensorIndex, juce::sendNotificationSync);
+        step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+        return sensorIndex;
+    }
+
+    /** Enters the tab, chooses the uncalibrated sensor's first run and clicks NEXT, which
+        takes the tab to step 2 with that run. Answers the sensor's index. */
+    static int goToStep2WithUncalibratedSensor (CalibrateTab& tab)
+    {
+        tab.enter();
+        auto& step1 = tab.getStep1();
+        const int sensorIndex = chooseUncalibratedSensorsFirstRun (step1);
+        click (step1, step1.getNextButton());
+        return sensorIndex;
     }
 
     /** A distance text in the workout's own unit, `factor` times what the sensor measured. */
@@ -171,16 +158,11 @@ TEST_F (CalibrationScreensTest, ARunCalibratedThroughBothStepsReachesTheRecordAn
 // the message away; BACK finds step 1 as it was left.
 TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoice)
 {
-    auto* unit = plugInCalibrationUnit();
-    ASSERT_NE (unit, nullptr);
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
     CalibrateTab tab (findTheme ("original"));
-    tab.enter();
+    const int sensorIndex = goToStep2WithUncalibratedSensor (tab);
     auto& step1 = tab.getStep1();
     auto& step2 = tab.getStep2();
-    const int sensorIndex = indexOfSensor (uncalibratedSensor);
-    step1.getSensorChooser().setSelectedItemIndex (sensorIndex, juce::sendNotificationSync);
-    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
-    click (step1, step1.getNextButton());
     auto* sensor = CalibrateManager::getInstance().getSensor (sensorIndex);
     ASSERT_NE (sensor, nullptr);
     auto* run = sensor->getRun (0);
@@ -220,9 +202,7 @@ TEST_F (CalibrationScreensTest, AnUnnamedUnitIsShownAsTheMilesItIsReadIn)
     CalibrateTab tab (findTheme ("original"));
     tab.enter();
     auto& step1 = tab.getStep1();
-    const int sensorIndex = indexOfSensor (uncalibratedSensor);
-    step1.getSensorChooser().setSelectedItemIndex (sensorIndex, juce::sendNotificationSync);
-    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+    const int sensorIndex = chooseUncalibratedSensorsFirstRun (step1);
     auto* run = CalibrateManager::getInstance().getSensor (sensorIndex)->getRun (0);
     for (const int unit : { (int) CalibrateManager::unnamed, (int) CalibrateManager::metres, (int) CalibrateManager::kilometres })
     {
@@ -243,16 +223,10 @@ TEST_F (CalibrationScreensTest, ADecimalCommaCalibratesWithTheWholeNumber)
     ScopedEnvironment german ({ { "LC_ALL", nullptr }, { "LC_NUMERIC", "de_DE.UTF-8" }, { "LANG", "de_DE.UTF-8" } });
     if (CalibrationDistance::userDecimalPoint() != ',')
         GTEST_SKIP() << "no de_DE locale here";
-    auto* unit = plugInCalibrationUnit();
-    ASSERT_NE (unit, nullptr);
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
     CalibrateTab tab (findTheme ("original"));
-    tab.enter();
-    auto& step1 = tab.getStep1();
+    const int sensorIndex = goToStep2WithUncalibratedSensor (tab);
     auto& step2 = tab.getStep2();
-    const int sensorIndex = indexOfSensor (uncalibratedSensor);
-    step1.getSensorChooser().setSelectedItemIndex (sensorIndex, juce::sendNotificationSync);
-    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
-    click (step1, step1.getNextButton());
     auto* run = CalibrateManager::getInstance().getSensor (sensorIndex)->getRun (0);
     EXPECT_TRUE (step2.getDistanceEntry().getText().containsChar (',')) << step2.getDistanceEntry().getText();
 
@@ -376,8 +350,7 @@ TEST_F (CalibrationScreensTest, AClosedDrawerTakesTheCalibrationBackToStep1)
     window->getBodyHost().getBody()->showTab (CalibrateTab::tabName);
 
     auto& step1 = tab->getStep1();
-    step1.getSensorChooser().setSelectedItemIndex (indexOfSensor (uncalibratedSensor), juce::sendNotificationSync);
-    step1.getRunsChooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+    chooseUncalibratedSensorsFirstRun (step1);
     step1.getNextButton().triggerClick();
     dispatchUntil ([tab] { return tab->getCurrentStep() == 1; });
     ASSERT_EQ (tab->getCurrentStep(), 1);

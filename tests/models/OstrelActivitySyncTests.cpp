@@ -1,8 +1,7 @@
 // The second-generation band's activity sync against the simulated band (three activities
 // and two sessions past its last-sync token) and the local member web service.
 
-#include "SimulatedDeviceTest.h"
-#include "BandSyncSupport.h"
+#include "BandSyncTest.h"
 #include "core/StateStore.h"
 #include "models/Ostrel.h"
 #include "models/AcceptedUploads.h"
@@ -17,15 +16,9 @@ namespace
 constexpr unsigned firstToken = 1440, secondToken = 2880, thirdToken = 4320;
 } // namespace
 
-class OstrelActivitySyncTest : public SimulatedDeviceTest
+class OstrelActivitySyncTest : public BandSyncTest
 {
 protected:
-    void SetUp() override
-    {
-        SimulatedDeviceTest::SetUp();
-        band = setUpBand (service(), registrar);
-    }
-
     /** The band plugged in with the identity and tokens the service issued. */
     Ostrel* plugInBand (const char* scenario = "torvanese-healthy", const Json::Value& attributes = {})
     {
@@ -47,11 +40,7 @@ protected:
     }
 
     static unsigned token (Ostrel& model) { return model.getAttributeAsUInteger ("device.last-sync-token", 0); }
-    int calls (const char* serviceName) { return (int) service().requests (serviceName).size(); }
     Json::Value member() { return service().control ("GET", "/_control/state")["members"][0]; }
-
-    TorvaneWebManager registrar;
-    Band band;
 };
 
 TEST_F (OstrelActivitySyncTest, EveryActivityAndSessionGoesUpAndTheTokenFollowsTheAcceptedOnes)

@@ -1,8 +1,7 @@
 // The first-generation band's activity sync, erase and token refresh against the simulated
 // band and the local member web service.
 
-#include "SimulatedDeviceTest.h"
-#include "BandSyncSupport.h"
+#include "BandSyncTest.h"
 #include "core/DataFolder.h"
 #include "core/TimeHelpers.h"
 #include "models/Torvane.h"
@@ -88,13 +87,12 @@ namespace
 const char* const bandScenario = "torvane-healthy";
 } // namespace
 
-class TorvaneActivitySyncTest : public SimulatedDeviceTest
+class TorvaneActivitySyncTest : public BandSyncTest
 {
 protected:
     void SetUp() override
     {
-        SimulatedDeviceTest::SetUp();
-        band = setUpBand (service(), registrar);
+        BandSyncTest::SetUp();
         auto* options = Options::getInstance();
         options->setIntOption ("tv-erase-workouts-percent", 25, OptionSource::CommandLine);
         options->setBoolOption ("erase-workouts", true, OptionSource::CommandLine);
@@ -116,12 +114,8 @@ protected:
         EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
     }
 
-    int calls (const char* serviceName) { return (int) service().requests (serviceName).size(); }
     Json::Value serviceDevice() { return service().control ("GET", "/_control/state")["devices"][0]; }
     static unsigned used (Torvane& model) { return model.getAttributeAsUInteger ("samples.storage.used", 0); }
-
-    TorvaneWebManager registrar;
-    Band band;
 };
 
 TEST_F (TorvaneActivitySyncTest, HealthyBandUploadsItsSamplesAndTheServiceMovesTheOffset)

@@ -12,6 +12,15 @@ using namespace Linkora::Test;
 
 namespace
 {
+/** The ephemeris base URL the program has when neither the options nor the configuration set one. */
+juce::String builtInEphemerisBase()
+{
+    for (const auto& row : getOptionTable())
+        if (juce::String (row.name) == "sgee-url")
+            return row.defaultValue;
+    return {};
+}
+
 class CatalogueTest : public EchoServerTest
 {
 protected:
@@ -379,10 +388,7 @@ TEST_F (CatalogueTest, EphemerisRequest)
 {
     writeStandardCatalogue();
     HttpServers root;
-    juce::String builtInDefault;
-    for (const auto& row : getOptionTable())
-        if (juce::String (row.name) == "sgee-url")
-            builtInDefault = row.defaultValue;
+    const auto builtInDefault = builtInEphemerisBase();
     ASSERT_TRUE (builtInDefault.startsWith ("https:"));
 
     // Without a configuration URL: the option's (default) value.
@@ -425,10 +431,7 @@ TEST_F (CatalogueTest, EphemerisBaseComesFromTheConfigurationUnlessTheOptionReal
 {
     writeStandardCatalogue();
     HttpServers root;
-    juce::String builtInDefault;
-    for (const auto& row : getOptionTable())
-        if (juce::String (row.name) == "sgee-url")
-            builtInDefault = row.defaultValue;
+    const auto builtInDefault = builtInEphemerisBase();
     ASSERT_TRUE (builtInDefault.containsAnyOf ("abcdefghijklmnopqrstuvwxyz"));
     // The default with every other letter's case flipped: equal to it ignoring case only.
     juce::String mixedCase;

@@ -385,22 +385,26 @@ class Walk:
         shows now."""
         return xwd_pixels(self.xwd(window))
 
-    def painted(self, window, timeout=10.0):
-        """Waits until a window shows more than one colour. A window the X server has mapped
-        but the program not yet painted is one flat colour (black) and holds still like a
-        painted one: on a busy machine the first paint comes late."""
+    def painted(self, window, timeout=10.0, area=None):
+        """Waits until a window (or only `area` of it: x, y, width, height) shows more than one
+        colour. A window the X server has mapped but the program not yet painted is one flat
+        colour (black) and holds still like a painted one: on a busy machine the first paint
+        comes late, and may cover only the part of the window that asked for it first."""
         def look():
             width, height, pixel = self.pixels(window)
-            return len({pixel(i, j) for j in range(0, height, 4) for i in range(0, width, 4)}) > 1
-        self.wait_until(look, "the window %s was never painted" % window, timeout)
+            x, y, w, h = area if area is not None else (0, 0, width, height)
+            step = 1 if area is not None else 4
+            return len({pixel(i, j) for j in range(y, y + h, step) for i in range(x, x + w, step)}) > 1
+        self.wait_until(look, "the window %s was never painted%s" % (window, " in %s" % (area,) if area else ""),
+                        timeout)
 
     def settled_pixels(self, window, area, timeout=10.0):
-        """Like pixels(), once the window is painted and holds still in `area` (x, y, width,
-        height): two looks a fifth of a second apart agree, so animations and late paints are
-        over."""
+        """Like pixels(), once `area` (x, y, width, height) of the window, which shows text, is
+        painted and holds still: two looks a fifth of a second apart agree, so animations and
+        late paints are over."""
         x, y, w, h = area
         if window is not None:
-            self.painted(window, timeout)
+            self.painted(window, timeout, area)
         return self.held_still(lambda: self.pixels(window), "the window %s in %s" % (window, area), timeout,
                                key=lambda seen: [seen[2](i, j) for j in range(y, y + h) for i in range(x, x + w)])
 

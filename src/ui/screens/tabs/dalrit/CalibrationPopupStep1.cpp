@@ -11,6 +11,7 @@
 #include "ui/screens/Help.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ThemeFonts.h"
+#include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -23,9 +24,6 @@ namespace
 constexpr int left = 30;
 constexpr int top = 37;
 constexpr int runsChooserWidth = 250;
-constexpr int chooserHeight = 34;
-constexpr int entryWidth = 65;
-constexpr int entryMaxLength = 5;
 const juce::Colour messageRed (244, 41, 0);
 
 const VornTheme* windowTheme() { return getScreenHost().getTheme(); }
@@ -81,22 +79,18 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
         m_runsChooser = std::make_unique<juce::ComboBox> ("calibrationpopupstep-1-runs-combo");
         m_runsChooser->setEditableText (false);
         m_runsChooser->setJustificationType (juce::Justification::centredLeft);
-        m_runsChooser->setSize (runsChooserWidth, chooserHeight);
+        m_runsChooser->setSize (runsChooserWidth, WorkoutChoices::chooserHeight);
         m_runsChooser->setWantsKeyboardFocus (false);
         m_runsChooser->addListener (this);
         addAndMakeVisible (*m_runsChooser);
     }
 
-    const auto* theme = windowTheme();
-    m_distanceEntry = std::make_unique<VornTextEditor> (theme, "calibration-popup-distance-entry", entryWidth);
-    m_distanceEntry->setFont (*theme->getEditorFont());
-    m_distanceEntry->allowedCharacters = ".,0123456789";
-    m_distanceEntry->maxLength = entryMaxLength;
-    m_distanceEntry->addListener (this);
+    m_distanceEntry = WorkoutChoices::makeDistanceEntry (themeOrDefault (windowTheme()), "calibration-popup-distance-entry",
+                                                         this);
     m_distanceEntry->addMouseListener (this, false);
     addAndMakeVisible (*m_distanceEntry);
 
-    m_unitChooser = WorkoutChoices::makeUnitChooser ("calibraion-popup-distance-units-combo", chooserHeight, this);
+    m_unitChooser = WorkoutChoices::makeUnitChooser ("calibraion-popup-distance-units-combo", this);
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",
@@ -198,7 +192,7 @@ void CalibrationPopupStep1::layoutControls()
     m_distanceEntry->setTopLeftPosition (left, y);
     m_unitChooser->setTopLeftPosition (m_distanceEntry->getRight() + 10, y);
     if (m_runsChooser != nullptr && m_runsChooser->isVisible())
-        m_unitChooser->setSize (m_runsChooser->getRight() - m_unitChooser->getX(), chooserHeight);
+        m_unitChooser->setSize (m_runsChooser->getRight() - m_unitChooser->getX(), WorkoutChoices::chooserHeight);
     m_message->setWidthAndFitHeight (getWidth() - 2 * left);
     // Below the taller of the entry and the chooser, so the chooser's border never runs
     // through the message.

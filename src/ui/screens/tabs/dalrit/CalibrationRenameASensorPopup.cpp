@@ -1,6 +1,7 @@
 #include "CalibrationRenameASensorPopup.h"
 #include "CalibrationText.h"
 #include "ScreenPlaces.h"
+#include "WorkoutChoices.h"
 
 #include "core/Language.h"
 #include "core/Log.h"
@@ -18,7 +19,6 @@ namespace
 {
 constexpr int left = 30;
 constexpr int top = 37;
-constexpr int chooserHeight = 34;
 const juce::Colour grey153 (153, 153, 153);
 const juce::Colour messageRed (244, 41, 0);
 
@@ -53,7 +53,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     m_sensorChooser->setEditableText (false);
     m_sensorChooser->setJustificationType (juce::Justification::centredLeft);
     m_sensorChooser->setWantsKeyboardFocus (false);
-    m_sensorChooser->setBounds (left, m_header->getBottom() + 22, getWidth() / 2 - 35, chooserHeight);
+    m_sensorChooser->setBounds (left, m_header->getBottom() + 22, getWidth() / 2 - 35, WorkoutChoices::chooserHeight);
     m_sensorChooser->addListener (this);
     addAndMakeVisible (*m_sensorChooser);
 

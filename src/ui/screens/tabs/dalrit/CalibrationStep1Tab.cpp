@@ -26,7 +26,6 @@ constexpr int headerSideRoom = 44;
 constexpr float headerMinHeight = 19.0f;
 constexpr int leastMargin = 22;
 constexpr int mostMargin = 63;
-constexpr int chooserHeight = 34;
 constexpr int japaneseNoteExtra = 50;
 // A deep green: on the light screen no picture behind it could make the earlier light green
 // readable (1.9:1); this one reads at 5.5:1.
@@ -39,7 +38,7 @@ std::unique_ptr<juce::ComboBox> makeChooser (const juce::String& name, juce::Com
     chooser->setEditableText (false);
     chooser->setJustificationType (juce::Justification::centredLeft);
     chooser->addListener (&listener);
-    chooser->setSize (width, chooserHeight);
+    chooser->setSize (width, WorkoutChoices::chooserHeight);
     chooser->setWantsKeyboardFocus (false);
     return chooser;
 }

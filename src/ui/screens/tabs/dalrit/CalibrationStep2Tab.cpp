@@ -19,9 +19,6 @@ static constexpr const char* kLogSource = "CalibrationStep2Tab";
 
 namespace
 {
-constexpr int entryWidth = 65;
-constexpr int entryMaxLength = 5;
-constexpr int chooserHeight = 34;
 constexpr int headerTop = 90;
 constexpr int leastMargin = 22;
 constexpr int mostMargin = 63;
@@ -41,14 +38,10 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
                                                        *themed.getBodyFont(), themed.getBodyTextColour());
     addAndMakeVisible (*m_instruction);
 
-    m_distanceEntry = std::make_unique<VornTextEditor> (theme, "calibration-distance-entry", entryWidth);
-    m_distanceEntry->setFont (*themed.getEditorFont());
-    m_distanceEntry->allowedCharacters = ".,0123456789";
-    m_distanceEntry->maxLength = entryMaxLength;
-    m_distanceEntry->addListener (this);
+    m_distanceEntry = WorkoutChoices::makeDistanceEntry (themed, "calibration-distance-entry", this);
     addAndMakeVisible (*m_distanceEntry);
 
-    m_unitChooser = WorkoutChoices::makeUnitChooser ("distance-units-combo", chooserHeight, this);
+    m_unitChooser = WorkoutChoices::makeUnitChooser ("distance-units-combo", this);
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",

@@ -5,6 +5,8 @@
 #include "devices/Emped.h"
 #include "models/CalibrateManager.h"
 #include "ui/toolkit/VornLookAndFeel.h"
+#include "ui/toolkit/VornTextEditor.h"
+#include "ui/toolkit/VornTheme.h"
 
 namespace Linkora
 {
@@ -84,8 +86,7 @@ int WorkoutChoices::getPromptWidth()
             widest = juce::jmax (widest, font.getStringWidth (translate (key)));
     return widest + promptRoom;
 }
-std::unique_ptr<juce::ComboBox> WorkoutChoices::makeUnitChooser (const juce::String& name, int height,
-                                                                 juce::ComboBox::Listener* listener)
+std::unique_ptr<juce::ComboBox> WorkoutChoices::makeUnitChooser (const juce::String& name, juce::ComboBox::Listener* listener)
 {
     auto chooser = std::make_unique<juce::ComboBox> (name);
     chooser->setEditableText (false);
@@ -93,10 +94,22 @@ std::unique_ptr<juce::ComboBox> WorkoutChoices::makeUnitChooser (const juce::Str
     chooser->addItem (translate ("DistanceUnit::miles"), 1);
     chooser->addItem (translate ("DistanceUnit::kilometers"), 2);
     chooser->addItem (translate ("DistanceUnit::meters"), 3);
-    chooser->setSize (VornLookAndFeel::getComboBoxWidth (*chooser), height);
+    chooser->setSize (VornLookAndFeel::getComboBoxWidth (*chooser), chooserHeight);
     chooser->setWantsKeyboardFocus (false);
     chooser->setSelectedItemIndex (0, juce::dontSendNotification);
     chooser->addListener (listener);
     return chooser;
+}
+
+std::unique_ptr<VornTextEditor> WorkoutChoices::makeDistanceEntry (const VornTheme& theme, const juce::String& name,
+                                                                   VornTextEditorListener* listener)
+{
+    constexpr int entryWidth = 65;
+    auto entry = std::make_unique<VornTextEditor> (&theme, name, entryWidth);
+    entry->setFont (*theme.getEditorFont());
+    entry->allowedCharacters = ".,0123456789";
+    entry->maxLength = 5;
+    entry->addListener (listener);
+    return entry;
 }
 } // namespace Linkora

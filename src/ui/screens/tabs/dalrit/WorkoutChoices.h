@@ -5,6 +5,9 @@
 namespace Linkora
 {
 class Emped;
+class VornTextEditor;
+class VornTextEditorListener;
+class VornTheme;
 
 /**
     The calibration screens' run and walk choosers: filled from a shoe sensor's lists with one
@@ -15,6 +18,9 @@ class Emped;
 class WorkoutChoices
 {
 public:
+    /** The height of every chooser on the calibration screens (sensor, runs, walks, unit). */
+    static constexpr int chooserHeight = 34;
+
     /** Column stops of the rows after their date, x in the chooser's own coordinates (a stop
         below 0 ends a right-aligned column at minus the stop): the closed box shows the
         measured distance (and for the calibration workout the arrow and the actual
@@ -37,8 +43,14 @@ public:
 
     /** The distance unit chooser of both calibration steps: miles, kilometres and metres (the
         order CalibrationDistance::chooserIndexOfUnit counts in), miles chosen, no keyboard
-        focus, sized to its widest entry and that height; it tells `listener`. */
-    static std::unique_ptr<juce::ComboBox> makeUnitChooser (const juce::String& name, int height, juce::ComboBox::Listener* listener);
+        focus, sized to its widest entry and chooserHeight; it tells `listener`. */
+    static std::unique_ptr<juce::ComboBox> makeUnitChooser (const juce::String& name, juce::ComboBox::Listener* listener);
+
+    /** The real-distance entry of both calibration steps, in the theme's editor font: digits
+        and either decimal separator only (CalibrationDistance reads the user's own, and
+        refuses the other with a message), five characters at most; it tells `listener`. */
+    static std::unique_ptr<VornTextEditor> makeDistanceEntry (const VornTheme& theme, const juce::String& name,
+                                                              VornTextEditorListener* listener);
 
 private:
     static void fillOne (juce::ComboBox& chooser, const Emped* sensor, bool runs);

@@ -1,0 +1,208 @@
+"""Answers that never end, from the local member web service, through the real program: the first
+band's profile, the wrist unit's PIN status, the configuration document, the firmware image of a
+required update and the watch's ephemeris archive each come as a body without end (the service's
+fault "endless"), and a profile comes as one complete answer of 32 MiB. In each case the program's
+resident memory stays under 150 MiB, its window answers within half a second while the answer
+streams and after it was refused, the call fails the way a failed or malformed answer fails (with
+a log line that names the transfer's limit), and once the fault is cleared the next normal answer
+is served. Every case runs twice: as it starts, and with the program's address space capped at
+1 GiB.
+
+Every case runs in its own home, with its own member service, X server and program, side by side.
+A case whose program's memory passes the bound is ended there (the program killed), so a program
+that takes what it is sent cannot take the machine's memory with it.
+"""
+
+import os
+import signal
+import threading
+import time
+import unittest
+from dataclasses import dataclass, field
+
+from programrun import memory_kib, plug_in, run_side_by_side, unplug, wait
+from windowwalk import Walk
+
+RSS_BOUND_KIB = 150 * 1024
+ANSWER_BOUND_S = 0.5
+ADDRESS_SPACE_CAP = 1 << 30
+CAPPED = ("prlimit", "--as=%d" % ADDRESS_SPACE_CAP, "--")
+# How long the window is watched after the call failed: the refusal and what follows it.
+AFTER_S = 3.0
+# Deadlines, stretched on a busy machine; they only bound a case that went wrong.
+START_S, FAIL_S, SERVED_S = 120, 100, 120
+# A probe that gets no answer in this time stops waiting: the window is frozen (not stretched).
+PROBE_LIMIT_S = 10.0
+PARALLEL = int(os.environ.get("LINKORA_ENDLESS_JOBS", "5"))
+# A whole answer, not an endless one: an unfinished JSON text of 32 MiB.
+WHOLE_JUNK = '{"result": "success", "pad": "' + "0123456789abcdef" * (2 * 1024 * 1024)
+EPHEMERIS_KEY = "5d0e8a3c-71f2-4b69-a4d8-2c97e1b05f36"
+FIRMWARE_DOWNLOAD_FAILED = "AlertBox::firmware-download-failed"
+LIMIT_LINE = "bytes, its limit"
+
+
+@dataclass(frozen=True)
+class Case:
+    scenario: str
+    service: str              # the service or download whose answer never ends
+    failed: str               # the log line that says the call failed, as for a malformed answer
+    fault: dict = field(default_factory=lambda: {"body": "endless"})
+    before_start: bool = False    # the fault must stand when the program starts
+    args: tuple = ()
+
+
+CASES = {
+    "first band's profile": Case("torvane-healthy", "get-profile", "showSitRep"),
+    "first band's profile, 32 MiB whole": Case("torvane-healthy", "get-profile", "showSitRep",
+                                               {"text": WHOLE_JUNK, "contentType": "application/json"}),
+    "wrist unit's PIN status": Case("dalrit-sync", "get_pin_status", "getVerifiedPinProtoThread failed"),
+    "configuration document": Case("torvane-healthy", "config", "Request FAILED downloading CONFIG.DAT", before_start=True),
+    "required firmware image": Case("torvanese-fw-mandatory", "firmware", "alert shown: " + FIRMWARE_DOWNLOAD_FAILED),
+    "watch's ephemeris archive": Case("kestrow-runs", "ephemeris", "ephemeris download failed",
+                                      args=("--sgee-url={base}/lbs/services/ephemeris/download/1/%s/" % EPHEMERIS_KEY,)),
+}
+
+
+class MemoryWatch(threading.Thread):
+    """Reads the program's resident memory every 50 ms and kills the program the moment it
+    passes the bound."""
+
+    def __init__(self, process):
+        super().__init__(daemon=True)
+        self.process = process
+        self.peak_kib = 0
+        self.killed = False
+        self.done = threading.Event()
+
+    def run(self):
+        while not self.done.wait(0.05):
+            try:
+                rss, highest = memory_kib(self.process.pid)
+            except (OSError, ValueError, KeyError):
+                return      # the program has ended
+            self.peak_kib = max(self.peak_kib, rss, highest)
+            if rss > RSS_BOUND_KIB:
+                self.killed = True
+                self.process.send_signal(signal.SIGKILL)
+                return
+
+    def stop(self):
+        self.done.set()
+        self.join()
+
+
+class WindowProbe(threading.Thread):
+    """Asks the program for its layout, again and again, and keeps the slowest answer of each
+    stretch; a probe that gets no answer within PROBE_LIMIT_S counts as that long."""
+
+    def __init__(self, walk):
+        super().__init__(daemon=True)
+        self.walk = walk
+        self.worst = {}
+        self.stretch = "streaming"
+        self.done = threading.Event()
+
+    def run(self):
+        while not self.done.is_set() and self.walk.process.poll() is None:
+            stretch = self.stretch
+            took = self.walk.layout_answer_time(PROBE_LIMIT_S)
+            if self.walk.process.poll() is not None:
+                return
+            took = PROBE_LIMIT_S if took is None else took
+            self.worst[stretch] = max(self.worst.get(stretch, 0.0), took)
+            self.done.wait(0.05)
+
+    def stop(self):
+        self.done.set()
+        self.join()
+
+
+def recover(walk, case, mark):
+    """With the fault cleared: the next normal answer of the failed call is served. True when it was."""
+    home, service = walk.home, walk.service
+    since = lambda: home.log_text()[mark:]  # noqa: E731
+    if case.service == "firmware":
+        # The failed download's box offers TRY AGAIN (its rightmost button).
+        walk.answer_box_with_key(FIRMWARE_DOWNLOAD_FAILED, "Return", mark)
+        return wait(lambda: "doDownloads: firmware downloads succeeded" in since(), SERVED_S)
+    # The device unplugged and plugged in again (the wrist unit as one whose workouts are new).
+    unplug(home, case.scenario)
+    walk.wait_for_log("setState NoDevice", mark, timeout=60)
+    again = len(home.log_text())
+    name = case.scenario + "-again"
+    plug_in(home, case.scenario, name=name, serial_number="0099" if case.scenario.startswith("dalrit") else None)
+    after = lambda: home.log_text()[again:]  # noqa: E731
+    wanted = {"get-profile": lambda: [r for r in service.control.requests("sync") if r["status"] == 200],
+              "get_pin_status": lambda: "ready status: Workouts uploaded." in after(),
+              "config": lambda: "Downloaded a good config file" in after(),
+              "ephemeris": lambda: "new SGEE expiration" in after()}[case.service]
+    served = wait(lambda: wanted() or walk.process.poll() is not None, SERVED_S) and walk.process.poll() is None
+    return bool(served and wanted())
+
+
+def run_case(name, capped):
+    """The case's figures (peak memory, slowest window answers, what the log said), or raises."""
+    case = CASES[name]
+    walk = Walk(with_tray=False, start_now=False)
+    home, service = walk.home, walk.service
+    memory = probe = None
+    try:
+        if case.before_start:
+            service.control.set_fault(case.service, **case.fault)
+        args = [a.format(base=service.base) for a in case.args]
+        process = walk.start_program(*args, timeout=START_S, launcher=CAPPED if capped else ())
+        memory = MemoryWatch(process)
+        memory.start()
+        service.control.set_fault(case.service, **case.fault)
+        probe = WindowProbe(walk)
+        probe.start()
+        mark = len(home.log_text())
+        plug_in(home, case.scenario)
+        ended = lambda: process.poll() is not None  # noqa: E731
+        failed = wait(lambda: case.failed in home.log_text()[mark:] or ended(), FAIL_S) and not ended()
+        probe.stretch = "after refusal"
+        if failed:
+            time.sleep(AFTER_S)
+        probe.stop()
+        limit_logged = LIMIT_LINE in home.log_text()[mark:]
+        service.control.clear_faults()
+        served = failed and not ended() and recover(walk, case, mark)
+        memory.stop()
+        return {"peak_mib": memory.peak_kib / 1024.0, "killed": memory.killed, "worst": dict(probe.worst),
+                "failed": failed, "limit_logged": limit_logged, "served": served, "running": not ended(),
+                "log": home.log_text()[-3000:]}
+    finally:
+        for watcher in (probe, memory):
+            if watcher is not None and watcher.is_alive():
+                watcher.stop()
+        walk.close()
+
+
+class EndlessAnswerTest(unittest.TestCase):
+
+    def test_answers_of_any_size_keep_memory_bounded_and_the_window_answering(self):
+        runs = [(name, capped) for capped in (False, True) for name in CASES]
+        results = run_side_by_side(run_case, runs, PARALLEL)
+        rows, failures = [], []
+        for (name, capped), result in results.items():
+            title = "%s%s" % (name, ", capped at 1 GiB" if capped else "")
+            if isinstance(result, Exception):
+                rows.append("%-52s | error: %s" % (title, str(result).splitlines()[0] if str(result) else repr(result)))
+                failures.append("%s: %r" % (title, result))
+                continue
+            worst = result["worst"]
+            rows.append("%-52s | peak %6.1f MiB%s | window %s | failed as usual %s | limit logged %s | next served %s"
+                        % (title, result["peak_mib"], " (killed)" if result["killed"] else "",
+                           ", ".join("%s %.3f s" % item for item in sorted(worst.items())) or "never answered",
+                           result["failed"], result["limit_logged"], result["served"]))
+            good = (not result["killed"] and result["peak_mib"] < RSS_BOUND_KIB / 1024.0 and worst
+                    and max(worst.values()) < ANSWER_BOUND_S and result["failed"] and result["limit_logged"]
+                    and result["served"] and result["running"])
+            if not good:
+                failures.append("%s: %s" % (title, {k: v for k, v in result.items() if k != "log"}) + "\n" + result["log"])
+        print("\n" + "\n".join(rows), flush=True)
+        self.assertEqual(failures, [])
+
+
+if __name__ == "__main__":
+    unittest.main()

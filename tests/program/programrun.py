@@ -188,11 +188,12 @@ def unplug(home, name):
     (home.data_folder / "simulator" / (name + ".json")).unlink()
 
 
-def memory_kib(pid):
-    """A process's resident memory now and at its highest (VmRSS, VmHWM), in KiB."""
+def memory_kib(pid, fields=("VmRSS", "VmHWM")):
+    """A process's memory figures from /proc/<pid>/status, in KiB: by default its resident
+    memory now and at its highest (VmRSS, VmHWM); VmSize and VmPeak are its address space."""
     status = Path("/proc/%d/status" % pid).read_text()
-    fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
-    return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+    values = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+    return tuple(int(values[name].split()[0]) for name in fields)
 
 
 def log_lines(home, text):

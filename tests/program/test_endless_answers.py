@@ -14,6 +14,7 @@ that takes what it is sent cannot take the machine's memory with it.
 """
 
 import os
+import re
 import signal
 import threading
 import time
@@ -29,15 +30,19 @@ ADDRESS_SPACE_CAP = 1 << 30
 CAPPED = ("prlimit", "--as=%d" % ADDRESS_SPACE_CAP, "--")
 # How long the window is watched after the call failed: the refusal and what follows it.
 AFTER_S = 3.0
+# The service holds each endless answer back this long before it begins, so that the window is
+# watched while the answer streams, not while the program starts or takes the device up.
+STREAM_DELAY_S = 4
 # Deadlines, stretched on a busy machine; they only bound a case that went wrong.
 START_S, FAIL_S, SERVED_S = 120, 100, 120
 # A probe that gets no answer in this time stops waiting: the window is frozen (not stretched).
 PROBE_LIMIT_S = 10.0
-PARALLEL = int(os.environ.get("LINKORA_ENDLESS_JOBS", "5"))
+PARALLEL = int(os.environ.get("LINKORA_ENDLESS_JOBS", "3"))
 # A whole answer, not an endless one: an unfinished JSON text of 32 MiB.
 WHOLE_JUNK = '{"result": "success", "pad": "' + "0123456789abcdef" * (2 * 1024 * 1024)
 EPHEMERIS_KEY = "5d0e8a3c-71f2-4b69-a4d8-2c97e1b05f36"
-FIRMWARE_DOWNLOAD_FAILED = "AlertBox::firmware-download-failed"
+FIRMWARE_DOWNLOAD_FAILED = "AlertBox::firmware-update-download-failed,try-again?"
+REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
 LIMIT_LINE = "bytes, its limit"
 
 
@@ -47,7 +52,10 @@ class Case:
     service: str              # the service or download whose answer never ends
     failed: str               # the log line that says the call failed, as for a malformed answer
     fault: dict = field(default_factory=lambda: {"body": "endless"})
-    before_start: bool = False    # the fault must stand when the program starts
+    # The fault stands when the program starts, and the call fails before the device comes: the
+    # configuration document, which the program fetches at start and once more for a device.
+    at_start: bool = False
+    offer: str = None         # a box the device brings that is accepted first (a required update)
     args: tuple = ()
 
 
@@ -56,8 +64,9 @@ CASES = {
     "first band's profile, 32 MiB whole": Case("torvane-healthy", "get-profile", "showSitRep",
                                                {"text": WHOLE_JUNK, "contentType": "application/json"}),
     "wrist unit's PIN status": Case("dalrit-sync", "get_pin_status", "getVerifiedPinProtoThread failed"),
-    "configuration document": Case("torvane-healthy", "config", "Request FAILED downloading CONFIG.DAT", before_start=True),
-    "required firmware image": Case("torvanese-fw-mandatory", "firmware", "alert shown: " + FIRMWARE_DOWNLOAD_FAILED),
+    "configuration document": Case("torvane-healthy", "config", "Request FAILED downloading CONFIG.DAT", at_start=True),
+    "required firmware image": Case("torvanese-fw-mandatory", "firmware", "alert shown: " + FIRMWARE_DOWNLOAD_FAILED,
+                                    offer=REQUIRED_OFFER),
     "watch's ephemeris archive": Case("kestrow-runs", "ephemeris", "ephemeris download failed",
                                       args=("--sgee-url={base}/lbs/services/ephemeris/download/1/%s/" % EPHEMERIS_KEY,)),
 }
@@ -71,16 +80,18 @@ class MemoryWatch(threading.Thread):
         super().__init__(daemon=True)
         self.process = process
         self.peak_kib = 0
+        self.address_space_kib = 0
         self.killed = False
         self.done = threading.Event()
 
     def run(self):
         while not self.done.wait(0.05):
             try:
-                rss, highest = memory_kib(self.process.pid)
+                rss, highest, address_space = memory_kib(self.process.pid, ("VmRSS", "VmHWM", "VmPeak"))
             except (OSError, ValueError, KeyError):
                 return      # the program has ended
             self.peak_kib = max(self.peak_kib, rss, highest)
+            self.address_space_kib = max(self.address_space_kib, address_space)
             if rss > RSS_BOUND_KIB:
                 self.killed = True
                 self.process.send_signal(signal.SIGKILL)
@@ -93,23 +104,28 @@ class MemoryWatch(threading.Thread):
 
 class WindowProbe(threading.Thread):
     """Asks the program for its layout, again and again, and keeps the slowest answer of each
-    stretch; a probe that gets no answer within PROBE_LIMIT_S counts as that long."""
+    stretch ("start-up" until the answer begins, then "streaming" and "after refusal"); a probe
+    that gets no answer within PROBE_LIMIT_S counts as that long."""
 
     def __init__(self, walk):
         super().__init__(daemon=True)
         self.walk = walk
         self.worst = {}
-        self.stretch = "streaming"
+        self.worst_at = {}    # when the slowest probe of each stretch was asked (the log's clock)
+        self.stretch = "start-up"
         self.done = threading.Event()
 
     def run(self):
         while not self.done.is_set() and self.walk.process.poll() is None:
             stretch = self.stretch
+            asked = time.time()
             took = self.walk.layout_answer_time(PROBE_LIMIT_S)
             if self.walk.process.poll() is not None:
                 return
             took = PROBE_LIMIT_S if took is None else took
-            self.worst[stretch] = max(self.worst.get(stretch, 0.0), took)
+            if took > self.worst.get(stretch, 0.0):
+                self.worst[stretch] = took
+                self.worst_at[stretch] = asked
             self.done.wait(0.05)
 
     def stop(self):
@@ -125,12 +141,17 @@ def recover(walk, case, mark):
         # The failed download's box offers TRY AGAIN (its rightmost button).
         walk.answer_box_with_key(FIRMWARE_DOWNLOAD_FAILED, "Return", mark)
         return wait(lambda: "doDownloads: firmware downloads succeeded" in since(), SERVED_S)
-    # The device unplugged and plugged in again (the wrist unit as one whose workouts are new).
-    unplug(home, case.scenario)
-    walk.wait_for_log("setState NoDevice", mark, timeout=60)
     again = len(home.log_text())
-    name = case.scenario + "-again"
-    plug_in(home, case.scenario, name=name, serial_number="0099" if case.scenario.startswith("dalrit") else None)
+    if case.at_start:
+        # The device comes now: the program fetches the document once more for it.
+        plug_in(home, case.scenario)
+    else:
+        # The device unplugged and plugged in again (the wrist unit as one whose workouts are new).
+        unplug(home, case.scenario)
+        walk.wait_for_log("setState NoDevice", mark, timeout=60)
+        again = len(home.log_text())
+        plug_in(home, case.scenario, name=case.scenario + "-again",
+                serial_number="0099" if case.scenario.startswith("dalrit") else None)
     after = lambda: home.log_text()[again:]  # noqa: E731
     wanted = {"get-profile": lambda: [r for r in service.control.requests("sync") if r["status"] == 200],
               "get_pin_status": lambda: "ready status: Workouts uploaded." in after(),
@@ -140,6 +161,28 @@ def recover(walk, case, mark):
     return bool(served and wanted())
 
 
+def log_while(log, start, seconds):
+    """The program's log lines written from `start` (a time.time()) for `seconds`: what its
+    window was busy with while a probe waited."""
+    def second_of_day(when):
+        moment = time.localtime(when)
+        return moment.tm_hour * 3600 + moment.tm_min * 60 + moment.tm_sec + when % 1
+    first, last = second_of_day(start) - 0.2, second_of_day(start) + seconds + 0.05
+    lines = []
+    for line in log.splitlines():
+        stamp = re.match(r"\**\[(\d+):(\d+):(\d+)\.(\d+)\]", line)
+        if stamp:
+            hours, minutes, seconds_, milliseconds = map(int, stamp.groups())
+            if first <= hours * 3600 + minutes * 60 + seconds_ + milliseconds / 1000 <= last:
+                lines.append(line[:200])
+    return "\n".join(lines)
+
+
+def answer_began(service, name):
+    """Whether the service has begun a faulted answer of `name` (it records the status first)."""
+    return any(r.get("fault") and r.get("status") for r in service.control.requests(name))
+
+
 def run_case(name, capped):
     """The case's figures (peak memory, slowest window answers, what the log said), or raises."""
     case = CASES[name]
@@ -147,18 +190,21 @@ def run_case(name, capped):
     home, service = walk.home, walk.service
     memory = probe = None
     try:
-        if case.before_start:
-            service.control.set_fault(case.service, **case.fault)
+        service.control.set_fault(case.service, delay=STREAM_DELAY_S, **case.fault)
         args = [a.format(base=service.base) for a in case.args]
+        mark = len(home.log_text())
         process = walk.start_program(*args, timeout=START_S, launcher=CAPPED if capped else ())
         memory = MemoryWatch(process)
         memory.start()
-        service.control.set_fault(case.service, **case.fault)
         probe = WindowProbe(walk)
         probe.start()
-        mark = len(home.log_text())
-        plug_in(home, case.scenario)
         ended = lambda: process.poll() is not None  # noqa: E731
+        if not case.at_start:
+            plug_in(home, case.scenario)
+        if case.offer:
+            walk.answer_box_with_key(case.offer, "Return", mark, timeout=60)
+        wait(lambda: answer_began(service, case.service) or ended(), FAIL_S)
+        probe.stretch = "streaming"
         failed = wait(lambda: case.failed in home.log_text()[mark:] or ended(), FAIL_S) and not ended()
         probe.stretch = "after refusal"
         if failed:
@@ -168,9 +214,11 @@ def run_case(name, capped):
         service.control.clear_faults()
         served = failed and not ended() and recover(walk, case, mark)
         memory.stop()
-        return {"peak_mib": memory.peak_kib / 1024.0, "killed": memory.killed, "worst": dict(probe.worst),
+        return {"peak_mib": memory.peak_kib / 1024.0, "address_space_mib": memory.address_space_kib / 1024.0,
+                "killed": memory.killed, "worst": dict(probe.worst),
+                "worst_at": dict(probe.worst_at),
                 "failed": failed, "limit_logged": limit_logged, "served": served, "running": not ended(),
-                "log": home.log_text()[-3000:]}
+                "log": home.log_text()}
     finally:
         for watcher in (probe, memory):
             if watcher is not None and watcher.is_alive():
@@ -190,16 +238,21 @@ class EndlessAnswerTest(unittest.TestCase):
                 rows.append("%-52s | error: %s" % (title, str(result).splitlines()[0] if str(result) else repr(result)))
                 failures.append("%s: %r" % (title, result))
                 continue
-            worst = result["worst"]
-            rows.append("%-52s | peak %6.1f MiB%s | window %s | failed as usual %s | limit logged %s | next served %s"
-                        % (title, result["peak_mib"], " (killed)" if result["killed"] else "",
-                           ", ".join("%s %.3f s" % item for item in sorted(worst.items())) or "never answered",
+            worst = {stretch: took for stretch, took in result["worst"].items() if stretch != "start-up"}
+            rows.append("%-52s | peak %6.1f MiB%s, address space %6.1f MiB | window %s | failed as usual %s | limit logged %s"
+                        " | next served %s"
+                        % (title, result["peak_mib"], " (killed)" if result["killed"] else "", result["address_space_mib"],
+                           ", ".join("%s %.3f s" % item for item in sorted(result["worst"].items())) or "never answered",
                            result["failed"], result["limit_logged"], result["served"]))
             good = (not result["killed"] and result["peak_mib"] < RSS_BOUND_KIB / 1024.0 and worst
                     and max(worst.values()) < ANSWER_BOUND_S and result["failed"] and result["limit_logged"]
                     and result["served"] and result["running"])
             if not good:
-                failures.append("%s: %s" % (title, {k: v for k, v in result.items() if k != "log"}) + "\n" + result["log"])
+                slow = "".join("\nthe program's log while the slowest probe %s waited %.3f s:\n%s"
+                               % (stretch, took, log_while(result["log"], result["worst_at"][stretch], took))
+                               for stretch, took in worst.items() if took >= ANSWER_BOUND_S)
+                failures.append("%s: %s" % (title, {k: v for k, v in result.items() if k != "log"}) + slow + "\n"
+                                + result["log"][-3000:])
         print("\n" + "\n".join(rows), flush=True)
         self.assertEqual(failures, [])
 

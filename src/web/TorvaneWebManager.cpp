@@ -264,7 +264,8 @@ TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& a
 {
     if (errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
-    handleServiceError (answer.json, slot.request, answer.status, (int) id);
+    // A copy: the answer's document goes with its request, which the handler releases first.
+    handleServiceError (Json::Value (answer.json), slot.request, answer.status, (int) id);
     if (! errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
     return Verdict::failed;

@@ -7,7 +7,7 @@
 #include "core/ProcessLocks.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -536,95 +536,75 @@ void HttpThread::storeCookie (const HttpRequest& request)
 }
 
 //==============================================================================
-void HttpThread::QueueEntry::noteFailure (const char* why) noexcept
+void HttpThread::QueueEntry::noteFailure (const char* what, const char* during) noexcept
 {
-    if (failure[0] != 0 || why == nullptr)
-        return;   // the first reason is the one that counts
-    std::strncpy (failure, why, sizeof (failure) - 1);
+    if (failure[0] == 0)   // the first reason is the one that counts
+        std::snprintf (failure, sizeof (failure), "%s while %s", what, during);
 }
 
-// libcurl calls these from its C code: no exception may leave them. One that is thrown in
-// them (a download stream's, memory running out) fails the transfer, and its reason is kept
-// for the request's log line.
-
-size_t HttpThread::readCallback (char* buffer, size_t size, size_t count, void* data)
+// libcurl calls the callbacks from its C code: no exception may leave them. One that is thrown in
+// them (a download stream's, memory running out) fails the transfer (the callback answers
+// `refused`), and its reason is kept for the request's log line.
+template <typename Body>
+size_t HttpThread::guardCallback (QueueEntry& entry, const char* during, size_t refused, Body&& body) noexcept
 {
-    auto* entry = static_cast<QueueEntry*> (data);
     try
     {
-        const juce::ScopedLock queueLock (getHttpQueueLock());
-        if (entry->request == nullptr)
-            return 0;
-        return entry->request->readBody (buffer, size * count);
+        return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        entry.noteFailure ("memory ran out", during);
     }
     catch (const std::exception& e)
     {
-        entry->noteFailure (e.what());
+        entry.noteFailure (e.what(), during);
     }
     catch (...)
     {
-        entry->noteFailure ("an exception while the request was sent");
+        entry.noteFailure ("an exception", during);
     }
-    return CURL_READFUNC_ABORT;
+    return refused;
+}
+
+size_t HttpThread::readCallback (char* buffer, size_t size, size_t count, void* data)
+{
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the request was sent", CURL_READFUNC_ABORT, [&]() -> size_t {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (entry.request == nullptr)
+            return 0;
+        return entry.request->readBody (buffer, size * count);
+    });
 }
 
 size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* data)
 {
-    auto* entry = static_cast<QueueEntry*> (data);
-    try
-    {
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the answer arrived", 0, [&]() -> size_t {
         const juce::ScopedLock queueLock (getHttpQueueLock());
         // A cancelled request's creator may already have let go of its download stream: its bytes
         // end the transfer instead of reaching that stream.
-        if (entry->isCancelled())
+        if (entry.isCancelled())
             return 0;
-        if (entry->request != nullptr)
-        {
-            curl_off_t expected = -1;
-            if (entry->easyHandle != nullptr)
-                libcurl().easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-            return entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
-        }
-        return size * count;
-    }
-    catch (const std::bad_alloc&)
-    {
-        entry->noteFailure ("memory ran out while the answer arrived");
-    }
-    catch (const std::exception& e)
-    {
-        entry->noteFailure (e.what());
-    }
-    catch (...)
-    {
-        entry->noteFailure ("an exception while the answer arrived");
-    }
-    return 0;
+        if (entry.request == nullptr)
+            return size * count;
+        curl_off_t expected = -1;
+        if (entry.easyHandle != nullptr)
+            libcurl().easy_getinfo (entry.easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        return entry.request->appendResponse (bytes, size, count, (juce::int64) expected);
+    });
 }
 
 size_t HttpThread::headerCallback (char* bytes, size_t size, size_t count, void* data)
 {
-    auto* entry = static_cast<QueueEntry*> (data);
-    try
-    {
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the headers arrived", 0, [&]() -> size_t {
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        if (entry->request == nullptr || size * count == 0)
+        if (entry.request == nullptr || size * count == 0)
             return 0;
         // 0 ends the transfer before libcurl follows a refused redirect.
-        return entry->request->appendHeaderBytes (bytes, size * count) ? size * count : 0;
-    }
-    catch (const std::bad_alloc&)
-    {
-        entry->noteFailure ("memory ran out while the headers arrived");
-    }
-    catch (const std::exception& e)
-    {
-        entry->noteFailure (e.what());
-    }
-    catch (...)
-    {
-        entry->noteFailure ("an exception while the headers arrived");
-    }
-    return 0;
+        return entry.request->appendHeaderBytes (bytes, size * count) ? size * count : 0;
+    });
 }
 } // namespace Linkora

@@ -99,8 +99,8 @@ private:
         explicit QueueEntry (HttpRequest* r) noexcept : request (r) {}
 
         bool isCancelled() const noexcept { return cancelled != nullptr; }
-        /** Keeps why a callback failed (worker only; copies, never allocates). */
-        void noteFailure (const char* why) noexcept;
+        /** Keeps why a callback failed: what was thrown, while what (worker only; never allocates). */
+        void noteFailure (const char* what, const char* during) noexcept;
 
         HttpRequest* request;
         std::unique_ptr<HttpRequest> cancelled;
@@ -132,6 +132,9 @@ private:
     /** Sleeps until a request is queued (true) or the thread is told to exit (false). */
     bool waitForFirstRequest();
 
+    /** Runs a callback's body (see the .cpp); what it throws answers `refused`. */
+    template <typename Body>
+    static size_t guardCallback (QueueEntry& entry, const char* during, size_t refused, Body&& body) noexcept;
     static size_t readCallback (char* buffer, size_t size, size_t count, void* entry);
     static size_t writeCallback (char* bytes, size_t size, size_t count, void* entry);
     static size_t headerCallback (char* bytes, size_t size, size_t count, void* entry);

@@ -1,7 +1,7 @@
 """Answers that never end, from the local member web service, through the real program: the first
 band's profile, the wrist unit's PIN status, the configuration document, the firmware image of a
 required update and the watch's ephemeris archive each come as a body without end (the service's
-fault "endless"), and a profile comes as one complete answer of 32 MiB. In each case the program's
+fault "endless"), and a profile comes as one complete answer of 24 MiB. In each case the program's
 resident memory stays under 150 MiB, its window answers within half a second while the answer
 streams and after it was refused, the call fails the way a failed or malformed answer fails (with
 a log line that names the transfer's limit), and once the fault is cleared the next normal answer
@@ -49,8 +49,9 @@ PROBE_LIMIT_S = 10.0
 STARVED_CPU_S = 0.25
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 PARALLEL = int(os.environ.get("LINKORA_ENDLESS_JOBS", "3"))
-# A whole answer, not an endless one: an unfinished JSON text of 32 MiB.
-WHOLE_JUNK = '{"result": "success", "pad": "' + "0123456789abcdef" * (2 * 1024 * 1024)
+# A whole answer, not an endless one: an unfinished JSON text of 24 MiB, which a program that
+# takes it whole still holds within the memory bound, and then reads on its window's thread.
+WHOLE_JUNK = '{"result": "success", "pad": "' + "0123456789abcdef" * (24 * 65536)
 EPHEMERIS_KEY = "5d0e8a3c-71f2-4b69-a4d8-2c97e1b05f36"
 FIRMWARE_DOWNLOAD_FAILED = "AlertBox::firmware-update-download-failed,try-again?"
 REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
@@ -72,7 +73,7 @@ class Case:
 
 CASES = {
     "first band's profile": Case("torvane-healthy", "get-profile", "showSitRep"),
-    "first band's profile, 32 MiB whole": Case("torvane-healthy", "get-profile", "showSitRep",
+    "first band's profile, 24 MiB whole": Case("torvane-healthy", "get-profile", "showSitRep",
                                                {"text": WHOLE_JUNK, "contentType": "application/json"}),
     "wrist unit's PIN status": Case("dalrit-sync", "get_pin_status", "getVerifiedPinProtoThread failed"),
     "configuration document": Case("torvane-healthy", "config", "Request FAILED downloading CONFIG.DAT", at_start=True),
@@ -121,8 +122,9 @@ def processor_seconds(pid):
 
 class WindowProbe(threading.Thread):
     """Asks the program for its layout, again and again, and keeps the slowest answer of each
-    stretch ("start-up" until the answer begins, then "streaming" and "after refusal"); a probe
-    that gets no answer within PROBE_LIMIT_S counts as that long. A slow probe while the program
+    stretch ("start-up" until the answer begins, then "streaming" and "after refusal"; a probe
+    counts in the stretch in which its answer came); a probe that gets no answer within
+    PROBE_LIMIT_S counts as that long. A slow probe while the program
     was starved of the processor (STARVED_CPU_S) is kept apart, in `starved`."""
 
     def __init__(self, walk):
@@ -136,7 +138,6 @@ class WindowProbe(threading.Thread):
 
     def run(self):
         while not self.done.is_set() and self.walk.process.poll() is None:
-            stretch = self.stretch
             asked = time.time()
             try:
                 used = processor_seconds(self.walk.process.pid)
@@ -145,6 +146,7 @@ class WindowProbe(threading.Thread):
             except OSError:
                 return      # the program has ended
             took = PROBE_LIMIT_S if took is None else took
+            stretch = self.stretch
             if took >= ANSWER_BOUND_S and used < STARVED_CPU_S:
                 self.starved[stretch] = max(self.starved.get(stretch, 0.0), took)
             elif took > self.worst.get(stretch, 0.0):

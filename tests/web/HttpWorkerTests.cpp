@@ -494,8 +494,8 @@ TEST_F (HttpWorkerTest, AnExceptionInATransferFailsThatRequestAloneAndTheWorkerG
         std::function<void()> raise;
         const char* reason;
     } cases[] = {
-        { "an exception", [] { throw std::runtime_error ("the disk is on fire"); }, "the disk is on fire" },
-        { "memory running out", [] { throw std::bad_alloc(); }, "memory ran out" },
+        { "an exception", [] { throw std::runtime_error ("the disk is on fire"); }, "the disk is on fire while the answer arrived" },
+        { "memory running out", [] { throw std::bad_alloc(); }, "memory ran out while the answer arrived" },
         { "anything else", [] { throw 42; }, "an exception while the answer arrived" },
     };
     for (const auto& c : cases)

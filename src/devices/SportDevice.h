@@ -54,6 +54,9 @@ public:
     /** A PIN request that the model made by itself (its sync's member check) ended, with a
         PIN or without one. */
     void notePinOutcome (bool gotPin);
+    /** The user asked: the next PIN request and web check go at once (a failure after it
+        still waits longer than the last). */
+    void endPinRequestWait() override { m_failedPins.endWait(); }
 
     /** Runs the PIN request (filling `pin`; its success flag is `changed`) and, when the
         user's display name appeared during it, the model's user-records routine with that PIN.

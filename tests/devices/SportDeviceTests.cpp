@@ -197,6 +197,30 @@ TEST_F (SportDeviceTest, APinRequestThatGotNoPinHoldsBackTheNextOneWhicheverRout
     }
 }
 
+TEST_F (SportDeviceTest, TheUserAskingEndsTheWaitButTheNextFailureWaitsLonger)
+{
+    // A user who opens the member site or restores the unit during the wait is not refused
+    // the PIN that the page or the restore needs.
+    model->clockMs = 5000;
+    model->notePinOutcome (false);
+    model->clockMs += 1000;
+    model->pinToGive = "4711";
+    model->endPinRequestWait();
+    bool ok = false;
+    pin.clear();
+    for (int pass = 0; pass < 10 && model->getPinProtoThread (1, ok, pin) != routineDone; ++pass) {}
+    EXPECT_TRUE (ok);
+    EXPECT_EQ (pin, "4711");
+
+    // The service failing again after that waits the next, longer delay.
+    model->notePinOutcome (false);
+    model->endPinRequestWait();
+    model->notePinOutcome (false);
+    model->clockMs += RetryBackoff::firstDelayMs * 2 - 1;
+    model->startWebChecks();
+    EXPECT_FALSE (model->isWebCheckDue());
+}
+
 TEST_F (SportDeviceTest, ACheckIsDueAtOnceAfterStartAndAgainTwoSecondsAfterTheLastOneEnded)
 {
     // Start times near the counter's ends: the difference must be taken unsigned.

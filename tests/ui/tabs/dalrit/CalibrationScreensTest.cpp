@@ -194,6 +194,25 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_TRUE (step1.getNextButton().isEnabled());
 }
 
+// Letters typed into the distance are dropped, so "abc" leaves the entry empty: APPLY says
+// that the distance is missing, not that it is too short, and calibrates nothing.
+TEST_F (CalibrationScreensTest, AnEmptyDistanceIsRefusedAsMissing)
+{
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
+    CalibrateTab tab (findTheme ("original"));
+    const int sensorIndex = goToStep2WithUncalibratedSensor (tab);
+    auto& step2 = tab.getStep2();
+    auto& entry = step2.getDistanceEntry();
+    entry.setText ({}, false);
+    typeText (entry, entry, "abc");
+    EXPECT_EQ (entry.getText(), "");
+    click (step2, step2.getApplyButton());
+    EXPECT_EQ (tab.getCurrentStep(), 1);
+    EXPECT_TRUE (step2.getMessage().isVisible());
+    EXPECT_EQ (step2.getMessage().getText(), translate ("Calibration::distance-missing"));
+    EXPECT_EQ (CalibrateManager::getInstance().getSensor (sensorIndex)->getFirstValidRunIndex(), -1);
+}
+
 // A workout in the unnamed unit is read as miles, so step 2 shows it as miles (not as the
 // last unit of the chooser, metres, which would have the user type metres read as miles).
 TEST_F (CalibrationScreensTest, AnUnnamedUnitIsShownAsTheMilesItIsReadIn)

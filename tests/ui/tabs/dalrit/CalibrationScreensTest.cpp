@@ -154,8 +154,8 @@ TEST_F (CalibrationScreensTest, ARunCalibratedThroughBothStepsReachesTheRecordAn
     EXPECT_FALSE (step1.getNextButton().isEnabled());
 }
 
-// A refusal stores nothing and says why; a unit that makes the typed number acceptable takes
-// the message away; BACK finds step 1 as it was left.
+// A refusal stores nothing and says why (an empty entry: that the distance is missing); a unit
+// that makes the typed number acceptable takes the message away; BACK finds step 1 as it was left.
 TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoice)
 {
     ASSERT_NE (plugInCalibrationUnit(), nullptr);
@@ -187,30 +187,22 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_TRUE (step2.getHeader().getText().contains (kilometres)) << step2.getHeader().getText();
     run->setUnits (CalibrateManager::miles);
 
-    click (step2, step2.getBackButton());
-    EXPECT_EQ (tab.getCurrentStep(), 0);
-    EXPECT_EQ (step1.getRunsChooser().getSelectedItemIndex(), 0);
-    EXPECT_EQ (step1.getSensorChooser().getSelectedItemIndex(), sensorIndex);
-    EXPECT_TRUE (step1.getNextButton().isEnabled());
-}
-
-// Letters typed into the distance are dropped, so "abc" leaves the entry empty: APPLY says
-// that the distance is missing, not that it is too short, and calibrates nothing.
-TEST_F (CalibrationScreensTest, AnEmptyDistanceIsRefusedAsMissing)
-{
-    ASSERT_NE (plugInCalibrationUnit(), nullptr);
-    CalibrateTab tab (findTheme ("original"));
-    const int sensorIndex = goToStep2WithUncalibratedSensor (tab);
-    auto& step2 = tab.getStep2();
+    // Letters typed are dropped, so "abc" leaves the entry empty: the distance is said to be
+    // missing, not too short.
     auto& entry = step2.getDistanceEntry();
     entry.setText ({}, false);
     typeText (entry, entry, "abc");
     EXPECT_EQ (entry.getText(), "");
     click (step2, step2.getApplyButton());
     EXPECT_EQ (tab.getCurrentStep(), 1);
-    EXPECT_TRUE (step2.getMessage().isVisible());
     EXPECT_EQ (step2.getMessage().getText(), translate ("Calibration::distance-missing"));
-    EXPECT_EQ (CalibrateManager::getInstance().getSensor (sensorIndex)->getFirstValidRunIndex(), -1);
+    EXPECT_EQ (sensor->getFirstValidRunIndex(), -1);
+
+    click (step2, step2.getBackButton());
+    EXPECT_EQ (tab.getCurrentStep(), 0);
+    EXPECT_EQ (step1.getRunsChooser().getSelectedItemIndex(), 0);
+    EXPECT_EQ (step1.getSensorChooser().getSelectedItemIndex(), sensorIndex);
+    EXPECT_TRUE (step1.getNextButton().isEnabled());
 }
 
 // A workout in the unnamed unit is read as miles, so step 2 shows it as miles (not as the

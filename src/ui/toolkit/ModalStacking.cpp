@@ -22,8 +22,8 @@ void ModalStacking::restackSoon()
     JUCE_ASSERT_MESSAGE_THREAD
     if (restackAsked)
         return;
-    restackAsked = true;
-    juce::MessageManager::callAsync ([] {
+    // A message that cannot be posted (the loop is going away) leaves the next ask free.
+    restackAsked = juce::MessageManager::callAsync ([] {
         restackAsked = false;
         restack();
     });

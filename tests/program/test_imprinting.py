@@ -109,6 +109,12 @@ class ImprintingWalk(ImprintingRun):
         self.assertEqual(len(requests), 3, requests)
         self.picture("first-use-1-next", box)
         self.assert_first_use_buttons_on_screen(box)
+        # A right click on the word mark opens the program's menu, as anywhere on the header,
+        # though the set-up screen's menu spot lies over it and the pictures' box is up.
+        main = walk.main_window()
+        walk.open_menu(main, *walk.window_spot(main, walk.control_where(name="imprint-menu")))
+        walk.dismiss_menu()
+        self.assertEqual(self.first_use_screen(), box)
         self.click_for_next_page(box, text=walk.translated("ButtonText::NEXT"), kind="VornBlackButton")
         self.picture("first-use-2-back-next", box)
         self.assert_first_use_buttons_on_screen(box)

@@ -272,6 +272,10 @@ public:
     virtual SitRep* makeSitRep (WebException* failure);
     virtual bool isDesktopDataCurrent() { return true; }
     virtual void scheduleWebCheck() = 0;
+    /** The user asked for something that needs the device's PIN (the member site, a
+        restore): a wait after a PIN request that got none ends now. Nothing for a device
+        that does not hold its requests back. */
+    virtual void endPinRequestWait() {}
     virtual void startWebChecks() = 0;
     virtual void stopWebChecks() = 0;
     virtual bool isWebCheckDue() = 0;

@@ -21,7 +21,8 @@ void SportDevice::startWebChecks()
 {
     m_checksEnabled = true;
     m_singleCheck = false;
-    m_failedChecks.endWait();  // a new start (a new device, a reset) is not held back
+    // A wait after a failed PIN request goes on: a new device starts without one, and the
+    // pass that starts the checks may just have met a service answering nonsense.
     m_lastCheckTime = now() - checkIntervalMs;
     LK_LOG (LogDebug, "Starting SportDevice web checks");
 }
@@ -36,7 +37,7 @@ void SportDevice::stopWebChecks()
 bool SportDevice::isWebCheckDue()
 {
     // Unsigned difference: right across the counter's wrap-around.
-    return m_checksEnabled && now() - m_lastCheckTime >= checkIntervalMs && ! m_failedChecks.isWaiting (now());
+    return m_checksEnabled && now() - m_lastCheckTime >= checkIntervalMs && ! m_failedPins.isWaiting (now());
 }
 
 void SportDevice::configureNextWebCheck()
@@ -67,14 +68,6 @@ int SportDevice::checkWebForChangesProtoThread (juce::String& pin, bool& changed
     LK_ROUTINE_BEGIN (state);
     nameBeforeCheck = getUserDisplayName();
     LK_ROUTINE_CALL (state, waitForPin, getPinProtoThread (1, changed, pin));
-    if (pin.isEmpty())
-    {
-        m_failedChecks.noteFailure (now());
-        LK_LOG (LogInfo, "%s: no PIN: next web check in %u seconds", "Linkora::SportDevice::checkWebForChangesProtoThread",
-                m_failedChecks.getDelayMs() / 1000);
-    }
-    else
-        m_failedChecks.noteSuccess();
     if (nameBeforeCheck.isEmpty() && getUserDisplayName().isNotEmpty())
     {
         // The user has just linked the device to an account: fetch the records in this run.
@@ -84,6 +77,49 @@ int SportDevice::checkWebForChangesProtoThread (juce::String& pin, bool& changed
     }
     m_lastCheckTime = now();
     LK_ROUTINE_END (state);
+}
+
+int SportDevice::getPinProtoThread (int which, bool& success, juce::String& pin)
+{
+    if (! m_pinRequestRunning)
+    {
+        if (m_failedPins.isWaiting (now()))
+        {
+            success = false;
+            LK_LOG (LogInfo, "no PIN request: the last one got no PIN, the next waits %u seconds from then\n",
+                    m_failedPins.getDelayMs() / 1000);
+            return routineDone;
+        }
+        m_pinRequestRunning = true;
+    }
+    int answer = routineDone;
+    try
+    {
+        answer = requestPinProtoThread (which, success, pin);
+    }
+    catch (...)
+    {
+        // What throws goes to the controller, whose own wait covers it.
+        m_pinRequestRunning = false;
+        throw;
+    }
+    if (answer != routineDone)
+        return answer;
+    m_pinRequestRunning = false;
+    notePinOutcome (success);
+    return routineDone;
+}
+
+void SportDevice::notePinOutcome (bool gotPin)
+{
+    if (gotPin)
+    {
+        m_failedPins.noteSuccess();
+        return;
+    }
+    m_failedPins.noteFailure (now());
+    LK_LOG (LogInfo, "%s: no PIN: next PIN request and web check in %u seconds\n", "Linkora::SportDevice::notePinOutcome",
+            m_failedPins.getDelayMs() / 1000);
 }
 
 int SportDevice::rebuildDesktopDataProtoThread()

@@ -113,13 +113,6 @@ int ModelDefaults<DeviceBase>::escapeHatchProtoThread (bool& restored, bool& fol
     return 0;
 }
 
-template <class DeviceBase>
-int ModelDefaults<DeviceBase>::getPinProtoThread (int, bool& success, juce::String&)
-{
-    success = false;
-    return 0;
-}
-
 // The two flavours the models are built on.
 template class ModelDefaults<DeviceWithoutWebChecks>;
 template class ModelDefaults<SportDevice>;

@@ -36,7 +36,6 @@ public:
     /** False while the last firmware check asked for a required update. */
     bool isFirmwareRoutineFinished() override;
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
-    int getPinProtoThread (int, bool& success, juce::String&) override;
     unsigned int getImprintState() override { return 100; }
     /** The restore warning every model shares, naming the device; the charger has its own. */
     juce::String getEscapeHatchDescription() const override;

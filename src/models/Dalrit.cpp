@@ -180,6 +180,7 @@ int Dalrit::transferProtoThread (bool& dataUploaded, bool& webFailure)
     m_pinVerified = false;
     LK_ROUTINE_CALL (m_transferState, waitForPin, m_webManager.getVerifiedUserProtoThread (m_member, true, m_pinVerified, m_pin));
     m_pin.clear();
+    notePinOutcome (m_pinVerified);
     if (isDetached())
         LK_ROUTINE_EXIT (m_transferState);
     LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_transferState, waitAfterPin,
@@ -300,7 +301,7 @@ int Dalrit::escapeHatchProtoThread (bool& restored, bool& followUp)
 }
 
 //==============================================================================
-int Dalrit::getPinProtoThread (int, bool& success, juce::String& pin)
+int Dalrit::requestPinProtoThread (int, bool& success, juce::String& pin)
 {
     LK_ROUTINE_BEGIN (m_pinState);
     LK_ROUTINE_CALL (m_pinState, waitForVerifiedUser, m_webManager.getVerifiedUserProtoThread (m_member, true, success, pin));

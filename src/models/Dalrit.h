@@ -76,8 +76,8 @@ public:
     int restoreDefaults (bool& success) override;
     /** The factory restore; both flags tell whether it succeeded. */
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
-    /** The member's PIN check with the unit's own PIN. */
-    int getPinProtoThread (int which, bool& success, juce::String& pin) override;
+    /** The member's PIN check with the unit's own PIN (through getPinProtoThread). */
+    int requestPinProtoThread (int which, bool& success, juce::String& pin) override;
     int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override;
     void launchSetupPage (const juce::String& path) override;
 

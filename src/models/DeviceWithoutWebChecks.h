@@ -25,5 +25,11 @@ public:
         return 0;
     }
     int rebuildDesktopDataProtoThread() override { return 0; }
+    /** No PIN of its own: ends at once without one. */
+    int getPinProtoThread (int, bool& success, juce::String&) override
+    {
+        success = false;
+        return 0;
+    }
 };
 } // namespace Linkora

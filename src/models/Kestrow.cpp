@@ -140,7 +140,7 @@ int Kestrow::firmwareUpdateProtoThread (bool& abandoned, bool recovery)
     return m_patchUpdate.firmwareUpdateProtoThread (abandoned, recovery);
 }
 
-int Kestrow::getPinProtoThread (int which, bool& success, juce::String& pin)
+int Kestrow::requestPinProtoThread (int which, bool& success, juce::String& pin)
 {
     return m_webManager.getVerifiedUserProtoThread (*m_memberAttributes, which != 0, success, pin);
 }

@@ -71,8 +71,9 @@ public:
     int firmwareUpdateProtoThread (bool& abandoned, bool recovery) override;
     /** The factory restore; both flags tell whether it succeeded. */
     int escapeHatchProtoThread (bool& restored, bool& followUp) override;
-    /** The member's PIN flow; `which` non-zero starts from the PIN stored on the watch. */
-    int getPinProtoThread (int which, bool& success, juce::String& pin) override;
+    /** The member's PIN flow; `which` non-zero starts from the PIN stored on the watch
+        (through getPinProtoThread). */
+    int requestPinProtoThread (int which, bool& success, juce::String& pin) override;
     int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override;
     void launchSetupPage (const juce::String& address) override;
 

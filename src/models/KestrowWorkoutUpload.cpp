@@ -59,6 +59,7 @@ int KestrowWorkoutUpload::uploadWorkoutsProtoThread (bool& uploaded, bool& faile
     m_verified = false;
     LK_ROUTINE_CALL (m_outerState, waitVerifyMember,
                      m_watch.getWebManager().getVerifiedUserProtoThread (m_watch.getMemberAttributes(), true, m_verified, pin));
+    m_watch.notePinOutcome (m_verified);
     if (! m_verified)
     {
         LK_LOG (LogError, "uploadWorkoutsProtoThread: the member could not be verified\n");

@@ -489,6 +489,7 @@ int LinkoraController::connectRoutine()
                 }
                 ui().setState (MainWindowState::DeviceReady);
                 session.webCheckPending = true;
+                session.device->endPinRequestWait();  // the user's restore asks afresh
                 session.device->startWebChecks();
                 session.webFailure = false;
                 LK_ROUTINE_CALL (m_state.connectState, refreshPinAfterReset, refreshPinPass (session.device.get()));
@@ -598,6 +599,7 @@ int LinkoraController::escapeHatchSteps()
         m_state.session.pin.clear();
         m_state.session.token.clear();
         m_state.session.webCheckPending = true;
+        m_state.escapeHatchDevice->endPinRequestWait();  // the user's restore asks afresh
         m_state.escapeHatchDevice->startWebChecks();
         m_state.session.webFailure = false;
         LK_ROUTINE_CALL (m_state.escapeHatchRoutineState, hatchRefreshingPin, refreshPinPass (m_state.escapeHatchDevice.get()));
@@ -790,6 +792,9 @@ void LinkoraController::launchUrlWithToken()
         // page when done.
         if (m_urlLauncher == nullptr)
             m_urlLauncher = std::make_unique<UrlLauncher> (*this);
+        // The user asked: a wait after the device's last failed PIN request does not hold
+        // this one back.
+        m_state.session.device->endPinRequestWait();
         m_urlLauncher->start();
         return;
     }

@@ -3,6 +3,7 @@
 #include "FakePluginDevice.h"
 #include "TestSupport.h"
 #include "core/ResumableRoutine.h"
+#include "core/RetryBackoff.h"
 #include "devices/AttributeKeys.h"
 #include "models/BasicDeviceModel.h"
 #include "models/Dalrit.h"
@@ -33,7 +34,7 @@ public:
     }
 
     /** Waits `pinPasses` calls, runs `duringPin`, then gives `pinToGive`. */
-    int getPinProtoThread (int which, bool& success, juce::String& pin) override
+    int requestPinProtoThread (int which, bool& success, juce::String& pin) override
     {
         if (pinPassesDone++ < pinPasses)
             return routineWaiting;
@@ -135,16 +136,89 @@ TEST_F (SportDeviceTest, ACheckThatGotNoPinWaitsAGrowingDelayInsteadOfTheInterva
         EXPECT_TRUE (model->isWebCheckDue());
     }
 
-    // A check that gets its PIN goes back to the interval; so does a new start.
+    // A check that gets its PIN goes back to the interval.
     model->pinToGive = "4711";
     runCheck();
     model->clockMs += SportDevice::checkIntervalMs;
     EXPECT_TRUE (model->isWebCheckDue());
-    model->pinToGive = {};
+}
+
+TEST_F (SportDeviceTest, APinRequestThatGotNoPinHoldsBackTheNextOneWhicheverRoutineAsks)
+{
+    // A unit whose sync's member check met a service answering nonsense: the new-device pass
+    // asked for the PIN again a second later, and its first web check once more at once.
+    struct Case
+    {
+        const char* label;
+        std::function<void (ScriptedSportModel&)> failFirst;
+    };
+    const Case cases[] = {
+        { "the sync's member check", [] (ScriptedSportModel& m) { m.notePinOutcome (false); } },
+        { "a PIN request of the new-device pass", [] (ScriptedSportModel& m) {
+             m.pinToGive = {};
+             juce::String none;
+             bool ok = true;
+             for (int pass = 0; pass < 10 && m.getPinProtoThread (1, ok, none) != routineDone; ++pass) {}
+         } },
+    };
+    juce::uint32 start = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        start += 10 * RetryBackoff::longestDelayMs;
+        model->clockMs = start;
+        model->notePinOutcome (true);  // each case starts without a wait
+        model->pinWhich.clear();
+        c.failFirst (*model);
+        const auto asked = model->pinWhich.size();
+
+        // Neither the pass's own PIN request nor the checks it starts go to the service.
+        model->clockMs = start + 1000;
+        model->pinToGive = "4711";
+        bool ok = true;
+        pin.clear();
+        EXPECT_EQ (model->getPinProtoThread (1, ok, pin), routineDone);
+        EXPECT_FALSE (ok);
+        EXPECT_TRUE (pin.isEmpty());
+        model->startWebChecks();
+        EXPECT_FALSE (model->isWebCheckDue());
+        model->clockMs = start + RetryBackoff::firstDelayMs - 1;
+        EXPECT_FALSE (model->isWebCheckDue());
+        EXPECT_EQ (model->pinWhich.size(), asked) << "nothing asked during the wait";
+
+        // After the wait the check asks; its PIN ends the wait for good.
+        model->clockMs = start + RetryBackoff::firstDelayMs;
+        ASSERT_TRUE (model->isWebCheckDue());
+        runCheck();
+        EXPECT_EQ (model->pinWhich.size(), asked + 1);
+        EXPECT_EQ (pin, "4711");
+        model->clockMs += SportDevice::checkIntervalMs;
+        EXPECT_TRUE (model->isWebCheckDue());
+    }
+}
+
+TEST_F (SportDeviceTest, TheUserAskingEndsTheWaitButTheNextFailureWaitsLonger)
+{
+    // A user who opens the member site or restores the unit during the wait is not refused
+    // the PIN that the page or the restore needs.
+    model->clockMs = 5000;
+    model->notePinOutcome (false);
+    model->clockMs += 1000;
+    model->pinToGive = "4711";
+    model->endPinRequestWait();
+    bool ok = false;
     pin.clear();
-    runCheck();
+    for (int pass = 0; pass < 10 && model->getPinProtoThread (1, ok, pin) != routineDone; ++pass) {}
+    EXPECT_TRUE (ok);
+    EXPECT_EQ (pin, "4711");
+
+    // The service failing again after that waits the next, longer delay.
+    model->notePinOutcome (false);
+    model->endPinRequestWait();
+    model->notePinOutcome (false);
+    model->clockMs += RetryBackoff::firstDelayMs * 2 - 1;
     model->startWebChecks();
-    EXPECT_TRUE (model->isWebCheckDue());
+    EXPECT_FALSE (model->isWebCheckDue());
 }
 
 TEST_F (SportDeviceTest, ACheckIsDueAtOnceAfterStartAndAgainTwoSecondsAfterTheLastOneEnded)

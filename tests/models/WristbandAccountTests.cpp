@@ -418,6 +418,54 @@ TEST_F (WristbandAccountTest, AFailedSetUpCompletionIsRetriedInsteadOfStrandingT
     EXPECT_EQ (model->getAttributeAsString (Keys::bandName), "Alex's Torvane") << "a band with a name keeps it";
 }
 
+// A service whose event list is junk is not asked every three seconds for as long as the band
+// stays plugged in: each such answer makes the next check wait twice as long as the last, from
+// 30 s up to 15 minutes. The check times are the band's own counter, bracketed here.
+TEST_F (WristbandAccountTest, JunkEventListsMakeTheChecksBackOffFromHalfAMinuteToAQuarterOfAnHour)
+{
+    const struct
+    {
+        const char* label;
+        const char* fault;
+        const char* logged;
+    } cases[] = {
+        { "not JSON", R"({"text": "<html>busy</html>", "contentType": "application/json"})", "ERROR Parsing JSON, HTTP 200" },
+        { "broken JSON", R"({"body": "malformed"})", "ERROR Parsing JSON, HTTP 200" },
+        { "status not success", R"({"text": "{\"status\": \"busy\"}", "contentType": "application/json"})",
+          "Received unsuccessful event" },
+    };
+    constexpr juce::uint32 second = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        startAfresh();
+        auto* model = plugInBand (bandKinds[0], json (R"({"athlete.1.imprint-state": {"uint": 5}})"));
+        ASSERT_NE (model, nullptr);
+        service().setFault ("get-events", json (c.fault));
+        const auto& events = model->getAccount().events;
+        int checks = 0;
+        for (const juce::uint32 delayMs : { 30 * second, 60 * second, 120 * second, 240 * second, 480 * second, 900 * second,
+                                           900 * second })
+        {
+            SCOPED_TRACE (delayMs);
+            juce::String pin;
+            bool changed = true;
+            const auto before = juce::Time::getMillisecondCounter();
+            const auto thrown = run ([&] { return model->checkWebForChangesProtoThread (pin, changed); });
+            const auto after = juce::Time::getMillisecondCounter();
+            ++checks;
+            ASSERT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+            EXPECT_FALSE (model->isWebCheckDue());
+            EXPECT_TRUE (events.isWaitingAfterFailedCheck (after + Wristband::webCheckIntervalMs + 1)) << "not every 3 s";
+            EXPECT_TRUE (events.isWaitingAfterFailedCheck (before + delayMs - 1));
+            EXPECT_FALSE (events.isWaitingAfterFailedCheck (after + delayMs));
+        }
+        EXPECT_EQ (calls ("get-events"), checks);
+        EXPECT_EQ (model->getImprintState(), 5u);
+        EXPECT_TRUE (logSinceStart().contains (c.logged));
+    }
+}
+
 TEST (WristbandWebEventsPin, DiscoveryTokenIsTheFirstSixBytesOfThePinsDigest)
 {
     std::vector<juce::uint8> out;

@@ -17,6 +17,8 @@ from windowwalk import SharedProgramRun, Walk
 # The tour's buttons by their names: its next arrow and the last page's end of the tour.
 NEXT_ARROW, END_OF_TOUR = "next", "end-of-tour"
 FIRST_USE_TITLE = "^First Use Screen$"
+# The first-use window's size, the pictures' own: a picture of another size is fitted to it.
+FIRST_USE_SIZE = (560, 300)
 
 
 class ImprintingRun(SharedProgramRun):
@@ -64,6 +66,23 @@ class ImprintingRun(SharedProgramRun):
         found = self.walk.windows(name=FIRST_USE_TITLE)
         return found[0] if found else None
 
+    def assert_first_use_buttons_on_screen(self, box):
+        """The first-use window keeps its own size, whatever its pictures', and every button it
+        shows lies whole inside it and inside the X screen, as the program reports its layout."""
+        walk = self.walk
+        screen = (0, 0) + tuple(int(v) for v in walk.xdotool("getdisplaygeometry").split())
+        inside = lambda outer, inner: (outer[0] <= inner[0] and outer[1] <= inner[1]  # noqa: E731
+                                       and inner[0] + inner[2] <= outer[0] + outer[2]
+                                       and inner[1] + inner[3] <= outer[1] + outer[3])
+        window = walk.geometry(box)
+        self.assertEqual(window[2:], FIRST_USE_SIZE)
+        self.assertTrue(inside(screen, window), "the pictures' window %s lies off the screen %s" % (window, screen))
+        buttons = walk.controls_where(kind="VornBlackButton", window=box)
+        self.assertTrue(buttons, "the pictures show no button")
+        for button in buttons:
+            self.assertTrue(inside(window, button["bounds"]) and inside(screen, button["bounds"]),
+                            "%r at %s, the window at %s" % (button["text"], button["bounds"], window))
+
     def memory_kib(self):
         """The program's resident memory now and at its highest (VmRSS, VmHWM), in KiB."""
         status = Path("/proc/%d/status" % self.process.pid).read_text()
@@ -89,11 +108,20 @@ class ImprintingWalk(ImprintingRun):
         requests = [r for r in self.service.control.requests() if "/firstuse/" in (r.get("path") or "")]
         self.assertEqual(len(requests), 3, requests)
         self.picture("first-use-1-next", box)
+        self.assert_first_use_buttons_on_screen(box)
+        # A right click on the word mark opens the program's menu, as anywhere on the header,
+        # though the set-up screen's menu spot lies over it and the pictures' box is up.
+        main = walk.main_window()
+        walk.open_menu(main, *walk.window_spot(main, walk.control_where(name="imprint-menu")))
+        walk.dismiss_menu()
+        self.assertEqual(self.first_use_screen(), box)
         self.click_for_next_page(box, text=walk.translated("ButtonText::NEXT"), kind="VornBlackButton")
         self.picture("first-use-2-back-next", box)
+        self.assert_first_use_buttons_on_screen(box)
         self.assertIsNone(self.written(scenario).get("athlete.1.seenFirstUseWizard"))
         self.click_for_next_page(box, text=walk.translated("ButtonText::NEXT"), kind="VornBlackButton")
         self.picture("first-use-3-login", box)
+        self.assert_first_use_buttons_on_screen(box)
         seen = walk.wait_for_value(lambda: self.written(scenario).get("athlete.1.seenFirstUseWizard"),
                                    lambda value: value is not None, "the seen flag was never written")
         self.assertEqual(seen, {"bool": True})

@@ -51,18 +51,33 @@ class WindowMenusWalk(unittest.TestCase):
         address = urllib.parse.urlsplit(self.walk.service.base)
         return "%s://%s" % (address.scheme, address.netloc)
 
-    def send_report(self, under=()):
-        """The error-report box is up (over the boxes `under`): SEND; the member service gets
-        the report and the box goes, leaving the boxes under it."""
+    def send_report(self, under=(), key=None, picture="report-box"):
+        """The error-report box is up (over the boxes `under`), the window a click on its SEND
+        reaches: SEND, clicked or with `key` ("Return") while the pointer is over the box; the
+        member service gets the report and the box goes, leaving the boxes under it."""
         walk = self.walk
         reports_before = len(walk.service.control.error_reports())
         box = self.wait_for_box(besides=under)
-        walk.picture("report-box", box)
-        walk.click_box_control(box, "right")
+        send = walk.box_buttons(box)[-1]
+        walk.wait_until(lambda: walk.window_at(*walk.middle(send)) == box,
+                        "%s: the report box is not on top where its SEND is, window %s is"
+                        % (picture, walk.window_at(*walk.middle(send))),
+                        timeout=5)
+        walk.picture(picture)
+        if key is None:
+            walk.click_at(*walk.middle(send))
+        else:
+            walk.key(key)  # the pointer rests on SEND: the keyboard follows it
         walk.wait_until(lambda: len(walk.service.control.error_reports()) > reports_before,
                         "the member service got no error report")
         walk.wait_until(lambda: box not in walk.boxes(), "the report box stayed open")
         self.assertEqual([b for b in walk.boxes()], list(under))
+
+    def open_report_over(self, under):
+        """Report from the tray menu over the box `under`: the report box, once it shows."""
+        self.walk.open_tray_menu()
+        self.walk.choose(REPORT)
+        return self.wait_for_box(besides=[under])
 
     def check_menus_under(self, box, name):
         """The menu opens from the tray icon and from the header with the box up, shown as a
@@ -122,8 +137,9 @@ class WindowMenusWalk(unittest.TestCase):
         restore = self.wait_for_box()
         self.assert_corners_show_what_is_behind(restore)
         self.check_menus_under(restore, "restore-prompt")
-        walk.open_tray_menu()
-        walk.choose(REPORT)
+        # The report box over the prompt: the menu opens over both, and the report still sends.
+        report = self.open_report_over(restore)
+        self.check_menus_under(report, "report-over-restore-prompt")
         self.send_report(under=[restore])
         walk.key_on(restore, "Escape")  # CANCEL
         walk.wait_for_log("alert closed: EscapeHatch::initial-prompt result 1", mark)
@@ -167,6 +183,34 @@ class WindowMenusWalk(unittest.TestCase):
         walk.choose(QUIT)
         self.assertEqual(walk.process.wait(20), 0)
         assert_orderly_end(self, walk.home.log_text())
+
+    def test_a_report_over_another_box_stays_on_top_and_sends_after_a_menu_closed_over_it(self):
+        """The report box over the restore prompt, then over the version box: the tray menu or
+        the header's opened over both and dismissed leaves the report box on top, where SEND
+        (a click, or Return) sends the report."""
+        walk = self.start()
+        rounds = (
+            # the box under the report, how it opens from the menu and the log line it gives
+            (RESTORE, "alert shown: EscapeHatch::initial-prompt",
+             # the menu dismissed over both boxes, and how SEND is given
+             ((walk.open_tray_menu, None), (walk.open_header_menu, "Return"))),
+            (ABOUT, "version box shown", ((walk.open_tray_menu, "Return"), (walk.open_header_menu, None))),
+        )
+        for item, shown, menus in rounds:
+            mark = walk.log_mark()
+            walk.open_tray_menu()
+            walk.choose(item)
+            walk.wait_for_log(shown, mark)
+            under = self.wait_for_box()
+            # One round after the other: a report box left open would hold up the next.
+            for opener, key in menus:
+                name = "%s-%s-%s" % ("restore" if item == RESTORE else "version", opener.__name__, key or "click")
+                self.open_report_over(under)
+                opener()
+                walk.dismiss_menu()
+                self.send_report(under=[under], key=key, picture=name)
+            walk.close_box(under, "right" if item == ABOUT else "second")  # OK, or CANCEL of the prompt
+            walk.wait_until(lambda: not walk.boxes(), "a box stayed open")
 
     def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):
         walk = self.start()

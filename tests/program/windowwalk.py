@@ -822,6 +822,13 @@ class Walk:
         entries = self.wait_until(lambda: self.list_entries(menu)[index:], "the list has no entry %d" % index)
         self.choose_in_list(window, self.window_spot(window, entries[0]))
 
+    def window_at(self, x, y):
+        """The top-level window that the screen shows at (x, y), the one a click there reaches
+        (a box, the main window, another client's); the pointer is moved there."""
+        self.xdotool("mousemove", x, y)
+        found = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").splitlines() if "=" in line)
+        return int(found["WINDOW"])
+
 
 
 

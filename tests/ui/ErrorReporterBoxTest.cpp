@@ -101,4 +101,31 @@ TEST_F (ErrorReporterBoxTest, CancelSendsNothing)
     EXPECT_EQ (result, ModalResult::otherButton);
     EXPECT_EQ (reports().size(), 0u);
 }
+
+// The keys answer as the buttons do: Return sends, Escape cancels. A second Return while the
+// report is on its way sends no second report.
+TEST_F (ErrorReporterBoxTest, ReturnSendsAndEscapeCancels)
+{
+    const struct
+    {
+        int key;
+        int result;
+        unsigned int reports;
+    } cases[] = {
+        { juce::KeyPress::returnKey, ModalResult::rightmostButton, 1u },
+        { juce::KeyPress::escapeKey, ModalResult::otherButton, 0u },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        const auto before = reports().size();
+        ErrorReporterBox box (nullptr, { 12, 3 });
+        const int result = runAnswered (box, [&box, key = c.key] {
+            EXPECT_TRUE (box.keyPressed (juce::KeyPress (key)));
+            box.keyPressed (juce::KeyPress (key));
+        });
+        EXPECT_EQ (result, c.result);
+        EXPECT_EQ (reports().size() - before, c.reports);
+    }
+}
 } // namespace Linkora::Test

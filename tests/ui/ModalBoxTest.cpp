@@ -1,6 +1,7 @@
 // The modal box's layout, results and placing, and the message and image boxes on it.
 
 #include "BoxTestSupport.h"
+#include "NativeWindowProbe.h"
 #include "ui/toolkit/ImageModalBox.h"
 #include "ui/toolkit/SimpleMessageBox.h"
 
@@ -191,6 +192,59 @@ TEST (SimpleMessageBox, GrowsWithItsMessageAndNeverWidens)
     glyphs.addJustifiedText (font, manyLines, 30.0f, 37.0f + (float) (int) font.getAscent(), (float) (tall.getWidth() - 60),
                              juce::Justification::topLeft);
     EXPECT_LT (glyphs.getBoundingBox (0, -1, true).getBottom(), (float) tall.getRightButton()->getY());
+}
+
+// A box opened over another (the error report over the restore prompt) stays on top (with its
+// shadow, where it has one) whenever the toolkit brings the open boxes forward, as it does when a popup menu
+// closes over them or a press lands outside the top box; the box under it, and its shadow,
+// stay under it. Shown the other way round, the top box took the mouse and the keys while
+// the one over it answered nothing.
+TEST (ModalBox, ABoxOverAnotherStaysOnTopWhenTheToolkitBringsTheBoxesForward)
+{
+    PlainBox lower ("", "CANCEL", "RESTORE", nullptr, false), upper ("", "CANCEL", "SEND", nullptr, false);
+    for (auto* box : { &lower, &upper })
+    {
+        box->setVisible (true);
+        box->enterModalState (false);
+    }
+    const auto windowsOf = [] (const ModalBox& box) {
+        std::vector<const juce::ComponentPeer*> peers { box.getPeer() };
+        // The shadow's windows, where a compositor lets the box have them.
+        for (const auto* companion : box.getCompanionWindows())
+            peers.push_back (companion->getPeer());
+        return peers;
+    };
+    auto peers = windowsOf (upper);
+    const auto lowerPeers = windowsOf (lower);
+    const size_t upperCount = peers.size();
+    peers.insert (peers.end(), lowerPeers.begin(), lowerPeers.end());
+
+    // Each window of the upper box stands over every window of the lower one.
+    const auto upperOnTop = [&] {
+        const auto places = nativeStackingPlaces (peers);
+        for (size_t u = 0; u < upperCount; ++u)
+            for (size_t l = upperCount; l < places.size(); ++l)
+                if (places[u] < 0 || places[l] < 0 || places[u] > places[l])
+                    return false;
+        return true;
+    };
+    const auto placesText = [&] {
+        juce::StringArray text;
+        for (int place : nativeStackingPlaces (peers))
+            text.add (juce::String (place));
+        return text.joinIntoString (" ").toStdString();
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+        const auto giveUp = juce::Time::getMillisecondCounter() + 3000;
+        while (! upperOnTop() && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (upperOnTop()) << "places, the upper box's windows first: " << placesText();
+    }
+    upper.exitModalState (0);
+    lower.exitModalState (0);
 }
 
 TEST (ImageModalBox, TakesTheImageSizeAndWatchesTheDeviceList)

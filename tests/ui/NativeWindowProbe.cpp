@@ -72,4 +72,23 @@ bool nativeWindowHasIcon (const juce::ComponentPeer& peer)
     return found;
 }
 
+std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPeer*>& peers)
+{
+    std::vector<int> places (peers.size(), -1);
+    Connection connection;
+    if (connection.display == nullptr)
+        return places;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (connection.display, DefaultRootWindow (connection.display), &root, &parent, &children, &count) == 0)
+        return places;
+    // The server lists the root's children from the bottom up.
+    for (size_t i = 0; i < peers.size(); ++i)
+        for (unsigned int k = 0; peers[i] != nullptr && k < count; ++k)
+            if (children[k] == handleOf (*peers[i]))
+                places[i] = (int) (count - 1 - k);
+    if (children != nullptr)
+        XFree (children);
+    return places;
+}
 } // namespace Linkora::Test

@@ -4,6 +4,7 @@
 // that Xlib's macros stay out of the tests that use it).
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
 
 namespace Linkora::Test
 {
@@ -11,4 +12,7 @@ namespace Linkora::Test
 juce::String nativeWindowTitle (const juce::ComponentPeer& peer);
 /** Whether the window carries an icon (_NET_WM_ICON). */
 bool nativeWindowHasIcon (const juce::ComponentPeer& peer);
+/** Where each window stands among the screen's top-level windows, 0 the topmost (-1 for one
+    that is not among them), in the order given. */
+std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPeer*>& peers);
 } // namespace Linkora::Test

@@ -3,6 +3,7 @@
 // decoded (or, with JUCE's own loader, crashing the program).
 
 #include "ui/pictures/OutsidePicture.h"
+#include "ui/pictures/PictureDownloadStream.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -195,14 +196,11 @@ TEST (OutsidePicture, DecodesEveryLayoutAndRefusesDamagedOrOversizedPictures)
         { "RGB, 16-bit", makePng ({ 6, 2, PNG_COLOR_TYPE_RGB, 16, false }, gradient), gradient, 6, 2 },
         { "RGBA, 16-bit, interlaced", makePng ({ 4, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, true }, translucent), translucent, 4, 3 },
         { "grey, 1-bit", makePng ({ 11, 3, PNG_COLOR_TYPE_GRAY, 1, false }, blackAndWhite), blackAndWhite, 11, 3 },
-        { "as wide as taken", makePng ({ OutsidePicture::maxSide, 1, PNG_COLOR_TYPE_RGB, 8, false }, gradient), gradient,
-          OutsidePicture::maxSide, 1 },
         { "truncated in its pixels", cutTo (good, idat + 10), std::nullopt },
         { "truncated before its end chunk", withoutEnd, std::nullopt },
         { "bit flipped in its pixels", flipped (good, idat + 8), std::nullopt },
         { "bad CRC of its header", flipped (good, 30), std::nullopt },
         { "header claims 12000 x 12000", withClaimedSize (good, 12000, 12000), std::nullopt },
-        { "header claims one column more than taken", withClaimedSize (good, OutsidePicture::maxSide + 1, 1), std::nullopt },
         { "header claims 2^31 x 1", withClaimedSize (good, 0x80000000u, 1), std::nullopt },
         { "header claims zero width", withClaimedSize (good, 0, 3), std::nullopt },
         { "empty body", {}, std::nullopt },
@@ -240,5 +238,96 @@ TEST (OutsidePicture, DecodesEveryLayoutAndRefusesDamagedOrOversizedPictures)
                 EXPECT_NEAR (stored.getBlue(), expected.getBlue() * expected.getAlpha() / 255.0, 1.0);
             }
     }
+}
+// The decoder takes pictures up to 4096 pixels on a side and no larger (4096 x 4096 is 64 MiB
+// as ARGB): whole, valid pictures at the limit and one pixel past it, on each side. The sizes
+// are written out, so that a limit raised by mistake shows here.
+TEST (OutsidePicture, TakesPicturesUpTo4096PixelsOnASideAndNamesTheSizeOfALargerOne)
+{
+    const struct
+    {
+        int width, height;
+        bool taken;
+    } cases[] = {
+        { 4096, 1, true }, { 1, 4096, true }, { 4097, 1, false }, { 1, 4097, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = juce::String (c.width) + " x " + juce::String (c.height);
+        SCOPED_TRACE (size);
+        const auto png = makePng ({ c.width, c.height, PNG_COLOR_TYPE_RGB, 8, false }, gradient);
+        juce::String refusal;
+        const auto image = OutsidePicture::decodePng (png.data(), png.size(), &refusal);
+        if (c.taken)
+        {
+            ASSERT_TRUE (image.isValid()) << refusal;
+            EXPECT_EQ (image.getWidth(), c.width);
+            EXPECT_EQ (image.getHeight(), c.height);
+            EXPECT_EQ (image.getPixelAt (c.width - 1, c.height - 1), gradient (c.width - 1, c.height - 1)) << "the last pixel read whole";
+            continue;
+        }
+        EXPECT_FALSE (image.isValid());
+        EXPECT_TRUE (refusal.contains ("the picture is " + size + " pixels, more than 4096 on a side")) << refusal;
+    }
+}
+
+// A picture of another size than its place is scaled once to fit it, keeping its proportions,
+// centred on black; one of the place's size is left as it is.
+TEST (OutsidePicture, APictureIsFittedToItsPlaceKeepingItsProportions)
+{
+    const auto orange = juce::Colours::orange;
+    const struct
+    {
+        int width, height;
+        juce::Rectangle<int> expectedArea;  // where the picture lands in a 560 x 300 place
+    } cases[] = {
+        { 560, 300, { 0, 0, 560, 300 } },
+        { 4096, 4096, { 130, 0, 300, 300 } },
+        { 2240, 300, { 0, 112, 560, 75 } },
+        { 140, 75, { 0, 0, 560, 300 } },
+        { 100, 1000, { 265, 0, 30, 300 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        juce::Image picture (juce::Image::ARGB, c.width, c.height, false, juce::SoftwareImageType());
+        picture.clear (picture.getBounds(), orange);
+        const auto page = OutsidePicture::fitted (picture, 560, 300);
+        ASSERT_EQ (page.getBounds(), juce::Rectangle<int> (0, 0, 560, 300));
+        if (c.width == 560 && c.height == 300)
+        {
+            EXPECT_TRUE (page == picture) << "the same image, not a copy";
+            continue;
+        }
+        const auto inside = c.expectedArea.reduced (2), outside = juce::Rectangle<int> (0, 0, 560, 300);
+        for (const auto& spot : { inside.getTopLeft(), inside.getBottomRight(), inside.getCentre() })
+            EXPECT_EQ (page.getPixelAt (spot.x, spot.y), orange) << spot.toString();
+        for (const auto& spot : { outside.getTopLeft(), outside.getBottomRight() - juce::Point<int> (1, 1) })
+        {
+            if (! c.expectedArea.reduced (-1).contains (spot))
+            {
+                EXPECT_EQ (page.getPixelAt (spot.x, spot.y), juce::Colours::black) << spot.toString();
+            }
+        }
+    }
+}
+// The bodies of a set of pictures share one allowance: a second body that would pass what is
+// left is refused, and says so, although it is within its own limit; the first keeps its bytes.
+TEST (PictureDownloadStream, TheBodiesOfASetShareOneAllowance)
+{
+    PictureDownloadStream::SetAllowance allowance (10);
+    PictureDownloadStream first (8, &allowance), second (8, &allowance), alone (4);
+    const char bytes[8] = {};
+    EXPECT_TRUE (first.write (bytes, 6));
+    EXPECT_FALSE (second.write (bytes, 6)) << "6 + 6 bytes pass the set's 10";
+    EXPECT_TRUE (second.wasRefused());
+    EXPECT_TRUE (second.passedTheSetAllowance());
+    EXPECT_TRUE (second.write (bytes, 4)) << "refused bytes are not counted";
+    EXPECT_FALSE (first.write (bytes, 1));
+    EXPECT_EQ (first.getDataSize(), 6u);
+
+    EXPECT_FALSE (alone.write (bytes, 5));
+    EXPECT_TRUE (alone.wasRefused());
+    EXPECT_FALSE (alone.passedTheSetAllowance()) << "its own limit, not a set's";
 }
 } // namespace Linkora::Test

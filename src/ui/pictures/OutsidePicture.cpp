@@ -62,10 +62,15 @@ bool readHeader (Decode& decode, png_uint_32* width, png_uint_32* height)
     png_uint_32 w = 0, h = 0;
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, &w, &h, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-    // libpng has refused these already (the user limits); the check stays where the
-    // allocation depends on it.
-    if (w == 0 || h == 0 || w > (png_uint_32) maxSide || h > (png_uint_32) maxSide)
-        png_error (png, "picture size out of bounds");
+    // Nothing is allocated for the pixels yet: refused here, the reason names the size.
+    if (w == 0 || h == 0)
+        png_error (png, "the picture has no pixels");
+    if (w > (png_uint_32) maxSide || h > (png_uint_32) maxSide)
+    {
+        std::snprintf (decode.fault, sizeof (decode.fault), "the picture is %u x %u pixels, more than %d on a side",
+                       (unsigned) w, (unsigned) h, maxSide);
+        png_longjmp (png, 1);
+    }
 
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb (png);
@@ -141,7 +146,9 @@ juce::Image decodePng (const void* data, size_t size, juce::String* refusal)
     if (decode.info == nullptr)
         return refuse ("libpng cannot start");
     png_set_read_fn (decode.png, &decode, readFromMemory);
-    png_set_user_limits (decode.png, (png_uint_32) maxSide, (png_uint_32) maxSide);
+    // libpng's own limit stays far above ours (a header it refuses gets its own reason), so
+    // that a picture just past ours is refused with its size named, before any pixel is read.
+    png_set_user_limits (decode.png, (png_uint_32) maxSide * 16, (png_uint_32) maxSide * 16);
     png_set_chunk_malloc_max (decode.png, maxAncillaryChunkBytes);
 
     png_uint_32 width = 0, height = 0;
@@ -164,5 +171,28 @@ juce::Image decodePng (const void* data, size_t size, juce::String* refusal)
             line[x].premultiply();
     }
     return image;
+}
+
+juce::Image fitted (const juce::Image& picture, int width, int height)
+{
+    if (! picture.isValid() || width < 1 || height < 1 || (picture.getWidth() == width && picture.getHeight() == height))
+        return picture;
+    const double scale = juce::jmin ((double) width / picture.getWidth(), (double) height / picture.getHeight());
+    const int fittedWidth = juce::jlimit (1, width, juce::roundToInt (picture.getWidth() * scale));
+    const int fittedHeight = juce::jlimit (1, height, juce::roundToInt (picture.getHeight() * scale));
+
+    // Halved first, each step averaging neighbours: one resampling over a large factor would
+    // take one pixel of many and leave the rest out.
+    juce::Image source = picture;
+    while (source.getWidth() >= 2 * fittedWidth && source.getHeight() >= 2 * fittedHeight)
+        source = source.rescaled (source.getWidth() / 2, source.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    juce::Image page (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    juce::Graphics g (page);
+    g.fillAll (juce::Colours::black);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (source, (width - fittedWidth) / 2, (height - fittedHeight) / 2, fittedWidth, fittedHeight, 0, 0,
+                 source.getWidth(), source.getHeight());
+    return page;
 }
 } // namespace Linkora::OutsidePicture

@@ -17,14 +17,9 @@ namespace Linkora
 namespace
 {
 template <typename Body>
-std::unique_ptr<BodyComponent> makeBody (const VornTheme* theme, Device*)
+std::unique_ptr<BodyComponent> makeBody (const VornTheme* theme, const std::vector<TabEntry>& tabs)
 {
-    return std::make_unique<Body> (theme);
-}
-
-std::unique_ptr<BodyComponent> makeShoeSensorBody (const VornTheme* theme, Device* device)
-{
-    return std::make_unique<DalritBody> (theme, device);
+    return std::make_unique<Body> (theme, tabs);
 }
 
 std::vector<TabEntry> firstBandTabs (bool) { return TorvaneTabs::tabs(); }
@@ -61,7 +56,7 @@ const std::vector<DeviceFamily>& rows()
     static const std::vector<DeviceFamily> table {
         // The shoe-sensor wrist unit: the only family with sensors to calibrate, and the only
         // one whose calibration link has a page of its own.
-        { "Dalrit", "dalrit", false, false, true, originalLook, DalritTabs::tabs, makeShoeSensorBody, nullptr,
+        { "Dalrit", "dalrit", false, false, true, originalLook, DalritTabs::tabs, makeBody<DalritBody>, nullptr,
           { "/vornnet/support#answers/list/p/3169,3178", "/vornnet/support#answers/detail/article/dalrit-calibrate" }, workoutTexts },
         // The GPS sport watch.
         { "Kestrow", "kestrow", false, false, false, originalLook, watchTabs, makeBody<KestrowBody>, nullptr,
@@ -86,7 +81,7 @@ const std::vector<DeviceFamily>& rows()
 
 // A kind the table does not know is served as the shoe-sensor unit is, but with no sensors to
 // count; it has no device type, so no support page.
-const DeviceFamily otherKinds { nullptr, nullptr, false, false, false, originalLook, DalritTabs::tabs, makeShoeSensorBody, nullptr,
+const DeviceFamily otherKinds { nullptr, nullptr, false, false, false, originalLook, DalritTabs::tabs, makeBody<DalritBody>, nullptr,
                                 { nullptr, nullptr }, workoutTexts };
 } // namespace
 
@@ -119,6 +114,14 @@ const DeviceFamily* DeviceFamilies::findProduct (const juce::String& productName
 VornTheme* DeviceFamilies::themeFor (const juce::String& kindName)
 {
     return findTheme (kindName.isEmpty() ? waitingThemeName : ofKind (kindName).themeName);
+}
+
+std::unique_ptr<BodyComponent> DeviceFamilies::makeBody (const DeviceFamily& family, const VornTheme* theme, Device* device)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (family.makeBody == nullptr)
+        return nullptr;
+    return family.makeBody (theme, family.tabs (device != nullptr && hasWorkoutLoop (*device)));
 }
 
 std::unique_ptr<ImprintingScreen> DeviceFamilies::makeSetUpScreen (Device* device, std::unique_ptr<ImprintingOwner> owner)

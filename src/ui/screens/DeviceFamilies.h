@@ -22,9 +22,10 @@ class VornTheme;
 */
 struct DeviceFamily
 {
-    /** Makes the family's settings body in `theme`; `device` (may be null) tunes it. */
-    using BodyMaker = std::unique_ptr<BodyComponent> (*) (const VornTheme* theme, Device* device);
-    /** The tabs of the family's body, in order; `hasWorkoutLoop` as the device reports it. */
+    /** Makes the family's settings body in `theme` with the tabs its row lists. */
+    using BodyMaker = std::unique_ptr<BodyComponent> (*) (const VornTheme* theme, const std::vector<TabEntry>& tabs);
+    /** The tabs of the family's body, in order; `hasWorkoutLoop` as the device reports it. The
+        one list of them: the body shows what this gives. */
     using TabLister = std::vector<TabEntry> (*) (bool hasWorkoutLoop);
     /** Makes the screen that sets a band up. */
     using SetUpScreenMaker = std::unique_ptr<ImprintingScreen> (*) (Device& band, std::unique_ptr<ImprintingOwner> owner);
@@ -79,6 +80,11 @@ const std::vector<DeviceFamily>& knownKinds();
 /** The theme the window wears for a kind: the waiting window's for none (empty), ofKind's
     otherwise. Null until the theme registry is built. */
 VornTheme* themeFor (const juce::String& kindName);
+
+/** The settings body of a family's row in `theme`, with the tabs the row lists for `device`
+    (may be null: no workout loop), or null for a row whose body is of another sort (the
+    charger's). */
+std::unique_ptr<BodyComponent> makeBody (const DeviceFamily& family, const VornTheme* theme, Device* device);
 
 /** The set-up screen for a band that is not set up yet, or null for any other device. */
 std::unique_ptr<ImprintingScreen> makeSetUpScreen (Device* device, std::unique_ptr<ImprintingOwner> owner);

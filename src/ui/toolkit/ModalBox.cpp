@@ -1,5 +1,6 @@
 #include "ModalBox.h"
 #include "BoxButtons.h"
+#include "ModalStacking.h"
 #include "ReachableUnderBoxes.h"
 #include "core/Log.h"
 #include "devices/DeviceManager.h"
@@ -20,6 +21,11 @@ bool Modal::canModalEventBeSentToComponent (const juce::Component* target)
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     const auto position = target->getLocalPoint (nullptr, mouse.getScreenPosition()).roundToInt();
     return reachable->takesPressUnderBox (position, mouse.getCurrentModifiers());
+}
+
+void Modal::broughtToFront()
+{
+    ModalStacking::restackSoon();
 }
 
 ModalBox::ModalBox (const juce::String& leftText, const juce::String& middleText, const juce::String& rightText,
@@ -200,6 +206,17 @@ int ModalBox::runModal()
     return result;
 }
 
+std::vector<juce::Component*> ModalBox::getCompanionWindows() const
+{
+    std::vector<juce::Component*> shadow;
+    // A shadow has windows only where a compositor blends them.
+    if (m_shadow != nullptr)
+        for (auto side : { VornDropShadower::left, VornDropShadower::right, VornDropShadower::top, VornDropShadower::bottom })
+            if (auto* window = m_shadow->getShadowWindow (side))
+                shadow.push_back (window);
+    return shadow;
+}
+
 void ModalBox::helpButtonClicked()
 {
     LK_LOG (LogInfo, "help asked for '%s'\n", m_helpParameter.toRawUTF8());
@@ -219,6 +236,21 @@ void ModalBox::buttonClicked (juce::Button* button)
         exitModalState (ModalResult::otherButton);
     else if (button == m_left.get())
         exitModalState (ModalResult::reportButton);
+}
+
+bool ModalBox::answerKey (const juce::KeyPress& key, bool returnAnswers)
+{
+    if (key == juce::KeyPress::returnKey && returnAnswers && m_right != nullptr)
+    {
+        m_right->triggerClick();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey && m_middle != nullptr)
+    {
+        m_middle->triggerClick();
+        return true;
+    }
+    return false;
 }
 
 void ModalBox::changeListenerCallback (juce::ChangeBroadcaster*)

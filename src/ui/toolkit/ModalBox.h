@@ -22,6 +22,13 @@ public:
     /** Lets through the presses that a ReachableUnderBoxes component takes while a box runs;
         everything else outside the box stays blocked. */
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
+
+    /** Brought forward by the toolkit (a menu closed over it, a press outside it): the open
+        boxes are stacked again once the toolkit is done, this one over those it runs on. */
+    void broughtToFront() override;
+
+    /** The windows of the box's own that go with it (its shadow), stacked right over it. */
+    virtual std::vector<juce::Component*> getCompanionWindows() const { return {}; }
 };
 
 /**
@@ -102,8 +109,14 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    std::vector<juce::Component*> getCompanionWindows() const override;
 
 protected:
+    /** The keys that answer a box as its buttons do: Return clicks the rightmost button
+        (unless `returnAnswers` is false), Escape the one left of it, each only where the box
+        has that button. True when the key answered. For a box's keyPressed. */
+    bool answerKey (const juce::KeyPress& key, bool returnAnswers = true);
+
     /** Whether a device list holding `count` devices ends the box. The list no longer holding
         exactly one device does; a box waiting for a device to come back says otherwise. */
     virtual bool isEndedByDeviceCount (int count) const { return count != 1; }

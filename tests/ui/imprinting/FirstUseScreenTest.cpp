@@ -1,6 +1,7 @@
 // The first-use screen over pictures served from the data folder: which buttons each picture
-// shows, the seen flag written on the way to the last one, a bad picture that leaves none,
-// and a screen destroyed while its download waits for the message thread.
+// shows, the seen flag written on the way to the last one, pictures of another size fitted to
+// the screen, a bad picture or too many that leave none, and a screen destroyed while its
+// download waits for the message thread.
 
 #include "ImprintingTestSupport.h"
 #include "devices/AttributeKeys.h"
@@ -13,9 +14,9 @@ namespace Linkora::Test
 {
 namespace
 {
-juce::MemoryBlock pngOf (juce::Colour colour)
+juce::MemoryBlock pngOf (juce::Colour colour, int width = FirstUseScreen::pageWidth, int height = FirstUseScreen::pageHeight)
 {
-    juce::Image image (juce::Image::ARGB, 560, 300, true);
+    juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics (image).fillAll (colour);
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
@@ -119,6 +120,61 @@ TEST_F (FirstUseScreenTest, EachPictureShowsItsButtonsAndTheLastOneIsSeen)
         }
         detach();
     }
+}
+
+// Pictures larger or smaller than the screen, or of other proportions, do not size it: each
+// page is fitted to the screen once, when it is decoded, and BACK and NEXT stay on it. A 4096 x
+// 4096 picture once made the screen that large, NEXT off the monitor, and each paint slow.
+TEST_F (FirstUseScreenTest, PicturesOfAnySizeAreFittedToTheScreenAndItsButtonsStayOnIt)
+{
+    const juce::Rectangle<int> screenArea (0, 0, FirstUseScreen::pageWidth, FirstUseScreen::pageHeight);
+    const juce::Colour colours[] = { juce::Colours::orange, juce::Colours::teal, juce::Colours::purple };
+    for (const auto& [width, height] : { std::pair { 4096, 4096 }, { 1200, 300 }, { 280, 150 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        auto band = attachBand ("torvane", 100);
+        juce::StringArray names;
+        for (int i = 0; i < 3; ++i)
+        {
+            names.add ("fu-" + juce::String (i) + ".png");
+            writePicture (names[i], pngOf (colours[i], width, height));
+        }
+        FirstUseScreen screen (nullptr, pictures (names));
+        ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 20000, 5, true));
+        ASSERT_EQ (screen.getPreparedItemCount(), 3);
+        screen.showPage (0);
+        for (int page = 0; page < 3; ++page)
+        {
+            SCOPED_TRACE (page);
+            EXPECT_EQ (screen.getLocalBounds(), screenArea);
+            const auto& image = screen.getPageImage (page);
+            EXPECT_EQ (image.getBounds(), screenArea) << "drawn as it stands, never scaled on a paint";
+            EXPECT_EQ (image.getPixelAt (screenArea.getCentreX(), screenArea.getCentreY()), colours[page]);
+            for (auto* button : { &screen.getBackButton(), &screen.getNextButton(), &screen.getLoginButton() })
+                if (button->isVisible())
+                {
+                    EXPECT_TRUE (screenArea.contains (button->getBoundsInParent())) << button->getButtonText();
+                }
+            if (page < 2)
+                click (screen.getNextButton());
+        }
+        detach();
+    }
+}
+
+// A panel that names more pictures than a screen takes is refused whole, before anything is
+// fetched: the pictures of a set are bounded in all, not only one by one.
+TEST_F (FirstUseScreenTest, APanelOfMorePicturesThanTakenShowsNone)
+{
+    attachBand ("torvane", 100);
+    writePicture ("fu-0.png", pngOf (juce::Colours::teal));
+    juce::StringArray names;
+    for (int i = 0; i <= FirstUseScreen::maxPictures; ++i)
+        names.add ("fu-0.png");
+    FirstUseScreen screen (nullptr, pictures (names));
+    ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 20000, 5, true));
+    EXPECT_EQ (screen.getPreparedItemCount(), 0);
+    EXPECT_EQ (screen.getNumChildComponents(), 4) << "only the buttons";
 }
 
 // Alt+F4 while a picture is shown is the screen's own key (it closes the pictures); F4 alone is

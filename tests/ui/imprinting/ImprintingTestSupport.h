@@ -29,12 +29,13 @@ struct RecordingOwner : ImprintingOwner
     void selectBodyTab (const juce::String& name) override { tabs.add (name); }
     void showFactoryResetButton() override { ++resetButtonShown; }
     void bringToFront() override { ++broughtToFront; }
+    void showProgramMenu() override { ++programMenus; }
 
     juce::String status;
     float progress = -1.0f;
     std::vector<std::unique_ptr<WebException>> posted;
     juce::StringArray alerts, tabs;
-    int alertAnswer = 0, retries = 0, factoryResets = 0, helps = 0, resetButtonShown = 0, broughtToFront = 0;
+    int alertAnswer = 0, retries = 0, factoryResets = 0, helps = 0, resetButtonShown = 0, broughtToFront = 0, programMenus = 0;
 };
 
 /** What the bands' model did with one-time tokens, shared by the test and the model. */

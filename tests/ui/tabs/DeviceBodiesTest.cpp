@@ -53,6 +53,17 @@ protected:
             rows.add (body.getSideNavButton (i)->getName() + " -> " + body.getTab (i)->getName());
         return rows;
     }
+
+    /** The tabbed body a kind's row makes in `theme` (with no device). */
+    static std::unique_ptr<TabbedBody> bodyOf (const char* kind, const VornTheme* theme)
+    {
+        auto body = DeviceFamilies::makeBody (DeviceFamilies::ofKind (kind), theme, nullptr);
+        auto* tabbed = dynamic_cast<TabbedBody*> (body.get());
+        if (tabbed == nullptr)
+            return nullptr;
+        body.release();
+        return std::unique_ptr<TabbedBody> (tabbed);
+    }
 };
 } // namespace
 
@@ -82,21 +93,50 @@ TEST_F (BodyTest, EachFamilyHasItsTabsInOrder)
     EXPECT_TRUE (DeviceFamilies::ofKind ("Zylbase").tabs (false).empty());
 
     const auto* band = findTheme ("torvane");
-    TorvaneBody torvane (band);
-    OstrelBody ostrel (band);
-    KestrowBody kestrow (findTheme ("original"));
-    DalritBody dalrit (findTheme ("original"), nullptr);
-    EXPECT_EQ (describe (torvane), wristband);
-    EXPECT_EQ (describe (ostrel), wristband);
-    EXPECT_EQ (describe (kestrow), watch);
-    EXPECT_EQ (describe (dalrit), shoeSensor);
-    EXPECT_EQ (torvane.getName(), "torvane");
-    EXPECT_EQ (ostrel.getName(), "Torvane");
+    const auto torvane = bodyOf ("Torvane", band), ostrel = bodyOf ("Torvane SE", band);
+    const auto kestrow = bodyOf ("Kestrow", findTheme ("original")), dalrit = bodyOf ("Dalrit", findTheme ("original"));
+    ASSERT_TRUE (torvane != nullptr && ostrel != nullptr && kestrow != nullptr && dalrit != nullptr);
+    EXPECT_EQ (describe (*torvane), wristband);
+    EXPECT_EQ (describe (*ostrel), wristband);
+    EXPECT_EQ (describe (*kestrow), watch);
+    EXPECT_EQ (describe (*dalrit), shoeSensor);
+    EXPECT_EQ (torvane->getName(), "torvane");
+    EXPECT_EQ (ostrel->getName(), "Torvane");
     // The first tab shows at once.
-    EXPECT_EQ (torvane.getBodyName(), "dailygoal");
-    EXPECT_EQ (dalrit.getBodyName(), "profile");
-    EXPECT_EQ (dalrit.findBody ("calibrate"), dalrit.getTab (2));
-    EXPECT_EQ (torvane.findBody ("calibrate"), nullptr);
+    EXPECT_EQ (torvane->getBodyName(), "dailygoal");
+    EXPECT_EQ (dalrit->getBodyName(), "profile");
+    EXPECT_EQ (dalrit->findBody ("calibrate"), dalrit->getTab (2));
+    EXPECT_EQ (torvane->findBody ("calibrate"), nullptr);
+}
+
+namespace
+{
+std::unique_ptr<LinkoraTab> makeCountingTab (const VornTheme* theme, const TabEntry& entry)
+{
+    return std::make_unique<CountingTab> (theme, entry.tabName);
+}
+} // namespace
+
+// A family's row is the one source of its body's tabs: a row that lists other tabs gets a body
+// with exactly those, in the row's order, whatever the family.
+TEST_F (BodyTest, EachBodyShowsTheTabsItsRowLists)
+{
+    const std::string listed = "MainWindow::laps -> first, MainWindow::profile -> second";
+    for (const auto& family : DeviceFamilies::knownKinds())
+    {
+        if (family.makeBody == nullptr)
+            continue;  // the charger's body has bays, no tabs
+        SCOPED_TRACE (family.kindName);
+        DeviceFamily changed = family;
+        changed.tabs = [] (bool) {
+            return std::vector<TabEntry> { { "MainWindow::laps", "first", makeCountingTab },
+                                           { "MainWindow::profile", "second", makeCountingTab } };
+        };
+        auto body = DeviceFamilies::makeBody (changed, findTheme (family.themeName), nullptr);
+        auto* tabbed = dynamic_cast<TabbedBody*> (body.get());
+        ASSERT_NE (tabbed, nullptr);
+        EXPECT_EQ (describe (*tabbed).joinIntoString (", ").toStdString(), listed);
+    }
 }
 
 TEST_F (BodyTest, ShoeSensorUnitReportingAWorkoutLoopGetsTheDisplayTabLast)
@@ -131,18 +171,20 @@ TEST_F (BodyTest, ShoeSensorUnitReportingAWorkoutLoopGetsTheDisplayTabLast)
 TEST_F (BodyTest, SideNavigationLayouts)
 {
     const auto* band = findTheme ("torvane");
-    TorvaneBody torvane (band);
+    const auto torvane = bodyOf ("Torvane", band);
+    ASSERT_NE (torvane, nullptr);
     const int step = band->getSideNavButtonSize().y;
-    for (int i = 0; i < torvane.getNumTabs(); ++i)
-        EXPECT_EQ (torvane.getSideNavButton (i)->getPosition(), juce::Point<int> (0, 1 + i * step)) << i;
+    for (int i = 0; i < torvane->getNumTabs(); ++i)
+        EXPECT_EQ (torvane->getSideNavButton (i)->getPosition(), juce::Point<int> (0, 1 + i * step)) << i;
 
     // The default layout: a hidden button takes no place, the next ones move up.
     const auto* theme = findTheme ("original");
-    KestrowBody watch (theme);
-    watch.getSideNavButton (1)->setVisible (false);
-    watch.layoutSideNav();
-    auto* first = watch.getSideNavButton (0);
-    auto* third = watch.getSideNavButton (2);
+    const auto watch = bodyOf ("Kestrow", theme);
+    ASSERT_NE (watch, nullptr);
+    watch->getSideNavButton (1)->setVisible (false);
+    watch->layoutSideNav();
+    auto* first = watch->getSideNavButton (0);
+    auto* third = watch->getSideNavButton (2);
     EXPECT_EQ (first->getY(), 24);
     EXPECT_EQ (third->getY(), 24 + first->getHeight() + 9);
     EXPECT_EQ (first->getX(), theme->hasSideMenuIcons (first->getName()) ? 9 : 44);
@@ -155,7 +197,9 @@ TEST_F (BodyTest, HooksReachTheTabsThroughTheBodyBase)
 {
     const auto* orange = findTheme ("original");
     const auto* band = findTheme ("torvane");
-    DalritBody dalrit (orange, nullptr);
+    const auto shoeSensor = bodyOf ("Dalrit", orange);
+    ASSERT_NE (shoeSensor, nullptr);
+    auto& dalrit = *shoeSensor;
     BodyComponent& body = dalrit;
 
     body.setTheme (band);

@@ -45,6 +45,8 @@ ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
     : ModalBox ({}, translate ("ButtonText::CANCEL"), translate ("ErrorUpload::send-button"), owner, true), m_error (error)
 {
     setName (applicationName);
+    // The box takes the keys itself, as an alert does; its buttons never hold the focus.
+    setWantsKeyboardFocus (true);
     const int width = getWidth() - 2 * margin;
 
     setUpHeadingLabel (m_heading, makeHeading(), margin, 18, width);
@@ -79,6 +81,11 @@ void ErrorReporterBox::buttonClicked (juce::Button* button)
         send();
     else
         ModalBox::buttonClicked (button);
+}
+
+bool ErrorReporterBox::keyPressed (const juce::KeyPress& key)
+{
+    return answerKey (key);
 }
 
 void ErrorReporterBox::send()

@@ -43,6 +43,9 @@ public:
     juce::Button* getSendButton() const { return getRightButton(); }
 
     void buttonClicked (juce::Button* button) override;
+    /** Return sends, Escape cancels, as the buttons do (and not while a send runs, when both
+        are disabled). */
+    bool keyPressed (const juce::KeyPress& key) override;
     void paintContent (juce::Graphics&) override {}
 
 private:

@@ -166,16 +166,6 @@ void VornAlertBox::paintIconAndText (juce::Graphics& g, int top) const
 
 bool VornAlertBox::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::returnKey && m_returnKeyAnswers && getRightButton() != nullptr)
-    {
-        getRightButton()->triggerClick();
-        return true;
-    }
-    if (key == juce::KeyPress::escapeKey && getMiddleButton() != nullptr)
-    {
-        getMiddleButton()->triggerClick();
-        return true;
-    }
-    return false;
+    return answerKey (key, m_returnKeyAnswers);
 }
 } // namespace Linkora

@@ -54,6 +54,7 @@ FirstUseScreen::FirstUseScreen (ScreenHost* host, PictureSource source)
     : juce::Thread ("first use screen"), m_host (host), m_source (std::move (source)), m_self (this)
 {
     setName ("First Use Screen");
+    setSize (pageWidth, pageHeight);
     setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
     getProperties().set ("radius", 10.0);
     addToDesktop (0);
@@ -98,6 +99,13 @@ juce::Button& FirstUseScreen::getBackButton() const { return *m_back; }
 juce::Button& FirstUseScreen::getNextButton() const { return *m_next; }
 juce::Button& FirstUseScreen::getLoginButton() const { return *m_login; }
 juce::Button& FirstUseScreen::getCloseSpot() const { return *m_close; }
+
+const juce::Image& FirstUseScreen::getPageImage (int index) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (index >= 0 && index < (int) m_pages.size());
+    return m_pages[(size_t) index]->getImage();
+}
 
 //==============================================================================
 void FirstUseScreen::run()
@@ -159,24 +167,34 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
     const auto addresses = m_source.addressesFor (*device);
     if (addresses.isEmpty())
         return true;
+    const auto refuse = [] (const juce::String& refusal) {
+        LK_LOG (LogWarning, "first-use picture refused: %s\n", refusal.toRawUTF8());
+        LK_LOG (LogDebug, "Invalid first-use screen PNG data received. Aborting.\n");
+        return true;
+    };
+    if (addresses.size() > maxPictures)
+        return refuse ("the panel names " + juce::String (addresses.size()) + " pictures, more than "
+                       + juce::String (maxPictures));
 
     // Every request is queued before the first is awaited; the handles drop (cancel) them
     // whichever way this ends, before the bodies they write into go (declared first).
+    PictureDownloadStream::SetAllowance allowance (maxSetBytes);
     std::vector<std::unique_ptr<PictureDownloadStream>> bodies;
     std::vector<HttpRequestHandle> requests;
     const HttpServers servers;
     for (const auto& address : addresses)
     {
-        bodies.push_back (std::make_unique<PictureDownloadStream>());
+        bodies.push_back (std::make_unique<PictureDownloadStream> (OutsidePicture::maxBytes, &allowance));
         requests.push_back (servers.createRequestForUrl (address, bodies.back().get()));
         if (requests.back())
             requests.back()->send();
     }
 
-    // Decoded here, off the message thread and without its lock: a picture takes as long as
-    // it takes, and one that cannot be decoded ends the pictures (a download that failed
-    // leaves none).
-    std::vector<juce::Image> decoded;
+    // Decoded and fitted to the page here, off the message thread and without its lock: a
+    // picture takes as long as it takes. Only the page stays; the body and the full picture
+    // go before the next one. One that cannot be decoded ends the pictures (a download that
+    // failed leaves none).
+    std::vector<juce::Image> pages;
     for (size_t i = 0; i < requests.size(); ++i)
     {
         auto& request = requests[i];
@@ -187,30 +205,31 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
                 return false;
         }
         juce::String refusal;
-        if (request && bodies[i]->wasRefused())
+        if (request && bodies[i]->passedTheSetAllowance())
+            refusal = "the pictures' bodies together are larger than " + juce::String ((juce::int64) allowance.getLimit()) + " bytes";
+        else if (request && bodies[i]->wasRefused())
             refusal = "its body is larger than " + juce::String ((juce::int64) bodies[i]->getLimit()) + " bytes";
         else if (! request || request->hasFailed())
             return true;
-        juce::Image picture;
+        juce::Image page;
         if (refusal.isEmpty())
         {
             // A "file:" address is read at once, into the request's own body.
             const auto& own = request->getResponseBody();
             const bool streamed = bodies[i]->getDataSize() > 0;
-            picture = OutsidePicture::decodePng (streamed ? bodies[i]->getData() : own.getData(),
-                                                 streamed ? bodies[i]->getDataSize() : own.getSize(), &refusal);
+            page = OutsidePicture::fitted (OutsidePicture::decodePng (streamed ? bodies[i]->getData() : own.getData(),
+                                                                      streamed ? bodies[i]->getDataSize() : own.getSize(), &refusal),
+                                           pageWidth, pageHeight);
         }
-        if (! picture.isValid())
-        {
-            LK_LOG (LogWarning, "first-use picture refused: %s\n", refusal.toRawUTF8());
-            LK_LOG (LogDebug, "Invalid first-use screen PNG data received. Aborting.\n");
-            return true;
-        }
-        decoded.push_back (picture);
+        if (! page.isValid())
+            return refuse (refusal);
+        pages.push_back (page);
+        request.reset();
+        bodies[i].reset();
         if (threadShouldExit())
             return false;
     }
-    pictures = std::move (decoded);
+    pictures = std::move (pages);
     return true;
 }
 
@@ -246,8 +265,9 @@ void FirstUseScreen::showPage (int index)
     if (m_currentPage >= 0 && m_currentPage < count && m_currentPage != index)
         juce::Desktop::getInstance().getAnimator().fadeOut (m_pages[(size_t) m_currentPage].get(), 200);
     m_currentPage = index;
+    // The screen keeps its size: each page was fitted to it when it was decoded.
     auto& page = *m_pages[(size_t) index];
-    setSize (page.getWidth(), page.getHeight());
+    page.setBounds (getLocalBounds());
     page.setAlpha (1.0f);
     page.setVisible (true);
     page.toBack();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pictures/OutsidePicture.h"
 #include "ui/screens/PreparingBox.h"
 #include "ui/toolkit/ModalBox.h"
 
@@ -22,9 +23,16 @@ class VornBlackButton;
     configuration's first-use panel names for the device, with BACK and NEXT, and on the last
     picture LOGIN (the member page) and a close spot.
 
+    The screen keeps the size the pictures are made for (pageWidth x pageHeight), so BACK and
+    NEXT stay where they belong: a picture of another size is fitted to it, once, when it is
+    decoded. The set is bounded in all, not only picture by picture: at most maxPictures,
+    whose bodies together have at most maxSetBytes, and each kept only at the page's size
+    (a 4096 x 4096 picture is 64 MiB decoded, its page 0.6 MiB).
+
     A thread of its own ("first use screen") waits for the configuration (at most 10 s),
-    fetches the pictures through the HTTP worker and decodes them with the checked decoder
-    (ui/pictures/OutsidePicture.h), never holding the message-manager lock; it hands them to
+    fetches the pictures through the HTTP worker and decodes and fits them one by one with the
+    checked decoder (ui/pictures/OutsidePicture.h), never holding the message-manager lock and
+    dropping each body and full-size picture before the next; it hands the pages to
     the screen by an asynchronous call that finds the screen only while it exists, and stops
     waiting as soon as it is told to end. The window runs the screen once the download has
     finished with at least one picture; a download that failed, or a picture refused, leaves
@@ -58,6 +66,12 @@ public:
 
     static constexpr int configWaitMs = 10000;
     static constexpr int lookAgainMs = 100;
+    /** The size of the screen and of every page. */
+    static constexpr int pageWidth = 560;
+    static constexpr int pageHeight = 300;
+    /** The most pictures a panel may name, and what their bodies may have together. */
+    static constexpr int maxPictures = 64;
+    static constexpr size_t maxSetBytes = 4 * OutsidePicture::maxBytes;
 
     int runModal() override;
     void showPage (int index);
@@ -65,6 +79,8 @@ public:
     bool isPrepared() const override { return m_downloadFinished.load (std::memory_order_acquire); }
     int getPreparedItemCount() const override { return isPrepared() ? (int) m_pages.size() : 0; }
     int getCurrentPageIndex() const { return m_currentPage; }
+    /** The page of a picture as it is drawn (pageWidth x pageHeight); message thread. */
+    const juce::Image& getPageImage (int index) const;
 
     juce::Button& getBackButton() const;
     juce::Button& getNextButton() const;
@@ -78,8 +94,8 @@ public:
 private:
     void run() override;
     void timerCallback() override;
-    /** Downloads and decodes the pictures (none when one failed); false when the thread was
-        told to end meanwhile. Download thread. */
+    /** Downloads, decodes and fits the pictures to the page (none when one failed); false
+        when the thread was told to end meanwhile. Download thread. */
     bool download (std::vector<juce::Image>& pictures);
     /** Sends decoded pictures to the screen, if it still exists when they arrive. */
     void handOver (std::vector<juce::Image> pictures);

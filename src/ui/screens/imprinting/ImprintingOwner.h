@@ -39,5 +39,8 @@ public:
     virtual void showFactoryResetButton() = 0;
     /** Brings the window forward without taking the keyboard focus. */
     virtual void bringToFront() = 0;
+    /** Opens the program's menu (About, Settings, Report, Restore, Quit) at the pointer, as a
+        right click on the window's header does. */
+    virtual void showProgramMenu() = 0;
 };
 } // namespace Linkora

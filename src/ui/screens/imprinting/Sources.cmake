@@ -5,6 +5,7 @@ target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FirstUseScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HelpPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImprintBattery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImprintMenuHotSpot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImprintMenuLookAndFeel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImprintStateCommit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImprintingPage.cpp

@@ -1,6 +1,7 @@
 #include "TorvaneImprintingScreen.h"
 #include "CarePage.h"
 #include "HelpPage.h"
+#include "ImprintMenuHotSpot.h"
 #include "ImprintBattery.h"
 #include "PersonalizePage.h"
 #include "WelcomePage.h"
@@ -48,8 +49,7 @@ TorvaneImprintingScreen::TorvaneImprintingScreen (std::unique_ptr<ImprintingOwne
     : ImprintingScreen ("tv_tours_bg_png"), m_owner (std::move (owner))
 {
     jassert (m_owner != nullptr);
-    m_menuHotSpot = std::make_unique<InvisibleButton>();
-    m_menuHotSpot->setName ("imprint-menu");
+    m_menuHotSpot = std::make_unique<ImprintMenuHotSpot> ([this] { m_owner->showProgramMenu(); });
     m_menuHotSpot->setBounds (20, 27, 42, 15);
     m_menuHotSpot->addListener (this);
     addAndMakeVisible (*m_menuHotSpot);

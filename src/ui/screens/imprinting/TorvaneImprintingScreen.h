@@ -12,7 +12,7 @@
 
 namespace Linkora
 {
-class InvisibleButton;
+class ImprintMenuHotSpot;
 class TorvaneDevice;
 class TourPage;
 
@@ -101,7 +101,7 @@ private:
     unsigned int m_state = fresh;
     std::vector<TourPage*> m_tourPages;
     juce::String m_token;
-    std::unique_ptr<InvisibleButton> m_menuHotSpot;
+    std::unique_ptr<ImprintMenuHotSpot> m_menuHotSpot;
     bool m_done = false;
     TokenRequest m_tokenRequest;
     ImprintStateCommit m_commit;

@@ -28,8 +28,7 @@ std::unique_ptr<BodyComponent> createDeviceBody (Device& device, const VornTheme
     if (theme == nullptr)
         if (const auto* known = DeviceFamilies::findKind (kind))
             theme = findTheme (known->themeName);
-    const auto& family = DeviceFamilies::ofKind (kind);
-    return family.makeBody != nullptr ? family.makeBody (theme, &device) : nullptr;
+    return DeviceFamilies::makeBody (DeviceFamilies::ofKind (kind), theme, &device);
 }
 
 std::unique_ptr<BodyComponent> createBodyFor (const juce::String& kindName, const VornTheme* theme, Device* device)

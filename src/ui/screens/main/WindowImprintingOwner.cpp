@@ -5,6 +5,7 @@
 #include "SitRepRouter.h"
 #include "WindowCommands.h"
 #include "WindowFrame.h"
+#include "ui/screens/tray/TrayMenuController.h"
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BodyComponent.h"
 
@@ -38,4 +39,5 @@ void WindowImprintingOwner::showFactoryResetButton()
 }
 
 void WindowImprintingOwner::bringToFront() { m_window.toFront (false); }
+void WindowImprintingOwner::showProgramMenu() { TrayMenuController::getInstance()->showMenu(); }
 } // namespace Linkora

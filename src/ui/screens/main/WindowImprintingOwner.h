@@ -23,6 +23,7 @@ public:
     void selectBodyTab (const juce::String& name) override;
     void showFactoryResetButton() override;
     void bringToFront() override;
+    void showProgramMenu() override;
 
 private:
     MainWindow& m_window;

@@ -61,6 +61,10 @@ TEST (CalibrationDistance, BoundsAcceptTheirEndsAndRefusalsNameTheBoundThatRefus
     const auto notANumber = translate ("Calibration::distance-not-a-number");
     ASSERT_NE (notANumber, outOfRange);
     ASSERT_TRUE (notANumber.contains ("not a number")) << notANumber;
+    // An empty entry (the entry drops letters, so "abc" leaves it empty) is no short distance.
+    const auto missing = translate ("Calibration::distance-missing");
+    ASSERT_NE (missing, "Calibration::distance-missing") << "the catalogue has no text for it";
+    ASSERT_TRUE (missing.contains ("No distance")) << missing;
     const auto atLeast = [] (const char* key, const char* placeholder, const juce::String& number) {
         return translate (key).replace (placeholder, number);
     };
@@ -81,7 +85,6 @@ TEST (CalibrationDistance, BoundsAcceptTheirEndsAndRefusalsNameTheBoundThatRefus
         // The relative bound refused it: that bound is named, not the option's 0.5.
         { "1.7", CalibrateManager::miles, '.', false, atLeastMiles ("1.80") },
         { "1.79", CalibrateManager::miles, '.', false, atLeastMiles ("1.80") },
-        { "", CalibrateManager::miles, '.', false, atLeastMiles ("1.80") },
         // The unnamed unit counts as miles and says so, instead of an empty message.
         { "1", CalibrateManager::unnamed, '.', false, atLeastMiles ("1.80") },
         // Kilometres and metres name the bound in their unit, rounded up so the number shown is accepted.
@@ -98,6 +101,10 @@ TEST (CalibrationDistance, BoundsAcceptTheirEndsAndRefusalsNameTheBoundThatRefus
         { "1.2.3", CalibrateManager::miles, '.', false, notANumber },
         { ",", CalibrateManager::kilometres, ',', false, notANumber },
         { "3,5", CalibrateManager::miles, ',', true, {} },
+        // Nothing typed: said so, not called too short.
+        { "", CalibrateManager::miles, '.', false, missing },
+        { "", CalibrateManager::metres, ',', false, missing },
+        { "  ", CalibrateManager::kilometres, '.', false, missing },
     };
     for (const auto& c : cases)
     {

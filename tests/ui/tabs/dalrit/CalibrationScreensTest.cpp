@@ -154,8 +154,8 @@ TEST_F (CalibrationScreensTest, ARunCalibratedThroughBothStepsReachesTheRecordAn
     EXPECT_FALSE (step1.getNextButton().isEnabled());
 }
 
-// A refusal stores nothing and says why; a unit that makes the typed number acceptable takes
-// the message away; BACK finds step 1 as it was left.
+// A refusal stores nothing and says why (an empty entry: that the distance is missing); a unit
+// that makes the typed number acceptable takes the message away; BACK finds step 1 as it was left.
 TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoice)
 {
     ASSERT_NE (plugInCalibrationUnit(), nullptr);
@@ -186,6 +186,17 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_FALSE (step2.getMessage().isVisible());
     EXPECT_TRUE (step2.getHeader().getText().contains (kilometres)) << step2.getHeader().getText();
     run->setUnits (CalibrateManager::miles);
+
+    // Letters typed are dropped, so "abc" leaves the entry empty: the distance is said to be
+    // missing, not too short.
+    auto& entry = step2.getDistanceEntry();
+    entry.setText ({}, false);
+    typeText (entry, entry, "abc");
+    EXPECT_EQ (entry.getText(), "");
+    click (step2, step2.getApplyButton());
+    EXPECT_EQ (tab.getCurrentStep(), 1);
+    EXPECT_EQ (step2.getMessage().getText(), translate ("Calibration::distance-missing"));
+    EXPECT_EQ (sensor->getFirstValidRunIndex(), -1);
 
     click (step2, step2.getBackButton());
     EXPECT_EQ (tab.getCurrentStep(), 0);

@@ -1,4 +1,5 @@
 #include "WristbandTabFixture.h"
+#include "../../UiTestSupport.h"
 
 #include "core/Language.h"
 #include "core/SitRep.h"
@@ -12,6 +13,25 @@
 
 namespace Linkora::Test
 {
+namespace
+{
+/** The message lies whole in the tab, and no other control shown there (the goal ring, the
+    field, its button, the caption, the celebration's choices) crosses it. */
+void expectNothingCrosses (juce::Component& tab, juce::Component& message)
+{
+    SCOPED_TRACE (message.getName() + " at " + message.getBounds().toString());
+    EXPECT_TRUE (tab.getLocalBounds().contains (message.getBounds()));
+    for (auto* other : tab.getChildren())
+    {
+        if (other != &message && other->isVisible())
+        {
+            EXPECT_FALSE (other->getBounds().intersects (message.getBounds()))
+                << other->getName() << " (" << typeid (*other).name() << ") at " << other->getBounds().toString();
+        }
+    }
+}
+} // namespace
+
 TEST_F (WristbandTabTest, GoalTabTakesGoalsFrom100To99999)
 {
     plugIn();
@@ -21,6 +41,20 @@ TEST_F (WristbandTabTest, GoalTabTakesGoalsFrom100To99999)
     {
         EXPECT_EQ (tab.checkGoal (c.goal), c.accepted) << c.goal;
         EXPECT_EQ (tab.getBadGoalLabel().isVisible(), ! c.accepted) << c.goal;
+    }
+}
+
+// The refusal finds room in every catalogue's words: whole in the tab, clear of the goal ring
+// and of every other control.
+TEST_F (WristbandTabTest, GoalRefusalCrossesNothingInAnyLanguage)
+{
+    for (const char* code : { "en", "de", "es", "fr", "pl", "pt_BR", "ru", "ja", "ko", "zh_CN", "zh_TW" })
+    {
+        SCOPED_TRACE (code);
+        const ScopedGettext language (code);
+        TorvaneGoalTab tab (findTheme ("torvane"));
+        EXPECT_FALSE (tab.checkGoal (99));
+        expectNothingCrosses (tab, tab.getBadGoalLabel());
     }
 }
 
@@ -41,12 +75,7 @@ TEST_F (WristbandTabTest, GoalTabRefuses99AndStages150)
         clickAndDeliver (tab.getSaveButton());
         EXPECT_TRUE (tab.getBadGoalLabel().isVisible()) << refused;
         EXPECT_EQ (tab.getBadGoalLabel().getText(), translate ("GoalTab::goal-out-of-range"));
-        // By the field: right under its save button, centred on the goal.
-        const auto message = tab.getBadGoalLabel().getBounds(), save = tab.getSaveButton().getBounds();
-        EXPECT_GE (message.getY(), save.getBottom()) << refused;
-        EXPECT_LE (message.getY(), save.getBottom() + 12) << refused;
-        EXPECT_NEAR (message.getCentreX(), tab.getGoalEditor().getBounds().getCentreX(), 2) << refused;
-        EXPECT_TRUE (tab.getLocalBounds().contains (message)) << refused;
+        expectNothingCrosses (tab, tab.getBadGoalLabel());
         EXPECT_FALSE (written (Keys::stagedFutureGoal));
         EXPECT_EQ (userInfo.mask, 0u);
         EXPECT_TRUE (tab.getSaveButton().isEnabled());

@@ -55,6 +55,10 @@ std::optional<double> CalibrationDistance::readMiles (const juce::String& text, 
 CalibrationDistance::Verdict CalibrationDistance::check (const juce::String& text, int unit, double lowerMiles,
                                                          double upperMiles, juce::juce_wchar point)
 {
+    // Nothing typed (the entry drops letters, so "abc" leaves it empty) is no short distance:
+    // the user is told that the distance is missing.
+    if (text.trim().isEmpty())
+        return { false, translate ("Calibration::distance-missing") };
     const auto miles = readMiles (text, unit, point);
     if (miles.has_value() && *miles >= lowerMiles - slackMiles && *miles <= upperMiles + slackMiles)
         return { true, {} };

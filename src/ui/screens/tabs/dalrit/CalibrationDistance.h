@@ -43,7 +43,7 @@ public:
     /** Checks the text against [lowerMiles, upperMiles] (both ends inside). A refusal below
         the range names the lower bound that refused it, in the workout's unit and rounded up
         to what the entry shows, so that typing the number shown is accepted; text that is no
-        number is refused as such. */
+        number is refused as such, and an empty one as a missing distance. */
     static Verdict check (const juce::String& text, int unit, double lowerMiles, double upperMiles, juce::juce_wchar point);
 
     /** A translated text with its number placeholder ("%.2f", "%.0f") replaced by the value

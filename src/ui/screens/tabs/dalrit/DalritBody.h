@@ -4,12 +4,11 @@
 
 namespace Linkora
 {
-class Device;
-
-/** The shoe-sensor wrist unit's body; the display tab only when `device` (may be null) has a workout loop. */
+/** The shoe-sensor wrist unit's body, with the tabs its family's row lists (the display tab
+    only for a unit with a workout loop). */
 class DalritBody : public DeviceBody
 {
 public:
-    DalritBody (const VornTheme* theme, Device* device);
+    DalritBody (const VornTheme* theme, const std::vector<TabEntry>& tabs);
 };
 } // namespace Linkora

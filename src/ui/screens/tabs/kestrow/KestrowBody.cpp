@@ -1,9 +1,8 @@
 #include "KestrowBody.h"
-#include "KestrowTabs.h"
 
 namespace Linkora
 {
-KestrowBody::KestrowBody (const VornTheme* theme) : DeviceBody (theme, "kestrow", KestrowTabs::tabs())
+KestrowBody::KestrowBody (const VornTheme* theme, const std::vector<TabEntry>& tabs) : DeviceBody (theme, "kestrow", tabs)
 {
     layoutSideNav();
 }

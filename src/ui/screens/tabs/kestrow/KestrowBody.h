@@ -4,12 +4,10 @@
 
 namespace Linkora
 {
-class Device;
-
-/** The GPS sport watch's body. */
+/** The GPS sport watch's body, with the tabs its family's row lists. */
 class KestrowBody : public DeviceBody
 {
 public:
-    explicit KestrowBody (const VornTheme* theme);
+    KestrowBody (const VornTheme* theme, const std::vector<TabEntry>& tabs);
 };
 } // namespace Linkora

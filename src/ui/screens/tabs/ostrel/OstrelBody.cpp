@@ -1,7 +1,6 @@
 #include "OstrelBody.h"
-#include "OstrelTabs.h"
 
 namespace Linkora
 {
-OstrelBody::OstrelBody (const VornTheme* theme) : WristbandBody (theme, "Torvane", OstrelTabs::tabs()) {}
+OstrelBody::OstrelBody (const VornTheme* theme, const std::vector<TabEntry>& tabs) : WristbandBody (theme, "Torvane", tabs) {}
 } // namespace Linkora

@@ -4,12 +4,11 @@
 
 namespace Linkora
 {
-class Device;
-
-/** The second-generation wristband's body, also for Sarkel devices. */
+/** The second-generation wristband's body, also for Sarkel devices, with the tabs its
+    family's row lists. */
 class OstrelBody : public WristbandBody
 {
 public:
-    explicit OstrelBody (const VornTheme* theme);
+    OstrelBody (const VornTheme* theme, const std::vector<TabEntry>& tabs);
 };
 } // namespace Linkora

@@ -27,6 +27,8 @@ constexpr juce::uint32 textColour = 0xff333333;
 constexpr int celebrationGroup = 3;
 constexpr unsigned int celebrationOff = 0, celebrationOn = 2;
 constexpr const char* outOfRangeKey = "GoalTab::goal-out-of-range";
+/** The refusal's distance from the tab's right edge. */
+constexpr int messageRightMargin = 40;
 
 ThreeSlice savedSlices (bool down)
 {
@@ -113,11 +115,11 @@ bool TorvaneGoalTab::checkGoal (juce::int64 value)
     if (value < minimumGoal || value > maximumGoal)
     {
         showMessage (*m_badGoalLabel, outOfRangeKey);
-        // Under the field and its button, where the eye is when the goal is refused.
+        // In the tab's bottom-right corner, below the goal ring: under the save button the
+        // text ran across the ring. A text wider than the room keeps to the tab's left edge.
         const int width = m_badGoalLabel->getWidth();
-        m_badGoalLabel->setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - width),
-                                                          m_goalEditor->getBounds().getCentreX() - width / 2),
-                                            m_saveButton->getBottom() + 6);
+        m_badGoalLabel->setTopLeftPosition (juce::jmax (0, getWidth() - width - messageRightMargin),
+                                            getHeight() - m_badGoalLabel->getHeight());
         return false;
     }
     m_badGoalLabel->setVisible (false);

@@ -1,7 +1,6 @@
 #include "TorvaneBody.h"
-#include "TorvaneTabs.h"
 
 namespace Linkora
 {
-TorvaneBody::TorvaneBody (const VornTheme* theme) : WristbandBody (theme, "torvane", TorvaneTabs::tabs()) {}
+TorvaneBody::TorvaneBody (const VornTheme* theme, const std::vector<TabEntry>& tabs) : WristbandBody (theme, "torvane", tabs) {}
 } // namespace Linkora

@@ -4,12 +4,10 @@
 
 namespace Linkora
 {
-class Device;
-
-/** The first-generation wristband's body. */
+/** The first-generation wristband's body, with the tabs its family's row lists. */
 class TorvaneBody : public WristbandBody
 {
 public:
-    explicit TorvaneBody (const VornTheme* theme);
+    TorvaneBody (const VornTheme* theme, const std::vector<TabEntry>& tabs);
 };
 } // namespace Linkora

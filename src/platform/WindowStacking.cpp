@@ -1,0 +1,61 @@
+// The X headers come with JUCE's own view of the connection; they stay inside this file.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "WindowStacking.h"
+
+#include <algorithm>
+
+namespace Linkora::Platform
+{
+namespace
+{
+::Display* display()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+/** The window's ancestor that is a child of the root: the window itself without a window
+    manager, the frame a window manager wrapped it in with one. Stacking is among those. */
+::Window topLevelOf (::Display* display, ::Window window)
+{
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (::XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return window;
+        if (children != nullptr)
+            ::XFree (children);
+        if (parent == 0 || parent == root)
+            return window;
+        window = parent;
+    }
+}
+} // namespace
+
+void stackWindows (const std::vector<void*>& topFirst)
+{
+    auto* connection = display();
+    if (connection == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    std::vector<::Window> order;
+    for (auto* handle : topFirst)
+    {
+        if (handle == nullptr)
+            continue;
+        const auto window = topLevelOf (connection, (::Window) (juce::pointer_sized_uint) handle);
+        if (std::find (order.begin(), order.end(), window) == order.end())
+            order.push_back (window);
+    }
+    if (order.empty())
+        return;
+    // The first goes on top of everything; the rest follow it down in the order given.
+    ::XRaiseWindow (connection, order.front());
+    if (order.size() > 1)
+        ::XRestackWindows (connection, order.data(), (int) order.size());
+    ::XFlush (connection);
+}
+} // namespace Linkora::Platform

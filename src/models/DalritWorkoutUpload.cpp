@@ -156,20 +156,20 @@ int DalritWorkoutUpload::postStep (const juce::String& pin, const juce::String& 
     LK_ROUTINE_END (m_postState);
 }
 
-bool DalritWorkoutUpload::isAccepted (const HttpRequest& request)
+bool DalritWorkoutUpload::isAccepted (HttpRequest& request)
 {
     if (request.getResponseSize() <= 0)
     {
         LK_LOG (LogError, "upload failed: empty response (HTTP %d)\n", request.getStatus());
         return false;
     }
-    const auto answer = request.getResponseXml();
+    const auto answer = request.takeResponseXml();
     const auto status = answer != nullptr ? answer->getChildElementAllSubText ("status", {}).trim() : juce::String();
     if (! request.hasFailed() && status.startsWithIgnoreCase ("success"))
         return true;
     // The answer itself only at debug level: the service may echo what it was sent.
     LK_LOG (LogError, "upload failed:\nHTTP %d, status '%s'\n", request.getStatus(), status.substring (0, 40).toRawUTF8());
-    LK_LOG (LogDebug, "%s\n", request.getResponseText().toRawUTF8());
+    LK_LOG (LogDebug, "%s\n", request.getResponseTextForLog().toRawUTF8());
     return false;
 }
 

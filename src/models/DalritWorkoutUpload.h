@@ -68,7 +68,7 @@ public:
 private:
     int postStep (const juce::String& pin, const juce::String& xml, bool& posted);
     /** Whether a finished request carries an accepted answer (logs a refusal). */
-    static bool isAccepted (const HttpRequest& request);
+    static bool isAccepted (HttpRequest& request);
     /** With option "save-raw", writes "workout.raw" as "workouts.bin" into the session folder. */
     void saveRawWorkouts();
 

@@ -244,6 +244,7 @@ int FirmwareUpdateRoutine::firmwareUpdateRoutine()
         m_moreInfoRequest = getServers().createRequestForUrl (m_moreInfoFile);
         if (m_moreInfoRequest)
         {
+            m_moreInfoRequest->setBodyLimit (BodyLimits::releaseNotes);
             m_moreInfoRequest->send();
             LK_ROUTINE_WAIT_UNTIL (m_state, waitForMoreInfo, m_moreInfoRequest->isDone() || ! isDeviceCurrent());
             if (m_moreInfoRequest->isDone() && ! m_moreInfoRequest->hasFailed())
@@ -447,6 +448,11 @@ bool FirmwareUpdateRoutine::startDownloads()
         LK_LOG (LogInfo, "Downloading firmware: %s - %s\n", path.imageType.toRawUTF8(), path.url.toRawUTF8());
         // The paths stay as they are: a later attempt downloads them again.
         m_downloads.push_back ({ path.imageType, getServers().createRequestForUrl (path.url), path.digest });
+        if (auto& request = m_downloads.back().request)
+        {
+            request->setBodyLimit (BodyLimits::firmwareImage);
+            request->setAnswerForm (AnswerForm::bytes);
+        }
     }
     return true;
 }

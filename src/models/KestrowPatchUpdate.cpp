@@ -139,6 +139,7 @@ int KestrowPatchUpdate::gpsPatchUpdateProtoThread (bool& stop)
         m_request = watch.getServers().createRequestForUrl (m_moreInfoFile);
         if (m_request)
         {
+            m_request->setBodyLimit (BodyLimits::releaseNotes);
             m_request->send();
             LK_ROUTINE_WAIT_UNTIL (m_patchState, waitMoreInfo, watch.pollWhileAttached (m_request) != PollResult::Waiting);
             if (m_request && ! m_request->hasFailed())
@@ -169,6 +170,8 @@ int KestrowPatchUpdate::gpsPatchUpdateProtoThread (bool& stop)
         m_request = watch.getServers().createRequestForUrl (m_url);
         if (! m_request)
             throw new WebException { 0, downloadServiceId, 1, 0 };
+        m_request->setBodyLimit (BodyLimits::gpsPatch);
+        m_request->setAnswerForm (AnswerForm::bytes);
         m_request->send();
 
         LK_ROUTINE_WAIT_UNTIL (m_patchState, waitDownload, watch.pollWhileAttached (m_request) != PollResult::Waiting);

@@ -242,6 +242,7 @@ int KestrowPostSync::updateAttaboyProtoThread()
             m_messageRequest = watch.getServers().createRequestForUrl (address);
             if (! m_messageRequest)
                 LK_ROUTINE_EXIT (m_messageState);
+            m_messageRequest->setBodyLimit (BodyLimits::watchMessages);
             m_messageRequest->send();
         }
     }

@@ -396,7 +396,7 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
     {
         const int status = m_request->getStatus();
         const bool transferFailed = m_request->hasFailed();
-        const auto answer = m_request->getResponseXml();
+        const auto answer = m_request->takeResponseXml();
         if (transferFailed && status != 400 && status != 424)
         {
             LK_LOG (LogError, "HTTP request failed\n");
@@ -416,7 +416,7 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
             else
             {
                 LK_LOG (LogWarning, "workout rejected by server:\n");
-                logText (LogError, kLogSource, __LINE__, (m_request->getResponseText() + "\n\n").toRawUTF8());
+                logText (LogError, kLogSource, __LINE__, (m_request->getResponseTextForLog() + "\n\n").toRawUTF8());
             }
         }
     }
@@ -473,12 +473,12 @@ int KestrowWorkoutUpload::userRecordsProtoThread (const juce::String& pin, bool&
         LK_LOG (LogError, "get user info records\n");
         failed = true;
     }
-    else if (const auto answer = m_recordsRequest->getResponseXml(); answer == nullptr)
+    else if (const auto answer = m_recordsRequest->takeResponseXml(); answer == nullptr)
         LK_LOG (LogError, "empty response to userinfo service\n");
     else if (const auto* allTime = answer->getChildByName ("allTime"); allTime == nullptr)
     {
         LK_LOG (LogError, "userinfo service error:\n");
-        logText (LogError, kLogSource, __LINE__, (m_recordsRequest->getResponseText() + "\n\n").toRawUTF8());
+        logText (LogError, kLogSource, __LINE__, (m_recordsRequest->getResponseTextForLog() + "\n\n").toRawUTF8());
     }
     else
         storeRecords (*allTime);

@@ -79,7 +79,7 @@ int WristbandWebEvents::fetchEvents (juce::uint32& lastCheckTime)
 {
     try
     {
-        return m_webManager.getEventsProtoThread (m_response, m_ok);
+        return m_webManager.getEventsProtoThread (m_response, m_responseParsed, m_ok);
     }
     catch (...)
     {
@@ -105,7 +105,8 @@ int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint
 
     TorvaneAccessTokens::copyIdentityToRequests (m_band, m_webManager);
     m_tokens.requireUdi (text ("::checkWebForChangesProtoThread calling getEventsProtoThread with empty udi").toRawUTF8());
-    m_response.clear();
+    m_response = Json::Value();
+    m_responseParsed = false;
     m_ok = false;
     LK_ROUTINE_CALL (m_checkState, waitEvents, fetchEvents (lastCheckTime));
     lastCheckTime = juce::Time::getMillisecondCounter();
@@ -115,8 +116,9 @@ int WristbandWebEvents::checkWebForChangesProtoThread (bool& changed, juce::uint
         goto finish;
     }
     {
-        Json::Value document;
-        if (! parseOutsideJson (m_response, document))
+        // Parsed by the HTTP worker: the answer's bytes are not read here.
+        const Json::Value& document = m_response;
+        if (! m_responseParsed)
         {
             LK_LOG (1, "ERROR Parsing JSON, HTTP 200\n");
             m_failedChecks.noteFailure (lastCheckTime);

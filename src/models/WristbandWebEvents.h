@@ -89,7 +89,8 @@ private:
 
     int m_checkState = 0, m_eventState = 0;
     bool m_ok = false, m_failed = false;
-    juce::String m_response;
+    Json::Value m_response;
+    bool m_responseParsed = false;
     Json::Value m_events;
     Json::ArrayIndex m_index = 0, m_count = 0;
     juce::String m_eventId;

@@ -39,6 +39,7 @@ public:
         auto request = servers.createRequestForUrl (url);
         if (! request)
             return nullptr;
+        request->setBodyLimit (BodyLimits::configurationDocument);
         request->send();
         return std::unique_ptr<ConfigDownload> (new ConfigHttpDownload (std::move (request)));
     }

@@ -2,6 +2,7 @@
 // message loop and calls shutdown.
 #include "LinkoraApp.h"
 #include "core/StartupSettings.h"
+#include "platform/MemoryReservations.h"
 #include "platform/PrivateFiles.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ JUCE_CREATE_APPLICATION_DEFINE (Linkora::LinkoraApp)
 // an argument cut inside a UTF-8 sequence: the runner gets the checked arguments instead.
 int main (int argc, char* argv[])
 {
+    // Before any thread runs: each would reserve address space of its own for its allocations.
+    Linkora::Platform::boundMemoryReservations();
     // Before anything is written or any thread runs: the files hold tokens and device data.
     Linkora::Platform::keepNewFilesPrivate();
     const auto arguments = Linkora::checkedArguments (argc, argv);

@@ -178,6 +178,7 @@ int SoftwareUpdateRoutine::run()
         m_releaseNotesRequest = getServers().createRequestForUrl (m_moreInfoUrl);
         if (m_releaseNotesRequest)
         {
+            m_releaseNotesRequest->setBodyLimit (BodyLimits::releaseNotes);
             m_releaseNotesRequest->send();
             LK_ROUTINE_WAIT_UNTIL (m_state, waitForReleaseNotes, m_releaseNotesRequest->isDone() || device == nullptr);
             if (device == nullptr)
@@ -282,6 +283,8 @@ bool SoftwareUpdateRoutine::startDownload()
         discardDownload();
         return false;
     }
+    m_request->setBodyLimit (m_installer.hasSize ? BodyLimits::announced (m_installer.size, BodyLimits::softwareInstaller.what)
+                                                 : BodyLimits::softwareInstaller);
     LK_LOG (LogInfo, "Downloading SW update '%s' into '%s'\n", m_installerUrl.toRawUTF8(), m_installerFile.getFullPathName().toRawUTF8());
     m_request->send();
     return true;

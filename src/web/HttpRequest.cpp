@@ -6,16 +6,21 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/LogSecrets.h"
+#include "core/OutsideJson.h"
 #include "core/OutsideXml.h"
 #include "platform/OutsideText.h"
 #include "core/ProcessLocks.h"
 #include "core/TimeHelpers.h"
 
 #include <cstring>
+#include <new>
 
 namespace Linkora
 {
 static constexpr const char* kLogSource = "HttpRequest";
+/** The most header bytes kept of one transfer, redirects included: real answers send a few
+    hundred bytes of headers, and libcurl refuses more than a few hundred KB per answer. */
+static constexpr size_t maxHeaderBytes = 1024 * 1024;
 
 namespace
 {
@@ -107,7 +112,8 @@ std::string HttpRequest::encodeComponent (const std::string& text)
 }
 
 HttpRequest::HttpRequest (const juce::String& urlText, const HttpMethod& m, bool cookie, juce::OutputStream* downloadStream)
-    : method (&m), sendCookie (cookie), url (urlEncode (toStd (urlText))), download (downloadStream)
+    : method (&m), sendCookie (cookie), url (urlEncode (toStd (urlText))), download (downloadStream),
+      bodyLimit (downloadStream != nullptr ? BodyLimits::download : BodyLimits::answer)
 {
 }
 
@@ -241,13 +247,22 @@ void HttpRequest::send()
         if (auto in = file.createInputStream())
         {
             const auto expected = in->getTotalLength();
+            if (expected > bodyLimit.bytes)
+            {
+                overLimit = true;
+                const auto why = describeOverLimit();
+                LK_LOG (LogError, "file: URL refused: %s\n", why.toRawUTF8());
+                finish (false, 404, CURLE_FILESIZE_EXCEEDED, why);
+                return;
+            }
             const auto got = in->readIntoMemoryBlock (responseBody);
             whole = expected >= 0 && (juce::int64) got == expected;
         }
-        if (whole)
+        const char* unprepared = whole ? prepareAnswer() : nullptr;
+        if (whole && unprepared == nullptr)
             finish (true, 200, CURLE_OK, {});
         else
-            finish (false, 404, CURLE_FILE_COULDNT_READ_FILE, "cannot read " + file.getFullPathName());
+            finish (false, 404, CURLE_FILE_COULDNT_READ_FILE, unprepared != nullptr ? juce::String (unprepared) : "cannot read " + file.getFullPathName());
         return;
     }
     HttpThread::getInstance()->addRequest (this);
@@ -281,6 +296,9 @@ bool HttpRequest::configureHandle (CURL* easy)
     // 2.
     libcurl().easy_setopt (easy, CURLOPT_URL, effectiveUrl.c_str());
     libcurl().easy_setopt (easy, CURLOPT_TIMEOUT, 140L);
+    // An answer that declares a body past the limit is refused before its first byte; one that
+    // declares none is stopped by the write callback (appendResponse).
+    libcurl().easy_setopt (easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) bodyLimit.bytes);
     libcurl().easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
     libcurl().easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
     // A redirect may keep or raise the protection the request began with, never drop it:
@@ -410,6 +428,15 @@ size_t HttpRequest::readBody (char* buffer, size_t maxBytes)
 size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal)
 {
     const auto bytes = size * count;
+    if ((juce::int64) bytes > bodyLimit.bytes - bodyBytes)
+    {
+        // Past the limit the transfer ends (libcurl's write error), and what came is let go:
+        // an answer without end costs no more than its limit.
+        overLimit = true;
+        responseBody.reset();
+        return 0;
+    }
+    bodyBytes += (juce::int64) bytes;
     juce::int64 received;
     if (download != nullptr)
     {
@@ -432,6 +459,8 @@ size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count,
 
 bool HttpRequest::appendHeaderBytes (const char* data, size_t bytes)
 {
+    if (bytes > maxHeaderBytes - juce::jmin (maxHeaderBytes, responseHeaders.getSize()))
+        return false;
     responseHeaders.append (data, bytes);
     return redirects.takeHeaderLine (data, bytes);
 }
@@ -451,13 +480,60 @@ juce::int64 HttpRequest::getResponseSize() const
 
 juce::String HttpRequest::getResponseText() const
 {
-    return textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
+    return responseText;
 }
 
-std::unique_ptr<juce::XmlElement> HttpRequest::getResponseXml() const
+juce::String HttpRequest::getResponseTextForLog() const
 {
-    const auto text = textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
-    return parseOutsideXml (text);
+    // The text has no more characters than the body has bytes: a short body is shown whole
+    // without counting the characters of a long one.
+    if (responseBody.getSize() <= (size_t) loggedAnswerLength)
+        return responseText;
+    return responseText.substring (0, loggedAnswerLength) + "... (" + juce::String ((juce::int64) responseBody.getSize()) + " bytes)";
+}
+
+std::unique_ptr<juce::XmlElement> HttpRequest::takeResponseXml()
+{
+    return std::move (responseXml);
+}
+
+const char* HttpRequest::prepareAnswer() noexcept
+{
+    // A body that went to the creator's stream is the creator's to read.
+    if (download != nullptr || answerForm == AnswerForm::bytes)
+        return nullptr;
+    try
+    {
+        responseText = textFromOutside ((const char*) responseBody.getData(), responseBody.getSize());
+        if (answerForm == AnswerForm::xml)
+            responseXml = parseOutsideXml (responseText);
+        else if (answerForm == AnswerForm::json)
+            responseJsonParsed = parseOutsideJson (responseText, responseJson);
+        return nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        dropPreparedAnswer();
+        return "memory ran out while the answer was prepared";
+    }
+    catch (...)
+    {
+        dropPreparedAnswer();
+        return "the answer could not be prepared";
+    }
+}
+
+void HttpRequest::dropPreparedAnswer() noexcept
+{
+    responseText = juce::String();
+    responseXml.reset();
+    responseJson = Json::Value();
+    responseJsonParsed = false;
+}
+
+juce::String HttpRequest::describeOverLimit() const
+{
+    return "the answer is larger than " + juce::String (bodyLimit.bytes) + " bytes, its limit for " + juce::String (bodyLimit.what);
 }
 
 juce::String HttpRequest::getRawResponseHeaders() const

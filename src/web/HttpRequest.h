@@ -28,11 +28,18 @@
 //    it fails at once (status 404) and reads nothing outside the data folder.
 //  - On failure the request carries libcurl's result code and error text
 //    (getCurlResult, getErrorText), e.g. a refused server certificate.
+//  - Every request has a byte limit for its body (BodyLimit.h), checked as the bytes
+//    arrive: a body past it ends the transfer as failed, its bytes dropped.
+//  - The worker prepares the answer before it marks the request done, on its own thread:
+//    the body as text and, when its creator asks (setAnswerForm), parsed as XML or JSON.
+//    The callers, most of them on the message thread, only read what was prepared.
 
+#include "BodyLimit.h"
 #include "HttpMethod.h"
 #include "RedirectCheck.h"
 #include "platform/OutsideText.h"
 
+#include <json/json.h>
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <memory>
@@ -45,6 +52,15 @@ struct curl_mime;
 namespace Linkora
 {
 class HttpThread;
+
+/** What the worker makes of a finished body before the request is done. */
+enum class AnswerForm
+{
+    bytes,   // the body only (firmware, archives)
+    text,    // and the body as text (getResponseText)
+    xml,     // and the text parsed as XML (takeResponseXml)
+    json     // and the text parsed as JSON (getResponseJson)
+};
 
 class HttpRequest
 {
@@ -68,6 +84,14 @@ public:
     void addMetadataPart (const juce::String& text);
     void addBinaryPart (const void* data, size_t size, const juce::String& name);
 
+    /** The most bytes the body may have: a transfer whose body passes it, or whose answer
+        declares a length past it, fails at once. BodyLimits::answer (in memory) or
+        BodyLimits::download (to a stream) unless set. */
+    void setBodyLimit (const BodyLimit& limit) noexcept { bodyLimit = limit; }
+    const BodyLimit& getBodyLimit() const noexcept { return bodyLimit; }
+    /** What the worker prepares from the body (AnswerForm::text unless set). */
+    void setAnswerForm (AnswerForm wanted) noexcept { answerForm = wanted; }
+
     /** "file:" URLs are served at once from the data folder; others go to the worker. */
     void send();
 
@@ -83,11 +107,22 @@ public:
     /** A readable reason for a failed transfer ("" when it succeeded). */
     juce::String getErrorText() const;
 
+    /** The body passed its limit; the transfer failed for it and its bytes were dropped. */
+    bool exceededBodyLimit() const noexcept { return isDone() && overLimit; }
+
     juce::int64 getResponseSize() const;
+    /** The body as text, as the worker prepared it ("" for AnswerForm::bytes). */
     juce::String getResponseText() const;
+    /** The same text for a log line: at most loggedAnswerLength characters, and when it is
+        longer, its length. */
+    juce::String getResponseTextForLog() const;
     const juce::MemoryBlock& getResponseBody() const noexcept { return responseBody; }
-    /** The body parsed as XML: the top element, or none when it does not parse. */
-    std::unique_ptr<juce::XmlElement> getResponseXml() const;
+    /** AnswerForm::xml: the top element the worker parsed, handed over to the first caller;
+        none when the body did not parse (or was taken already). */
+    std::unique_ptr<juce::XmlElement> takeResponseXml();
+    /** AnswerForm::json: the body parsed as JSON; null when it did not parse. */
+    const Json::Value& getResponseJson() const noexcept { return responseJson; }
+    bool hasResponseJson() const noexcept { return responseJsonParsed; }
     /** Values of every header of that name in the final answer, joined with ", ". */
     juce::String getResponseHeader (const juce::String& name) const;
     /** Every header line received (all answers of a redirect chain), as received. */
@@ -121,6 +156,9 @@ public:
     /** Percent-encoding of one query component (name or value). */
     static std::string encodeComponent (const std::string& text);
 
+    /** The most characters of an answer that a log line shows (getResponseTextForLog). */
+    static constexpr int loggedAnswerLength = 16 * 1024;
+
     // Public flags, which callers read directly. Written by the worker
     // (release) before `done`; read by pollers after they saw `done` (acquire).
     std::atomic<bool> done { false };
@@ -143,6 +181,13 @@ private:
     bool appendHeaderBytes (const char* data, size_t bytes);
     /** Worker only: marks the transfer ended. */
     void finish (bool success, int httpStatus, int curlCode, const juce::String& errorText);
+    /** Worker only, once the body is complete and before finish(), without the queue lock:
+        makes the text and the parsed document of the answer form. Never throws: a failure
+        (memory running out) leaves the answer empty and is answered as its reason (else none). */
+    const char* prepareAnswer() noexcept;
+    void dropPreparedAnswer() noexcept;
+    /** The log line's text of a body past its limit. */
+    juce::String describeOverLimit() const;
     /** Value of a header over the final answer or over the whole chain. */
     juce::String collectHeader (const juce::String& name, bool wholeChain) const;
 
@@ -177,6 +222,15 @@ private:
     curl_mime* form = nullptr;
     juce::MemoryBlock responseBody;
     juce::OutputStream* download;
+    BodyLimit bodyLimit;
+    juce::int64 bodyBytes = 0;   // worker only, until done
+    bool overLimit = false;      // written before `done`
+    AnswerForm answerForm = AnswerForm::text;
+    // The prepared answer, written before `done`.
+    juce::String responseText;
+    std::unique_ptr<juce::XmlElement> responseXml;
+    Json::Value responseJson;
+    bool responseJsonParsed = false;
     int bytesReceived = 0;
     int bytesExpected = 0;
     juce::CriticalSection lock;

@@ -7,8 +7,10 @@
 #include "core/ProcessLocks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <mutex>
+#include <new>
 
 namespace Linkora
 {
@@ -20,6 +22,10 @@ namespace
 {
 std::atomic<HttpThread*> theInstance { nullptr };
 std::mutex instanceMutex;
+// Made at start, so that ending a request never needs memory (it may have run out).
+const juce::String workerStopped ("the HTTP worker stopped");
+const juce::String transferNotStarted ("could not prepare the transfer");
+const juce::String transferNotCompleted ("the transfer could not be completed");
 
 long readIntOption (const char* name, long fallback)
 {
@@ -77,6 +83,7 @@ HttpThread::~HttpThread()
 
 bool HttpThread::stop (int timeoutMs)
 {
+    m_stopRequested.store (true);
     // Never juce::Thread::stopThread with a time-out: it kills a thread that is late, and
     // a thread killed inside the queue lock would leave that lock held for ever. The
     // worker checks threadShouldExit at every step of a pass and is woken here, so it
@@ -105,15 +112,42 @@ void HttpThread::addRequest (HttpRequest* request)
 {
     if (request == nullptr)
         return;
-    const juce::ScopedLock queueLock (getHttpQueueLock());
-    for (const auto& entry : m_queue)
-        if (entry->request == request)
+    bool ended = false;
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        for (const auto& entry : m_queue)
+            if (entry->request == request)
+                return;
+        m_queue.push_back (std::make_unique<QueueEntry> (request));
+        if (m_multi != nullptr)
+            libcurl().multi_wakeup (m_multi);
+        else
+            notify();
+        ended = m_hasRun && ! m_serving && ! m_stopRequested.load();
+    }
+    if (ended)
+        restartAfterEnd();
+}
+
+void HttpThread::restartAfterEnd()
+{
+    const std::lock_guard<std::mutex> guard (m_restartMutex);
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (m_serving || m_stopRequested.load() || m_queue.empty())
             return;
-    m_queue.push_back (std::make_unique<QueueEntry> (request));
-    if (m_multi != nullptr)
-        libcurl().multi_wakeup (m_multi);
-    else
-        notify();
+        // From here a thread is on its way: a request queued meanwhile waits for it.
+        m_serving = true;
+    }
+    // The thread that ended stopped serving before its last steps, which follow at once.
+    waitForThreadToExit (restartWaitMs);
+    LK_LOG (LogWarning, "HttpThread had ended: starting it again\n");
+    if (startThread())
+        return;
+    LK_LOG (LogError, "HttpThread could not be started again: the queued requests fail\n");
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    m_serving = false;
+    finishAll();
 }
 
 void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
@@ -160,6 +194,41 @@ bool HttpThread::waitForFirstRequest()
 
 void HttpThread::run()
 {
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        m_serving = true;
+        m_hasRun = true;
+    }
+    try
+    {
+        serve();
+    }
+    catch (...)   // serve() catches every pass's failures; this guards its set-up
+    {
+    }
+    try
+    {
+        if (! m_stopRequested.load())
+            LK_LOG (LogError, "HttpThread ended while the program runs: its queued requests fail, and the next request starts it again\n");
+    }
+    catch (...)   // a log line that cannot be made must not keep the queue from being ended
+    {
+    }
+    CURLM* multi;
+    {
+        // In one hold of the lock: what is queued from now on finds the worker gone and starts it.
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        finishAll();
+        multi = m_multi;
+        m_multi = nullptr;
+        m_serving = false;
+    }
+    if (multi != nullptr)
+        libcurl().multi_cleanup (multi);
+}
+
+void HttpThread::serve()
+{
     // libcurl is opened for the first request, not when the worker starts: the worker starts
     // with the window, and opening libcurl with the libraries it brings then competes with the
     // device plug-ins' loading on the way to the first device look.
@@ -173,7 +242,8 @@ void HttpThread::run()
     LK_LOG (LogDebug, "curl version '%s'\n", curl->version());
     {
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        m_multi = libcurl().multi_init();
+        if (m_multi == nullptr)
+            m_multi = libcurl().multi_init();
     }
     if (m_multi == nullptr)
     {
@@ -183,30 +253,50 @@ void HttpThread::run()
 
     while (! threadShouldExit())
     {
-        serviceQueue();
-        if (threadShouldExit())
-            break;
-        if (performTransfers())
-            continue;
-        if (threadShouldExit())
-            break;
-        // The pass's wait, ended early by socket activity, by libcurl's own timers or by
-        // curl_multi_wakeup (addRequest, cancelRequest, stop). While transfers run it lasts
-        // at most 50 ms; an empty queue has nothing to time, so the worker sleeps until it
-        // is woken. A request queued after this look still wakes it: libcurl keeps the
-        // wake-up until the next poll.
-        int ready = 0;
-        libcurl().multi_poll (m_multi, nullptr, 0, getQueueSize() > 0 ? busyWaitMs : std::numeric_limits<int>::max(), &ready);
+        try
+        {
+            serviceQueue();
+            if (threadShouldExit())
+                break;
+            if (performTransfers())
+                continue;
+            if (threadShouldExit())
+                break;
+            // The pass's wait, ended early by socket activity, by libcurl's own timers or by
+            // curl_multi_wakeup (addRequest, cancelRequest, stop). While transfers run it lasts
+            // at most 50 ms; an empty queue has nothing to time, so the worker sleeps until it
+            // is woken. A request queued after this look still wakes it: libcurl keeps the
+            // wake-up until the next poll.
+            int ready = 0;
+            libcurl().multi_poll (m_multi, nullptr, 0, getQueueSize() > 0 ? busyWaitMs : std::numeric_limits<int>::max(), &ready);
+        }
+        catch (const std::bad_alloc&)
+        {
+            recoverFromFailedPass ("memory ran out");
+        }
+        catch (const std::exception& e)
+        {
+            recoverFromFailedPass (e.what());
+        }
+        catch (...)
+        {
+            recoverFromFailedPass ("an unknown exception");
+        }
     }
+}
 
-    finishAll();
-    CURLM* multi;
+void HttpThread::recoverFromFailedPass (const char* why) noexcept
+{
+    try
     {
-        const juce::ScopedLock queueLock (getHttpQueueLock());
-        multi = m_multi;
-        m_multi = nullptr;
+        LK_LOG (LogError, "HttpThread: a pass failed (%s): the transfers in flight fail\n", why);
     }
-    libcurl().multi_cleanup (multi);
+    catch (...)
+    {
+    }
+    finishAll();
+    // A failure that comes back at once (memory still short) is not retried in a busy loop.
+    wait (busyWaitMs);
 }
 
 void HttpThread::finishAll()
@@ -223,7 +313,7 @@ void HttpThread::finishAll()
             entry.easyHandle = nullptr;
         }
         if (! entry.isCancelled())
-            entry.request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, "the HTTP worker stopped");
+            entry.request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, workerStopped);
         removeEntry (i);
     }
 }
@@ -273,42 +363,55 @@ void HttpThread::serviceQueue()
             removeEntry (i);
             continue;
         }
-        if (entry->easyHandle == nullptr)
-        {
-            CURL* easy = createEasyHandle();
-            auto* request = entry->request;
-            bool configured = false;
-            if (easy != nullptr)
-            {
-                if (m_cookieResetPending.exchange (false))
-                    m_cookie.clear();
-                if (request->sendCookie && ! m_cookie.empty())
-                {
-                    LK_LOG (LogDebug, "cookie: %s\n", m_cookie.c_str());
-                    request->setHeader ("cookie", juce::String::fromUTF8 (m_cookie.c_str()));
-                }
-                configured = request->configureHandle (easy);
-            }
-            if (! configured)
-            {
-                if (easy != nullptr)
-                    libcurl().easy_cleanup (easy);
-                request->finish (false, 0, CURLE_FAILED_INIT, "could not prepare the transfer");
-                removeEntry (i);
-                continue;
-            }
-            libcurl().easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
-            libcurl().easy_setopt (easy, CURLOPT_READDATA, entry);
-            libcurl().easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
-            libcurl().easy_setopt (easy, CURLOPT_WRITEDATA, entry);
-            libcurl().easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
-            libcurl().easy_setopt (easy, CURLOPT_HEADERDATA, entry);
-            libcurl().easy_setopt (easy, CURLOPT_PRIVATE, entry);
-            entry->easyHandle = easy;
-            libcurl().multi_add_handle (m_multi, easy);
-        }
+        if (entry->easyHandle == nullptr && ! startTransfer (i))
+            continue;
         ++i;
     }
+}
+
+bool HttpThread::startTransfer (size_t index)
+{
+    auto* entry = m_queue[index].get();
+    auto* request = entry->request;
+    CURL* easy = nullptr;
+    bool configured = false;
+    try
+    {
+        easy = createEasyHandle();
+        if (easy != nullptr)
+        {
+            if (m_cookieResetPending.exchange (false))
+                m_cookie.clear();
+            if (request->sendCookie && ! m_cookie.empty())
+            {
+                LK_LOG (LogDebug, "cookie: %s\n", m_cookie.c_str());
+                request->setHeader ("cookie", juce::String::fromUTF8 (m_cookie.c_str()));
+            }
+            configured = request->configureHandle (easy);
+        }
+    }
+    catch (...)   // memory running out while the transfer is set up fails this request alone
+    {
+        configured = false;
+    }
+    if (! configured)
+    {
+        if (easy != nullptr)
+            libcurl().easy_cleanup (easy);
+        request->finish (false, 0, CURLE_FAILED_INIT, transferNotStarted);
+        removeEntry (index);
+        return false;
+    }
+    libcurl().easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
+    libcurl().easy_setopt (easy, CURLOPT_READDATA, entry);
+    libcurl().easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
+    libcurl().easy_setopt (easy, CURLOPT_WRITEDATA, entry);
+    libcurl().easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
+    libcurl().easy_setopt (easy, CURLOPT_HEADERDATA, entry);
+    libcurl().easy_setopt (easy, CURLOPT_PRIVATE, entry);
+    entry->easyHandle = easy;
+    libcurl().multi_add_handle (m_multi, easy);
+    return true;
 }
 
 bool HttpThread::performTransfers()
@@ -318,70 +421,108 @@ bool HttpThread::performTransfers()
 
     int left = 0;
     while (CURLMsg* message = libcurl().multi_info_read (m_multi, &left))
-    {
-        if (message->msg != CURLMSG_DONE)
-            continue;
-        CURL* easy = message->easy_handle;
-        const auto result = message->data.result;
-        double totalTime = 0;
-        libcurl().easy_getinfo (easy, CURLINFO_TOTAL_TIME, &totalTime);
-        LK_LOG (LogInfo, "Request took %f seconds, result = %d (%s)\n", totalTime, (int) result, libcurl().easy_strerror (result));
-        long responseCode = 0;
-        libcurl().easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &responseCode);
-        const bool success = result == CURLE_OK && responseCode >= 200 && responseCode < 300;
-        if (! success)
-            LK_LOG (LogError, "response code %d\n", (int) responseCode);
+        if (message->msg == CURLMSG_DONE)
+            completeTransfer (message->easy_handle, (int) message->data.result);
+    return code == CURLM_CALL_MULTI_PERFORM;
+}
 
+void HttpThread::completeTransfer (CURL* easy, int resultCode)
+{
+    const auto result = (CURLcode) resultCode;
+    double totalTime = 0;
+    libcurl().easy_getinfo (easy, CURLINFO_TOTAL_TIME, &totalTime);
+    long responseCode = 0;
+    libcurl().easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &responseCode);
+
+    // 1. Under the lock: the transfer's handle goes; the entry stays queued while its answer is
+    //    prepared, so that a cancel meanwhile hands the request to it instead of destroying it.
+    QueueEntry* entry = nullptr;
+    {
         const juce::ScopedLock queueLock (getHttpQueueLock());
         auto found = std::find_if (m_queue.begin(), m_queue.end(), [easy] (const auto& e) { return e->easyHandle == easy; });
         if (found == m_queue.end())
-            continue;
-        // Taken out of the queue; the entry (and a cancelled request with it) goes at the
-        // end of this step.
-        const std::unique_ptr<QueueEntry> entry = std::move (*found);
-        m_queue.erase (found);
+            return;
+        entry = found->get();
         libcurl().multi_remove_handle (m_multi, easy);
+        libcurl().easy_cleanup (easy);
+        entry->easyHandle = nullptr;
         if (entry->isCancelled())
         {
             // Cancelled after this pass serviced the queue: its canceller has let go of it,
             // so it is destroyed here and never marked done.
-            libcurl().easy_cleanup (easy);
-            continue;
+            m_queue.erase (found);
+            return;
         }
+        if (result == CURLE_FILESIZE_EXCEEDED)
+            entry->request->overLimit = true;
+    }
+
+    // 2. Without the lock: how it went, and the answer prepared.
+    auto* request = entry->request;
+    bool success = result == CURLE_OK && responseCode >= 200 && responseCode < 300;
+    juce::String error;
+    try
+    {
+        LK_LOG (LogInfo, "Request took %f seconds, result = %d (%s)\n", totalTime, (int) result, libcurl().easy_strerror (result));
+        if (! success)
+            LK_LOG (LogError, "response code %d\n", (int) responseCode);
+        if (request->sendCookie)
+            storeCookie (*request);
+        if (result != CURLE_OK)
         {
-            auto* request = entry->request;
-            if (request->sendCookie)
-                storeCookie (*request);
-            juce::String error;
-            if (result != CURLE_OK)
+            if (request->overLimit)
+                error = request->describeOverLimit();
+            else if (entry->failure[0] != 0)
+                error << "the transfer failed: " << entry->failure;
+            else
             {
                 error = libcurl().easy_strerror (result);
                 if (request->redirects.getRefusal().isNotEmpty())
                     error << ": " << request->redirects.getRefusal();
                 else if (request->curlErrorBuffer[0] != 0)
                     error << ": " << juce::String (request->curlErrorBuffer).trim();
-                // The path may carry a PIN and the query an access token: only the scheme
-                // and host go into this clear log line.
-                const std::string& url = request->effectiveUrl;
-                const size_t hostStart = url.find ("://");
-                const size_t pathStart = url.find_first_of ("/?#", hostStart == std::string::npos ? 0 : hostStart + 3);
-                std::string shown = pathStart == std::string::npos ? url : url.substr (0, pathStart) + "/...";
-                if (hostStart != std::string::npos)
-                {
-                    const size_t userInfo = shown.rfind ('@');
-                    if (userInfo != std::string::npos && userInfo > hostStart)
-                        shown.erase (hostStart + 3, userInfo - hostStart - 2);
-                }
-                LK_LOG (LogError, "%s failed: %s\n", shown.c_str(), error.toRawUTF8());
             }
-            else if (! success)
-                error << "HTTP status " << (int) responseCode;
-            libcurl().easy_cleanup (easy);
-            // Last: once `done` is visible the caller may release the request.
-            request->finish (success, (int) responseCode, (int) result, error);
+        }
+        else if (! success)
+            error << "HTTP status " << (int) responseCode;
+        if (const char* unprepared = request->prepareAnswer())
+        {
+            success = false;
+            error = unprepared;
+        }
+        if (! success && error.isNotEmpty() && ! error.startsWith ("HTTP status"))
+        {
+            // The path may carry a PIN and the query an access token: only the scheme and host
+            // go into this clear log line.
+            const std::string& url = request->effectiveUrl;
+            const size_t hostStart = url.find ("://");
+            const size_t pathStart = url.find_first_of ("/?#", hostStart == std::string::npos ? 0 : hostStart + 3);
+            std::string shown = pathStart == std::string::npos ? url : url.substr (0, pathStart) + "/...";
+            if (hostStart != std::string::npos)
+            {
+                const size_t userInfo = shown.rfind ('@');
+                if (userInfo != std::string::npos && userInfo > hostStart)
+                    shown.erase (hostStart + 3, userInfo - hostStart - 2);
+            }
+            LK_LOG (LogError, "%s failed: %s\n", shown.c_str(), error.toRawUTF8());
         }
     }
-    return code == CURLM_CALL_MULTI_PERFORM;
+    catch (...)   // memory running out on the way fails this request alone
+    {
+        success = false;
+        request->dropPreparedAnswer();
+        error = transferNotCompleted;
+    }
+
+    // 3. Under the lock again: done, unless it was cancelled meanwhile (then it goes here).
+    const juce::ScopedLock queueLock (getHttpQueueLock());
+    auto found = std::find_if (m_queue.begin(), m_queue.end(), [entry] (const auto& e) { return e.get() == entry; });
+    if (found == m_queue.end())
+        return;
+    const std::unique_ptr<QueueEntry> finished = std::move (*found);
+    m_queue.erase (found);
+    if (! finished->isCancelled())
+        request->finish (success, (int) responseCode, (int) result, error);   // last: the caller may release it now
 }
 
 void HttpThread::storeCookie (const HttpRequest& request)
@@ -395,40 +536,75 @@ void HttpThread::storeCookie (const HttpRequest& request)
 }
 
 //==============================================================================
+void HttpThread::QueueEntry::noteFailure (const char* what, const char* during) noexcept
+{
+    if (failure[0] == 0)   // the first reason is the one that counts
+        std::snprintf (failure, sizeof (failure), "%s while %s", what, during);
+}
+
+// libcurl calls the callbacks from its C code: no exception may leave them. One that is thrown in
+// them (a download stream's, memory running out) fails the transfer (the callback answers
+// `refused`), and its reason is kept for the request's log line.
+template <typename Body>
+size_t HttpThread::guardCallback (QueueEntry& entry, const char* during, size_t refused, Body&& body) noexcept
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        entry.noteFailure ("memory ran out", during);
+    }
+    catch (const std::exception& e)
+    {
+        entry.noteFailure (e.what(), during);
+    }
+    catch (...)
+    {
+        entry.noteFailure ("an exception", during);
+    }
+    return refused;
+}
+
 size_t HttpThread::readCallback (char* buffer, size_t size, size_t count, void* data)
 {
-    auto* entry = static_cast<QueueEntry*> (data);
-    const juce::ScopedLock queueLock (getHttpQueueLock());
-    if (entry->request == nullptr)
-        return 0;
-    return entry->request->readBody (buffer, size * count);
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the request was sent", CURL_READFUNC_ABORT, [&]() -> size_t {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (entry.request == nullptr)
+            return 0;
+        return entry.request->readBody (buffer, size * count);
+    });
 }
 
 size_t HttpThread::writeCallback (char* bytes, size_t size, size_t count, void* data)
 {
-    auto* entry = static_cast<QueueEntry*> (data);
-    const juce::ScopedLock queueLock (getHttpQueueLock());
-    // A cancelled request's creator may already have let go of its download stream: its bytes
-    // end the transfer instead of reaching that stream.
-    if (entry->isCancelled())
-        return 0;
-    if (entry->request != nullptr)
-    {
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the answer arrived", 0, [&]() -> size_t {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        // A cancelled request's creator may already have let go of its download stream: its bytes
+        // end the transfer instead of reaching that stream.
+        if (entry.isCancelled())
+            return 0;
+        if (entry.request == nullptr)
+            return size * count;
         curl_off_t expected = -1;
-        if (entry->easyHandle != nullptr)
-            libcurl().easy_getinfo (entry->easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-        return entry->request->appendResponse (bytes, size, count, (juce::int64) expected);
-    }
-    return size * count;
+        if (entry.easyHandle != nullptr)
+            libcurl().easy_getinfo (entry.easyHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        return entry.request->appendResponse (bytes, size, count, (juce::int64) expected);
+    });
 }
 
 size_t HttpThread::headerCallback (char* bytes, size_t size, size_t count, void* data)
 {
-    auto* entry = static_cast<QueueEntry*> (data);
-    const juce::ScopedLock queueLock (getHttpQueueLock());
-    if (entry->request == nullptr || size * count == 0)
-        return 0;
-    // 0 ends the transfer before libcurl follows a refused redirect.
-    return entry->request->appendHeaderBytes (bytes, size * count) ? size * count : 0;
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return guardCallback (entry, "the headers arrived", 0, [&]() -> size_t {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (entry.request == nullptr || size * count == 0)
+            return 0;
+        // 0 ends the transfer before libcurl follows a refused redirect.
+        return entry.request->appendHeaderBytes (bytes, size * count) ? size * count : 0;
+    });
 }
 } // namespace Linkora

@@ -26,6 +26,17 @@
 //  - stop() never kills the thread (juce::Thread::stopThread would, when its time-out
 //    runs out, possibly inside the queue lock): the worker checks threadShouldExit at
 //    every step of a pass and is woken, so it ends by itself.
+//  - The worker never ends while the program runs. A failure inside one transfer (an
+//    exception in a callback, memory running out while an answer arrives or is prepared)
+//    fails that request alone, with its log line; no exception unwinds through libcurl's
+//    C frames. A pass that fails anyway fails the transfers in flight and the loop goes on.
+//  - Should the thread still end without stop() (libcurl cannot be had, or it was told to
+//    exit from elsewhere), it logs it and fails its queue, and the next addRequest starts it
+//    again: no request waits for a worker that is gone.
+//  - Each answer is prepared (HttpRequest::prepareAnswer) after its transfer, outside the
+//    queue lock and before the request is marked done; its entry stays queued meanwhile, so
+//    that a cancelRequest from another thread hands the request to the worker instead of
+//    destroying it under it.
 //
 // The polling contract of the resumable web routines needs the number of
 // attached devices. The web layer does not depend on the device layer: the device
@@ -37,6 +48,7 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +63,9 @@ public:
     static HttpThread* getInstance();
     /** Stops the worker (when running) and deletes it (shutdown, tests). */
     static void deleteInstance();
+
+    /** How long a restart waits for the ended thread's last steps. */
+    static constexpr int restartWaitMs = 2000;
 
     ~HttpThread() override;
 
@@ -84,15 +99,29 @@ private:
         explicit QueueEntry (HttpRequest* r) noexcept : request (r) {}
 
         bool isCancelled() const noexcept { return cancelled != nullptr; }
+        /** Keeps why a callback failed: what was thrown, while what (worker only; never allocates). */
+        void noteFailure (const char* what, const char* during) noexcept;
 
         HttpRequest* request;
         std::unique_ptr<HttpRequest> cancelled;
         CURL* easyHandle = nullptr;
+        char failure[160] {};
     };
 
+    /** The worker's life: waits for the first request, opens libcurl and runs passes until
+        told to exit; returns early when libcurl or its multi handle cannot be had. */
+    void serve();
+    /** After a pass failed by an exception: logs it and fails what was in flight. */
+    void recoverFromFailedPass (const char* why) noexcept;
     void serviceQueue();
+    /** Sets up the entry's transfer; false (the request failed, the entry gone) when it could not. */
+    bool startTransfer (size_t index);
     bool performTransfers();
+    /** One finished transfer: its answer prepared outside the lock, then marked done. */
+    void completeTransfer (CURL* easy, int result);
     void finishAll();
+    /** Starts the thread again when it ended without stop() and requests wait. */
+    void restartAfterEnd();
     /** Removes the entry from the queue (queue lock held), after its transfer handle was
         cleaned up; a cancelled request goes with it. */
     void removeEntry (size_t index);
@@ -103,11 +132,18 @@ private:
     /** Sleeps until a request is queued (true) or the thread is told to exit (false). */
     bool waitForFirstRequest();
 
+    /** Runs a callback's body (see the .cpp); what it throws answers `refused`. */
+    template <typename Body>
+    static size_t guardCallback (QueueEntry& entry, const char* during, size_t refused, Body&& body) noexcept;
     static size_t readCallback (char* buffer, size_t size, size_t count, void* entry);
     static size_t writeCallback (char* bytes, size_t size, size_t count, void* entry);
     static size_t headerCallback (char* bytes, size_t size, size_t count, void* entry);
 
     CURLM* m_multi = nullptr;                    // written under the queue lock
+    bool m_serving = false;                      // queue lock: a thread serves (or is starting to)
+    bool m_hasRun = false;                       // queue lock: the thread ran once
+    std::atomic<bool> m_stopRequested { false };
+    std::mutex m_restartMutex;
     std::atomic<bool> m_cookieResetPending { true };
     std::string m_cookie;                        // worker only
     std::vector<std::unique_ptr<QueueEntry>> m_queue;   // queue lock

@@ -3,7 +3,6 @@
 #include "HttpRequest.h"
 #include "WebManagerSupport.h"
 #include "core/LinkoraException.h"
-#include "core/OutsideJson.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "platform/OutsideText.h"
@@ -75,8 +74,6 @@ juce::int64 integralOf (const Json::Value& value, const char* key)
 }
 
 std::string styled (const Json::Value& value) { return Json::StyledWriter().write (value); }
-
-bool parseJson (const juce::String& text, Json::Value& out) { return parseOutsideJson (text, out); }
 
 juce::String responseLine (const juce::String& head, const juce::String& body) { return head + body; }
 } // namespace
@@ -177,7 +174,7 @@ int TorvaneWebManager::runRequest (WebRoutineSlot& slot, bool& success, Prepare&
     static_assert (index < routineCount, "a routine without a row");
     const auto& row = torvaneRoutines[index];
     return runWebRequestFrame<waitPoint> (
-        slot, row, m_servers, std::forward<Prepare> (prepare),
+        slot, row, m_servers, AnswerForm::json, std::forward<Prepare> (prepare),
         [&] (const HttpRequest& request) {
             success = false;
             const WebAnswer answer = readAnswer (request);
@@ -212,7 +209,7 @@ int TorvaneWebManager::runServiceRequest (bool& success, WebCallOutcome& outcome
 
 bool TorvaneWebManager::isParsedAnswer (const WebAnswer& a)
 {
-    LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+    LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
     if (! a.parsed)
     {
         LK_LOG (LogError, "ERROR Parsing JSON\n");
@@ -223,11 +220,9 @@ bool TorvaneWebManager::isParsedAnswer (const WebAnswer& a)
 
 TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& request)
 {
-    WebAnswer answer;
-    answer.status = request.getStatus();
-    answer.body = request.getResponseText();
-    answer.parsed = parseJson (answer.body, answer.json);
-    return answer;
+    // Converted and parsed by the HTTP worker already: nothing of the answer's size is done here.
+    return { request.getStatus(), request.getResponseText(), request.getResponseTextForLog(), request.getResponseJson(),
+             request.hasResponseJson() };
 }
 
 TorvaneWebManager::RequestSpec TorvaneWebManager::withBody (Json::Value variables, const Json::Value& body)
@@ -269,7 +264,8 @@ TorvaneWebManager::Verdict TorvaneWebManager::serviceFailure (const WebAnswer& a
 {
     if (errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
-    handleServiceError (answer.json, slot.request, answer.status, (int) id);
+    // A copy: the answer's document goes with its request, which the handler releases first.
+    handleServiceError (Json::Value (answer.json), slot.request, answer.status, (int) id);
     if (! errorLineFirst)
         LK_LOG (LogError, "HTTP Error %d\n", answer.status);
     return Verdict::failed;
@@ -363,7 +359,7 @@ int TorvaneWebManager::getAccessTokenProtoThread (TokenAnswer& answer, bool& suc
     return runRequest<waitGetAccessToken> (
         success, [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "getAccessTokenProtoThread HTTP %d response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "getAccessTokenProtoThread HTTP %d response\n%s\n", a.status, a.logged.toRawUTF8());
             answer.httpStatus = a.status;
             answer.errorDescription = {};
             if (! a.parsed)
@@ -417,7 +413,7 @@ int TorvaneWebManager::refreshAccessTokenProtoThread (const juce::String& refres
         },
         [&] (const WebAnswer& a) {
             answer.httpStatus = a.status;
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
             if (! a.parsed)
             {
                 LK_LOG (LogError, "refreshAccessTokenProtoThread error parsing JSON\n");
@@ -527,7 +523,7 @@ int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, We
         success,
         [&] { return RequestSpec { m_variables, RequestSpec::Body::payload, payload }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "%s\n", responseLine ("HTTP " + juce::String (a.status) + " response:\n", a.body).toRawUTF8());
+            LK_LOG (LogDebug, "%s\n", responseLine ("HTTP " + juce::String (a.status) + " response:\n", a.logged).toRawUTF8());
             if (a.status >= 200 && a.status < 300)
             {
                 succeed (outcome);
@@ -548,7 +544,7 @@ int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, We
 
 bool TorvaneWebManager::isReadableProfileAnswer (const WebAnswer& a)
 {
-    LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.body + "\n").toRawUTF8());
+    LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " Response: \n" + a.logged + "\n").toRawUTF8());
     if (a.body.isEmpty())
     {
         LK_LOG (LogError, "Response is empty - no JSON to parse. This would happen if the net is down, & DNS fails "
@@ -637,13 +633,7 @@ int TorvaneWebManager::getCPCProfileProtoThread (CpcProfile& profile, bool& succ
             if (a.status == 401)
             {
                 // This service wraps its refusal in a one-element array.
-                auto text = a.body;
-                if (text.startsWith ("["))
-                    text = text.substring (1);
-                if (text.endsWith ("]"))
-                    text = text.dropLastCharacters (1);
-                Json::Value unwrapped;
-                parseJson (text, unwrapped);
+                const auto& unwrapped = a.json.isArray() && a.json.size() == 1 ? a.json[0] : a.json;
                 const char* errorKey = isString (unwrapped, "error") ? "error" : isString (unwrapped, "errorCode") ? "errorCode" : nullptr;
                 if (errorKey != nullptr)
                 {
@@ -711,7 +701,7 @@ int TorvaneWebManager::syncActivityProtoThread (const juce::String& uploadBody, 
     return runRequest<waitSync> (
         success, [&] { return RequestSpec { m_variables, RequestSpec::Body::payload, uploadBody }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " response:\n" + a.body + "\n").toRawUTF8());
+            LK_LOG (LogDebug, "%s", ("HTTP " + juce::String (a.status) + " response:\n" + a.logged + "\n").toRawUTF8());
             if (! a.parsed)
             {
                 LK_LOG (LogError, "ERROR Parsing JSON, HTTP %d\n", a.status);
@@ -754,7 +744,7 @@ int TorvaneWebManager::getDailySummaryProtoThread (const juce::String& date, Dai
             return RequestSpec { m_variables };
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
             if (! a.parsed)
             {
                 LK_LOG (LogError, "ERROR parsing JSON, HTTP %d\n", a.status);
@@ -925,20 +915,21 @@ int TorvaneWebManager::setDeviceInfoProtoThread (const WebDeviceInfo& info, bool
             return withBody (m_variables, body);
         },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
             return a.parsed && a.status == 200 ? Verdict::answered : Verdict::failed;
         });
 }
 
-int TorvaneWebManager::getEventsProtoThread (juce::String& answerText, bool& success)
+int TorvaneWebManager::getEventsProtoThread (Json::Value& events, bool& parsed, bool& success)
 {
     return runRequest<waitGetEvents> (
         success, [&] { return RequestSpec { m_variables }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
             if (a.status != 200)
                 return Verdict::failed;
-            answerText = a.body;
+            parsed = a.parsed;
+            events = a.json;
             return Verdict::answered;
         });
 }
@@ -949,7 +940,7 @@ int TorvaneWebManager::ackEventProtoThread (const juce::String& eventId, bool& s
         success,
         [&] { return RequestSpec { variablesWith ({ { "event-id", eventId } }) }; },
         [&] (const WebAnswer& a) {
-            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.body.toRawUTF8());
+            LK_LOG (LogDebug, "HTTP %d Response\n%s\n", a.status, a.logged.toRawUTF8());
             if (a.status != 200 || ! a.parsed)
                 return Verdict::failed;
             LK_LOG (LogInfo, "Ack status     = %s\n", clearLogText (textOf (a.json, "status")).toRawUTF8());

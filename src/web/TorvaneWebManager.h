@@ -117,7 +117,9 @@ public:
     int updateDailyGoalProtoThread (const DailyGoalChange& change, WebCallOutcome& outcome, bool& success);
     int getDeviceInfoProtoThread (WebDeviceInfo& info, bool& success);
     int setDeviceInfoProtoThread (const WebDeviceInfo& info, bool& success);
-    int getEventsProtoThread (juce::String& answerText, bool& success);
+    /** The band's web events: on an answer with status 200, `success` is set and `events` is
+        the answer as the HTTP worker parsed it (`parsed`: whether it is JSON at all). */
+    int getEventsProtoThread (Json::Value& events, bool& parsed, bool& success);
     int ackEventProtoThread (const juce::String& eventId, bool& success);
 
     //==============================================================================
@@ -140,13 +142,15 @@ private:
     /** What a routine sends: the variables (the manager's or a per-call copy), a body. */
     using RequestSpec = WebRequestSpec;
 
-    /** The answer as the routines read it. */
+    /** The answer as the routines read it, as the HTTP worker prepared it; it lives no longer
+        than the request it refers to. */
     struct WebAnswer
     {
-        int status = 0;
+        int status;
         juce::String body;
-        Json::Value json;
-        bool parsed = false;
+        juce::String logged;       // the body as log lines show it (HttpRequest::getResponseTextForLog)
+        const Json::Value& json;   // the request's parsed answer
+        bool parsed;
     };
 
     /** Logs a profile answer; false (logged) when it is empty or no JSON. */

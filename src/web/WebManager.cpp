@@ -57,7 +57,10 @@ WebManager::~WebManager() = default;
 
 HttpRequestHandle WebManager::createRequest (const juce::String& serviceName) const
 {
-    return m_servers.createRequest (serviceName);
+    auto request = m_servers.createRequest (serviceName);
+    if (request)
+        request->setAnswerForm (AnswerForm::xml);
+    return request;
 }
 
 void WebManager::setBlockingLimitMs (int milliseconds) noexcept { blockingLimitMs = milliseconds; }
@@ -70,13 +73,13 @@ void WebManager::logRefusal (int line, const char* what, const char* serviceName
     const auto status = answer != nullptr ? clearLogText (childText (*answer, "status").substring (0, 40)) : juce::String ("none");
     log (LogError, kLogSource, line, "%s: service \"%s\", HTTP %d, status '%s'\n", what, serviceName, request.getStatus(),
          status.toRawUTF8());
-    logText (LogDebug, kLogSource, line, (request.getResponseText() + "\n").toRawUTF8());
+    logText (LogDebug, kLogSource, line, (request.getResponseTextForLog() + "\n").toRawUTF8());
 }
 
 void WebManager::logFailure (int line, const char* what, const HttpRequest& request)
 {
     log (LogError, kLogSource, line, "%s\n", what);
-    logText (LogDebug, kLogSource, line, (request.getResponseText() + "\n").toRawUTF8());
+    logText (LogDebug, kLogSource, line, (request.getResponseTextForLog() + "\n").toRawUTF8());
 }
 
 //==============================================================================
@@ -98,13 +101,13 @@ int WebManager::runRequest (WebRoutineSlot& slot, const Json::Value& variables, 
     try
     {
         return runWebRequestFrame<waitPoint> (
-            slot, memberRoutines[index], m_servers,
+            slot, memberRoutines[index], m_servers, AnswerForm::xml,
             [&] {
                 if (pinBody == nullptr)
                     return WebRequestSpec { variables };
                 return WebRequestSpec { variables, WebRequestSpec::Body::pin, *pinBody };
             },
-            [&] (const HttpRequest& request) { interpret (request, request.getResponseXml()); },
+            [&] (HttpRequest& request) { interpret (request, request.takeResponseXml()); },
             [&] { clearResult (Ending::abandoned); });
     }
     catch (WebException* thrown)

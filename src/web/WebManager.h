@@ -70,7 +70,8 @@ public:
     /** The request variables handed to every catalogue request (the owner fills them). */
     Json::Value& getVariables() noexcept { return m_variables; }
 
-    /** A request for the named service with no variables, or none when it is not defined. */
+    /** A request for the named service with no variables, or none when it is not defined;
+        its answer is prepared as XML (HttpRequest::takeResponseXml). */
     HttpRequestHandle createRequest (const juce::String& serviceName) const;
 
     //==============================================================================

@@ -9,7 +9,8 @@
 //
 // The frame, on the message thread:
 //  1. Start: release what the slot still holds, create the request from the catalogue
-//     (none: throw `new WebException {0, service id, 1}`), set its body, send it.
+//     (none: throw `new WebException {0, service id, 1}`), set its body and the form in which
+//     the worker prepares its answer (XML or JSON), send it.
 //  2. Wait at the routine's wait point while a device is attached; when none is, the
 //     request is released and the routine ends quietly (the manager clears its result).
 //  3. Interpret the finished request; it is released when the interpretation returns or
@@ -88,10 +89,11 @@ constexpr std::size_t findWebService (const WebRoutineRow (&rows)[count], int se
 
 /** Runs one call of the routine whose row is `row` (see the header comment).
     `prepare()` answers the WebRequestSpec (called once, at the start); `interpret (request)`
-    reads the finished request; `abandoned()` clears the result when no device is left. */
+    reads the finished request, its answer prepared in `form`; `abandoned()` clears the result
+    when no device is left. */
 template <int waitPoint, typename Prepare, typename Interpret, typename Abandoned>
-int runWebRequestFrame (WebRoutineSlot& slot, const WebRoutineRow& row, const HttpServers& servers, Prepare&& prepare,
-                        Interpret&& interpret, Abandoned&& abandoned)
+int runWebRequestFrame (WebRoutineSlot& slot, const WebRoutineRow& row, const HttpServers& servers, AnswerForm form,
+                        Prepare&& prepare, Interpret&& interpret, Abandoned&& abandoned)
 {
     // Released on every way out of the interpretation, a throw included.
     struct ReleaseOnExit
@@ -113,6 +115,7 @@ int runWebRequestFrame (WebRoutineSlot& slot, const WebRoutineRow& row, const Ht
             slot.request->setPayload (spec.body);
         else if (spec.bodyKind == WebRequestSpec::Body::pin)
             slot.request->setPinBody (spec.body);
+        slot.request->setAnswerForm (form);
         slot.request->send();
     }
     LK_ROUTINE_WAIT_UNTIL (slot.state, waitPoint, (poll = pollRequest (slot.request)) != PollResult::Waiting);
@@ -123,7 +126,7 @@ int runWebRequestFrame (WebRoutineSlot& slot, const WebRoutineRow& row, const Ht
     }
     {
         const ReleaseOnExit release { slot.request };
-        const HttpRequest& finished = *slot.request;
+        HttpRequest& finished = *slot.request;
         interpret (finished);
     }
     LK_ROUTINE_END (slot.state);

@@ -310,6 +310,7 @@ HttpRequestHandle HttpServers::createRequest (const juce::String& serviceName, c
     const auto& method = HttpMethod::fromString (methodValue.isString() ? toText (methodValue) : juce::String());
 
     auto request = std::make_unique<HttpRequest> (url, method, true);
+    request->setBodyLimit (BodyLimits::serviceAnswer);
     setHostCredentials (*request, url);
 
     const auto& params = definition["params"].isNull() ? member (*m_group, "params") : definition["params"];
@@ -381,6 +382,12 @@ HttpRequestHandle HttpServers::createEphemerisRequest (const juce::String& fileN
 
     if (! base.startsWithIgnoreCase ("file:"))
         base = joinUrl (base, fileName);
-    return createRequestForUrl (base, nullptr);
+    auto request = createRequestForUrl (base, nullptr);
+    if (request)
+    {
+        request->setBodyLimit (BodyLimits::ephemerisArchive);
+        request->setAnswerForm (AnswerForm::bytes);
+    }
+    return request;
 }
 } // namespace Linkora

@@ -73,15 +73,16 @@ public:
     /** A handle on the group `groupKey` (none: the root). Loads the document once. */
     explicit HttpServers (const juce::String& groupKey = {});
 
-    /** A new request for the named service, or none when the group does not define it.
-        Throws `new HttpMethod::InvalidMethodException` for an unknown method. */
+    /** A new request for the named service, or none when the group does not define it. Its
+        body is limited to BodyLimits::serviceAnswer. Throws `new HttpMethod::InvalidMethodException` for an unknown method. */
     HttpRequestHandle createRequest (const juce::String& serviceName, const Json::Value& variables = Json::Value()) const;
     /** A plain URL as a request for it goes: joined to "base-url" unless it begins with
         "http:", "https:" or "file:". */
     juce::String resolveUrl (const juce::String& url) const;
     /** A new GET request for a plain URL (resolved as resolveUrl does). */
     HttpRequestHandle createRequestForUrl (const juce::String& url, juce::OutputStream* download = nullptr) const;
-    /** The GPS-ephemeris file request. */
+    /** The GPS-ephemeris file request (its body limited to BodyLimits::ephemerisArchive,
+        prepared as bytes only). */
     HttpRequestHandle createEphemerisRequest (const juce::String& fileName) const;
     /** A HEAD request for the base URL (the web ping). */
     HttpRequestHandle createRequestForPath() const;

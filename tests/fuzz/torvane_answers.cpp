@@ -48,7 +48,7 @@ const std::vector<Routine>& everyRoutine()
         },
         [] (M& m, Records& r, bool& ok) { return m.getDeviceInfoProtoThread (r.info, ok); },
         [] (M& m, Records& r, bool& ok) { return m.setDeviceInfoProtoThread (r.info, ok); },
-        [] (M& m, Records& r, bool& ok) { return m.getEventsProtoThread (r.text, ok); },
+        [] (M& m, Records& r, bool& ok) { return m.getEventsProtoThread (r.events, r.eventsParsed, ok); },
         [] (M& m, Records&, bool& ok) { return m.ackEventProtoThread ("1", ok); },
     };
     return routines;

@@ -78,9 +78,11 @@ class IsolatedHome:
         env.update(extra)
         return env
 
-    def start(self, *args, stderr=subprocess.DEVNULL, **extra_env):
-        """`stderr`: where the program's error output goes (a file open for writing)."""
-        return subprocess.Popen(ending_with_parent([str(PROGRAM), *args]), env=self.env(**extra_env),
+    def start(self, *args, stderr=subprocess.DEVNULL, launcher=(), **extra_env):
+        """`stderr`: where the program's error output goes (a file open for writing). `launcher`:
+        a command that runs the program in its own place (one that executes it, such as
+        `prlimit --as=N --`), so that the process is still the program's."""
+        return subprocess.Popen(ending_with_parent([*launcher, str(PROGRAM), *args]), env=self.env(**extra_env),
                                 stdout=subprocess.DEVNULL, stderr=stderr)
 
     def log_text(self):
@@ -184,6 +186,14 @@ def plug_in(home, scenario, name=None, attributes=None, serial_number=None):
 
 def unplug(home, name):
     (home.data_folder / "simulator" / (name + ".json")).unlink()
+
+
+def memory_kib(pid, fields=("VmRSS", "VmHWM")):
+    """A process's memory figures from /proc/<pid>/status, in KiB: by default its resident
+    memory now and at its highest (VmRSS, VmHWM); VmSize and VmPeak are its address space."""
+    status = Path("/proc/%d/status" % pid).read_text()
+    values = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+    return tuple(int(values[name].split()[0]) for name in fields)
 
 
 def log_lines(home, text):

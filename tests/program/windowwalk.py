@@ -321,6 +321,25 @@ class Walk:
         """The windows the program shows now, each with its components in painting order (see
         the program's layout report): kind, name, text, bounds and visible part on the screen,
         enabled, and "cut" ("clipped" or "shortened") where the text does not fit."""
+        report = self.ask_for_layout()
+        self.wait_until(report.exists, "the program never reported its layout")
+        return json.loads(report.read_text())["windows"]
+
+    def layout_answer_time(self, timeout=20.0):
+        """How many seconds the program took to answer a request for its layout: the window's
+        own thread writes the report, so this is how long that thread kept the window waiting.
+        None when no answer came within `timeout` seconds (not stretched: this is the reading)."""
+        report = self.ask_for_layout()
+        start = time.monotonic()
+        while not report.exists():
+            if time.monotonic() - start > timeout:
+                return None
+            time.sleep(0.002)
+        return time.monotonic() - start
+
+    def ask_for_layout(self):
+        """Asks the program for its layout report (a byte to `<report>.ask`); the report's path,
+        where the answer appears."""
         report = self.home.layout_report
         report.unlink(missing_ok=True)
         ask = str(report) + ".ask"
@@ -330,8 +349,7 @@ class Walk:
             os.write(fd, b"?")
         finally:
             os.close(fd)
-        self.wait_until(report.exists, "the program never reported its layout")
-        return json.loads(report.read_text())["windows"]
+        return report
 
     def controls(self, text=None, kind=None, window=None):
         """The shown components whose text is `text` (or contains it, given as a set of parts)
@@ -606,13 +624,14 @@ class Walk:
         self.xdotool("mousemove", "--window", window, x, y)
     # --- more steps: starting later, waiting for states, boxes, the drawer -----------------------
 
-    def start_program(self, *program_args, wait=True, timeout=30.0, **environment):
+    def start_program(self, *program_args, wait=True, timeout=30.0, launcher=(), **environment):
         """Starts the program in the walk's home on its display, with the walk's own arguments
         before `program_args` and its language; with `wait`, until this run waits for a device.
         It is the walk's program from then on (close() stops it) unless the walk's program still
-        runs: a second start, which the caller sees to. Returns the process."""
+        runs: a second start, which the caller sees to. `launcher`: see IsolatedHome.start.
+        Returns the process."""
         mark = self.log_mark()
-        process = self.home.start(*self.standard_args, *program_args, DISPLAY=self.display,
+        process = self.home.start(*self.standard_args, *program_args, DISPLAY=self.display, launcher=launcher,
                                   **{**self.environment, **self.locale, **environment})
         if getattr(self, "process", None) is None or self.process.poll() is not None:
             self.process = process

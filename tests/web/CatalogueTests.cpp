@@ -412,6 +412,7 @@ TEST_F (CatalogueTest, EphemerisRequest)
     {
         ScopedStringOption option ("sgee-url", server->httpUrl ("/eph"));
         auto* r = track (root.createEphemerisRequest ("packed.ee"));
+        r->setAnswerForm (AnswerForm::text);   // the echo is read as JSON text
         const auto echo = sendAndEcho (*r);
         EXPECT_EQ (echo["path"].asString(), "/eph/packed.ee");
     }
@@ -421,9 +422,12 @@ TEST_F (CatalogueTest, EphemerisRequest)
         ScopedStringOption option ("sgee-url", "file:local.ee");
         auto* r = track (root.createEphemerisRequest ("packed.ee"));
         EXPECT_EQ (juce::String (r->getUrl()), "file:local.ee");
+        // An archive: its bytes are kept, within the archive's limit, and made into no text.
+        EXPECT_EQ (r->getBodyLimit().bytes, BodyLimits::ephemerisArchive.bytes);
         r->send();
         ASSERT_TRUE (r->isDone());
-        EXPECT_EQ (r->getResponseText(), "EE");
+        EXPECT_EQ (r->getResponseBody().toString(), "EE");
+        EXPECT_TRUE (r->getResponseText().isEmpty());
     }
 }
 
@@ -486,5 +490,5 @@ TEST_F (CatalogueTest, AConfiguredFileEphemerisIsReadFromTheDataFolder)
     r->send();
     ASSERT_TRUE (waitUntil ([&] { return r->isDone(); }));
     EXPECT_FALSE (r->hasFailed());
-    EXPECT_EQ (r->getResponseText(), "ephemeris bytes");
+    EXPECT_EQ (r->getResponseBody().toString(), "ephemeris bytes");
 }

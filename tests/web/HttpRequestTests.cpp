@@ -117,9 +117,10 @@ TEST_F (FileUrlTest, AnswerTheXmlParserNeverGetsThroughIsNoDocument)
     {
         ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("answer.xml").replaceWithText (c.body));
         auto request = HttpRequestHandle::make ("file:answer.xml", HttpMethod::GET, false);
+        request->setAnswerForm (AnswerForm::xml);
         request->send();
         ASSERT_TRUE (request->isDone());
-        EXPECT_EQ (request->getResponseXml() != nullptr, c.parses) << c.body;
+        EXPECT_EQ (request->takeResponseXml() != nullptr, c.parses) << c.body;
     }
 }
 

@@ -6,7 +6,10 @@
 #include "core/TimeHelpers.h"
 
 #include <curl/curl.h>
+#include <functional>
 #include <malloc.h>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace Linkora;
@@ -398,12 +401,16 @@ public:
     {
         if (refuse)
             return false;
+        if (raise)
+            raise();
         if (m_armed.exchange (false))
             m_request.reset();
         return juce::MemoryOutputStream::write (data, byteCount);
     }
 
     bool refuse = false;
+    /** Called at each write: throws what a failing stream throws. */
+    std::function<void()> raise;
 
 private:
     HttpRequestHandle m_request;
@@ -475,6 +482,44 @@ TEST_F (HttpWorkerTest, DownloadStreamThatRefusesBytesFailsTheTransfer)
     EXPECT_TRUE (request->hasFailed());
     EXPECT_EQ (request->getCurlResult(), (int) CURLE_WRITE_ERROR);
     EXPECT_EQ (stream.getDataSize(), 0u);
+}
+
+TEST_F (HttpWorkerTest, AnExceptionInATransferFailsThatRequestAloneAndTheWorkerGoesOn)
+{
+    // Thrown in the write callback, inside libcurl's own C code: it must not unwind through
+    // it, and it must not end the worker.
+    const struct
+    {
+        const char* what;
+        std::function<void()> raise;
+        const char* reason;
+    } cases[] = {
+        { "an exception", [] { throw std::runtime_error ("the disk is on fire"); }, "the disk is on fire while the answer arrived" },
+        { "memory running out", [] { throw std::bad_alloc(); }, "memory ran out while the answer arrived" },
+        { "anything else", [] { throw 42; }, "an exception while the answer arrived" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* neighbour = make (server->httpUrl ("/delay/300"));
+        HookedStream stream;
+        stream.raise = c.raise;
+        auto* failing = track (HttpRequestHandle::make (server->httpUrl ("/bytes/50000"), HttpMethod::GET, false, &stream));
+        neighbour->send();
+        failing->send();
+        ASSERT_TRUE (waitForDone (*failing));
+        EXPECT_TRUE (failing->hasFailed());
+        EXPECT_EQ (failing->getCurlResult(), (int) CURLE_WRITE_ERROR);
+        EXPECT_TRUE (failing->getErrorText().contains (c.reason)) << failing->getErrorText();
+        // The transfer beside it and the next one are served as ever.
+        ASSERT_TRUE (waitForDone (*neighbour));
+        EXPECT_FALSE (neighbour->hasFailed()) << neighbour->getErrorText();
+        auto* next = make (server->httpUrl ("/bytes/10"));
+        next->send();
+        ASSERT_TRUE (waitForDone (*next));
+        EXPECT_FALSE (next->hasFailed()) << next->getErrorText();
+    }
+    EXPECT_TRUE (HttpThread::getInstance()->isThreadRunning());
 }
 
 TEST_F (HttpWorkerTest, ConnectTimeOutFromTheOptions)
@@ -658,6 +703,30 @@ TEST_F (HttpWorkerLifecycleTest, WorkerThatNeverRanEndsItsQueueWhenDeleted)
     {
         EXPECT_LT (heapInUse(), before + ballast / 2) << "the cancelled request was not destroyed";
     }
+}
+
+TEST_F (HttpWorkerLifecycleTest, AWorkerThatEndedFailsWhatItHeldAndTheNextRequestStartsItAgain)
+{
+    auto* worker = HttpThread::getInstance();
+    auto* held = make (server->httpUrl ("/delay/10000"));
+    held->send();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // Ended without stop(): as a thread that ran out of memory once ended.
+    worker->signalThreadShouldExit();
+    ASSERT_TRUE (worker->waitForThreadToExit (10000));
+
+    // What it held does not wait for it...
+    ASSERT_TRUE (waitForDone (*held, 5000));
+    EXPECT_TRUE (held->hasFailed());
+    // ...and the next request finds it running again.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* next = make (server->httpUrl ("/bytes/10?i=" + juce::String (i)));
+        next->send();
+        ASSERT_TRUE (waitForDone (*next)) << i;
+        EXPECT_FALSE (next->hasFailed()) << next->getErrorText();
+    }
+    EXPECT_TRUE (worker->isThreadRunning());
 }
 
 TEST_F (HttpWorkerLifecycleTest, StopNeverKillsTheWorker)

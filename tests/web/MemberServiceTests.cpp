@@ -156,9 +156,12 @@ TEST_F (MemberServiceTest, EachMethodOverHttps)
     EXPECT_EQ (parseJson (put->getResponseText())["error"].asString(), "invalid_token") << put->getResponseText();
 
     // POST: a catalogue service, with its PIN answer.
-    auto* post = sendAndWait (HttpServers ("sd").createRequest ("generate_pin"));
+    auto pinRequest = HttpServers ("sd").createRequest ("generate_pin");
+    ASSERT_NE (pinRequest.get(), nullptr);
+    pinRequest->setAnswerForm (AnswerForm::xml);
+    auto* post = sendAndWait (std::move (pinRequest));
     EXPECT_FALSE (post->hasFailed()) << post->getErrorText();
-    auto xml = post->getResponseXml();
+    auto xml = post->takeResponseXml();
     ASSERT_NE (xml, nullptr) << post->getResponseText();
     EXPECT_TRUE (xml->getChildElementAllSubText ("pin", {}).isNotEmpty()) << post->getResponseText();
 

@@ -26,6 +26,10 @@ Special paths:
   /setcookie/<name>/<value> echo with "Set-Cookie: name=value; Path=/; HttpOnly"
   /redirect?to=<url>        302 to that URL
   /bytes/<n>                n bytes of "x"
+  /chunked/<n>              n bytes of "x", sent chunked: no length is declared
+  /ones/<n>                 a JSON array of n ones
+  /endless                  "x" sent chunked without end, until the client hangs up (at most
+                            60 s or 1 GiB)
   /lastmodified             echo with a fixed Last-Modified header
 
 It stops on SIGTERM or SIGINT, or when its stdin closes, and deletes its folder.
@@ -103,6 +107,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD" and not no_body:
             self.wfile.write(body)
 
+    def send_chunked(self, pieces):
+        """A 200 answer made of the pieces, chunked; a client that hangs up ends it."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.close_connection = True
+        try:
+            for piece in pieces:
+                for at in range(0, len(piece), 65536):
+                    part = piece[at:at + 65536]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass
+
     def echo(self, body, status=200, extra_headers=()):
         parts = urllib.parse.urlsplit(self.path)
         document = {
@@ -147,6 +167,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(302, b"", [("Location", target)], "text/plain")
         elif path.startswith("/bytes/"):
             self.send_body(200, b"x" * int(path.split("/")[2]), content_type="application/octet-stream")
+        elif path.startswith("/ones/"):
+            self.send_body(200, b"[" + b"1," * (int(path.split("/")[2]) - 1) + b"1]")
+        elif path.startswith("/chunked/"):
+            self.send_chunked([b"x" * int(path.split("/")[2])])
+        elif path == "/endless":
+            piece = b"x" * 65536
+            start = time.monotonic()
+            self.send_chunked(piece for _ in range(16384) if not STOP.is_set() and time.monotonic() - start < 60)
         elif path.startswith("/hex/"):
             # The answer is exactly the given bytes, well-formed text or not.
             self.send_body(200, bytes.fromhex(path.split("/")[2]), content_type="text/xml")

@@ -22,5 +22,7 @@ struct Records
     DailyGoals goals;
     WebDeviceInfo info;
     juce::String text;
+    Json::Value events;
+    bool eventsParsed = false;
 };
 } // namespace Linkora::Test

@@ -286,10 +286,11 @@ TEST_F (TorvaneSyncTest, DeviceNameRoundTripsAsUtf8)
 
 TEST_F (TorvaneSyncTest, EventsAreHandedOnAndAcknowledged)
 {
-    juce::String text;
-    drive ([&] { return manager.getEventsProtoThread (text, ok); });
+    Json::Value events;
+    bool parsed = false;
+    drive ([&] { return manager.getEventsProtoThread (events, parsed, ok); });
     ASSERT_TRUE (ok);
-    const auto events = json (text.toRawUTF8());
+    ASSERT_TRUE (parsed);
     ASSERT_EQ (events["events"].size(), 1u);   // the setup's "setup_complete"
     EXPECT_EQ (events["events"][0]["eventType"].asString(), "setup_complete");
     const juce::String eventId = events["events"][0]["id"].asString();
@@ -297,8 +298,8 @@ TEST_F (TorvaneSyncTest, EventsAreHandedOnAndAcknowledged)
     drive ([&] { return manager.ackEventProtoThread (eventId, ok); });
     EXPECT_TRUE (ok);
     EXPECT_EQ (manager.getRequestVariable ("event-id"), "");
-    drive ([&] { return manager.getEventsProtoThread (text, ok); });
-    EXPECT_EQ (json (text.toRawUTF8())["events"].size(), 0u);
+    drive ([&] { return manager.getEventsProtoThread (events, parsed, ok); });
+    EXPECT_EQ (events["events"].size(), 0u);
 
     const auto thrown = catchThrown ([&] { drive ([&] { return manager.ackEventProtoThread ("ev-unknown", ok); }); });
     EXPECT_EQ (thrown.httpStatus, 404);

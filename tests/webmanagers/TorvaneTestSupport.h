@@ -73,7 +73,7 @@ inline const std::vector<RoutineCall>& allRoutines()
               return m.setDeviceInfoProtoThread (r.info, ok);
           },
           nullptr },
-        { "get-events", Id::getEvents, [] (TorvaneWebManager& m, Records& r, bool& ok) { return m.getEventsProtoThread (r.text, ok); }, nullptr },
+        { "get-events", Id::getEvents, [] (TorvaneWebManager& m, Records& r, bool& ok) { return m.getEventsProtoThread (r.events, r.eventsParsed, ok); }, nullptr },
         { "ack-event", Id::ackEvent, [] (TorvaneWebManager& m, Records&, bool& ok) { return m.ackEventProtoThread ("1", ok); }, nullptr },
     };
     return table;

@@ -4,13 +4,17 @@ import json
 
 
 class Response:
+    """`endless`: the body is `body` followed by filler that never ends, sent chunked ("chunked")
+    or under a Content-Length far past anything real ("declared"); see server.Handler."""
+
     def __init__(self, status=200, body=b"", content_type="text/plain; charset=utf-8", headers=None,
-                 drop=False):
+                 drop=False, endless=None):
         self.status = status
         self.body = body.encode("utf-8") if isinstance(body, str) else body
         self.content_type = content_type
         self.headers = headers or {}
         self.drop = drop
+        self.endless = endless
 
 
 def json_response(status, value, headers=None):

@@ -45,8 +45,9 @@ class Answer:
         return f"Answer({self.status}, {self.text[:200]!r})"
 
 
-def request(url, method="GET", body=None, headers=None, cafile=None, timeout=30):
-    """One HTTP(S) request; any status comes back as an Answer (no exception for 4xx/5xx)."""
+def open_request(url, method="GET", body=None, headers=None, cafile=None, timeout=30):
+    """One HTTP(S) request whose answer is read as it comes: the open response (a file object
+    with `status` and `headers`; close it), whatever its status."""
     if isinstance(body, (dict, list)):
         body = json.dumps(body).encode()
         headers = dict(headers or {}, **{"Content-Type": "application/json"})
@@ -55,10 +56,15 @@ def request(url, method="GET", body=None, headers=None, cafile=None, timeout=30)
     req = urllib.request.Request(url, data=body, method=method, headers=headers or {})
     context = ssl.create_default_context(cafile=cafile) if url.startswith("https:") else None
     try:
-        with urllib.request.urlopen(req, timeout=timeout, context=context) as r:
-            return Answer(r.status, dict(r.headers), r.read())
+        return urllib.request.urlopen(req, timeout=timeout, context=context)
     except urllib.error.HTTPError as e:
-        return Answer(e.code, dict(e.headers), e.read())
+        return e
+
+
+def request(url, method="GET", body=None, headers=None, cafile=None, timeout=30):
+    """One HTTP(S) request; any status comes back as an Answer (no exception for 4xx/5xx)."""
+    with open_request(url, method, body, headers, cafile, timeout) as r:
+        return Answer(r.status, dict(r.headers), r.read())
 
 
 class Control:
@@ -98,7 +104,7 @@ class Control:
     # faults
     def set_fault(self, service, **spec):
         """`service` is a service or download name, a path or "*"; status=, body= ("invalid_token",
-        "invalid_grant", "malformed", "truncated", "empty", "failure"), text=, contentType=,
+        "invalid_grant", "malformed", "truncated", "empty", "failure", "endless", "huge"), text=, contentType=,
         errorCode=, errorMessage=, delay= (s), drop=True, count= (calls), skip= (calls that pass first), digest= ("wrong",
         "missing", "short": the served configuration document's digest of the firmware image)."""
         return self._do("POST", "faults", dict(spec, service=service))
@@ -237,6 +243,15 @@ class MemberService:
 
     def call(self, group, service, variables=None, body=None, headers=None, pin_body=None):
         """Sends catalogue service `group`/`service` as the program builds it from local.json."""
+        return request(*self.service_request(group, service, variables, body, headers, pin_body), self.cainfo)
+
+    def open_call(self, group, service, variables=None, body=None, headers=None, pin_body=None):
+        """The same call, its answer left open to be read as it comes (see open_request)."""
+        return open_request(*self.service_request(group, service, variables, body, headers, pin_body), self.cainfo)
+
+    def service_request(self, group, service, variables=None, body=None, headers=None, pin_body=None):
+        """(url, method, body, headers) of catalogue service `group`/`service` as the program
+        builds it from local.json: placeholders, group headers, host credentials."""
         root = self.catalogue
         scope = root.get(group, root)
         definition = scope[service]
@@ -264,8 +279,15 @@ class MemberService:
             all_headers.setdefault("Content-Type", "application/x-www-form-urlencoded")
         if isinstance(body, (dict, list)):
             body = json.dumps(body)
-        return request(url, definition["method"].upper(), body, all_headers, self.cainfo)
+        return url, definition["method"].upper(), body, all_headers
 
     def get(self, path, headers=None, https=False, method="GET"):
+        return request(self.address(path, https), method, None, headers, self.cainfo)
+
+    def open_get(self, path, headers=None, https=False, method="GET"):
+        """The same request, its answer left open to be read as it comes (see open_request)."""
+        return open_request(self.address(path, https), method, None, headers, self.cainfo)
+
+    def address(self, path, https=False):
         base = f"https://127.0.0.1:{self.https}" if https else f"http://127.0.0.1:{self.http}"
-        return request(base + path, method, None, headers, self.cainfo)
+        return base + path

@@ -4,7 +4,7 @@ Faults: a test names a service (a catalogue service name such as "get-profile" o
 a download such as "config", "firmware", "software-update", "ephemeris", "attaboy", "ping", a path
 such as "/vornnet/firmware/torvane/torvane-main-V1.170.bin", or "*" for every service) and how its
 next answers go wrong: an HTTP status, a body kind ("invalid_token", "invalid_grant", "malformed",
-"truncated", "empty", "failure"), a raw body, a delay, or a dropped connection, for a number of calls
+"truncated", "empty", "failure", "endless", "huge"), a raw body, a delay, or a dropped connection, for a number of calls
 or until cleared. A firmware fault can also damage the digest that the served configuration
 document gives for the image ("digest"); the document is damaged while the fault stands, the image
 requests themselves are answered normally unless the fault says more.
@@ -28,7 +28,9 @@ from answers import BadRequest, Response, json_response, xml_element, xml_respon
 
 FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count",
               "digest", "skip"}
-BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "empty", "failure"}
+BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "empty", "failure", "endless", "huge"}
+# The answers that never end: how each is sent (answers.Response).
+ENDLESS_KINDS = {"endless": "chunked", "huge": "declared"}
 DIGEST_KINDS = {"wrong", "missing", "short"}
 # Keys that change the served configuration document, not the answer to a request.
 DOCUMENT_KEYS = {"digest"}
@@ -116,6 +118,15 @@ def fault_response(call, fault, normal):
         return Response(fault.get("status", 200), fault["text"],
                         fault.get("contentType", "text/plain; charset=utf-8"))
     xml = call.group == "sd" and call.service != "error-report-service"
+    if kind in ENDLESS_KINDS:                   # a beginning in the answer's own form, then no end
+        status = fault.get("status", 200)
+        if xml:
+            return Response(status, '<?xml version="1.0" encoding="UTF-8"?>\n<response><status>success</status><pad>',
+                            "application/xml; charset=utf-8", endless=ENDLESS_KINDS[kind])
+        if call.group is None:
+            return Response(status, b"", normal(call).content_type, endless=ENDLESS_KINDS[kind])
+        return Response(status, '{"result": "success", "pad": "', "application/json; charset=utf-8",
+                        endless=ENDLESS_KINDS[kind])
     if kind == "truncated":                     # the real answer cut short; its length says so
         answer = normal(call)
         answer.body = answer.body[:len(answer.body) // 2]

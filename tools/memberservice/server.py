@@ -246,6 +246,9 @@ class Handler(BaseHTTPRequestHandler):
             import traceback
             traceback.print_exc()
             response = Response(500, f"internal error: {e}\n")
+        if response.endless:
+            self._send_endless(response)
+            return
         if response.drop:
             self.close_connection = True
             try:
@@ -263,7 +266,46 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD" and response.status not in (204, 304):
             self.wfile.write(response.body)
 
+    def _send_endless(self, response):
+        """An answer that never ends: its beginning, then filler at ENDLESS_RATE until the client
+        hangs up, or until ENDLESS_SECONDS or ENDLESS_MOST_BYTES have passed (the stream is then
+        cut off without its end), so that no test's stream outlives it."""
+        self.close_connection = True
+        chunked = response.endless == "chunked"
+        self.send_response(response.status)
+        self.send_header("Content-Type", response.content_type)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(ENDLESS_DECLARED_LENGTH))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        start = time.monotonic()
+        sent = 0
+        piece = response.body
+        try:
+            while sent < ENDLESS_MOST_BYTES and time.monotonic() - start < ENDLESS_SECONDS:
+                data = piece + ENDLESS_FILLER
+                piece = b""
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data) if chunked else data)
+                sent += len(data)
+                ahead = sent / ENDLESS_RATE - (time.monotonic() - start)
+                if ahead > 0:
+                    time.sleep(ahead)
+        except CLIENT_GONE + (OSError,):
+            pass
+
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = _serve
+
+
+# An endless answer (the fault bodies "endless" and "huge"): how fast it comes, for how long and
+# how much at most, and the length that "huge" declares (1 TiB).
+ENDLESS_RATE = 32 * 1024 * 1024
+ENDLESS_SECONDS = 150
+ENDLESS_MOST_BYTES = ENDLESS_RATE * ENDLESS_SECONDS
+ENDLESS_DECLARED_LENGTH = 1 << 40
+ENDLESS_FILLER = b"0123456789abcdef" * 4096
 
 
 # Errors that mean the client went away: resets, broken pipes, TLS ends and time-outs.

@@ -12,8 +12,8 @@ Every case runs in its own home, with its own member service, X server and progr
 A case whose program's memory passes the bound is ended there (the program killed), so a program
 that takes what it is sent cannot take the machine's memory with it. The window's answers are
 timed through the program's layout report, which its window's own thread writes; a slow answer
-while the program used next to no processor time is the busy machine's, not the program's, and is
-reported apart.
+that the window's thread spent mostly waiting for a processor is the busy machine's, not the
+program's, and is reported apart.
 """
 
 import os
@@ -43,11 +43,10 @@ STREAM_DELAY_S = 4
 START_S, FAIL_S, SERVED_S = 120, 100, 120
 # A probe that gets no answer in this time stops waiting: the window is frozen (not stretched).
 PROBE_LIMIT_S = 10.0
-# A slow probe during which the program itself used less processor time than this was kept
-# waiting by a machine too busy to run it (the log shows it did nothing meanwhile), not by the
-# program: a window held by work on an answer burns processor time while it waits.
-STARVED_CPU_S = 0.25
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# A slow probe is the busy machine's, not the program's, when the time that the window's thread
+# and the probing thread spent waiting for a processor (the kernel's run-queue wait of each) covers
+# all of it but the bound: a window held by work on an answer, or blocked on a lock, is running or
+# asleep, not waiting to run.
 PARALLEL = int(os.environ.get("LINKORA_ENDLESS_JOBS", "3"))
 # A whole answer, not an endless one: an unfinished JSON text of 24 MiB, which a program that
 # takes it whole still holds within the memory bound, and then reads on its window's thread.
@@ -114,10 +113,13 @@ class MemoryWatch(threading.Thread):
         self.join()
 
 
-def processor_seconds(pid):
-    """The processor time a process has used, user and system, in seconds."""
-    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+def run_queue_wait_s(task):
+    """How long a thread (a /proc task folder) has waited for a processor, in seconds; 0 where the
+    kernel does not keep it, which holds every slow answer against the program."""
+    try:
+        return int(open(os.path.join(task, "schedstat")).read().split()[1]) / 1e9
+    except (OSError, IndexError, ValueError):
+        return 0.0
 
 
 class WindowProbe(threading.Thread):
@@ -125,7 +127,7 @@ class WindowProbe(threading.Thread):
     stretch ("start-up" until the answer begins, then "streaming" and "after refusal"; a probe
     counts in the stretch in which its answer came); a probe that gets no answer within
     PROBE_LIMIT_S counts as that long. A slow probe while the program
-    was starved of the processor (STARVED_CPU_S) is kept apart, in `starved`."""
+    was starved of the processor (see run_queue_wait_s) is kept apart, in `starved`."""
 
     def __init__(self, walk):
         super().__init__(daemon=True)
@@ -140,19 +142,26 @@ class WindowProbe(threading.Thread):
         while not self.done.is_set() and self.walk.process.poll() is None:
             asked = time.time()
             try:
-                used = processor_seconds(self.walk.process.pid)
+                waiting = self.machine_wait_s()
                 took = self.walk.layout_answer_time(PROBE_LIMIT_S)
-                used = processor_seconds(self.walk.process.pid) - used
+                waiting = self.machine_wait_s() - waiting
             except OSError:
                 return      # the program has ended
             took = PROBE_LIMIT_S if took is None else took
             stretch = self.stretch
-            if took >= ANSWER_BOUND_S and used < STARVED_CPU_S:
+            if took >= ANSWER_BOUND_S and took - waiting < ANSWER_BOUND_S:
                 self.starved[stretch] = max(self.starved.get(stretch, 0.0), took)
             elif took > self.worst.get(stretch, 0.0):
                 self.worst[stretch] = took
                 self.worst_at[stretch] = asked
             self.done.wait(0.05)
+
+    def machine_wait_s(self):
+        """The run-queue wait so far of the program's window thread (its main thread) and of
+        this probing thread."""
+        pid = self.walk.process.pid
+        return (run_queue_wait_s("/proc/%d/task/%d" % (pid, pid))
+                + run_queue_wait_s("/proc/self/task/%d" % threading.get_native_id()))
 
     def stop(self):
         self.done.set()

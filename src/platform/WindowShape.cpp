@@ -41,6 +41,28 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
     ::XFlush (display);
 }
 
+void useScreenColormap (void* nativeWindow)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr || nativeWindow == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    const auto window = (::Window) (juce::pointer_sized_uint) nativeWindow;
+    XWindowAttributes attributes {};
+    if (::XGetWindowAttributes (display, window, &attributes) == 0 || attributes.screen == nullptr)
+        return;
+    const ::Colormap shared = DefaultColormapOfScreen (attributes.screen);
+    if (attributes.visual != DefaultVisualOfScreen (attributes.screen) || attributes.colormap == shared)
+        return;
+    const ::Colormap own = attributes.colormap;
+    ::XSetWindowColormap (display, window, shared);
+    // Freeing the private map also uninstalls it, which puts the default one back.
+    ::XFreeColormap (display, own);
+    ::XFlush (display);
+}
+
 bool isCompositing() { return isScreenSelectionOwned ("_NET_WM_CM_S"); }
 
 bool canBlendWindows() { return juce::Desktop::canUseSemiTransparentWindows() && isCompositing(); }

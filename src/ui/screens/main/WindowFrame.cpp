@@ -148,6 +148,8 @@ void WindowFrame::putOnDesktop()
     if (hasResource ("icon_32x32_png"))
         if (auto* peer = m_window.getPeer())
             peer->setIcon (getResourceImage ("icon_32x32_png"));
+    if (auto* peer = m_window.getPeer())
+        Platform::useScreenColormap (peer->getNativeHandle());
     shapeWindow();
 }
 

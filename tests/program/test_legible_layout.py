@@ -32,8 +32,9 @@ FRESH_BAND = "torvane-new"
 FIRST_USE_TITLE = "^First Use Screen$"
 # Pixels of ink a line of text stands at least where English stands so tall.
 LEAST_INK = 11
-# How many columns of a line must show beside what covers the rest for it to count as cut.
-SHOWN_PIECE = 3
+# How much of a line must show beside what covers the rest for it to count as cut: columns,
+# and a share of the line.
+SHOWN_COLUMNS, SHOWN_SHARE = 3, 0.25
 # How far apart from its background a pixel counts as ink (a contrast ratio).
 INK_RATIO = 1.5
 # How many walks run side by side: each runs its own X server, service and program.
@@ -60,6 +61,21 @@ class Reading:
         self.heights = {}
 
 
+def breaks_inside_words(control):
+    """The places where a control's text runs from one line on to the next inside a word of
+    letters written with blanks between words (not Chinese, Japanese or Korean), as (end of
+    one line, start of the next): there the text has no blank nor hyphen."""
+    def spaced_letter(c):
+        return c.isalpha() and ord(c) < 0x1100
+    lines = sorted(control.get("lines", []), key=lambda line: line[1])
+    found = []
+    for above, below in zip(lines, lines[1:]):
+        end, start = above[5][-3:], below[5][:3]
+        if end and start and spaced_letter(end[-1]) and spaced_letter(start[0]) and end + start in control["text"]:
+            found.append((end, start))
+    return found
+
+
 def read_texts(walk, screen, reading):
     """Reads every text of the screen as it settled: the report's cut texts, the lines that
     something painted over them hides in part, and into reading.heights each text's tallest
@@ -81,11 +97,13 @@ def read_texts(walk, screen, reading):
                 reading.cut.append((screen, shown["title"], control["kind"], control["text"], control["cut"]))
             if control["scrolled"] or dimmed:
                 continue
+            reading.cut.extend((screen, shown["title"], control["kind"], control["text"], "broken inside a word: %s" % pair)
+                               for pair in breaks_inside_words(control))
             lines = []
-            for x, y, width, height, covered in control.get("lines", []):
-                # A line cut by something over it shows a piece of itself: a column or so
-                # left beside a box laid over it is its edge, not a piece of text.
-                if covered and width * height - covered >= SHOWN_PIECE * height:
+            for x, y, width, height, covered, _ in control.get("lines", []):
+                # A line cut by something over it shows a good piece of itself; the few
+                # columns that a popup laid over a tab leaves of a text under it do not count.
+                if covered and width * height - covered >= max(SHOWN_COLUMNS * height, SHOWN_SHARE * width * height):
                     reading.cut.append((screen, shown["title"], control["kind"], control["text"],
                                         "%d of %d pixels covered" % (covered, width * height)))
                 elif covered == 0:
@@ -202,10 +220,13 @@ def cut_texts_of_every_alert_and_status(language):
 
 def small_texts(reading, english):
     """The texts of a CJK reading under LEAST_INK pixels of ink whose English ones stand at
-    LEAST_INK or more: [(screen, window, kind, name, text, height, English text, height)]."""
+    LEAST_INK or more: [(screen, window, kind, name, text, height, English text, height)]. A
+    text of signs alone (a wave dash between two numbers) stands as low as its signs are."""
     small = []
     for key, (text, height) in sorted(reading.heights.items()):
         theirs = english.heights.get(key)
+        if not any(c.isalnum() for c in text):
+            continue
         if theirs is not None and 0 < height < LEAST_INK <= theirs[1]:
             small.append(key[:4] + (text, height) + theirs)
     return small

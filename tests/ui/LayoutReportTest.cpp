@@ -161,6 +161,8 @@ TEST (LayoutReportTest, GivesTheScreenBoxOfEachLineOfTextAComponentPaints)
     }
     const auto& first = *boxes[0].getArray();
     const auto& second = *boxes[1].getArray();
+    EXPECT_EQ (first[5].toString(), "HHH");
+    EXPECT_EQ (second[5].toString(), "HH");
     EXPECT_EQ ((int) first[4], 0);
     // The panel covers the second line from 12 pixels in to its end, top to bottom.
     const int secondRight = (int) second[0] + (int) second[2];

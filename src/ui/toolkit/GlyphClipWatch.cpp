@@ -30,16 +30,17 @@ void GlyphClipWatch::drawGlyph (int glyphNumber, const juce::AffineTransform& tr
         const int baseline = juce::roundToInt (juce::Point<float>().transformedBy (inImage).y);
         const auto box = outline.getBoundsTransformed (inImage);
         auto& line = m_lines[baseline];
-        line = line.isEmpty() ? box : line.getUnion (box);
+        line.box = line.box.isEmpty() ? box : line.box.getUnion (box);
+        line.text << juce::String::charToString ((juce::juce_wchar) glyphNumber);
     }
     m_renderer->drawGlyph (glyphNumber, transform);
 }
 
-juce::Array<juce::Rectangle<float>> GlyphClipWatch::getTextLines() const
+std::vector<GlyphClipWatch::TextLine> GlyphClipWatch::getTextLines() const
 {
-    juce::Array<juce::Rectangle<float>> lines;
-    for (const auto& [baseline, box] : m_lines)
-        lines.add (box);
+    std::vector<TextLine> lines;
+    for (const auto& [baseline, line] : m_lines)
+        lines.push_back (line);
     return lines;
 }
 

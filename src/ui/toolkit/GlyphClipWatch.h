@@ -23,9 +23,18 @@ public:
     /** Glyphs drawn, and how many of them reached outside the clip by more than a pixel. */
     int getGlyphsDrawn() const { return m_glyphsDrawn; }
     int getGlyphsCut() const { return m_glyphsCut; }
-    /** The box around the outlines of each line's glyphs (glyphs that share a baseline), in
-        the coordinates of the image painted into, from the top line down. */
-    juce::Array<juce::Rectangle<float>> getTextLines() const;
+    /** A line of text drawn: glyphs that share a baseline. */
+    struct TextLine
+    {
+        /** The box around its glyphs' outlines, in the coordinates of the image painted into. */
+        juce::Rectangle<float> box;
+        /** Its characters in the order drawn, where the glyphs are the characters' own (the
+            skin's faces number their glyphs so). */
+        juce::String text;
+    };
+
+    /** The lines of text drawn, from the top line down. */
+    std::vector<TextLine> getTextLines() const;
 
     bool isVectorDevice() const override;
     void setOrigin (juce::Point<int>) override;
@@ -64,7 +73,7 @@ private:
     // each line in the image.
     juce::AffineTransform m_transform;
     std::vector<juce::AffineTransform> m_savedTransforms;
-    std::map<int, juce::Rectangle<float>> m_lines;  // by baseline, in whole pixels
+    std::map<int, TextLine> m_lines;  // by baseline, in whole pixels
 
     JUCE_DECLARE_NON_COPYABLE (GlyphClipWatch)
 };

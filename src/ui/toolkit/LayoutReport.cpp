@@ -74,6 +74,7 @@ struct PaintedText
 {
     juce::String cut;
     juce::Array<juce::Rectangle<int>> lines;
+    juce::StringArray texts;
 };
 
 /** A component described, with what the covering of its lines is worked out from. */
@@ -82,6 +83,7 @@ struct Described
     juce::Component* component;
     juce::Rectangle<int> visible;
     juce::Array<juce::Rectangle<int>> lines;
+    juce::StringArray texts;
     juce::DynamicObject* entry;
 };
 
@@ -98,8 +100,11 @@ PaintedText paintedTextOf (juce::Component& component, juce::Rectangle<int> visi
     PaintedText painted;
     const auto origin = component.getScreenPosition();
     for (const auto& line : watch.getTextLines())
-        if (const auto shown = line.getSmallestIntegerContainer().getIntersection (visible); ! shown.isEmpty())
+        if (const auto shown = line.box.getSmallestIntegerContainer().getIntersection (visible); ! shown.isEmpty())
+        {
             painted.lines.add (shown + origin);
+            painted.texts.add (line.text);
+        }
 
     if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && isShortened (*label))
         painted.cut = "shortened";
@@ -136,7 +141,7 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
     const auto painted = paintedTextOf (component, visible);
     entry->setProperty ("cut", painted.cut);
     into.add (describedEntry);
-    described.push_back ({ &component, visible, painted.lines, entry });
+    described.push_back ({ &component, visible, painted.lines, painted.texts, entry });
 
     const bool scrolls = scrolled || dynamic_cast<juce::Viewport*> (&component) != nullptr;
     for (auto* child : component.getChildren())
@@ -174,16 +179,18 @@ int coveredPixels (const std::vector<Described>& described, size_t index, juce::
     return (int) std::count (covered.begin(), covered.end(), true);
 }
 
-/** Sets each described component's "lines": [x, y, width, height, pixels covered]. */
+/** Sets each described component's "lines": [x, y, width, height, pixels covered, text]. */
 void describeLines (const std::vector<Described>& described)
 {
     for (size_t i = 0; i < described.size(); ++i)
     {
         juce::Array<juce::var> lines;
-        for (const auto& line : described[i].lines)
+        for (int j = 0; j < described[i].lines.size(); ++j)
         {
+            const auto line = described[i].lines[j];
             auto box = boundsOf (line);
             box.getArray()->add (coveredPixels (described, i, line));
+            box.getArray()->add (described[i].texts[j]);
             lines.add (box);
         }
         described[i].entry->setProperty ("lines", lines);

@@ -10,7 +10,8 @@ namespace Linkora
     whether it takes clicks, whether its text is cut (glyphs outside what is visible of it, or
     a label shortened to an ellipsis), and the screen boxes of the lines of text it paints
     itself (around their glyphs' outlines, as far as visible), each with how many of its
-    pixels the components painted after it cover. A JSON document. Message thread only.
+    pixels the components painted after it cover and its characters. A JSON document.
+    Message thread only.
 */
 juce::String describeShownLayout();
 } // namespace Linkora

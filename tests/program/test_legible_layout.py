@@ -37,8 +37,9 @@ LEAST_INK = 11
 SHOWN_COLUMNS, SHOWN_SHARE = 3, 0.25
 # How far apart from its background a pixel counts as ink (a contrast ratio).
 INK_RATIO = 1.5
-# How many walks run side by side: each runs its own X server, service and program.
-SIDE_BY_SIDE = 6
+# How many walks run side by side: each runs its own X server, service and program, and takes
+# most of a core while it walks.
+SIDE_BY_SIDE = max(2, min(6, (os.cpu_count() or 2) - 2))
 
 
 def ink_extent(pixel, box):

@@ -12,10 +12,19 @@
 
 namespace Linkora::Platform
 {
-void setRoundedWindowShape (void* nativeWindow, int width, int height, int radius)
+namespace
+{
+/** The toolkit's connection to the X display; null before it has one. */
+::Display* toolkitDisplay()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+} // namespace
+
+void setRoundedWindowShape (void* nativeWindow, int width, int height, int radius)
+{
+    ::Display* display = toolkitDisplay();
     if (display == nullptr || nativeWindow == nullptr || width <= 0 || height <= 0)
         return;
 
@@ -43,14 +52,13 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
 
 void useScreenColormap (void* nativeWindow)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    ::Display* display = toolkitDisplay();
     if (display == nullptr || nativeWindow == nullptr)
         return;
 
     juce::XWindowSystemUtilities::ScopedXLock xLock;
-    const auto window = (::Window) (juce::pointer_sized_uint) nativeWindow;
     XWindowAttributes attributes {};
+    const auto window = (::Window) (juce::pointer_sized_uint) nativeWindow;
     if (::XGetWindowAttributes (display, window, &attributes) == 0 || attributes.screen == nullptr)
         return;
     const ::Colormap shared = DefaultColormapOfScreen (attributes.screen);

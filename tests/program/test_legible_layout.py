@@ -3,8 +3,9 @@ in every language the program ships: each family plugged in, its window with the
 and open, every tab of its side menu and its version box, and a fresh band's set-up screen,
 read from the program's own layout report and from the pixels of the screen. A text is cut
 when its glyphs reach past what is visible of its component, when a label is shortened to an
-ellipsis, or when something painted over a line of it hides part of the line; the watch's try-it bubble, which reaches over the side menu, covers none of
-its entries' texts. Chinese, Japanese and Korean texts are read for their ink height: none
+ellipsis, when something painted over a line of it hides part of the line, or when a line
+ends inside a word of a language written with blanks; the watch's try-it bubble, which
+reaches over the side menu, covers none of its entries' texts. Chinese, Japanese and Korean texts are read for their ink height: none
 stands under LEAST_INK pixels where the English one stands at LEAST_INK or more. In German and
 Japanese also every alert, update prompt and status message of the program's snapshot cycle.
 
@@ -98,8 +99,8 @@ def read_texts(walk, screen, reading):
                 reading.cut.append((screen, shown["title"], control["kind"], control["text"], control["cut"]))
             if control["scrolled"] or dimmed:
                 continue
-            reading.cut.extend((screen, shown["title"], control["kind"], control["text"], "broken inside a word: %s" % pair)
-                               for pair in breaks_inside_words(control))
+            reading.cut.extend((screen, shown["title"], control["kind"], control["text"],
+                                "broken inside a word: %s / %s" % pair) for pair in breaks_inside_words(control))
             lines = []
             for x, y, width, height, covered, _ in control.get("lines", []):
                 # A line cut by something over it shows a good piece of itself; the few

@@ -22,7 +22,8 @@ class ProgramPicturesRunTest(unittest.TestCase):
                                  timeout=240 * TIME_FACTOR)
             self.assertEqual(run.returncode, 0, run.stderr[-3000:])
             drawn = sorted(path.name for path in Path(out).glob("*.png"))
-            self.assertEqual(drawn, ["no-device.png", CHARGER + "-box-1.png", CHARGER + "-drawer.png", CHARGER + ".png"])
+            self.assertEqual(drawn, ["no-device.png", CHARGER + "-box-1.png", CHARGER + "-drawer.png",
+                                     CHARGER + ".png"])
 
 
 if __name__ == "__main__":

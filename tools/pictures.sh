@@ -5,8 +5,8 @@
 # snapshot tool's pictures of every alert, update prompt and status message (English, German,
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
-# menus on a desktop with a tray, contrast readings, every tab checked for cut texts in German
-# and the CJK languages; calibration, set-up screens, charger and watch tabs in English, German
+# menus on a desktop with a tray, contrast readings, every tab checked for cut texts in every
+# shipped language; calibration, set-up screens, charger and watch tabs in English, German
 # and Japanese).
 #
 #   tools/pictures.sh
@@ -45,8 +45,9 @@ walk() {  # walk <folder> <test module> [language]
 walk window-actions test_window_actions
 walk window-menus test_window_menus
 walk contrast test_contrast
-# Every family's tabs and version box in German, Japanese, Chinese and Korean, each picture
-# read for cut texts through the program's own layout (the walk fails on one).
+# Every family's tabs and version box in every shipped language, each picture read for cut
+# texts through the program's own layout and for CJK texts shorter than the English ones (the
+# walk fails on one).
 walk legible-layout test_legible_layout
 walk calibration test_calibration_walk
 for language in en_US de_DE ja_JP; do

@@ -1,8 +1,8 @@
-"""What a desktop does that the idle benchmark and the hidden-window test need on a bare X
-server, done over Xlib through ctypes: own the system tray selection (so that the program
-shows a tray icon, its way back to a hidden window) and minimise a window as a window manager
-does (WM_STATE iconic, the window unmapped, and the configure notice through which the toolkit
-looks at a window's state again)."""
+"""What a desktop does that the idle benchmark and the walks need on a bare X server, done over
+Xlib through ctypes: own the system tray selection (so that the program shows a tray icon, its
+way back to a hidden window), minimise a window as a window manager does (WM_STATE iconic, the
+window unmapped, and the configure notice through which the toolkit looks at a window's state
+again), and paint the desktop (the root window) one colour."""
 
 import ctypes
 import ctypes.util
@@ -27,6 +27,8 @@ _xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulon
 _xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+_xlib.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
     [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
 
@@ -46,6 +48,23 @@ class _ConfigureEvent(ctypes.Structure):
                 ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("override_redirect", ctypes.c_int),
                 ("pad", ctypes.c_long * 24)]   # an XEvent is larger than any of its kinds
 _PROP_MODE_REPLACE = 0
+
+
+def paint_desktop(display, colour):
+    """Paints the root window of `display` in `colour` (r, g, b), as a desktop's wallpaper
+    would be: what shows it is the desktop, not a window. The colour stays after this returns."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        root = _xlib.XDefaultRootWindow(connection)
+        red, green, blue = colour
+        # The bare servers of the walks run at 24 bits a pixel, eight a channel.
+        _xlib.XSetWindowBackground(connection, root, (red << 16) | (green << 8) | blue)
+        _xlib.XClearWindow(connection, root)
+        _xlib.XSync(connection, 0)
+    finally:
+        _xlib.XCloseDisplay(connection)
 
 
 class FakeDesktop:

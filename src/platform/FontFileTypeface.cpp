@@ -154,16 +154,26 @@ FontFileTypeface::~FontFileTypeface() = default;
 
 namespace
 {
-juce::Typeface::Ptr& fallbackTypeface()
+juce::Typeface::Ptr& fallbackTypeface (bool bold)
 {
-    static juce::Typeface::Ptr fallback;
-    return fallback;
+    static juce::Typeface::Ptr regular, boldFallback;
+    return bold ? boldFallback : regular;
 }
 } // namespace
 
-void FontFileTypeface::setFallback (juce::Typeface::Ptr fallback)
+void FontFileTypeface::setFallback (juce::Typeface::Ptr regular, juce::Typeface::Ptr bold)
 {
-    fallbackTypeface() = std::move (fallback);
+    fallbackTypeface (false) = std::move (regular);
+    fallbackTypeface (true) = std::move (bold);
+}
+
+bool FontFileTypeface::isBold() const
+{
+    const auto styleName = juce::String::fromUTF8 (m_face->face->style_name);
+    for (const char* heavy : { "bold", "demi", "semi", "heavy", "black" })
+        if (styleName.containsIgnoreCase (heavy))
+            return true;
+    return false;
 }
 
 bool FontFileTypeface::hasOwnGlyph (juce::juce_wchar character) const
@@ -175,10 +185,13 @@ bool FontFileTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
     const FT_Face face = m_face->face;
     const auto glyphIndex = FT_Get_Char_Index (face, (FT_ULong) character);
-    // A character this face lacks comes from the fallback face (outline and advance, both in
-    // that face's units of its own height), instead of this face's empty box.
+    // A character this face lacks comes from the fallback face of its weight (outline and
+    // advance, both in that face's units of its own height), instead of this face's empty box.
+    auto fallback = fallbackTypeface (isBold());
+    if (fallback == nullptr)
+        fallback = fallbackTypeface (false);
     if (glyphIndex == 0)
-        if (auto fallback = fallbackTypeface(); fallback != nullptr && fallback.get() != this)
+        if (fallback != nullptr && fallback.get() != this)
         {
             juce::Path shape;
             const auto text = juce::String::charToString (character);

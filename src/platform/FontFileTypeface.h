@@ -42,10 +42,15 @@ public:
 
     bool loadGlyphIfPossible (juce::juce_wchar character) override;
 
-    /** A typeface that lends its glyphs for the characters a face lacks (the language's own
-        face, so that Japanese in a Latin face is not drawn as boxes); null for none. The
-        system's text rendering does the same by itself, but these faces are opened alone. */
-    static void setFallback (juce::Typeface::Ptr fallback);
+    /** The typefaces that lend their glyphs for the characters a face lacks (the language's
+        own face, so that Japanese in a Latin face is not drawn as boxes): `bold` to the bold
+        faces, `regular` to the others; null for none (a bold face borrows from `regular` when
+        there is no `bold`). The system's text rendering does the same by itself, but these
+        faces are opened alone. */
+    static void setFallback (juce::Typeface::Ptr regular, juce::Typeface::Ptr bold = nullptr);
+
+    /** Whether the face is a bold cut (its style names it bold, demibold or heavier). */
+    bool isBold() const;
 
     /** Whether the face itself maps the character (a borrowed glyph does not count). */
     bool hasOwnGlyph (juce::juce_wchar character) const;

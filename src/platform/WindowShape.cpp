@@ -12,10 +12,19 @@
 
 namespace Linkora::Platform
 {
-void setRoundedWindowShape (void* nativeWindow, int width, int height, int radius)
+namespace
+{
+/** The toolkit's connection to the X display; null before it has one. */
+::Display* toolkitDisplay()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+} // namespace
+
+void setRoundedWindowShape (void* nativeWindow, int width, int height, int radius)
+{
+    ::Display* display = toolkitDisplay();
     if (display == nullptr || nativeWindow == nullptr || width <= 0 || height <= 0)
         return;
 
@@ -38,6 +47,27 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
     rows.push_back ({ 0, (short) radius, (unsigned short) width, (unsigned short) std::max (0, height - 2 * radius) });
     ::XShapeCombineRectangles (display, (::Window) (juce::pointer_sized_uint) nativeWindow, ShapeBounding, 0, 0, rows.data(),
                                (int) rows.size(), ShapeSet, Unsorted);
+    ::XFlush (display);
+}
+
+void useScreenColormap (void* nativeWindow)
+{
+    ::Display* display = toolkitDisplay();
+    if (display == nullptr || nativeWindow == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    XWindowAttributes attributes {};
+    const auto window = (::Window) (juce::pointer_sized_uint) nativeWindow;
+    if (::XGetWindowAttributes (display, window, &attributes) == 0 || attributes.screen == nullptr)
+        return;
+    const ::Colormap shared = DefaultColormapOfScreen (attributes.screen);
+    if (attributes.visual != DefaultVisualOfScreen (attributes.screen) || attributes.colormap == shared)
+        return;
+    const ::Colormap own = attributes.colormap;
+    ::XSetWindowColormap (display, window, shared);
+    // Freeing the private map also uninstalls it, which puts the default one back.
+    ::XFreeColormap (display, own);
     ::XFlush (display);
 }
 

@@ -283,6 +283,24 @@ class WindowMenusWalk(unittest.TestCase):
         self.assertGreater(len(ink), 300, "no caption under the picture")
         self.assertLess(abs((min(x for x, _ in ink) + max(x for x, _ in ink)) / 2 - width / 2), 20, "not centred")
 
+    def test_the_window_corners_show_the_desktop_with_the_drawer_open_and_shut(self):
+        walk = self.start()
+        walk.paint_desktop()
+        window = walk.main_window()
+        walk.painted(window)
+        walk.picture("corners-drawer-open")
+        self.assertEqual(walk.corners_hiding_the_desktop(window), [], "drawer open")
+        # A band's pass shuts the drawer after its upload: the window is shaped anew at the
+        # height it slid to.
+        mark = walk.log_mark()
+        plug_in(walk.home, "torvane-healthy")
+        walk.wait_for_pass_end(mark)
+        walk.wait_for_value(lambda: walk.geometry(window)[3], lambda height: height == walk.DRAWER_SHUT_HEIGHT,
+                            "the drawer never shut")
+        walk.settled(window)
+        walk.picture("corners-drawer-shut")
+        self.assertEqual(walk.corners_hiding_the_desktop(window), [], "drawer shut")
+
     def test_the_waiting_window_opens_the_web_site_and_the_general_help(self):
         walk = self.start()
         for button, page in ((WAITING_WEB_SITE, self.origin() + "/"), (WAITING_HELP, self.origin() + "/vornnet/support")):

@@ -19,6 +19,7 @@ from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, endin
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
+from xdesktop import paint_desktop  # noqa: E402
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
 MAIN_WINDOW_WIDTH = 721
@@ -487,6 +488,28 @@ class Walk:
                     "the screen" if window is None else "window %s" % window, " (it went)" if gone else "",
                     dump.stderr.decode(errors="replace").strip(), self.home.log_text()[-2500:]))
             time.sleep(0.1)
+
+    # A colour no window of the program paints, for the desktop behind it.
+    DESKTOP_COLOUR = (0, 255, 0)
+    # How far into each corner the samples reach: the pixels (i, j) from the corner with
+    # i + j <= CORNER_REACH lie outside a corner rounded by the window's 10-pixel radius.
+    CORNER_REACH = 2
+
+    def paint_desktop(self):
+        """Paints the desktop behind the program's windows in DESKTOP_COLOUR."""
+        paint_desktop(self.display, self.DESKTOP_COLOUR)
+
+    def corners_hiding_the_desktop(self, window):
+        """The screen's pixels at the window's four rounded corners, outside their rounding,
+        that do not show the desktop painted by paint_desktop(), as [(x, y, colour)]. Read
+        from a dump of the whole screen, as it shows: a dump of the window alone is the
+        window's own rectangle whatever its shape."""
+        x, y, width, height = self.geometry(window)
+        _, _, pixel = self.pixels()
+        samples = [(x + i if left else x + width - 1 - i, y + j if top else y + height - 1 - j)
+                   for left in (True, False) for top in (True, False)
+                   for i in range(self.CORNER_REACH + 1) for j in range(self.CORNER_REACH + 1 - i)]
+        return [(i, j, pixel(i, j)) for i, j in samples if pixel(i, j) != self.DESKTOP_COLOUR]
 
     def area_pixels(self, area, window=None):
         """The colours of an area (x, y, width, height) of a window (None: the screen), row by row."""

@@ -21,6 +21,27 @@ struct OverflowingText : juce::Component
     juce::String text;
 };
 
+/** Two lines of capitals: one where the component's origin is, one moved by an origin and
+    drawn in a transparency layer, as the skinned widgets draw theirs. */
+struct TwoLines : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.setFont (20.0f);
+        g.drawSingleLineText ("HHH", 4, 24);
+        g.setOrigin (30, 40);
+        g.beginTransparencyLayer (0.5f);
+        g.drawSingleLineText ("HH", 0, 24);
+        g.endTransparencyLayer();
+    }
+};
+
+/** A panel painted over what lies under it. */
+struct Panel : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+};
+
 juce::var componentNamed (const juce::var& report, const juce::String& name)
 {
     for (const auto& window : *report["windows"].getArray())
@@ -98,5 +119,53 @@ TEST (LayoutReportTest, NamesTheShownTextsThatDoNotFitAndOnlyThose)
     EXPECT_EQ ((int) bounds[0], origin.x + 10);
     EXPECT_EQ ((int) bounds[1], origin.y + 40);
     EXPECT_EQ ((int) bounds[2], 60);
+}
+
+TEST (LayoutReportTest, GivesTheScreenBoxOfEachLineOfTextAComponentPaints)
+{
+    juce::Component window;
+    window.setSize (200, 120);
+    TwoLines lines;
+    lines.setName ("lines");
+    lines.setBounds (20, 10, 150, 100);
+    window.addAndMakeVisible (lines);
+    // Over the first line a component that paints nothing; over the second line's right
+    // part, painted after it, a panel.
+    juce::Component seeThrough;
+    seeThrough.setBounds (0, 0, 200, 40);
+    Panel panel;
+    panel.setBounds (20 + 30 + 12, 10 + 40, 100, 40);
+    window.addAndMakeVisible (seeThrough);
+    window.addAndMakeVisible (panel);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const auto shown = componentNamed (juce::JSON::parse (describeShownLayout()), "lines");
+    ASSERT_TRUE (shown["lines"].isArray());
+    const auto& boxes = *shown["lines"].getArray();
+    ASSERT_EQ (boxes.size(), 2);
+    const auto origin = lines.getScreenPosition();
+    struct Expected
+    {
+        int left, baseline;
+    } const expected[] = { { 4, 24 }, { 30, 64 } };
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& box = *boxes[i].getArray();
+        // Capitals stand on the baseline and rise well over half the font's height.
+        EXPECT_NEAR ((int) box[0], origin.x + expected[i].left, 2);
+        EXPECT_NEAR ((int) box[1] + (int) box[3], origin.y + expected[i].baseline, 1);
+        EXPECT_GT ((int) box[3], 10);
+        EXPECT_LT ((int) box[3], 20);
+    }
+    const auto& first = *boxes[0].getArray();
+    const auto& second = *boxes[1].getArray();
+    EXPECT_EQ (first[5].toString(), "HHH");
+    EXPECT_EQ (second[5].toString(), "HH");
+    EXPECT_EQ ((int) first[4], 0);
+    // The panel covers the second line from 12 pixels in to its end, top to bottom.
+    const int secondRight = (int) second[0] + (int) second[2];
+    EXPECT_EQ ((int) second[4], (secondRight - (origin.x + 42)) * (int) second[3]);
 }
 } // namespace Linkora::Test

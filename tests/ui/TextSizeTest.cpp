@@ -28,7 +28,7 @@ struct Sample
 };
 
 const Sample textSamples[] {
-    { "en", "On" }, { "ja", "オン" }, { "zh_CN", "开" }, { "zh_TW", "開" }, { "ko", "켜기" },
+    { "en", "On" }, { "ja", "オン" }, { "ja", "ヘルプ" }, { "zh_CN", "开" }, { "zh_TW", "開" }, { "ko", "켜기" },
 };
 
 /** Rows of the image holding ink (a pixel at least half covered), from the first such row to
@@ -148,6 +148,29 @@ TEST (TextSize, BoldFontsStayBoldInEveryLanguage)
             EXPECT_TRUE (isBold (heading)) << heading.getTypefaceName() << " " << heading.getTypefaceStyle();
         }
     }
+}
+// Kana or ideographs that a Latin bold face lacks are borrowed from the language's own face
+// in its bold cut: they come out heavier than the same text in the Latin regular face.
+TEST (TextSize, GlyphsABoldFaceBorrowsAreBold)
+{
+    const auto inkedPixels = [] (const juce::Font& font, const juce::String& text) {
+        const auto image = paintInto (400, 160, [&] (juce::Graphics& g) {
+            g.setColour (juce::Colours::black);
+            g.setFont (font);
+            g.drawSingleLineText (text, 10, 110);
+        });
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += pixels.getPixelColour (x, y).getAlpha() >= 128 ? 1 : 0;
+        return count;
+    };
+    ScopedLanguage language ("ja");
+    const auto text = juce::String::fromUTF8 ("ヘルプ");
+    const int regular = inkedPixels (VornFonts::getFont (VornFonts::tradeGothicCondensed, false, 30.0f), text);
+    const int bold = inkedPixels (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 30.0f), text);
+    EXPECT_GT (bold, regular * 6 / 5) << "regular " << regular << ", bold " << bold;
 }
 } // namespace
 } // namespace Linkora

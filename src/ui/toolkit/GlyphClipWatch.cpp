@@ -26,13 +26,37 @@ void GlyphClipWatch::drawGlyph (int glyphNumber, const juce::AffineTransform& tr
         // A pixel of slack: antialiased edges and accents may touch the clip's edge.
         if (! getClipBounds().toFloat().expanded (1.0f).contains (outline.getBoundsTransformed (placed)))
             ++m_glyphsCut;
+        const auto inImage = placed.followedBy (m_transform);
+        const int baseline = juce::roundToInt (juce::Point<float>().transformedBy (inImage).y);
+        const auto box = outline.getBoundsTransformed (inImage);
+        auto& line = m_lines[baseline];
+        line.box = line.box.isEmpty() ? box : line.box.getUnion (box);
+        line.text << juce::String::charToString ((juce::juce_wchar) glyphNumber);
     }
     m_renderer->drawGlyph (glyphNumber, transform);
 }
 
+std::vector<GlyphClipWatch::TextLine> GlyphClipWatch::getTextLines() const
+{
+    std::vector<TextLine> lines;
+    for (const auto& [baseline, line] : m_lines)
+        lines.push_back (line);
+    return lines;
+}
+
 bool GlyphClipWatch::isVectorDevice() const { return false; }
-void GlyphClipWatch::setOrigin (juce::Point<int> origin) { m_renderer->setOrigin (origin); }
-void GlyphClipWatch::addTransform (const juce::AffineTransform& t) { m_renderer->addTransform (t); }
+void GlyphClipWatch::setOrigin (juce::Point<int> origin)
+{
+    m_transform = juce::AffineTransform::translation (origin.toFloat()).followedBy (m_transform);
+    m_renderer->setOrigin (origin);
+}
+
+void GlyphClipWatch::addTransform (const juce::AffineTransform& t)
+{
+    m_transform = t.followedBy (m_transform);
+    m_renderer->addTransform (t);
+}
+
 float GlyphClipWatch::getPhysicalPixelScaleFactor() { return m_renderer->getPhysicalPixelScaleFactor(); }
 bool GlyphClipWatch::clipToRectangle (const juce::Rectangle<int>& r) { return m_renderer->clipToRectangle (r); }
 bool GlyphClipWatch::clipToRectangleList (const juce::RectangleList<int>& r) { return m_renderer->clipToRectangleList (r); }
@@ -42,10 +66,37 @@ void GlyphClipWatch::clipToImageAlpha (const juce::Image& i, const juce::AffineT
 bool GlyphClipWatch::clipRegionIntersects (const juce::Rectangle<int>& r) { return m_renderer->clipRegionIntersects (r); }
 juce::Rectangle<int> GlyphClipWatch::getClipBounds() const { return m_renderer->getClipBounds(); }
 bool GlyphClipWatch::isClipEmpty() const { return m_renderer->isClipEmpty(); }
-void GlyphClipWatch::saveState() { m_renderer->saveState(); }
-void GlyphClipWatch::restoreState() { m_renderer->restoreState(); }
-void GlyphClipWatch::beginTransparencyLayer (float opacity) { m_renderer->beginTransparencyLayer (opacity); }
-void GlyphClipWatch::endTransparencyLayer() { m_renderer->endTransparencyLayer(); }
+void GlyphClipWatch::saveState()
+{
+    m_savedTransforms.push_back (m_transform);
+    m_renderer->saveState();
+}
+
+void GlyphClipWatch::restoreState()
+{
+    if (! m_savedTransforms.empty())
+    {
+        m_transform = m_savedTransforms.back();
+        m_savedTransforms.pop_back();
+    }
+    m_renderer->restoreState();
+}
+void GlyphClipWatch::beginTransparencyLayer (float opacity)
+{
+    // A layer is a saved state too: the transform inside it is the one around it.
+    m_savedTransforms.push_back (m_transform);
+    m_renderer->beginTransparencyLayer (opacity);
+}
+
+void GlyphClipWatch::endTransparencyLayer()
+{
+    if (! m_savedTransforms.empty())
+    {
+        m_transform = m_savedTransforms.back();
+        m_savedTransforms.pop_back();
+    }
+    m_renderer->endTransparencyLayer();
+}
 void GlyphClipWatch::setFill (const juce::FillType& f) { m_renderer->setFill (f); }
 void GlyphClipWatch::setOpacity (float o) { m_renderer->setOpacity (o); }
 void GlyphClipWatch::setInterpolationQuality (juce::Graphics::ResamplingQuality q) { m_renderer->setInterpolationQuality (q); }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Linkora
 {
 /**
     A graphics context that paints like the software renderer and notes every glyph drawn
-    partly outside the clip in force: text that a component's bounds (or an ancestor's) cut.
-    Used to look over a painted layout, never to show anything. Message thread only.
+    partly outside the clip in force (text that a component's bounds, or an ancestor's, cut)
+    and where the glyphs of each line of text lie. Used to look over a painted layout, never
+    to show anything. Message thread only.
 */
 class GlyphClipWatch : public juce::LowLevelGraphicsContext
 {
@@ -20,6 +23,18 @@ public:
     /** Glyphs drawn, and how many of them reached outside the clip by more than a pixel. */
     int getGlyphsDrawn() const { return m_glyphsDrawn; }
     int getGlyphsCut() const { return m_glyphsCut; }
+    /** A line of text drawn: glyphs that share a baseline. */
+    struct TextLine
+    {
+        /** The box around its glyphs' outlines, in the coordinates of the image painted into. */
+        juce::Rectangle<float> box;
+        /** Its characters in the order drawn, where the glyphs are the characters' own (the
+            skin's faces number their glyphs so). */
+        juce::String text;
+    };
+
+    /** The lines of text drawn, from the top line down. */
+    std::vector<TextLine> getTextLines() const;
 
     bool isVectorDevice() const override;
     void setOrigin (juce::Point<int>) override;
@@ -54,6 +69,11 @@ private:
     juce::Image m_image;
     std::unique_ptr<juce::LowLevelGraphicsSoftwareRenderer> m_renderer;
     int m_glyphsDrawn = 0, m_glyphsCut = 0;
+    // The renderer keeps its transform to itself: the same one is followed here, to place
+    // each line in the image.
+    juce::AffineTransform m_transform;
+    std::vector<juce::AffineTransform> m_savedTransforms;
+    std::map<int, TextLine> m_lines;  // by baseline, in whole pixels
 
     JUCE_DECLARE_NON_COPYABLE (GlyphClipWatch)
 };

@@ -22,7 +22,10 @@ void VornLabelButton::paintButton (juce::Graphics& g, bool over, bool)
 {
     g.setFont (m_font);
     g.setColour (over ? m_overColour : m_colour);
-    g.drawText (getButtonText(), 0, 0, getWidth(), getHeight(), m_justification, false);
+    if (m_maximumLines > 1 && getCaptionWidth() > getWidth())
+        g.drawFittedText (getButtonText(), 0, 0, getWidth(), getHeight(), m_justification, m_maximumLines, 1.0f);
+    else
+        g.drawText (getButtonText(), 0, 0, getWidth(), getHeight(), m_justification, false);
     if (m_underline)
     {
         const float fontHeight = m_font.getHeight();

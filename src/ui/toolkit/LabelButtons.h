@@ -20,6 +20,11 @@ public:
     void setHeight (int height) { setSize (getWidth(), height); }
     juce::Justification getJustification() const { return m_justification; }
     void setJustification (juce::Justification justification) { m_justification = justification; repaint(); }
+    /** How many lines the caption may take, broken between words, where one line is wider
+        than the button (1 by default: the caption is drawn in one line whatever its width). */
+    void setMaximumLines (int lines) { m_maximumLines = juce::jmax (1, lines); repaint(); }
+    /** The width of the caption in one line. */
+    int getCaptionWidth() const { return m_font.getStringWidth (getButtonText()); }
 
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
@@ -28,6 +33,7 @@ protected:
     juce::Colour m_colour, m_overColour;
     bool m_underline;
     juce::Justification m_justification { 33 };
+    int m_maximumLines = 1;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornLabelButton)

@@ -6,7 +6,9 @@
 
 #include <cxxabi.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Linkora
 {
@@ -63,16 +65,30 @@ bool isShortened (juce::Label& label)
     return withoutSpaces (drawn) != withoutSpaces (label.getText());
 }
 
-/** How the component's own painting is cut by what is visible of it (screen coordinates). */
-juce::String cutOf (juce::Component& component, juce::Rectangle<int> visibleOnScreen)
+juce::var boundsOf (juce::Rectangle<int> r) { return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() }; }
+
+/** What the component's own painting shows of its text: how what is visible of it (screen
+    coordinates) cuts it, and the boxes of its lines of glyphs on the screen, as far as they
+    are visible. */
+struct PaintedText
 {
-    if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && isShortened (*label))
-        return "shortened";
-    // A one-line editor scrolls what does not fit out of sight instead of cutting it.
-    if (auto* editor = dynamic_cast<juce::TextEditor*> (&component); editor != nullptr && ! editor->isMultiLine()
-        && editor->getFont().getStringWidthFloat (editor->getText())
-               > (float) (editor->getWidth() - editor->getBorder().getLeftAndRight() - editor->getLeftIndent()))
-        return "scrolled out of sight";
+    juce::String cut;
+    juce::Array<juce::Rectangle<int>> lines;
+    juce::StringArray texts;
+};
+
+/** A component described, with what the covering of its lines is worked out from. */
+struct Described
+{
+    juce::Component* component;
+    juce::Rectangle<int> visible;
+    juce::Array<juce::Rectangle<int>> lines;
+    juce::StringArray texts;
+    juce::DynamicObject* entry;
+};
+
+PaintedText paintedTextOf (juce::Component& component, juce::Rectangle<int> visibleOnScreen)
+{
     const auto visible = component.getLocalArea (nullptr, visibleOnScreen);
     GlyphClipWatch watch (component.getLocalBounds());
     {
@@ -81,13 +97,29 @@ juce::String cutOf (juce::Component& component, juce::Rectangle<int> visibleOnSc
         component.paint (g);
         component.paintOverChildren (g);
     }
-    return watch.getGlyphsCut() > 0 ? juce::String ("clipped") : juce::String();
+    PaintedText painted;
+    const auto origin = component.getScreenPosition();
+    for (const auto& line : watch.getTextLines())
+        if (const auto shown = line.box.getSmallestIntegerContainer().getIntersection (visible); ! shown.isEmpty())
+        {
+            painted.lines.add (shown + origin);
+            painted.texts.add (line.text);
+        }
+
+    if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && isShortened (*label))
+        painted.cut = "shortened";
+    // A one-line editor scrolls what does not fit out of sight instead of cutting it.
+    else if (auto* editor = dynamic_cast<juce::TextEditor*> (&component); editor != nullptr && ! editor->isMultiLine()
+             && editor->getFont().getStringWidthFloat (editor->getText())
+                    > (float) (editor->getWidth() - editor->getBorder().getLeftAndRight() - editor->getLeftIndent()))
+        painted.cut = "scrolled out of sight";
+    else if (watch.getGlyphsCut() > 0)
+        painted.cut = "clipped";
+    return painted;
 }
 
-juce::var boundsOf (juce::Rectangle<int> r) { return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() }; }
-
 void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen, int depth, bool scrolled,
-               juce::Array<juce::var>& into)
+               juce::Array<juce::var>& into, std::vector<Described>& described)
 {
     const auto screen = component.getScreenBounds();
     const auto visible = visibleOnScreen.getIntersection (screen);
@@ -95,7 +127,7 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
     if (visible.isEmpty())
         return;
     auto* entry = new juce::DynamicObject();
-    juce::var described (entry);
+    juce::var describedEntry (entry);
     entry->setProperty ("kind", kindOf (component));
     entry->setProperty ("name", component.getName());
     entry->setProperty ("id", component.getComponentID());
@@ -106,13 +138,63 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
     entry->setProperty ("depth", depth);
     // Inside a scrolling view a row half out of sight is cut by design.
     entry->setProperty ("scrolled", scrolled);
-    entry->setProperty ("cut", cutOf (component, visible));
-    into.add (described);
+    const auto painted = paintedTextOf (component, visible);
+    entry->setProperty ("cut", painted.cut);
+    into.add (describedEntry);
+    described.push_back ({ &component, visible, painted.lines, painted.texts, entry });
 
     const bool scrolls = scrolled || dynamic_cast<juce::Viewport*> (&component) != nullptr;
     for (auto* child : component.getChildren())
         if (child->isVisible())
-            describe (*child, visible, depth + 1, scrolls, into);
+            describe (*child, visible, depth + 1, scrolls, into, described);
+}
+
+/** How many pixels of `line` (screen coordinates) the components painted after the one at
+    `index` cover, each painting only itself: a screen laid over a text hides it, a see-through
+    part of one does not. The component's own ancestors are under it, not over it. */
+int coveredPixels (const std::vector<Described>& described, size_t index, juce::Rectangle<int> line)
+{
+    std::vector<bool> covered ((size_t) (line.getWidth() * line.getHeight()), false);
+    const auto* text = described[index].component;
+    for (size_t i = index + 1; i < described.size(); ++i)
+    {
+        auto* over = described[i].component;
+        const auto area = described[i].visible.getIntersection (line);
+        if (area.isEmpty() || over->isParentOf (text))
+            continue;
+        juce::Image painted (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (painted);
+            g.setOrigin (over->getScreenPosition() - area.getPosition());
+            g.reduceClipRegion (over->getLocalArea (nullptr, area));
+            over->paint (g);
+            over->paintOverChildren (g);
+        }
+        const juce::Image::BitmapData pixels (painted, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() >= 128)
+                    covered[(size_t) ((area.getY() - line.getY() + y) * line.getWidth() + area.getX() - line.getX() + x)] = true;
+    }
+    return (int) std::count (covered.begin(), covered.end(), true);
+}
+
+/** Sets each described component's "lines": [x, y, width, height, pixels covered, text]. */
+void describeLines (const std::vector<Described>& described)
+{
+    for (size_t i = 0; i < described.size(); ++i)
+    {
+        juce::Array<juce::var> lines;
+        for (int j = 0; j < described[i].lines.size(); ++j)
+        {
+            const auto line = described[i].lines[j];
+            auto box = boundsOf (line);
+            box.getArray()->add (coveredPixels (described, i, line));
+            box.getArray()->add (described[i].texts[j]);
+            lines.add (box);
+        }
+        described[i].entry->setProperty ("lines", lines);
+    }
 }
 } // namespace
 
@@ -127,7 +209,9 @@ juce::String describeShownLayout()
         auto* window = new juce::DynamicObject();
         juce::var described (window);
         juce::Array<juce::var> components;
-        describe (top, top.getScreenBounds(), 0, false, components);
+        std::vector<Described> parts;
+        describe (top, top.getScreenBounds(), 0, false, components, parts);
+        describeLines (parts);
         window->setProperty ("title", top.getName());
         window->setProperty ("bounds", boundsOf (top.getScreenBounds()));
         window->setProperty ("components", components);

@@ -114,9 +114,12 @@ TorvaneTheme::TorvaneTheme() : VornTheme ("torvane", std::make_unique<ArtProvide
     for (const auto& [number, font] : condensedFonts)
         setFont (number, ThemeFonts::shared (font));
     const bool japanese = isJapanese();
+    // The footer's captions: in Japanese their kana come from the language's bold face,
+    // measured by its em box, where a kana's ink is about four fifths of the height: a
+    // smaller font than the Latin one, but no smaller than it takes to stand at 11 pixels.
     auto font10 = ThemeFonts::getFont (11, false, 16.0f);
     if (japanese)
-        font10.setHeight (12.0f);
+        font10.setHeight (14.0f);
     setFont (10, ownFont (font10));
     setFont (11, ownFont (ThemeFonts::getFont (11, true, 16.0f)));
     setFont (15, ownFont (ThemeFonts::fitFontLimited (ThemeFonts::getFont (5, false, 18.0f), translate ("TimeTab::use-computer-date-time"),

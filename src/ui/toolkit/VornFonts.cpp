@@ -202,9 +202,11 @@ void VornFonts::initialise()
     // Texts of this language drawn in one of the skin's Latin faces borrow their glyphs from
     // the language's own face. Without it there is nothing to borrow: a stand-in face would
     // have to be looked up through the look-and-feel, which need not exist yet.
-    const auto* mapping = VornFaces::find (face);
-    const bool installed = mapping != nullptr && VornFaces::isInstalled (*mapping);
-    Platform::FontFileTypeface::setFallback (installed ? VornFaces::load (*mapping).getTypefacePtr() : nullptr);
+    const auto lender = [face] (bool bold) -> juce::Typeface::Ptr {
+        const auto* mapping = VornFaces::find (face, bold);
+        return mapping != nullptr && VornFaces::isInstalled (*mapping) ? VornFaces::load (*mapping).getTypefacePtr() : nullptr;
+    };
+    Platform::FontFileTypeface::setFallback (lender (false), lender (true));
     for (auto& row : languageFonts)
         createStatic (row.font, sized (VornFaces::load (face, row.systemBold), row.systemHeight));
 }

@@ -4,6 +4,7 @@
 #include "VornFonts.h"
 #include "VornSkinImages.h"
 #include "core/ResourceRegistry.h"
+#include "core/VornLocale.h"
 #include "platform/SystemBell.h"
 
 namespace Linkora
@@ -97,6 +98,17 @@ void fillTriangle (juce::Graphics& g, juce::Rectangle<float> area, bool pointing
     else
         p.addTriangle (area.getX(), area.getBottom(), area.getRight(), area.getBottom(), area.getCentreX(), area.getY());
     g.fillPath (p);
+}
+
+juce::Font staticFont (const juce::Font* font, int id, float height);
+
+/** The combo boxes' font, for their text and their width. */
+juce::Font comboBoxFont()
+{
+    const auto font = staticFont (VornFonts::m_gothamMedium12b, VornFonts::gothamMedium, 12.0f);
+    // Kana stand lower than ideographs and Latin capitals: at 12 a choice such as "オフ"
+    // would be a pixel or two shorter than the English one.
+    return VornLocale::getLocaleName().equalsIgnoreCase ("ja") ? font.withHeight (14.0f) : font;
 }
 
 juce::Font staticFont (const juce::Font* font, int id, float height)
@@ -227,7 +239,7 @@ void VornLookAndFeel::drawTabbedText (juce::Graphics& g, const juce::String& tex
 
 int VornLookAndFeel::getComboBoxWidth (juce::ComboBox& box)
 {
-    const auto font = staticFont (VornFonts::m_gothamMedium12b, VornFonts::gothamMedium, 12.0f);
+    const auto font = comboBoxFont();
     int widest = 0;
     for (int i = 0; i < box.getNumItems(); ++i)
     {
@@ -508,7 +520,7 @@ void VornLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
 
 juce::Font VornLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return staticFont (VornFonts::m_gothamMedium12b, VornFonts::gothamMedium, 12.0f);
+    return comboBoxFont();
 }
 
 void VornLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

@@ -15,5 +15,7 @@ if(NOT LINKORA_SANITIZE)
   find_program(XCLIP xclip REQUIRED)
 endif()
 linkora_add_program_run(program_window_menus TIMEOUT 600 COMMAND python3 -m unittest -v test_window_menus)
-# Every family's window, drawer, tabs and version box in German, Japanese, Chinese and Korean: no text cut.
-linkora_add_program_run(program_legible_layout TIMEOUT 600 COMMAND python3 -m unittest -v test_legible_layout)
+# Every family's window, drawer, tabs and version box and a band's set-up screen in every shipped
+# language: no text cut, no CJK text shorter than the English one; every alert and status in
+# German and Japanese. Eleven walks, six at most side by side.
+linkora_add_program_run(program_legible_layout TIMEOUT 1500 COMMAND python3 -m unittest -v test_legible_layout)

@@ -54,8 +54,11 @@ TourPage::TourPage (ImprintingScreen& owner, const char* headerKey) : Imprinting
 void TourPage::placeHeader (int left, int right)
 {
     const juce::String text = m_header->getText();
+    // Japanese ideographs fill nearly their whole font height, Latin capitals about two
+    // thirds of it: a lower limit keeps the heading as tall as the English one, well above
+    // the page's body text (20 pixels of ink), where 20 would leave it just under the body.
     const auto font = VornFonts::fitFontLimited (VornFonts::getFont (11, false, 42.0f), text, right - left,
-                                                 isJapanese() ? 20.0f : 38.0f, 0);
+                                                 isJapanese() ? 28.0f : 38.0f, 0);
     const auto made = ImprintingScreen::createLabel ("header", text, font, juce::Colour (51, 51, 51), juce::Justification::centred);
     m_header->setFont (made->getFont());
     m_header->setBorderSize (made->getBorderSize());

@@ -9,6 +9,8 @@
 #include "WindowFrame.h"
 #include "WindowStateMachine.h"
 
+#include "platform/WindowShape.h"
+
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
@@ -94,8 +96,9 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     m_commands = std::make_unique<WindowCommands> (*this, *m_frame, *m_bodyHost, *m_boxes);
     TrayMenuController::getInstance()->setListener (this);
 
-    // Without a compositor the corners cannot be see-through.
-    setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
+    // Without a compositor the corners cannot be see-through: the window is opaque, of the
+    // screen's own visual, and its shape cuts the corners.
+    setOpaque (! Platform::canBlendWindows());
     m_frame->layoutFooter (*getTheme());
     m_frame->placeOnDesktop();
 

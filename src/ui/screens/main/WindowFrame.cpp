@@ -148,6 +148,8 @@ void WindowFrame::putOnDesktop()
     if (hasResource ("icon_32x32_png"))
         if (auto* peer = m_window.getPeer())
             peer->setIcon (getResourceImage ("icon_32x32_png"));
+    if (auto* peer = m_window.getPeer())
+        Platform::useScreenColormap (peer->getNativeHandle());
     shapeWindow();
 }
 
@@ -188,22 +190,33 @@ void WindowFrame::restartBattery (const VornTheme& theme)
     m_battery->setTheme (theme);
     m_battery->refresh();
     m_battery->setTopLeftPosition (footerX, batteryBottom - m_battery->getHeight());
-    m_version->setTopLeftPosition (m_battery->getRight() + 11, footerY);
+    placeVersion (m_battery->getRight() + 11);
 }
 
 void WindowFrame::showBattery()
 {
     m_battery->setVisible (true);
     m_battery->refresh();
-    m_version->setTopLeftPosition (m_battery->getRight() + 11, footerY);
+    placeVersion (m_battery->getRight() + 11);
 }
 
 void WindowFrame::showNoDeviceFooter()
 {
     m_battery->setVisible (false);
-    m_version->setTopLeftPosition (footerX, footerY);
+    placeVersion (footerX);
     placeDeviceNameImage ("device_name_empty_png");
     m_factoryReset->setVisible (false);
+}
+
+void WindowFrame::placeVersion (int x)
+{
+    // The version stays in the footer's left column, left of the body: a set-up screen
+    // covers the body down to the window's foot. A version too long for one line there
+    // ("バージョン 6.6.21") takes two.
+    const int room = m_window.getTheme()->getBodyBounds().getX() - x - 2;
+    const int width = m_version->getCaptionWidth();
+    m_version->setMaximumLines (width > room ? 2 : 1);
+    m_version->setBounds (x, footerY, juce::jmin (width, room), m_version->getHeight());
 }
 
 void WindowFrame::placeDeviceNameImage (const juce::String& imageName)

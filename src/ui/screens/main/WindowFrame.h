@@ -95,6 +95,9 @@ public:
     juce::Button& getHelpButton();
 
 private:
+    /** The version label at `x` in the footer, within the footer's left column. */
+    void placeVersion (int x);
+
     MainWindow& m_window;
     juce::MultiTimer& m_timers;
     const int m_drawerTimerId;

@@ -6,6 +6,7 @@
 #include "models/WatchStatSettings.h"
 #include "platform/SystemBell.h"
 #include "ui/screens/ScreenHost.h"
+#include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornTheme.h"
@@ -37,7 +38,9 @@ EditStatsDialog::EditStatsDialog (KestrowCustomizeTab& tab, int pointerHeight)
     allStats->setBorderSize ({ 0, 0, 0, 0 });
     allStats->setColour (juce::Label::textColourId, theme.getLabelColour());
     allStats->setJustificationType (juce::Justification::centredLeft);
-    allStats->setBounds (contentX, m_autoLoop->getBottom() + 12, font.getStringWidth (allStatsText), (int) font.getHeight());
+    // Tall enough for the marks over its capitals ("DONNÉES"), which reach above the font.
+    allStats->setBounds (contentX, m_autoLoop->getBottom() + 12, font.getStringWidth (allStatsText),
+                         ThemeFonts::oneLineLabelHeight (font, allStatsText, 0));
     addAndMakeVisible (allStats);
 
     auto* watch = device != nullptr ? WatchStatSettings::of (*device) : nullptr;

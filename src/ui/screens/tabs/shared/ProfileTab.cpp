@@ -92,7 +92,8 @@ juce::Label* ProfileTab::caption (const char* name, const char* key, int height,
 {
     const auto& theme = getTheme();
     auto* label = addLabel (name, translate (key), *theme.getCaptionFont(), theme.getCaptionColour());
-    label->setSize (152, height);
+    // No lower than one line of its text with the marks over its capitals ("USUÁRIO").
+    label->setSize (152, juce::jmax (height, label->getHeight()));
     label->setJustificationType (justification);
     return label;
 }

@@ -53,9 +53,16 @@ TorvaneProfileTab::TorvaneProfileTab (const VornTheme* theme) : LinkoraTab (them
     addAndMakeVisible (*m_picture);
 
     const auto usernameText = translate ("TorvaneProfileTab::USERNAME");
-    const juce::Font base = VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::helveticaRoman, false, 20.0f), usernameText,
-                                                       2000, 11.0f, VornFonts::tallestInkMode);
-    const float h = base.getHeight();
+    const auto fitted = [] (const juce::String& text) {
+        return VornFonts::fitFontLimited (VornFonts::getFont (VornFonts::helveticaRoman, false, 20.0f), text, 2000, 11.0f,
+                                          VornFonts::tallestInkMode);
+    };
+    const juce::Font base = fitted (usernameText);
+    // The captions' ink is held to 11 pixels. Chinese, Japanese and Korean ideographs reach
+    // nearly the whole font height, so their caption fits a smaller font than Latin capitals
+    // do; the values, units and link line, mostly Latin letters and digits, are sized from
+    // the Latin capitals, or they would come out smaller than in English.
+    const float h = juce::jmax (base.getHeight(), fitted ("USERNAME").getHeight());
     m_valueFont = VornFonts::getFont (VornFonts::helveticaBold, false, h + 2.0f);
     const juce::Font small = VornFonts::getFont (VornFonts::helveticaRoman, false, h - 2.0f);
     const juce::Font linkFont = VornFonts::getFont (VornFonts::helveticaBold, false, h - 1.5f);

@@ -70,6 +70,21 @@ void TorvaneCustomizeTab::wrapColumnLabel (juce::Label& label)
     label.setFont (font);
     label.setMinimumHorizontalScale (1.0f);
     label.setSize (columnLabelWidth, (int) std::ceil (twoLines));
+    // The label itself would break its text where the line is full, inside a word
+    // ("affich" / "ées") when no blank lies near: it is broken between words here, where
+    // the two lines come out most even.
+    const auto words = juce::StringArray::fromTokens (text, " ", {});
+    int bestWidth = columnLabelWidth + 1;
+    for (int i = 1; i < words.size(); ++i)
+    {
+        const auto first = words.joinIntoString (" ", 0, i), second = words.joinIntoString (" ", i);
+        const int widest = juce::jmax (font.getStringWidth (first), font.getStringWidth (second));
+        if (widest < bestWidth)
+        {
+            bestWidth = widest;
+            label.setText (first + "\n" + second, juce::dontSendNotification);
+        }
+    }
 }
 
 TorvaneCustomizeTab::TorvaneCustomizeTab (const VornTheme* theme) : DataSyncTab (theme, "customize")

@@ -1,7 +1,25 @@
 #include "GlyphClipWatch.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Linkora
 {
+namespace
+{
+/** Text of 18 px and up in a bold face (the program's faces are one style each, named so). */
+bool isLargeText (const juce::Font& font)
+{
+    if (font.getHeight() < 18.0f)
+        return false;
+    if (font.isBold())
+        return true;
+    const auto typeface = font.getTypefacePtr();
+    const auto names = typeface != nullptr ? typeface->getName() + " " + typeface->getStyle() : juce::String();
+    return names.containsIgnoreCase ("bold") || names.containsIgnoreCase ("black") || names.containsIgnoreCase ("heavy");
+}
+} // namespace
+
 GlyphClipWatch::GlyphClipWatch (juce::Rectangle<int> size)
     : m_image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true,
                juce::SoftwareImageType()),
@@ -23,16 +41,49 @@ void GlyphClipWatch::drawGlyph (int glyphNumber, const juce::AffineTransform& tr
         // Outlines are in units of the font's height, placed as the renderer places them.
         const auto height = font.getHeight();
         const auto placed = juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (transform);
+        const auto bounds = outline.getBoundsTransformed (placed);
         // A pixel of slack: antialiased edges and accents may touch the clip's edge.
-        if (! getClipBounds().toFloat().expanded (1.0f).contains (outline.getBoundsTransformed (placed)))
+        if (! getClipBounds().toFloat().expanded (1.0f).contains (bounds))
             ++m_glyphsCut;
+        noteInk (bounds, transform);
     }
     m_renderer->drawGlyph (glyphNumber, transform);
 }
 
+void GlyphClipWatch::noteInk (juce::Rectangle<float> bounds, const juce::AffineTransform& glyphPlace)
+{
+    const auto& toComponent = m_transforms.back();
+    const auto area = bounds.transformedBy (toComponent);
+    const auto colour = m_fill.isColour() ? m_fill.colour : juce::Colour();
+    const bool large = isLargeText (m_renderer->getFont());
+    auto same = std::find_if (m_ink.begin(), m_ink.end(),
+                              [&] (const Ink& ink) { return ink.colour == colour && ink.large == large; });
+    if (same == m_ink.end())
+        m_ink.push_back ({ colour, large, area });
+    else
+        same->area = same->area.getUnion (area);
+
+    float x = glyphPlace.getTranslationX(), baseline = glyphPlace.getTranslationY();
+    toComponent.transformPoint (x, baseline);
+    if (m_glyphsPerLine.empty() || std::abs (baseline - m_lastBaseline) > 0.5f)
+        m_glyphsPerLine.push_back (0);
+    ++m_glyphsPerLine.back();
+    m_lastBaseline = baseline;
+}
+
 bool GlyphClipWatch::isVectorDevice() const { return false; }
-void GlyphClipWatch::setOrigin (juce::Point<int> origin) { m_renderer->setOrigin (origin); }
-void GlyphClipWatch::addTransform (const juce::AffineTransform& t) { m_renderer->addTransform (t); }
+void GlyphClipWatch::setOrigin (juce::Point<int> origin)
+{
+    m_transforms.back() = juce::AffineTransform::translation (origin).followedBy (m_transforms.back());
+    m_renderer->setOrigin (origin);
+}
+
+void GlyphClipWatch::addTransform (const juce::AffineTransform& t)
+{
+    m_transforms.back() = t.followedBy (m_transforms.back());
+    m_renderer->addTransform (t);
+}
+
 float GlyphClipWatch::getPhysicalPixelScaleFactor() { return m_renderer->getPhysicalPixelScaleFactor(); }
 bool GlyphClipWatch::clipToRectangle (const juce::Rectangle<int>& r) { return m_renderer->clipToRectangle (r); }
 bool GlyphClipWatch::clipToRectangleList (const juce::RectangleList<int>& r) { return m_renderer->clipToRectangleList (r); }
@@ -42,11 +93,47 @@ void GlyphClipWatch::clipToImageAlpha (const juce::Image& i, const juce::AffineT
 bool GlyphClipWatch::clipRegionIntersects (const juce::Rectangle<int>& r) { return m_renderer->clipRegionIntersects (r); }
 juce::Rectangle<int> GlyphClipWatch::getClipBounds() const { return m_renderer->getClipBounds(); }
 bool GlyphClipWatch::isClipEmpty() const { return m_renderer->isClipEmpty(); }
-void GlyphClipWatch::saveState() { m_renderer->saveState(); }
-void GlyphClipWatch::restoreState() { m_renderer->restoreState(); }
-void GlyphClipWatch::beginTransparencyLayer (float opacity) { m_renderer->beginTransparencyLayer (opacity); }
-void GlyphClipWatch::endTransparencyLayer() { m_renderer->endTransparencyLayer(); }
-void GlyphClipWatch::setFill (const juce::FillType& f) { m_renderer->setFill (f); }
+void GlyphClipWatch::saveState()
+{
+    m_transforms.push_back (m_transforms.back());
+    m_fills.push_back (m_fill);
+    m_renderer->saveState();
+}
+
+void GlyphClipWatch::restoreState()
+{
+    if (m_transforms.size() > 1)
+    {
+        m_transforms.pop_back();
+        m_fill = m_fills.back();
+        m_fills.pop_back();
+    }
+    m_renderer->restoreState();
+}
+
+void GlyphClipWatch::beginTransparencyLayer (float opacity)
+{
+    m_transforms.push_back (m_transforms.back());
+    m_fills.push_back (m_fill);
+    m_renderer->beginTransparencyLayer (opacity);
+}
+
+void GlyphClipWatch::endTransparencyLayer()
+{
+    if (m_transforms.size() > 1)
+    {
+        m_transforms.pop_back();
+        m_fill = m_fills.back();
+        m_fills.pop_back();
+    }
+    m_renderer->endTransparencyLayer();
+}
+
+void GlyphClipWatch::setFill (const juce::FillType& f)
+{
+    m_fill = f;
+    m_renderer->setFill (f);
+}
 void GlyphClipWatch::setOpacity (float o) { m_renderer->setOpacity (o); }
 void GlyphClipWatch::setInterpolationQuality (juce::Graphics::ResamplingQuality q) { m_renderer->setInterpolationQuality (q); }
 void GlyphClipWatch::fillRect (const juce::Rectangle<int>& r, bool replace) { m_renderer->fillRect (r, replace); }

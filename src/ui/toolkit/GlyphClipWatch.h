@@ -2,13 +2,17 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include <memory>
+#include <vector>
 
 namespace Linkora
 {
 /**
     A graphics context that paints like the software renderer and notes every glyph drawn
     partly outside the clip in force: text that a component's bounds (or an ancestor's) cut.
-    Used to look over a painted layout, never to show anything. Message thread only.
+    It also notes where the glyphs lie, so that a look at the screen can find a text's ink:
+    the area each colour of text covers, and how many glyphs each line holds (a line is a
+    run of glyphs on one baseline). Used to look over a painted layout, never to show
+    anything. Message thread only.
 */
 class GlyphClipWatch : public juce::LowLevelGraphicsContext
 {
@@ -20,6 +24,22 @@ public:
     /** Glyphs drawn, and how many of them reached outside the clip by more than a pixel. */
     int getGlyphsDrawn() const { return m_glyphsDrawn; }
     int getGlyphsCut() const { return m_glyphsCut; }
+
+    /** The area that the glyphs drawn in one fill colour cover, in the coordinates of the
+        painted component (not cut by the clip); large text (18 px bold and up) apart from
+        the rest, since it reads with less contrast. */
+    struct Ink
+    {
+        juce::Colour colour;
+        bool large = false;
+        juce::Rectangle<float> area;
+    };
+
+    /** The ink of each fill colour and size, in the order they were first drawn with. */
+    const std::vector<Ink>& getInk() const { return m_ink; }
+
+    /** The number of glyphs drawn on each line, in drawing order (blanks draw none). */
+    const std::vector<int>& getGlyphsPerLine() const { return m_glyphsPerLine; }
 
     bool isVectorDevice() const override;
     void setOrigin (juce::Point<int>) override;
@@ -51,9 +71,19 @@ public:
     void drawGlyph (int glyphNumber, const juce::AffineTransform&) override;
 
 private:
+    void noteInk (juce::Rectangle<float> bounds, const juce::AffineTransform& glyphPlace);
+
     juce::Image m_image;
     std::unique_ptr<juce::LowLevelGraphicsSoftwareRenderer> m_renderer;
     int m_glyphsDrawn = 0, m_glyphsCut = 0;
+    // The transform from the drawing's coordinates to the component's, kept beside the
+    // renderer's own (which it does not hand out): the last is the one in force.
+    std::vector<juce::AffineTransform> m_transforms { juce::AffineTransform() };
+    juce::FillType m_fill;
+    std::vector<juce::FillType> m_fills;
+    std::vector<Ink> m_ink;
+    std::vector<int> m_glyphsPerLine;
+    float m_lastBaseline = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (GlyphClipWatch)
 };

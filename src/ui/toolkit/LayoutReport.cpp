@@ -37,7 +37,8 @@ juce::String textOf (const juce::Component& component)
         return editor->getText();
     if (auto* box = dynamic_cast<const juce::ComboBox*> (&component))
         return box->getText();
-    return {};
+    // A component that paints its text itself names it as its title.
+    return component.getTitle();
 }
 
 juce::String withoutSpaces (const juce::String& text) { return text.removeCharacters (" \t\r\n"); }
@@ -63,8 +64,47 @@ bool isShortened (juce::Label& label)
     return withoutSpaces (drawn) != withoutSpaces (label.getText());
 }
 
-/** How the component's own painting is cut by what is visible of it (screen coordinates). */
-juce::String cutOf (juce::Component& component, juce::Rectangle<int> visibleOnScreen)
+juce::var boundsOf (juce::Rectangle<int> r) { return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() }; }
+
+/** What the component's own painting draws as text, read by painting it where only what is
+    visible of it (screen coordinates) shows: whether glyphs are cut, the area each colour of
+    its text covers on the screen, and its glyphs line by line. */
+struct PaintedText
+{
+    PaintedText (juce::Component& component, juce::Rectangle<int> visibleOnScreen)
+    {
+        const auto visible = component.getLocalArea (nullptr, visibleOnScreen);
+        GlyphClipWatch watch (component.getLocalBounds());
+        {
+            juce::Graphics g (watch);
+            g.reduceClipRegion (visible);
+            component.paint (g);
+            component.paintOverChildren (g);
+        }
+        glyphsCut = watch.getGlyphsCut() > 0;
+        const auto origin = component.getScreenPosition();
+        for (const auto& ink : watch.getInk())
+        {
+            const auto area = ink.area.getSmallestIntegerContainer().translated (origin.x, origin.y)
+                                  .getIntersection (visibleOnScreen);
+            if (area.isEmpty())
+                continue;
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("colour", ink.colour.toDisplayString (true));
+            entry->setProperty ("large", ink.large);
+            entry->setProperty ("bounds", boundsOf (area));
+            inkAreas.add (juce::var (entry));
+        }
+        for (const auto glyphs : watch.getGlyphsPerLine())
+            lines.add (glyphs);
+    }
+
+    bool glyphsCut = false;
+    juce::Array<juce::var> inkAreas, lines;
+};
+
+/** How the component's own painting is cut by what is visible of it. */
+juce::String cutOf (juce::Component& component, const PaintedText& painted)
 {
     if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && isShortened (*label))
         return "shortened";
@@ -73,18 +113,8 @@ juce::String cutOf (juce::Component& component, juce::Rectangle<int> visibleOnSc
         && editor->getFont().getStringWidthFloat (editor->getText())
                > (float) (editor->getWidth() - editor->getBorder().getLeftAndRight() - editor->getLeftIndent()))
         return "scrolled out of sight";
-    const auto visible = component.getLocalArea (nullptr, visibleOnScreen);
-    GlyphClipWatch watch (component.getLocalBounds());
-    {
-        juce::Graphics g (watch);
-        g.reduceClipRegion (visible);
-        component.paint (g);
-        component.paintOverChildren (g);
-    }
-    return watch.getGlyphsCut() > 0 ? juce::String ("clipped") : juce::String();
+    return painted.glyphsCut ? juce::String ("clipped") : juce::String();
 }
-
-juce::var boundsOf (juce::Rectangle<int> r) { return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() }; }
 
 void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen, int depth, bool scrolled,
                juce::Array<juce::var>& into)
@@ -103,10 +133,15 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
     entry->setProperty ("bounds", boundsOf (screen));
     entry->setProperty ("visible", boundsOf (visible));
     entry->setProperty ("enabled", component.isEnabled());
+    // Under a modal box a component takes nothing, and the window may be dimmed behind it.
+    entry->setProperty ("blocked", component.isCurrentlyBlockedByAnotherModalComponent());
     entry->setProperty ("depth", depth);
     // Inside a scrolling view a row half out of sight is cut by design.
     entry->setProperty ("scrolled", scrolled);
-    entry->setProperty ("cut", cutOf (component, visible));
+    const PaintedText painted (component, visible);
+    entry->setProperty ("cut", cutOf (component, painted));
+    entry->setProperty ("ink", painted.inkAreas);
+    entry->setProperty ("lines", painted.lines);
     into.add (described);
 
     const bool scrolls = scrolled || dynamic_cast<juce::Viewport*> (&component) != nullptr;

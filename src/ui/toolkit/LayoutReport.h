@@ -7,8 +7,10 @@ namespace Linkora
 /**
     What the program shows, as a test walk reads it: every showing window and, in painting
     order, each of its showing components with its kind, name, text, bounds on the screen,
-    whether it takes clicks, and whether its text is cut (glyphs outside what is visible of
-    it, or a label shortened to an ellipsis). A JSON document. Message thread only.
+    whether it takes clicks ("enabled", and "blocked" under a modal box), whether its text is cut (glyphs outside what is visible of it,
+    or a label shortened to an ellipsis), where the text it paints itself lies on the screen
+    ("ink": the area of each colour of text) and how many glyphs each of its lines holds
+    ("lines"). A JSON document. Message thread only.
 */
 juce::String describeShownLayout();
 } // namespace Linkora

@@ -311,7 +311,7 @@ juce::ComboBox* KestrowCustomizeTab::addCombo (const char* name)
 
 juce::Label* KestrowCustomizeTab::addGreyLabel (const char* name, const char* key, int x, int y)
 {
-    auto* label = addLabel (name, translate (key), labelFont(), VornLookAndFeel::colourGrey119);
+    auto* label = addLabel (name, translate (key), labelFont(), VornLookAndFeel::colourTextGrey);
     label->setSize (label->getWidth(), ThemeFonts::oneLineLabelHeight (labelFont(), label->getText(), 0));
     label->setTopLeftPosition (x, y);
     return label;

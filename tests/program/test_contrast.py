@@ -189,13 +189,10 @@ def faint_texts_of_every_screen(language):
                 walk.click_control(text=tab, kind="ThemedSideNavButton")
                 readings.look("%s-%s" % (scenario, tab))
                 read_the_tips_of_the_tab(walk, readings, window, "%s-%s" % (scenario, tab))
-            walk.click_control(text={"6."}, kind="VornLabelButton")
-            box = walk.wait_until(walk.boxes, "the version box never opened")[0]
+            box = walk.open_version_box()
             readings.look(scenario + "-version-box")
             answer(walk, box)
-            mark = walk.log_mark()
-            unplug(walk.home, scenario)
-            walk.wait_for_log("setState NoDevice", mark, timeout=30)
+            walk.unplug_and_wait(scenario)
     finally:
         walk.close()
     return readings.read, readings.faint

@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, start_member_service,
-                        start_x_server, stop)
+                        start_x_server, stop, unplug)
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
@@ -407,8 +407,17 @@ class Walk:
         text, 18 px bold and up, less). Disabled controls are left out, and so are those under
         a modal box (they take nothing, and the window is dimmed behind it) and a text of
         the main window under another of the program's windows (a box, a list): that one
-        hides it."""
-        layout = self.settled_layout(timeout)
+        hides it. The pictures are taken between two equal layouts: a status that changes
+        meanwhile (its text and its buttons slide in) is read again."""
+        for _ in range(3):
+            layout = self.settled_layout(timeout)
+            readings = self.texts_read_in(layout, timeout)
+            if self.layout() == layout:
+                break
+        return readings
+
+    def texts_read_in(self, layout, timeout):
+        """text_readings() of a layout the program reported."""
         others = [shown["bounds"] for shown in layout if shown["bounds"][2] != MAIN_WINDOW_WIDTH]
         texts = []
         for shown in layout:
@@ -806,6 +815,18 @@ class Walk:
                             lambda height: height in (self.DRAWER_SHUT_HEIGHT, self.DRAWER_OPEN_HEIGHT),
                             "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
+
+    def open_version_box(self):
+        """Opens the version box with a click on the version label of the window's foot and
+        returns the box once it shows."""
+        self.click_control(text={"6."}, kind="VornLabelButton")
+        return self.wait_until(self.boxes, "the version box never opened")[0]
+
+    def unplug_and_wait(self, scenario, timeout=30.0):
+        """Unplugs a simulated device and waits until the window has let it go."""
+        mark = self.log_mark()
+        unplug(self.home, scenario)
+        self.wait_for_log("setState NoDevice", mark, timeout)
 
     def box_buttons(self, box):
         """The buttons along a box's bottom edge, from left to right."""

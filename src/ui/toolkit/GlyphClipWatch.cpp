@@ -93,39 +93,42 @@ void GlyphClipWatch::clipToImageAlpha (const juce::Image& i, const juce::AffineT
 bool GlyphClipWatch::clipRegionIntersects (const juce::Rectangle<int>& r) { return m_renderer->clipRegionIntersects (r); }
 juce::Rectangle<int> GlyphClipWatch::getClipBounds() const { return m_renderer->getClipBounds(); }
 bool GlyphClipWatch::isClipEmpty() const { return m_renderer->isClipEmpty(); }
-void GlyphClipWatch::saveState()
+void GlyphClipWatch::pushState()
 {
     m_transforms.push_back (m_transforms.back());
     m_fills.push_back (m_fill);
+}
+
+void GlyphClipWatch::popState()
+{
+    if (m_transforms.size() <= 1)
+        return;
+    m_transforms.pop_back();
+    m_fill = m_fills.back();
+    m_fills.pop_back();
+}
+
+void GlyphClipWatch::saveState()
+{
+    pushState();
     m_renderer->saveState();
 }
 
 void GlyphClipWatch::restoreState()
 {
-    if (m_transforms.size() > 1)
-    {
-        m_transforms.pop_back();
-        m_fill = m_fills.back();
-        m_fills.pop_back();
-    }
+    popState();
     m_renderer->restoreState();
 }
 
 void GlyphClipWatch::beginTransparencyLayer (float opacity)
 {
-    m_transforms.push_back (m_transforms.back());
-    m_fills.push_back (m_fill);
+    pushState();
     m_renderer->beginTransparencyLayer (opacity);
 }
 
 void GlyphClipWatch::endTransparencyLayer()
 {
-    if (m_transforms.size() > 1)
-    {
-        m_transforms.pop_back();
-        m_fill = m_fills.back();
-        m_fills.pop_back();
-    }
+    popState();
     m_renderer->endTransparencyLayer();
 }
 

@@ -72,6 +72,9 @@ public:
 
 private:
     void noteInk (juce::Rectangle<float> bounds, const juce::AffineTransform& glyphPlace);
+    /** The transform and fill kept aside as the renderer saves its state, and taken back. */
+    void pushState();
+    void popState();
 
     juce::Image m_image;
     std::unique_ptr<juce::LowLevelGraphicsSoftwareRenderer> m_renderer;

@@ -145,6 +145,9 @@ class EveryStatusContrastWalk(unittest.TestCase):
 
 LANGUAGES = ("en", "de", "ja")
 SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-sync", "zylbase-two-pucks")
+# The most lines the watch's try-it bubble may wrap its sentence into (German wraps into five
+# beside its side menu's captions; squeezed into a column of 60 px it took six).
+TRY_IT_LINES = 5
 
 
 class TextReadings:
@@ -210,6 +213,10 @@ def read_the_tips_of_the_tab(walk, readings, window, where):
         walk.click_control(kind="VornArrowLabelButton")
         walk.control(kind="TryItDialog")
         readings.look(where + "-try-it")
+        # The bubble wraps its invitation in the room beside the watch, not in a column of a word a line.
+        lines = len(walk.control_where(name="try-it", inside="TryItDialog").get("lines", []))
+        if lines > TRY_IT_LINES:
+            readings.faint.append((where + "-try-it", "try-it bubble", "squeezed into %d lines" % lines))
         walk.click_control(kind="VornSmallButton")
     for link in walk.controls(text=walk.translated("KestrowCustomizeTab::more-info"), kind="VornLabelButton"):
         walk.click_at(*walk.middle(link))

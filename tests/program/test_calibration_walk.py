@@ -14,7 +14,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from programrun import SCENARIOS, device_holds, plug_in
-from windowwalk import Walk
+from windowwalk import Walk, overlaps
 from contrast import NORMAL_TEXT, text_contrast  # noqa: E402 (beside programrun)
 
 MILES_PER_KM = 0.621371192
@@ -100,6 +100,12 @@ class CalibrationWalk(unittest.TestCase):
     def assertRefused(self, entry, since):
         self.walk.wait_until(lambda: self.red_pixels(self.under(entry)) > 20, "no refusal shown under the entry", timeout=10)
         self.assertNotIn("calibrated ", self.home.log_text()[since:])
+        # The refusal says why in red that reads against the white behind it.
+        refusal = [(control["text"], reading) for _, control, ink, reading, bar in self.walk.text_readings()
+                   if overlaps(ink["bounds"], self.under(entry))]
+        self.assertTrue(refusal, "no text of the refusal found under the entry")
+        for text, reading in refusal:
+            self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, "%r: %s" % (text, reading))
 
     # -- the store ------------------------------------------------------------------------
     def stored_run(self, radio_id):

@@ -1,5 +1,7 @@
 """Text that must read against what is behind it, measured on pictures of the running program
-(each test a run of its own, on an X server of its own): the status line on the header of every
+(each test a run of its own, on an X server of its own): every text the program shows, on every
+family's window, drawer, tabs, tips and boxes and through its whole cycle of alerts, update
+prompts and status messages, in English, German and Japanese; the status line on the header of every
 device family and of the waiting window, every status message of the program's snapshot cycle
 on the darkest header (the watch's), the charger's greeting box's button, the daily-goal
 number as the wristband's goal tab opens on it, and its SAVE enabled and disabled (the calibration
@@ -13,13 +15,14 @@ import os
 import sys
 import unittest
 
-from programrun import SOURCE_DIR, plug_in, unplug
-from snapshotcycle import SNAPSHOT_ARGUMENTS, walk_the_cycle
+from programrun import SOURCE_DIR, plug_in, run_side_by_side, unplug
+from snapshotcycle import SNAPSHOT_ARGUMENTS, answer, walk_the_cycle
 from windowwalk import Walk
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
 
+PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 STATUS_PANEL = (285, 18, 384, 32)           # in the main window
 # The wristband's goal tab, in the open window: where the digits of the goal field and SAVE's
 # caption are read, and a spot of the tab away from both for the pointer. The field is clicked
@@ -136,6 +139,133 @@ class EveryStatusContrastWalk(unittest.TestCase):
             with self.subTest(step=step, text=text):
                 self.assertGreater(reading.ink_pixels, 40, "no text found: %s" % reading)
                 self.assertGreaterEqual(reading.ratio, NORMAL_TEXT, reading)
+
+
+# --- every text -----------------------------------------------------------------------------------
+
+LANGUAGES = ("en", "de", "ja")
+SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-sync", "zylbase-two-pucks")
+# The most lines the watch's try-it bubble may wrap its sentence into (German wraps into five
+# beside its side menu's captions; squeezed into a column of 60 px it took six).
+TRY_IT_LINES = 5
+
+
+class TextReadings:
+    """Every text read on one walk: where it showed, and how it read against its bar."""
+
+    def __init__(self, walk):
+        self.walk, self.read, self.faint = walk, 0, []
+
+    def look(self, where):
+        """Reads every text the program shows now; keeps those below their bar."""
+        for title, control, ink, reading, bar in self.walk.text_readings():
+            self.read += 1
+            # A text with no ink to find in its place is not a faint one: what shows there is
+            # another window's (the tray host's, say), read by the layout alone.
+            if reading.ratio < bar and reading.ink_pixels > 0:
+                self.faint.append((where, title, control["kind"], control["text"], ink["colour"], ink["bounds"],
+                                   "%s, needs %.1f" % (reading, bar)))
+        self.walk.picture(where)
+
+
+def faint_texts_of_every_screen(language):
+    """(texts read, [(where, window title, kind, text, colour, bounds, reading)] below the bar) over
+    the waiting window and each family: its greeting box, its window as its pass leaves it, the
+    drawer open on each tab, each tab's tips (shown while the pointer rests on their buttons),
+    the watch's try-it bubble and its "What's this?" box, and the version box."""
+    walk = Walk(pictures=os.path.join(PICTURES, language) if PICTURES else None, language=language)
+    readings = TextReadings(walk)
+    try:
+        readings.look("waiting")
+        for scenario in SCENARIOS:
+            mark = walk.log_mark()
+            plug_in(walk.home, scenario)
+            walk.wait_for_log("setState DeviceReady", mark, timeout=60)
+            if scenario.startswith("zyl"):
+                box = walk.wait_until(walk.boxes, "the charger never greeted its sensors")[0]
+                readings.look(scenario + "-greeting")
+                walk.close_box(box, "middle")
+            walk.wait_for_pass_end(mark)
+            readings.look(scenario)
+            window = walk.open_drawer_with_its_button()
+            for tab in [c["text"] for c in walk.controls(kind="ThemedSideNavButton")]:
+                walk.click_control(text=tab, kind="ThemedSideNavButton")
+                readings.look("%s-%s" % (scenario, tab))
+                read_the_tips_of_the_tab(walk, readings, window, "%s-%s" % (scenario, tab))
+            box = walk.open_version_box()
+            readings.look(scenario + "-version-box")
+            answer(walk, box)
+            walk.unplug_and_wait(scenario)
+    finally:
+        walk.close()
+    return readings.read, readings.faint
+
+
+def read_the_tips_of_the_tab(walk, readings, window, where):
+    """Shows each tip the open tab has and reads it: the bubbles of its info buttons (while the
+    pointer rests on one), the watch's try-it bubble and its "What's this?" box."""
+    for number, info in enumerate(walk.controls(kind="VornInfoButton")):
+        walk.xdotool("mousemove", *walk.middle(info))
+        walk.wait_until(lambda: walk.controls(kind="VornTout"), "no tip showed over %s" % info["name"])
+        readings.look("%s-tip-%d" % (where, number))
+    walk.move_pointer(window, 4, 4)
+    if walk.controls(kind="VornArrowLabelButton"):
+        walk.click_control(kind="VornArrowLabelButton")
+        walk.control(kind="TryItDialog")
+        readings.look(where + "-try-it")
+        # The bubble wraps its invitation in the room beside the watch, not in a column of a word a line.
+        lines = len(walk.control_where(name="try-it", inside="TryItDialog").get("lines", []))
+        if lines > TRY_IT_LINES:
+            readings.faint.append((where + "-try-it", "try-it bubble", "squeezed into %d lines" % lines))
+        walk.click_control(kind="VornSmallButton")
+    for link in walk.controls(text=walk.translated("KestrowCustomizeTab::more-info"), kind="VornLabelButton"):
+        walk.click_at(*walk.middle(link))
+        box = walk.wait_until(walk.boxes, "the \"What's this?\" box never opened")[0]
+        readings.look(where + "-whats-this")
+        answer(walk, box)
+
+
+def faint_texts_of_every_alert_and_status(language):
+    """(texts read, [(where, window title, kind, text, colour, bounds, reading)] below the bar)
+    over the snapshot cycle: every alert and update prompt, and every status message on the
+    watch's dark header."""
+    walk = Walk(with_tray=False, program_args=SNAPSHOT_ARGUMENTS, language=language,
+                pictures=os.path.join(PICTURES, language, "cycle") if PICTURES else None)
+    readings = TextReadings(walk)
+    boxes = [0]
+
+    def look_at_alert(box):
+        boxes[0] += 1
+        readings.look("alert-%d" % boxes[0])
+    try:
+        alerts, steps = walk_the_cycle(walk, "kestrow-runs", look_at_alert=look_at_alert,
+                                       look_at_status=lambda step: readings.look("status-%d" % step))
+        if alerts < 20 or steps < 40:
+            raise AssertionError("the cycle showed only %d alerts and %d status steps" % (alerts, steps))
+    finally:
+        walk.close()
+    return readings.read, readings.faint
+
+
+class EveryTextContrastWalk(unittest.TestCase):
+    """Every enabled text the program's layout lists, measured on the screen: in English, German
+    and Japanese, each family's screens and the cycle of alerts and statuses side by side, each
+    run on an X server of its own."""
+
+    def test_every_text_reads_against_what_is_behind_it(self):
+        cases = [(walk_through, language) for language in LANGUAGES
+                 for walk_through in (faint_texts_of_every_screen, faint_texts_of_every_alert_and_status)]
+        results = run_side_by_side(lambda walk_through, language: walk_through(language), cases,
+                                   parallel=len(cases))
+        for (walk_through, language), result in results.items():
+            with self.subTest(language=language, walk=walk_through.__name__):
+                if isinstance(result, BaseException):
+                    raise result
+                read, faint = result
+                # A walk that found few texts did not see what it meant to.
+                self.assertGreater(read, 300, "only %d texts read" % read)
+                self.assertEqual(faint, [], "%d texts of %d below their bar in %s:\n%s"
+                                 % (len(faint), read, language, "\n".join(map(str, faint))))
 
 
 if __name__ == "__main__":

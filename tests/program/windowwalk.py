@@ -15,10 +15,11 @@ import unittest
 from pathlib import Path
 
 from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, start_member_service,
-                        start_x_server, stop)
+                        start_x_server, stop, unplug)
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
+from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
 from xdesktop import paint_desktop  # noqa: E402
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
@@ -32,6 +33,19 @@ ABOUT, SETTINGS, REPORT, RESTORE, QUIT = range(len(MENU_ITEMS))
 MENU_TOP, MENU_ROW = 2, 20
 # Where the header's menu opens from: the family's word mark, a picture on the header.
 HEADER_SPOT = (60, 30)
+
+
+def overlaps(first, second):
+    """Whether two areas (x, y, width, height) share a pixel."""
+    return (first[0] < second[0] + second[2] and second[0] < first[0] + first[2]
+            and first[1] < second[1] + second[3] and second[1] < first[1] + first[3])
+
+
+def clipped(area, width, height):
+    """An area (x, y, width, height) cut to a picture of that width and height."""
+    left, top = max(0, area[0]), max(0, area[1])
+    right, bottom = min(width, area[0] + area[2]), min(height, area[1] + area[3])
+    return left, top, max(0, right - left), max(0, bottom - top)
 
 
 class NoDump(AssertionError):
@@ -396,6 +410,59 @@ class Walk:
         return [(shown["title"], control["kind"], control["text"], control["cut"])
                 for shown in self.layout() for control in shown["components"]
                 if control["cut"] and not control["scrolled"]]
+
+    # --- text against what is behind it ----------------------------------------------------------
+
+    # How far the area read around a text's ink reaches past it: the ends of its rows, three
+    # pixels a side, are what is behind the text.
+    INK_MARGIN = (4, 1)
+    # The kinds of component that float over the rest of a window: tips, bubbles and dialogs.
+    FLOATING = ("Tout", "Bubble", "Dialog")
+
+    def text_readings(self, timeout=10.0):
+        """Every enabled text that the program paints and shows now, read on the screen once
+        the texts hold still: [(window title, control, ink, Reading, bar)], one for each colour
+        of a control's text (its "ink" in the layout), with the contrast it must reach (large
+        text, 18 px bold and up, less). Disabled controls are left out, and so are those under
+        a modal box (they take nothing, and the window is dimmed behind it) and a text of
+        the main window under another of the program's windows (a box, a list): that one
+        hides it. The pictures are taken between two equal layouts: a status that changes
+        meanwhile (its text and its buttons slide in) is read again."""
+        for _ in range(3):
+            layout = self.settled_layout(timeout)
+            readings = self.texts_read_in(layout, timeout)
+            if self.layout() == layout:
+                break
+        return readings
+
+    def texts_read_in(self, layout, timeout):
+        """text_readings() of a layout the program reported."""
+        others = [shown["bounds"] for shown in layout if shown["bounds"][2] != MAIN_WINDOW_WIDTH]
+        texts = []
+        for shown in layout:
+            components = shown["components"]
+            for index, control in enumerate(components):
+                if not control["enabled"] or control.get("blocked"):
+                    continue
+                # What lies over the text: the program's other windows over the main window's,
+                # and a bubble or dialog shown later over the window's own.
+                covers = (others if shown["bounds"][2] == MAIN_WINDOW_WIDTH else []) + [
+                    later["visible"] for later in components[index + 1:] if later["kind"].endswith(self.FLOATING)]
+                for ink in control.get("ink", []):
+                    if not any(overlaps(ink["bounds"], cover) for cover in covers):
+                        texts.append((shown["title"], control, ink))
+        if not texts:
+            return []
+        screen_width, screen_height, _ = self.pixels()
+        dx, dy = self.INK_MARGIN
+        areas = [clipped((x - dx, y - dy, w + 2 * dx, h + 2 * dy), screen_width, screen_height)
+                 for x, y, w, h in (ink["bounds"] for _, _, ink in texts)]
+        # Only the texts need to hold still: a charger's lights go on blinking beside them.
+        _, _, pixel = self.held_still(lambda: self.pixels(), "the texts on the screen", timeout,
+                                      key=lambda seen: [seen[2](i, j) for x, y, w, h in areas
+                                                        for j in range(y, y + h) for i in range(x, x + w)])
+        return [(title, control, ink, text_contrast(pixel, area), LARGE_TEXT if ink.get("large") else NORMAL_TEXT)
+                for (title, control, ink), area in zip(texts, areas)]
 
     # --- pictures ------------------------------------------------------------------------------
 
@@ -790,6 +857,18 @@ class Walk:
                             lambda height: height in (self.DRAWER_SHUT_HEIGHT, self.DRAWER_OPEN_HEIGHT),
                             "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
+
+    def open_version_box(self):
+        """Opens the version box with a click on the version label of the window's foot and
+        returns the box once it shows."""
+        self.click_control(text={"6."}, kind="VornLabelButton")
+        return self.wait_until(self.boxes, "the version box never opened")[0]
+
+    def unplug_and_wait(self, scenario, timeout=30.0):
+        """Unplugs a simulated device and waits until the window has let it go."""
+        mark = self.log_mark()
+        unplug(self.home, scenario)
+        self.wait_for_log("setState NoDevice", mark, timeout)
 
     def box_buttons(self, box):
         """The buttons along a box's bottom edge, from left to right."""

@@ -153,7 +153,7 @@ TEST_F (ComboBoxPainting, DisabledBoxIsDrawnAtSixTenths)
     const auto on = paint (enabled);
     const auto off = paint (disabled);
 
-    EXPECT_EQ (enabled.findColour (juce::ComboBox::textColourId), VornLookAndFeel::colourGrey119);
+    EXPECT_EQ (enabled.findColour (juce::ComboBox::textColourId), VornLookAndFeel::colourTextGrey);
     EXPECT_EQ (disabled.findColour (juce::ComboBox::textColourId).getAlpha(), 153);
     // The band above the text: the box's own drawing, not the text over it.
     int opaque = 0;

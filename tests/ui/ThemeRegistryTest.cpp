@@ -1,5 +1,6 @@
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/Themes.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ TEST_F (ThemeRegistryTest, ColoursFollowTheirDefaults)
     // Without colours of their own, 56 to 59 fall back to 29.
     for (auto* t : { &original, &none })
         for (const int n : { 56, 57, 58, 59 })
-            EXPECT_EQ (t->themeColour (n), juce::Colour (119, 119, 119)) << t->getName() << " " << n;
+            EXPECT_EQ (t->themeColour (n), t->themeColour (29)) << t->getName() << " " << n;
     for (const int n : { 56, 57, 58, 59 })
         EXPECT_EQ (zyl.themeColour (n), juce::Colour (0x99000000)) << n;
     EXPECT_EQ (zyl.themeColour (49), juce::Colour (0xb2000000));
-    EXPECT_EQ (original.themeColour (52), juce::Colour (244, 41, 0));
+    EXPECT_EQ (original.themeColour (52), VornLookAndFeel::colourTextRed);
     EXPECT_EQ (torvane.themeColour (52), juce::Colour (0, 118, 220));
 }
 
@@ -102,9 +103,9 @@ TEST_F (ThemeRegistryTest, NamedFontsAndColoursAreTheRightNumberedOnes)
     }
     const struct { const char* role; juce::Colour colour, expected; } colours[] = {
         { "title", watch.getTitleColour(), juce::Colour (89, 89, 89) },
-        { "label", watch.getLabelColour(), juce::Colour (119, 119, 119) },
-        { "link", watch.getLinkColour(), juce::Colour (153, 153, 153) },
-        { "link under the mouse", watch.getLinkOverColour(), juce::Colour (244, 41, 0) },
+        { "label", watch.getLabelColour(), juce::Colour (40, 40, 40) },
+        { "link", watch.getLinkColour(), VornLookAndFeel::colourLinkGrey },
+        { "link under the mouse", watch.getLinkOverColour(), VornLookAndFeel::colourTextRed },
     };
     for (const auto& row : colours)
         EXPECT_EQ (row.colour, row.expected) << row.role;

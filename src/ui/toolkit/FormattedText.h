@@ -41,7 +41,7 @@ private:
 
     juce::String m_text;
     juce::Font m_normalFont, m_markedFont;
-    juce::Colour m_normalColour = VornLookAndFeel::colourGrey119, m_markedColour = VornLookAndFeel::colourGrey119;
+    juce::Colour m_normalColour = VornLookAndFeel::colourTextGrey, m_markedColour = VornLookAndFeel::colourTextGrey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FormattedText)
 };

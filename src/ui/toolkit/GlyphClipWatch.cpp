@@ -1,7 +1,24 @@
 #include "GlyphClipWatch.h"
 
+#include <algorithm>
+
 namespace Linkora
 {
+namespace
+{
+/** Text of 18 px and up in a bold face (the program's faces are one style each, named so). */
+bool isLargeText (const juce::Font& font)
+{
+    if (font.getHeight() < 18.0f)
+        return false;
+    if (font.isBold())
+        return true;
+    const auto typeface = font.getTypefacePtr();
+    const auto names = typeface != nullptr ? typeface->getName() + " " + typeface->getStyle() : juce::String();
+    return names.containsIgnoreCase ("bold") || names.containsIgnoreCase ("black") || names.containsIgnoreCase ("heavy");
+}
+} // namespace
+
 GlyphClipWatch::GlyphClipWatch (juce::Rectangle<int> size)
     : m_image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true,
                juce::SoftwareImageType()),
@@ -23,17 +40,38 @@ void GlyphClipWatch::drawGlyph (int glyphNumber, const juce::AffineTransform& tr
         // Outlines are in units of the font's height, placed as the renderer places them.
         const auto height = font.getHeight();
         const auto placed = juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (transform);
+        const auto bounds = outline.getBoundsTransformed (placed);
         // A pixel of slack: antialiased edges and accents may touch the clip's edge.
-        if (! getClipBounds().toFloat().expanded (1.0f).contains (outline.getBoundsTransformed (placed)))
+        if (! getClipBounds().toFloat().expanded (1.0f).contains (bounds))
             ++m_glyphsCut;
-        const auto inImage = placed.followedBy (m_transform);
-        const int baseline = juce::roundToInt (juce::Point<float>().transformedBy (inImage).y);
-        const auto box = outline.getBoundsTransformed (inImage);
-        auto& line = m_lines[baseline];
-        line.box = line.box.isEmpty() ? box : line.box.getUnion (box);
-        line.text << juce::String::charToString ((juce::juce_wchar) glyphNumber);
+        noteInk (bounds);
+        noteLine (glyphNumber, bounds, transform);
     }
     m_renderer->drawGlyph (glyphNumber, transform);
+}
+
+void GlyphClipWatch::noteInk (juce::Rectangle<float> bounds)
+{
+    const auto area = bounds.transformedBy (m_transforms.back());
+    const auto colour = m_fill.isColour() ? m_fill.colour : juce::Colour();
+    const bool large = isLargeText (m_renderer->getFont());
+    auto same = std::find_if (m_ink.begin(), m_ink.end(),
+                              [&] (const Ink& ink) { return ink.colour == colour && ink.large == large; });
+    if (same == m_ink.end())
+        m_ink.push_back ({ colour, large, area });
+    else
+        same->area = same->area.getUnion (area);
+}
+
+void GlyphClipWatch::noteLine (int glyphNumber, juce::Rectangle<float> bounds, const juce::AffineTransform& glyphPlace)
+{
+    const auto& toComponent = m_transforms.back();
+    float x = glyphPlace.getTranslationX(), baseline = glyphPlace.getTranslationY();
+    toComponent.transformPoint (x, baseline);
+    const auto box = bounds.transformedBy (toComponent);
+    auto& line = m_lines[juce::roundToInt (baseline)];
+    line.box = line.box.isEmpty() ? box : line.box.getUnion (box);
+    line.text << juce::String::charToString ((juce::juce_wchar) glyphNumber);
 }
 
 std::vector<GlyphClipWatch::TextLine> GlyphClipWatch::getTextLines() const
@@ -47,13 +85,13 @@ std::vector<GlyphClipWatch::TextLine> GlyphClipWatch::getTextLines() const
 bool GlyphClipWatch::isVectorDevice() const { return false; }
 void GlyphClipWatch::setOrigin (juce::Point<int> origin)
 {
-    m_transform = juce::AffineTransform::translation (origin.toFloat()).followedBy (m_transform);
+    m_transforms.back() = juce::AffineTransform::translation (origin).followedBy (m_transforms.back());
     m_renderer->setOrigin (origin);
 }
 
 void GlyphClipWatch::addTransform (const juce::AffineTransform& t)
 {
-    m_transform = t.followedBy (m_transform);
+    m_transforms.back() = t.followedBy (m_transforms.back());
     m_renderer->addTransform (t);
 }
 
@@ -66,38 +104,50 @@ void GlyphClipWatch::clipToImageAlpha (const juce::Image& i, const juce::AffineT
 bool GlyphClipWatch::clipRegionIntersects (const juce::Rectangle<int>& r) { return m_renderer->clipRegionIntersects (r); }
 juce::Rectangle<int> GlyphClipWatch::getClipBounds() const { return m_renderer->getClipBounds(); }
 bool GlyphClipWatch::isClipEmpty() const { return m_renderer->isClipEmpty(); }
+void GlyphClipWatch::pushState()
+{
+    m_transforms.push_back (m_transforms.back());
+    m_fills.push_back (m_fill);
+}
+
+void GlyphClipWatch::popState()
+{
+    if (m_transforms.size() <= 1)
+        return;
+    m_transforms.pop_back();
+    m_fill = m_fills.back();
+    m_fills.pop_back();
+}
+
 void GlyphClipWatch::saveState()
 {
-    m_savedTransforms.push_back (m_transform);
+    pushState();
     m_renderer->saveState();
 }
 
 void GlyphClipWatch::restoreState()
 {
-    if (! m_savedTransforms.empty())
-    {
-        m_transform = m_savedTransforms.back();
-        m_savedTransforms.pop_back();
-    }
+    popState();
     m_renderer->restoreState();
 }
+
 void GlyphClipWatch::beginTransparencyLayer (float opacity)
 {
-    // A layer is a saved state too: the transform inside it is the one around it.
-    m_savedTransforms.push_back (m_transform);
+    pushState();
     m_renderer->beginTransparencyLayer (opacity);
 }
 
 void GlyphClipWatch::endTransparencyLayer()
 {
-    if (! m_savedTransforms.empty())
-    {
-        m_transform = m_savedTransforms.back();
-        m_savedTransforms.pop_back();
-    }
+    popState();
     m_renderer->endTransparencyLayer();
 }
-void GlyphClipWatch::setFill (const juce::FillType& f) { m_renderer->setFill (f); }
+
+void GlyphClipWatch::setFill (const juce::FillType& f)
+{
+    m_fill = f;
+    m_renderer->setFill (f);
+}
 void GlyphClipWatch::setOpacity (float o) { m_renderer->setOpacity (o); }
 void GlyphClipWatch::setInterpolationQuality (juce::Graphics::ResamplingQuality q) { m_renderer->setInterpolationQuality (q); }
 void GlyphClipWatch::fillRect (const juce::Rectangle<int>& r, bool replace) { m_renderer->fillRect (r, replace); }

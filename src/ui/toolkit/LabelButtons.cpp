@@ -94,7 +94,7 @@ VornArrowLabelButton::VornArrowLabelButton (const juce::String& caption, int gap
 void VornArrowLabelButton::paintButton (juce::Graphics& g, bool, bool)
 {
     g.setFont (*m_font);
-    g.setColour (VornLookAndFeel::colourGrey119);
+    g.setColour (VornLookAndFeel::colourTextGrey);
     g.drawText (m_caption, m_gap, 0, getWidth() - m_gap, getHeight() + 3, juce::Justification (33), false);
     drawSkinImage (g, m_arrow, 0, (getHeight() - m_arrow.getHeight()) / 2 - 1);
 }

@@ -39,7 +39,8 @@ juce::String textOf (const juce::Component& component)
         return editor->getText();
     if (auto* box = dynamic_cast<const juce::ComboBox*> (&component))
         return box->getText();
-    return {};
+    // A component that paints its text itself names it as its title.
+    return component.getTitle();
 }
 
 juce::String withoutSpaces (const juce::String& text) { return text.removeCharacters (" \t\r\n"); }
@@ -68,11 +69,12 @@ bool isShortened (juce::Label& label)
 juce::var boundsOf (juce::Rectangle<int> r) { return juce::Array<juce::var> { r.getX(), r.getY(), r.getWidth(), r.getHeight() }; }
 
 /** What the component's own painting shows of its text: how what is visible of it (screen
-    coordinates) cuts it, and the boxes of its lines of glyphs on the screen, as far as they
-    are visible. */
+    coordinates) cuts it, the area each colour of its text covers on the screen, and the boxes
+    of its lines of glyphs on the screen, as far as they are visible. */
 struct PaintedText
 {
     juce::String cut;
+    juce::Array<juce::var> inkAreas;
     juce::Array<juce::Rectangle<int>> lines;
     juce::StringArray texts;
 };
@@ -99,6 +101,17 @@ PaintedText paintedTextOf (juce::Component& component, juce::Rectangle<int> visi
     }
     PaintedText painted;
     const auto origin = component.getScreenPosition();
+    for (const auto& ink : watch.getInk())
+    {
+        const auto area = (ink.area.getSmallestIntegerContainer() + origin).getIntersection (visibleOnScreen);
+        if (area.isEmpty())
+            continue;
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("colour", ink.colour.toDisplayString (true));
+        entry->setProperty ("large", ink.large);
+        entry->setProperty ("bounds", boundsOf (area));
+        painted.inkAreas.add (juce::var (entry));
+    }
     for (const auto& line : watch.getTextLines())
         if (const auto shown = line.box.getSmallestIntegerContainer().getIntersection (visible); ! shown.isEmpty())
         {
@@ -135,11 +148,14 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
     entry->setProperty ("bounds", boundsOf (screen));
     entry->setProperty ("visible", boundsOf (visible));
     entry->setProperty ("enabled", component.isEnabled());
+    // Under a modal box a component takes nothing, and the window may be dimmed behind it.
+    entry->setProperty ("blocked", component.isCurrentlyBlockedByAnotherModalComponent());
     entry->setProperty ("depth", depth);
     // Inside a scrolling view a row half out of sight is cut by design.
     entry->setProperty ("scrolled", scrolled);
     const auto painted = paintedTextOf (component, visible);
     entry->setProperty ("cut", painted.cut);
+    entry->setProperty ("ink", painted.inkAreas);
     into.add (describedEntry);
     described.push_back ({ &component, visible, painted.lines, painted.texts, entry });
 

@@ -46,6 +46,20 @@ bool mayNotEndLine (juce::juce_wchar c)
                          0xff08, 0xff3b, 0xff5b, 0xff5f, 0xff62 });                 // （［｛｟｢
 }
 
+/** Korean letters: Korean is written with blanks between its words and breaks at them, as
+    Latin text does; its syllables are the letters of a word, never a place to break. */
+bool isHangul (juce::juce_wchar c)
+{
+    return (c >= 0x1100 && c <= 0x11ff)       // jamo
+        || (c >= 0x3130 && c <= 0x318f)       // compatibility jamo
+        || (c >= 0xa960 && c <= 0xa97f)       // jamo extended-A
+        || (c >= 0xac00 && c <= 0xd7ff)       // syllables, jamo extended-B
+        || (c >= 0xffa0 && c <= 0xffdc);      // half-width jamo
+}
+
+/** Characters between any two of which a line may break: Chinese and Japanese. */
+bool breaksBetweenCharacters (juce::juce_wchar c) { return LineBreaks::isCjk (c) && ! isHangul (c); }
+
 /** Text in an array of characters, so that neighbours are found by index. */
 std::vector<juce::juce_wchar> charactersOf (const juce::String& text)
 {
@@ -116,9 +130,9 @@ std::vector<bool> LineBreaks::opportunities (const std::vector<juce::juce_wchar>
                 continue;
             }
             const auto word = text[j - 1];
-            if (! isCjk (word) && ! isCjk (c))
-                breaks[i] = true;  // Latin words: after every blank
-            else if (isCjk (word) && isCjk (c))
+            if (! breaksBetweenCharacters (word) && ! breaksBetweenCharacters (c))
+                breaks[i] = true;  // Latin and Korean words: after every blank
+            else if (breaksBetweenCharacters (word) && breaksBetweenCharacters (c))
                 breaks[i] = ! mayNotStartLine (c) && ! mayNotEndLine (word);
             // A blank between CJK text and a Latin word or a number only spaces them: it
             // keeps them together like the letters of one word.
@@ -126,7 +140,7 @@ std::vector<bool> LineBreaks::opportunities (const std::vector<juce::juce_wchar>
         }
         if (mayNotStartLine (c) || mayNotEndLine (before))
             continue;
-        breaks[i] = isCjk (before) || isCjk (c);
+        breaks[i] = breaksBetweenCharacters (before) || breaksBetweenCharacters (c);
     }
     return breaks;
 }

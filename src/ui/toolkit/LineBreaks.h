@@ -10,8 +10,9 @@ namespace Linkora
     Where a line of text may end, and the wrapping of text by those places: every routine of
     the skin that wraps text asks here, so a label, a box and a message wrap alike.
 
-    Latin text breaks after blanks only. Chinese, Japanese and Korean text has no blanks
-    between words: a line may end between any two of its characters, except that no line
+    Latin text breaks after blanks only, and so does Korean, which is written with blanks
+    between its words. Chinese and Japanese text has no blanks between words: a line may end
+    between any two of its characters, except that no line
     starts with closing punctuation, a prolonged-sound mark or a small kana (、。）」ー っ ャ
     ...) and none ends with an opening bracket (（「『...). A Latin word or a number inside
     such text stays whole, and so does a blank between it and the CJK text around it, so a

@@ -15,7 +15,10 @@ ThreeSlice slicesNamed (const char* prefix, const char* state)
     return { skinImage (name ("left").toRawUTF8()), skinImage (name ("center").toRawUTF8()), skinImage (name ("right").toRawUTF8()) };
 }
 
-const juce::Colour enabledGrey (153, 153, 153), disabledGrey (197, 197, 197);
+// The caption of an enabled box or small button is light on the button's dark face: the grey
+// of (153, 153, 153) read at 4.2:1 there as small text. A disabled one stays on its light
+// inactive face in the grey of disabled text.
+const juce::Colour enabledGrey (204, 204, 204), disabledGrey (197, 197, 197);
 } // namespace
 
 //==============================================================================
@@ -49,8 +52,10 @@ VornSmallButton::VornSmallButton (const juce::String& caption)
 {
 }
 
+// A status button's 9 px caption beside the status: near black while it can be pressed (the
+// grey of (118, 118, 118) read at 2.4:1 in Japanese, 4.2:1 in English), that grey once disabled.
 VornStatusButton::VornStatusButton (const juce::String& caption)
-    : ThreeSliceButton (caption, { "status_button_", "down", "inactive", ThemeFonts::Shared::gothamMedium9, juce::Colour (118, 118, 118),
+    : ThreeSliceButton (caption, { "status_button_", "down", "inactive", ThemeFonts::Shared::gothamMedium9, juce::Colour (34, 34, 34),
                                    juce::Colour (118, 118, 118), 22, 0 })
 {
 }
@@ -148,7 +153,7 @@ void VornLoginButton::paintButton (juce::Graphics& g, bool over, bool down)
     const int room = juce::jmax (1, getWidth() - loginArrowGap - image.getWidth());
     const int textWidth = twoLines ? room : juce::jmin (room, (int) std::ceil (font.getStringWidthFloat (shown)));
     g.setFont (font);
-    g.setColour (over || down ? VornLookAndFeel::colourGrey119 : juce::Colour (153, 153, 153));
+    g.setColour (over || down ? VornLookAndFeel::colourTextGrey : VornLookAndFeel::colourLinkGrey);
     g.drawFittedText (shown, 0, 0, textWidth, getHeight(), juce::Justification (33), twoLines ? 2 : 1, 1.0f);
     // Down, over and up only: the log-in button has no disabled face.
     drawSkinImage (g, image, textWidth + loginArrowGap, (getHeight() - image.getHeight()) / 2);

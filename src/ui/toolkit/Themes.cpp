@@ -25,24 +25,30 @@ constexpr std::pair<int, Shared> condensedFonts[] = { { 1, Shared::tradeGothic14
                                                       { 4, Shared::tradeGothicBold10 }, { 9, Shared::tradeGothic14c },
                                                       { 23, Shared::tradeGothic18 } };
 
-// Colours 28 to 59; 0 leaves a colour to the defaults of VornTheme.
+// Colours 28 to 59; 0 leaves a colour to the defaults of VornTheme. Text must read at 4.5:1
+// against what is behind it as it is drawn, and small text, whose strokes cover few pixels
+// fully, draws much lighter than its colour: the labels' grey (29, once 119 or 112) is near
+// black so that a 10 px caption reads, the grey of links and notes (30, once 153 or 178) and
+// the red of a message or a link under the mouse (45, once (244, 41, 0)) are those of
+// VornLookAndFeel's palette (colourLinkGrey, colourTextRed). 52 marks the chosen side-menu
+// entry, in the same red on the orange themes.
 constexpr std::array<juce::uint32, 32> torvaneColours {
-    0xff595959, 0xff707070, 0xffb2b2b2, 0xff93500d, 0xffb2b2b2, 0xff777777, 0xff777777, 0xff777777,
+    0xff595959, 0xff282828, 0xff505050, 0xff93500d, 0xffb2b2b2, 0xff777777, 0xff777777, 0xff777777,
     0xff666666, 0xff666666, 0xffdadddf, 0xff333333, 0xffc5c5c5, 0xff767676, 0xff999999, 0xff777777,
-    0xff999999, 0xfff42900, 0xff777777, 0xff777777, 0xff999999, 0xffb2b1b1, 0xffb2b1b1, 0xffb2b1b1,
+    0xff999999, 0xffbe1900, 0xff777777, 0xff777777, 0xff999999, 0xffb2b1b1, 0xffb2b1b1, 0xffb2b1b1,
     0xff0076dc, 0xffb2b1b1, 0xff595959, 0xff666666, 0xff666666, 0,          0xff666666, 0xff666666
 };
 constexpr std::array<juce::uint32, 32> orangeColours {
-    0xff595959, 0xff777777, 0xff999999, 0xff93500d, 0xff999999, 0xff777777, 0xff777777, 0xff777777,
+    0xff595959, 0xff282828, 0xff505050, 0xff93500d, 0xff999999, 0xff777777, 0xff777777, 0xff777777,
     0xff777777, 0xff999999, 0xffc5c5c5, 0xff999999, 0xffc5c5c5, 0xff767676, 0xff999999, 0xff777777,
-    0xff999999, 0xfff42900, 0xff777777, 0xff777777, 0xff999999, 0xff767676, 0xff494848, 0xff2e2e2e,
-    0xfff42900, 0xffc5c5c5, 0xff595959, 0xff595959, 0,          0,          0,          0
+    0xff999999, 0xffbe1900, 0xff777777, 0xff777777, 0xff999999, 0xff767676, 0xff494848, 0xff2e2e2e,
+    0xffbe1900, 0xffc5c5c5, 0xff595959, 0xff595959, 0,          0,          0,          0
 };
 constexpr std::array<juce::uint32, 32> zylColours {
-    0xff595959, 0xff707070, 0xffb2b2b2, 0xff93500d, 0xffb2b2b2, 0xff777777, 0xff777777, 0xff777777,
+    0xff595959, 0xff282828, 0xff505050, 0xff93500d, 0xffb2b2b2, 0xff777777, 0xff777777, 0xff777777,
     0xff777777, 0xff999999, 0xffc5c5c5, 0xff999999, 0xffc5c5c5, 0xff767676, 0xff999999, 0xff777777,
-    0xff999999, 0xfff42900, 0xff777777, 0xff777777, 0xff999999, 0xb2000000, 0xff494848, 0xff2e2e2e,
-    0xfff42900, 0xffc5c5c5, 0xff595959, 0xff595959, 0x99000000, 0,          0x99000000, 0x99000000
+    0xff999999, 0xffbe1900, 0xff777777, 0xff777777, 0xff999999, 0xb2000000, 0xff494848, 0xff2e2e2e,
+    0xffbe1900, 0xffc5c5c5, 0xff595959, 0xff595959, 0x99000000, 0,          0x99000000, 0x99000000
 };
 
 bool isJapanese() { return VornLocale::getLocaleName().equalsIgnoreCase ("ja"); }

@@ -20,7 +20,13 @@ const juce::Colour VornLookAndFeel::lightPanel (238, 238, 238);
 const juce::Colour VornLookAndFeel::nearBlack (1, 1, 1);
 
 const juce::Colour VornLookAndFeel::colourGrey89 (89, 89, 89);
-const juce::Colour VornLookAndFeel::colourGrey119 (119, 119, 119);
+// Text must read at 4.5:1 against what is behind it. The grey of (119, 119, 119) reached
+// that on white only as a colour: drawn as small or thin text, whose strokes cover few pixels
+// fully, it read at 2.5 to 3.4:1 on the program's white and light grey faces. The red of
+// (244, 41, 0) read at 3.9:1 at most even as a colour.
+const juce::Colour VornLookAndFeel::colourTextGrey (64, 64, 64);
+const juce::Colour VornLookAndFeel::colourLinkGrey (80, 80, 80);
+const juce::Colour VornLookAndFeel::colourTextRed (190, 25, 0);
 const juce::Colour VornLookAndFeel::colourGrey153 (153, 153, 153);
 const juce::Colour VornLookAndFeel::colourMenuFill (251, 251, 250);
 const juce::Colour VornLookAndFeel::colourMenuOutline (233, 233, 233);
@@ -157,7 +163,7 @@ VornLookAndFeel::VornLookAndFeel()
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (142, 141, 141));
     setColour (juce::PopupMenu::textColourId, colourGrey153);
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
-    setColour (juce::PopupMenu::headerTextColourId, colourGrey119);
+    setColour (juce::PopupMenu::headerTextColourId, colourTextGrey);
     setColour (juce::TextEditor::textColourId, colourGrey89);
     setColour (juce::TextEditor::highlightColourId, colourSelection);
     setColour (juce::TextEditor::highlightedTextColourId, colourGrey89);
@@ -302,7 +308,7 @@ void VornLookAndFeel::drawScrollbarButton (juce::Graphics& g, juce::ScrollBar&, 
 
     const int side = std::min (width, height);
     const auto square = juce::Rectangle<int> (width - side, increasing ? 0 : height - side, side, side).toFloat();
-    g.setColour (isButtonDown ? colourGrey89 : isMouseOverButton ? colourGrey119 : colourGrey153);
+    g.setColour (isButtonDown ? colourGrey89 : isMouseOverButton ? colourTextGrey : colourGrey153);
     fillTriangle (g, square.reduced ((float) side * 0.3f), increasing);
 }
 
@@ -394,7 +400,7 @@ void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area
         g.setColour (colourMenuHighlight);
         g.fillRect (1, 0, width - 2, height - 1);
     }
-    g.setColour ((isHighlighted ? juce::Colours::white : colourGrey119).withMultipliedAlpha (opacity));
+    g.setColour ((isHighlighted ? juce::Colours::white : colourTextGrey).withMultipliedAlpha (opacity));
 
     auto font = getPopupMenuFont();
     if (font.getHeight() > (float) height / 1.3f)
@@ -423,7 +429,7 @@ void VornLookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area
             tick.lineTo (20.5f, cy - 3.5f);
             g.strokePath (tick, juce::PathStrokeType (1.5f));
         }
-        g.setColour ((isHighlighted ? juce::Colours::white : colourGrey119).withMultipliedAlpha (opacity));
+        g.setColour ((isHighlighted ? juce::Colours::white : colourTextGrey).withMultipliedAlpha (opacity));
     }
 
     auto textBox = juce::Rectangle<int> (menuItemTextX, 1, width - 28, height);
@@ -508,14 +514,23 @@ void VornLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bo
             g.fillRoundedRectangle (area, 4.0f);
             g.setColour (colourMenuOutline.darker (0.1f));
             g.drawRoundedRectangle (area, 4.0f, 1.0f);
-            g.setColour (colourGrey119);
+            g.setColour (colourTextGrey);
             const auto button = juce::Rectangle<float> ((float) (width - flatArrowWidth), 0.0f, (float) flatArrowWidth, (float) height);
             fillTriangle (g, button.withSizeKeepingCentre (9.0f, 5.0f), true);
         }
         g.endTransparencyLayer();
     }
 
-    box.setColour (juce::ComboBox::textColourId, colourGrey119.withAlpha (opacity));
+    box.setColour (juce::ComboBox::textColourId, colourTextGrey.withAlpha (opacity));
+}
+
+void VornLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label&)
+{
+    // The prompt of a box with nothing chosen yet: quieter than a choice, yet readable (the
+    // stock prompt is the text colour at half strength, 3.9:1 at best).
+    g.setColour (colourLinkGrey.withMultipliedAlpha (box.isEnabled() ? 1.0f : disabledComboOpacity));
+    g.setFont (getComboBoxFont (box));
+    drawComboBoxText (g, box.getTextWhenNothingSelected(), box.getWidth(), box.getHeight(), getTabStops (&box));
 }
 
 juce::Font VornLookAndFeel::getComboBoxFont (juce::ComboBox&)

@@ -39,7 +39,9 @@ public:
 
     // The palette shared with the themes and widgets.
     static const juce::Colour colourGrey89;        // text editor text and caret
-    static const juce::Colour colourGrey119;       // the text grey: menus, combo boxes, captions, box texts
+    static const juce::Colour colourTextGrey;      // the text grey: menus, combo boxes, captions, box texts
+    static const juce::Colour colourLinkGrey;      // a link's text, quieter than the text grey
+    static const juce::Colour colourTextRed;       // red text: a refusal, a warning, the chosen side-menu entry
     static const juce::Colour colourGrey153;       // popup menu text colour id
     static const juce::Colour colourMenuFill;      // popup menu background
     static const juce::Colour colourMenuOutline;   // popup menu outline
@@ -116,6 +118,7 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 

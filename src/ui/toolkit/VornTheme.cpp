@@ -1,6 +1,7 @@
 #include "VornTheme.h"
 
 #include "ThemedButtons.h"
+#include "VornLookAndFeel.h"
 #include "core/Language.h"
 
 namespace Linkora
@@ -189,7 +190,7 @@ void VornTheme::paintSideNavContent (VornThemedButton& button, juce::Graphics& g
     // A long caption takes a second line rather than shrinking beside its siblings.
     g.setFont (ThemeFonts::fitFontInLines (*ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), caption, width,
                                            (float) button.getHeight(), 2));
-    g.setColour (toggled ? juce::Colour (244, 41, 0) : (over && ! down) ? juce::Colour (73, 72, 72) : juce::Colour (118, 118, 118));
+    g.setColour (toggled ? VornLookAndFeel::colourTextRed : (over && ! down) ? juce::Colour (73, 72, 72) : juce::Colour (118, 118, 118));
     g.drawFittedText (caption, x, 0, width, button.getHeight(), juce::Justification (33), 2, 1.0f);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/screens/imprinting/ImprintingScreen.h"
 #include "ui/screens/imprinting/WelcomePage.h"
 #include "ui/toolkit/LineWithLink.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST_F (TourPagesTest, EndOfTourWaitsForASetUpChargedBandAndThenStays)
         screen.percent = s.percent;
         screen.help->update (*current());
         EXPECT_EQ (button.isEnabled(), s.enabled);
-        EXPECT_EQ (button.findColour (juce::Label::textColourId) == juce::Colour (119, 119, 119), s.enabled);
+        EXPECT_EQ (button.findColour (juce::Label::textColourId) == VornLookAndFeel::colourTextGrey, s.enabled);
     }
     button.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

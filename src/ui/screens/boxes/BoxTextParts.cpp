@@ -9,7 +9,7 @@ namespace Linkora
 {
 const juce::Colour& boxTextGrey()
 {
-    return VornLookAndFeel::colourGrey119;
+    return VornLookAndFeel::colourTextGrey;
 }
 
 void setUpHeadingLabel (juce::Label& label, const juce::String& text, int x, int y, int width)

@@ -64,7 +64,7 @@ void styleLine (juce::TextEditor& editor, const juce::Font& font)
     editor.setScrollbarsShown (false);
     editor.setCaretVisible (false);
     editor.setPopupMenuEnabled (true);  // "Copy" for those who do not know the keys
-    editor.setColour (juce::TextEditor::textColourId, VornLookAndFeel::colourGrey119);
+    editor.setColour (juce::TextEditor::textColourId, VornLookAndFeel::colourTextGrey);
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

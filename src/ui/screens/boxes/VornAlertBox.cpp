@@ -63,8 +63,10 @@ VornAlertBox::~VornAlertBox() = default;
 
 void VornAlertBox::layoutForText (Device* device)
 {
-    // The box's window carries the program's name, as every window of it does.
+    // The box's window carries the program's name, as every window of it does; its title is
+    // its text, for a screen reader and for the layout report (it paints the text itself).
     setName (applicationName);
+    setTitle (m_text);
     // The box takes the keys itself; its buttons never hold the focus.
     setWantsKeyboardFocus (true);
 

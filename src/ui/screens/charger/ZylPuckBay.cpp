@@ -17,7 +17,7 @@ void styleLabel (juce::Label& label)
 {
     const auto font = ThemeFonts::getFont (8, false, 15.0f);
     label.setFont (font);
-    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourTextGrey);
     label.setJustificationType (juce::Justification::centredLeft);
     label.setBorderSize ({});
     label.setSize (juce::roundToInt (std::ceil (font.getStringWidthFloat (label.getText()))), juce::roundToInt (std::ceil (font.getHeight())));

@@ -21,7 +21,7 @@ void styleLine (juce::Label& label, const juce::String& text, const juce::Font& 
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (font);
-    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+    label.setColour (juce::Label::textColourId, VornLookAndFeel::colourTextGrey);
     label.setJustificationType (juce::Justification::topLeft);
     label.setBorderSize ({});
     label.setBounds (x, y, width, juce::roundToInt (std::ceil (font.getHeight())));

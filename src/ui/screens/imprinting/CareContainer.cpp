@@ -18,7 +18,7 @@ CareContainer::CareContainer (const char* image, const juce::String& text, int i
     // Cyrillic words run longer in the condensed face: a larger size keeps them readable.
     const float factor = juce::String (VornLocale::getScriptName()) == "Cyrillic" ? 1.45f : 1.0f;
     const auto font = VornFonts::fitFontLimited (VornFonts::getFont (6, false, 18.0f * factor), text, 2000, 10.0f * factor, 1);
-    m_text = std::make_unique<AutowrapLabel> (text, font, VornLookAndFeel::colourGrey119);
+    m_text = std::make_unique<AutowrapLabel> (text, font, VornLookAndFeel::colourTextGrey);
     m_text->setBounds (0, textTop, textWidth, textHeight);
     addAndMakeVisible (*m_text);
     setSize (m_text->getWidth(), m_text->getHeight() + textTop);

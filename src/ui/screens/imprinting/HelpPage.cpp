@@ -59,7 +59,7 @@ HelpPage::HelpPage (ImprintingScreen& owner) : TourPage (owner, "TVImprint-Help:
     m_helpLine = std::make_unique<LineWithLink> ("tour-help-page", textAroundLink ("TVImprint-Help::linkFirstString", translate ("TVImprint-Help::linkFirstString")),
                                                  textAroundLink ("TVImprint-Help::linkLastString", translate ("TVImprint-Help::linkLastString")), lineFont,
                                                  juce::Colour (51, 51, 51), VornLocale::getWordSeparator(), Help::generalPage() + "/",
-                                                 translate ("TVImprint-Help::linkText"), lineFont, VornLookAndFeel::colourGrey119,
+                                                 translate ("TVImprint-Help::linkText"), lineFont, VornLookAndFeel::colourTextGrey,
                                                  juce::Colour (51, 51, 51));
     const int lineX = m_support->getRight() + 24;
     m_helpLine->setBounds (lineX, 92 + 20, getBodyAreaWidth() - lineX - 30, 120);
@@ -87,7 +87,7 @@ void HelpPage::update (Device& device)
     if (percent < leastPercentToFinish)
         return;
     LK_LOG (LogDebug, "end of tour enabled at %d%% charge\n", percent);
-    m_endOfTour->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+    m_endOfTour->setColour (juce::Label::textColourId, VornLookAndFeel::colourTextGrey);
     m_endOfTour->setEnabled (true);
     m_endOfTour->repaint();
 }

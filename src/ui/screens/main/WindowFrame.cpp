@@ -28,7 +28,7 @@ static constexpr const char* kLogSource = "MainWindow";
 
 namespace
 {
-const juce::Colour& footerGrey = VornLookAndFeel::colourGrey119;
+const juce::Colour& footerGrey = VornLookAndFeel::colourTextGrey;
 const juce::Colour dimColour (0xff202020);
 constexpr float cornerRadius = 10.0f;
 constexpr int footerX = 25;

@@ -24,7 +24,6 @@ namespace
 constexpr int left = 30;
 constexpr int top = 37;
 constexpr int runsChooserWidth = 250;
-const juce::Colour messageRed (244, 41, 0);
 
 const VornTheme* windowTheme() { return getScreenHost().getTheme(); }
 } // namespace
@@ -56,12 +55,12 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
 
     const int textWidth = getWidth() - 2 * left;
     m_header = std::make_unique<CalibrationText> (translate (getMeasuredHeaderKey (run, CalibrateManager::miles)),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourGrey119);
+                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_header);
 
     m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep1::instruction-to-user-under-page-header"),
-                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourGrey119);
+                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
     m_instruction->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_instruction);
 
@@ -72,7 +71,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
         m_runsLabel = std::make_unique<juce::Label> ("recentRuns-label", text);
         m_runsLabel->setBorderSize ({ 0, 0, 0, 0 });
         m_runsLabel->setFont (smallFont);
-        m_runsLabel->setColour (juce::Label::textColourId, VornLookAndFeel::colourGrey119);
+        m_runsLabel->setColour (juce::Label::textColourId, VornLookAndFeel::colourTextGrey);
         m_runsLabel->setSize (smallFont.getStringWidth (text), ThemeFonts::oneLineLabelHeight (smallFont, text, 2));
         addAndMakeVisible (*m_runsLabel);
 
@@ -94,7 +93,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",
-                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), messageRed);
+                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextRed);
     m_message->setBounds (left, 0, textWidth, 0);
     addChildComponent (*m_message);
 

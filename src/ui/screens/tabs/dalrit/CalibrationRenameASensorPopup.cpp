@@ -20,7 +20,6 @@ namespace
 constexpr int left = 30;
 constexpr int top = 37;
 const juce::Colour grey153 (153, 153, 153);
-const juce::Colour messageRed (244, 41, 0);
 
 std::unique_ptr<juce::Label> makeLabel (const juce::String& name, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
@@ -40,7 +39,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     const auto bodyFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a);
 
     m_header = std::make_unique<CalibrationText> (translate ("CalibrationRenameASensorPopup::rename-a-sensor-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourGrey119);
+                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setWidthAndFitHeight (getWidth() - 2 * left);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
@@ -66,7 +65,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     addAndMakeVisible (*m_nameField);
 
     m_nameLabel = makeLabel ("new name label", translate ("CalibrationRenameASensorPopup::new-sensor-name-textbox-header"),
-                             *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), VornLookAndFeel::colourGrey119);
+                             *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), VornLookAndFeel::colourTextGrey);
     m_nameLabel->setTopLeftPosition (m_nameField->getX(), m_nameField->getY() - 4 - m_nameLabel->getHeight());
     m_nameLabel->setEnabled (false);
     addAndMakeVisible (*m_nameLabel);
@@ -76,7 +75,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     addChildComponent (*m_serialLabel);
 
     m_message = std::make_unique<CalibrationText> (translate ("CalibrationRenameASensorPopup::new-name-must-not-be-whitespace"),
-                                                   bodyFont, messageRed);
+                                                   bodyFont, VornLookAndFeel::colourTextRed);
     m_message->setWidthAndFitHeight (getWidth() - 2 * left);
     m_message->setTopLeftPosition (left, m_sensorChooser->getBottom() + 14 + m_serialLabel->getHeight());
     addChildComponent (*m_message);

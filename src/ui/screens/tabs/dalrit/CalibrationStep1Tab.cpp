@@ -29,8 +29,10 @@ constexpr int mostMargin = 63;
 constexpr int japaneseNoteExtra = 50;
 // A deep green: on the light screen no picture behind it could make the earlier light green
 // readable (1.9:1); this one reads at 5.5:1.
-const juce::Colour calibratedGreen (0, 122, 51);
-const juce::Colour uncalibratedOrange (147, 80, 13);
+// Darker than the green of (0, 122, 51) and the brown of (147, 80, 13), which read at 3.8:1
+// and 3.2:1 as small text on white.
+const juce::Colour calibratedGreen (0, 92, 38);
+const juce::Colour uncalibratedOrange (100, 50, 0);
 
 std::unique_ptr<juce::ComboBox> makeChooser (const juce::String& name, juce::ComboBox::Listener& listener, int width)
 {
@@ -79,8 +81,8 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     addChildComponent (*m_sensorChooser);
 
     m_runsLabel = addLabel ("runs-label", translate ("CalibrationStep1Tab::runs-dropdown-header"), smallFont,
-                            VornLookAndFeel::colourGrey119, false);
-    m_runsStatus = addLabel ("runs-status-label", {}, smallFont, VornLookAndFeel::colourGrey119);
+                            VornLookAndFeel::colourTextGrey, false);
+    m_runsStatus = addLabel ("runs-status-label", {}, smallFont, VornLookAndFeel::colourTextGrey);
     m_runsChooser = makeChooser ("calibration-step-1-runs-combo", *this, choosers);
     addChildComponent (*m_runsChooser);
 

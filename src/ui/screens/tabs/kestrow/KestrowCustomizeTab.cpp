@@ -8,10 +8,12 @@
 #include "models/WatchStatSettings.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/boxes/VornAlertBox.h"
+#include "ui/toolkit/GlyphClipWatch.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/RollerScroller.h"
 #include "ui/toolkit/SkinnedButtons.h"
+#include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornLookAndFeel.h"
@@ -28,9 +30,34 @@ namespace
 constexpr int paceId = 2, speedId = 11;
 constexpr int soundsOnId = 1, soundsOffId = 2, soundsRunOnlyId = 3;
 constexpr int elapsedTimeRow = 4;
-// The try-it bubble's left end: this far left of the watch, and at most this far over the
-// side navigation left of the tab (its entries' texts end before that).
-constexpr int tryItReach = 85, sideMenuOverlap = 20;
+// The try-it bubble's left end at its full width: this far left of the watch. It keeps this
+// much room from a side-menu entry's caption beside it.
+constexpr int tryItReach = 85, captionClearance = 4;
+
+/** How far right the side menu's captions reach beside the rows `rows` of the body that holds
+    the side menu and the tab (its coordinates): the ink of each entry as it paints its caption. */
+int sideMenuCaptionsRight (juce::Component& body, juce::Range<int> rows)
+{
+    int right = 0;
+    for (auto* child : body.getChildren())
+    {
+        auto* entry = dynamic_cast<ThemedSideNavButton*> (child);
+        if (entry == nullptr || ! entry->isVisible())
+            continue;
+        GlyphClipWatch watch (entry->getLocalBounds());
+        {
+            juce::Graphics g (watch);
+            static_cast<juce::Component&> (*entry).paint (g);
+        }
+        for (const auto& ink : watch.getInk())
+        {
+            const auto area = ink.area.getSmallestIntegerContainer() + entry->getPosition();
+            if (rows.intersects ({ area.getY(), area.getBottom() }))
+                right = juce::jmax (right, area.getRight());
+        }
+    }
+    return right;
+}
 
 // Where the screen and its parts sit on the watch picture.
 constexpr int screenX = 69, screenY = 72, rollerX = 70, rollerY = 81, rollerHeight = 18, captionHeight = 21;
@@ -271,14 +298,8 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
     m_captionRoller->showStill (&m_iconCanvas);
     addAndMakeVisible (*m_captionRoller);
 
-    // The bubble stands left of the watch, pointing at its buttons, and may reach over the
-    // side navigation's empty right end only: where the watch stands further left (longer
-    // texts in the column beside it), the bubble keeps its right end and wraps narrower
-    // rather than cover a side-menu entry.
-    const int naturalLeft = m_watch->getX() - tryItReach;
-    const int narrowing = juce::jlimit (0, TryItDialog::textWidth - TryItDialog::narrowestTextWidth, -sideMenuOverlap - naturalLeft);
-    m_tryIt = std::make_unique<TryItDialog> (*this, TryItDialog::textWidth - narrowing);
-    m_tryItX = naturalLeft + narrowing;
+    // The bubble is placed, and wrapped to the room it finds, as it shows (placeTryIt).
+    m_tryIt = std::make_unique<TryItDialog> (*this, TryItDialog::textWidth);
 
     m_up->toFront (false);
     m_down->toFront (false);
@@ -311,7 +332,7 @@ juce::ComboBox* KestrowCustomizeTab::addCombo (const char* name)
 
 juce::Label* KestrowCustomizeTab::addGreyLabel (const char* name, const char* key, int x, int y)
 {
-    auto* label = addLabel (name, translate (key), labelFont(), VornLookAndFeel::colourGrey119);
+    auto* label = addLabel (name, translate (key), labelFont(), VornLookAndFeel::colourTextGrey);
     label->setSize (label->getWidth(), ThemeFonts::oneLineLabelHeight (labelFont(), label->getText(), 0));
     label->setTopLeftPosition (x, y);
     return label;
@@ -509,6 +530,32 @@ void KestrowCustomizeTab::comboBoxChanged (juce::ComboBox* combo)
     }
 }
 
+void KestrowCustomizeTab::placeTryIt (juce::Component& body)
+{
+    // The bubble stands left of the watch, pointing at its buttons, and may reach over the
+    // side navigation's empty right ends only: where the watch stands further left (longer
+    // texts in the column beside it), the bubble keeps its right end and wraps narrower, as
+    // little as the captions of the entries beside it ask, rather than cover one.
+    if (auto* parent = m_tryIt->getParentComponent())
+        parent->removeChildComponent (m_tryIt.get());
+    int right = 0;
+    for (int width = TryItDialog::textWidth;; --width)
+    {
+        auto bubble = std::make_unique<TryItDialog> (*this, width);
+        if (width == TryItDialog::textWidth)
+            right = getX() + m_watch->getX() - tryItReach + bubble->getWidth();
+        const int top = getY() + 90 + m_watch->getY() - bubble->getHeight() / 2;
+        const int left = right - bubble->getWidth();
+        if (width <= TryItDialog::narrowestTextWidth
+            || sideMenuCaptionsRight (body, { top, top + bubble->getHeight() }) + captionClearance <= left)
+        {
+            bubble->setTopLeftPosition (left, top);
+            m_tryIt = std::move (bubble);
+            return;
+        }
+    }
+}
+
 void KestrowCustomizeTab::buttonClicked (juce::Button* button)
 {
     if (button == m_editStatLoop.get())
@@ -520,7 +567,7 @@ void KestrowCustomizeTab::buttonClicked (juce::Button* button)
         // tab's own bounds would clip it.
         if (auto* body = getParentComponent())
         {
-            m_tryIt->setTopLeftPosition (getX() + m_tryItX, getY() + 90 + m_watch->getY() - m_tryIt->getHeight() / 2);
+            placeTryIt (*body);
             body->addAndMakeVisible (*m_tryIt);
             m_tryIt->toFront (false);
         }

@@ -121,8 +121,10 @@ private:
     std::unique_ptr<KestrowDownButton> m_down;
     std::unique_ptr<RollerScroller> m_statRoller, m_captionRoller;
     std::unique_ptr<EditStatsDialog> m_editStats;
+    /** Wraps the try-it bubble to the room beside the watch and places it in `body`. */
+    void placeTryIt (juce::Component& body);
+
     std::unique_ptr<TryItDialog> m_tryIt;
-    int m_tryItX = 0; // the bubble's left, from the tab's
 
     // Faces by [variant: 0 normal, 1 inverted][row].
     juce::Image m_labels[2][previewRows], m_stripsMiles[2][previewRows], m_stripsKm[2][previewRows];

@@ -16,7 +16,6 @@ namespace Linkora
 {
 namespace
 {
-const juce::Colour notAvailableGrey (188, 188, 188);
 } // namespace
 
 ProfileTab::ProfileTab (const VornTheme* theme) : LinkoraTab (theme, "profile")
@@ -155,7 +154,7 @@ void ProfileTab::deviceReady()
         m_loginButton->setVisible (! hasUser);
         m_usernameValue->setText (hasUser ? name : translate ("ProfileTab::username-not-available"), juce::dontSendNotification);
         m_usernameValue->setColour (juce::Label::textColourId,
-                                    hasUser ? getTheme().getValueColour() : notAvailableGrey);
+                                    hasUser ? getTheme().getValueColour() : getTheme().getNoteColour());
         layout();
 
         const bool weightMetric = device->getAttributeAsBoolean (Keys::weightMetric, false);

@@ -7,6 +7,7 @@
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LineWithLink.h"
 #include "ui/toolkit/VornFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 #include <cmath>
 
@@ -14,7 +15,8 @@ namespace Linkora
 {
 namespace
 {
-const juce::Colour textColour (102, 102, 102);
+// The wristbands' grey of (102, 102, 102) read at 4.5:1 at best as small text ("kg").
+const juce::Colour& textColour = VornLookAndFeel::colourTextGrey;
 constexpr int captionX = 295;
 constexpr int rowCentres[] = { 102, 128, 154, 180, 206 };
 constexpr double poundsPerKilogram = 2.20462262;

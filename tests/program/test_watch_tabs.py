@@ -46,9 +46,8 @@ class WatchTabsWalk(unittest.TestCase):
 
     # ------------------------------------------------------------------------------------------
     def show_tab(self, name):
-        """Shows another tab with its side button, once it is drawn."""
-        button = self.walk.window_spot(self.window, self.walk.control_where(name=SIDE_MENU[name]))
-        self.walk.click_and_see(self.window, button, TAB_AREA, "the %s tab never showed" % name)
+        """Shows another tab with its side button, once the program shows it and it is drawn."""
+        self.walk.show_tab(self.window, SIDE_MENU[name], name, TAB_AREA)
 
     def choose(self, combo, index):
         """Opens a combo box's list (by the box's name) and chooses its item `index`."""

@@ -68,7 +68,8 @@ class WalkHarness(unittest.TestCase):
         client = XClient(display)
         self.addCleanup(client.close)
         before = len(client.events)
-        key = lambda *args: subprocess.run(["xdotool", *args], env={"DISPLAY": display}, check=True, timeout=30)  # noqa: E731
+        def key(*args):
+            subprocess.run(["xdotool", *args], env={"DISPLAY": display}, check=True, timeout=30)
         key("keydown", "a")
         time.sleep(HELD_DOWN)  # the release held up, as a busy machine may hold it
         key("keyup", "a")

@@ -318,6 +318,11 @@ class Walk:
                 return
         raise AssertionError("the menu stayed open after %d Escapes\n%s" % (tries, self.home.log_text()[-2500:]))
 
+    def close_any_menu(self):
+        """Closes the menu or list left open, if one is (dismiss_menu())."""
+        if self.menu_window() is not None:
+            self.dismiss_menu()
+
     # --- controls, by the program's own layout -------------------------------------------------
 
     def layout(self):
@@ -636,11 +641,21 @@ class Walk:
         self.close_list("Return")
         self.settled(window)
 
-    def close_list(self, key):
+    def close_list(self, key, tries=3):
         """Ends the open list with a key (Return takes the highlighted entry) and waits until it
-        is gone."""
-        self.key(key)
-        self.wait_until(lambda: self.menu_window() is None, "the list stayed open after %s" % key)
+        is gone. On a machine busy well past its cores a list has stayed open after its key,
+        with nothing logged, as if the key never came: the key is given again while that same
+        list is still open after a while (then it can only go to the list, which holds the
+        keyboard), and never once it has gone."""
+        menu = self.wait_until(self.menu_window, "no list is open")
+        for _ in range(tries):
+            self.key(key)
+            if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+                return
+            if self.menu_window() != menu:
+                raise AssertionError("another list opened after %s\n%s" % (key, self.home.log_text()[-2500:]))
+        raise AssertionError("the list stayed open after %d presses of %s\n%s"
+                             % (tries, key, self.home.log_text()[-2500:]))
 
     def move_in_list(self, downs):
         """Moves the open list's highlight `downs` entries down with the keys, each step once the
@@ -885,6 +900,24 @@ def dump_part(dump, area=None, leave_out=()):
     return bytes(part)
 
 
+def run_steps(test, steps):
+    """Runs the steps of one walk that build on each other, (name, function) in order, each as a
+    subtest of `test`. A step that fails leaves the program as the later ones do not expect it:
+    they are skipped, naming the step that failed, so that one failure reads as one."""
+    failed = None
+    for name, step in steps:
+        with test.subTest(name):
+            if failed is not None:
+                test.skipTest("the step %r before it failed" % failed)
+            try:
+                step()
+            except unittest.SkipTest:
+                raise
+            except Exception:
+                failed = name
+                raise
+
+
 class SharedProgramRun(unittest.TestCase):
     """A test class whose tests share one program run: the class sets `walk` up in its
     setUpClass, and each test reads the log and the service's requests from its own start."""
@@ -898,6 +931,11 @@ class SharedProgramRun(unittest.TestCase):
     def setUp(self):
         self.log_start = self.walk.log_mark()
         self.requests_before = len(self.walk.service.control.requests())
+
+    def tearDown(self):
+        # A test that failed with a menu or a list open would leave the program blocked by it
+        # for the tests after it, which would fail on that alone.
+        self.walk.close_any_menu()
 
     def log(self):
         """The log since the test began."""

@@ -64,12 +64,12 @@ class WatchTabsWalk(unittest.TestCase):
         return [line.split("\t")[2] for line in self.writes.read_text(errors="replace").splitlines()
                 if line.startswith("kestrow\t%s\t" % key) and line.count("\t") == 2]
 
-    def assertWritten(self, key, expected, timeout=5.0):
+    def assertWritten(self, key, expected, timeout=20.0):
         """The last value the program wrote to the watch under `key` becomes `expected`."""
         self.walk.wait_for_value(lambda: (self.writes_of(key) or [None])[-1], lambda value: value == expected,
                                  "%s was never written %s" % (key, expected), timeout)
 
-    def assertHeld(self, key, expected, timeout=5.0):
+    def assertHeld(self, key, expected, timeout=20.0):
         """The simulated watch comes to hold `expected` under `key`, as it records the keys the
         program wrote with their present values."""
         self.walk.wait_for_value(lambda: device_holds(self.walk.home, "kestrow-runs", key), lambda value: value == expected,

@@ -644,9 +644,9 @@ class Walk:
     def close_list(self, key, tries=3):
         """Ends the open list with a key (Return takes the highlighted entry) and waits until it
         is gone. On a machine busy well past its cores a list has stayed open after its key,
-        with nothing logged, as if the key never came: the key is given again while that same
-        list is still open after a while (then it can only go to the list, which holds the
-        keyboard), and never once it has gone."""
+        with nothing logged, as if the key never came: the key is given again only while that
+        same list is still open seconds later, never once it has gone (the key would then go to
+        the window)."""
         menu = self.wait_until(self.menu_window, "no list is open")
         for _ in range(tries):
             self.key(key)

@@ -39,16 +39,8 @@ def take_pictures(walk, scenario, language):
         print("%s: the device never became ready" % scenario, file=sys.stderr)
         return False
     window = walk.open_drawer_with_its_button()
-    # A body built for this band (logged before the drawer could open) shows its first tab; one
-    # kept from a band of its kind the tab shown last.
-    in_view = TABS[0] if "body for " in walk.home.log_text()[start:] else TABS[-1]
     for tab in TABS:
-        button = walk.control_where(name=SIDE_MENU[tab])
-        if tab == in_view:
-            walk.click_at(*walk.middle(button))
-        else:
-            walk.click_and_see(window, walk.window_spot(window, button), TAB_AREA, "the %s tab never showed" % tab)
-        in_view = tab
+        walk.show_tab(window, SIDE_MENU[tab], tab, TAB_AREA)
         print(walk.settled_picture("%s-%s-%s" % (scenario, tab, language), window))
     return True
 

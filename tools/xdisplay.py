@@ -8,10 +8,12 @@ from parentbound import ending_with_parent
 
 
 def start_x_server():
-    """Starts Xvfb; returns (process, ":<number>"). Raises RuntimeError when it does not start."""
+    """Starts Xvfb; returns (process, ":<number>"). Raises RuntimeError when it does not start.
+    Its keys never repeat (-r): a key whose release a busy machine delivers late would type
+    its character again and again (a goal of 160 typed as 16666)."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(ending_with_parent(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen",
-                                                  "0", "1024x768x24"]),
+    server = subprocess.Popen(ending_with_parent(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-r",
+                                                  "-screen", "0", "1024x768x24"]),
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:

@@ -218,9 +218,7 @@ void SimPlugin::scan()
         if (! it->is_regular_file (fileError) || it->path().extension() != ".json" || isTemporaryName (it->path()))
             continue;
         Stamp stamp;
-        stamp.modified = (int64_t) fs::last_write_time (it->path(), fileError).time_since_epoch().count();
-        stamp.size = fs::file_size (it->path(), fileError);
-        if (! fileError)
+        if (Stamp::of (it->path(), stamp))
             present[it->path().filename().string()] = stamp;
     }
 
@@ -318,6 +316,15 @@ void SimPlugin::removeDevice (Slot& slot)
     object->release();  // the plug-in's own
 }
 
+bool SimPlugin::Stamp::of (const fs::path& file, Stamp& stamp)
+{
+    std::error_code error;
+    stamp.modified = (int64_t) fs::last_write_time (file, error).time_since_epoch().count();
+    if (! error)
+        stamp.size = fs::file_size (file, error);
+    return ! error;
+}
+
 void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)
 {
     Slot slot;
@@ -325,7 +332,20 @@ void SimPlugin::takeUp (const std::string& name, const Stamp& stamp)
     // Every plug-in looks at every file, so the others' files are only scanned for their
     // product: a band's weeks of samples are parsed once, by the plug-in that owns them.
     std::string text, product, error;
-    if (! readTextFile (m_folder + name, text))
+    const bool read = readTextFile (m_folder + name, text);
+    // The stamp the file settled with may be older than the bytes read: a writer held up in the
+    // middle of its write on a loaded machine can finish between the last look and the read.
+    // Kept under the older stamp, the device would be taken for a rewritten file at the next
+    // look, removed (its running command cancelled) and attached again as another device.
+    Stamp current;
+    if (! Stamp::of (m_folder + name, current))
+        return;  // gone: the next look forgets it
+    if (current != stamp)
+    {
+        m_unsettled[name] = { current, std::chrono::steady_clock::now() };
+        return;
+    }
+    if (! read)
         error = "cannot open " + m_folder + name;
     else if (! scanProduct (text, product) || ! ownsProduct (product))
     {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,8 @@ private:
         uintmax_t size = 0;
         bool operator== (const Stamp& other) const { return modified == other.modified && size == other.size; }
         bool operator!= (const Stamp& other) const { return ! (*this == other); }
+        /** The stamp of a file as it is now; false when it cannot be read. */
+        static bool of (const std::filesystem::path& file, Stamp& stamp);
     };
 
     struct Slot
@@ -90,7 +93,8 @@ private:
     /** Shuts the slot's device down, reports its removal (event 0) and drops the plug-in's
         reference; the slot stays, empty. */
     void removeDevice (Slot& slot);
-    /** Reads a settled file and attaches its device when it is one of this family's. */
+    /** Reads a settled file and attaches its device when it is one of this family's; a file
+        that changed while it was read waits to settle again. */
     void takeUp (const std::string& name, const Stamp& stamp);
 
     Family m_family;

@@ -3,6 +3,7 @@
 // temporary data folder.
 
 #include "vorn/VornAttributeSet.h"
+#include "DeadlineScale.h"
 #include "FolderWatch.h"
 #include "ProductScan.h"
 #include "SimDevice.h"
@@ -157,6 +158,22 @@ struct Library
     }
 };
 
+/** Looks at `condition` every 10 ms until it holds or `ms` have passed (stretched in sanitizer
+    builds and by LINKORA_TEST_TIME_FACTOR: a deadline only bounds how long a failing test
+    waits), and answers whether it held; a last look is taken at the deadline. */
+bool waitUntil (const std::function<bool()>& condition, int ms = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::duration<double, std::milli> (ms * Linkora::Test::deadlineScale());
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return condition();
+}
+
 class SimulatorTest : public ::testing::Test
 {
 protected:
@@ -226,17 +243,14 @@ protected:
         }
     }
 
-    /** Services the plug-in until `count` events arrived (at most ~5 s). */
+    /** Services the plug-in until `count` events arrived (at most 5 s, stretched as every
+        deadline of the tests). */
     bool waitForEvents (VornPlugin_I* plugin, size_t count)
     {
-        for (int i = 0; i < 500; ++i)
-        {
-            if (services->events().size() >= count)
-                return true;
+        return waitUntil ([&] {
             plugin->service();
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        return services->events().size() >= count;
+            return services->events().size() >= count;
+        });
     }
 
     static VornDevice_I* deviceOf (const Event& e)
@@ -265,16 +279,6 @@ protected:
     std::vector<std::pair<Library*, VornPlugin_I*>> opened;
 };
 
-bool waitUntil (const std::function<bool()>& condition, int ms = 5000)
-{
-    for (int i = 0; i < ms / 10; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return condition();
-}
 } // namespace
 
 // A folder that is not there yet is watched through its parent: its arrival, a file written

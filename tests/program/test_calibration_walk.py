@@ -295,18 +295,18 @@ class CalibrationWalk(unittest.TestCase):
                             timeout=10)
         walk.settled_picture("display-chronograph-chosen")
         # TOGGLE shows the next metric's label on the pictured display, then by itself its value.
+        # The label stays for a second, which can pass between two looks at the screen of a busy
+        # machine: the walk follows the preview's steps in the log, and reads the value drawn.
         preview = tab["preview"]
         shown = walk.area_snapshot(preview)
-
-        def showing_other_than(*states):
-            now = walk.area_snapshot(preview)
-            return now if now not in states else None
+        since = walk.log_mark()
         self.click_button("DisplayTab::TOGGLE", "DisplayTab")
-        # The label is what the preview first shows after the click: it stays for a second.
-        label = walk.wait_until(lambda: showing_other_than(shown), "TOGGLE left the preview as it was", timeout=5)
+        label = walk.wait_for_match(r"display preview: label of (\S+)\n", since)
         walk.picture("display-toggle-label")
-        walk.wait_until(lambda: showing_other_than(label, shown), "the label did not give way to a value", timeout=5)
-        walk.settled_picture("display-toggle-value")
+        walk.wait_for_match(r"display preview: value of %s\n" % re.escape(label.group(1)), label.end())
+        walk.wait_until(lambda: walk.area_snapshot(preview) != shown, "TOGGLE left the preview as it was")
+        walk.settled_picture("display-toggle-value", area=preview)
+        self.assertNotEqual(walk.area_snapshot(preview), shown, "the preview went back to what it showed")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,8 @@ class SyncStatusTest(ProgramRun):
         plug_in(self.home, scenario, name=name, attributes=attributes)
         try:
             self.assertTrue(self.wait_for("Back from processNewDevice()"), self.log()[-4000:])
-            self.wait_for(READY_STATUS, timeout=5)
+            # Every case shows a status; the wait is only bounded (a busy machine shows it late).
+            self.wait_for(READY_STATUS, timeout=20)
         finally:
             self.unplug_and_wait(name)
         shown = [line.split(READY_STATUS, 1)[1] for line in self.log().splitlines() if READY_STATUS in line]

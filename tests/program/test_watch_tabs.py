@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from programrun import device_holds, plug_in
-from windowwalk import Walk
+from windowwalk import Walk, run_steps
 
 PICTURES = os.environ.get("LINKORA_PICTURES_DIR")
 # Where a tab shows in the open main window (721 x 446; the body starts 65 down, its tab 238
@@ -46,9 +46,8 @@ class WatchTabsWalk(unittest.TestCase):
 
     # ------------------------------------------------------------------------------------------
     def show_tab(self, name):
-        """Shows another tab with its side button, once it is drawn."""
-        button = self.walk.window_spot(self.window, self.walk.control_where(name=SIDE_MENU[name]))
-        self.walk.click_and_see(self.window, button, TAB_AREA, "the %s tab never showed" % name)
+        """Shows another tab with its side button, once the program shows it and it is drawn."""
+        self.walk.show_tab(self.window, SIDE_MENU[name], name, TAB_AREA)
 
     def choose(self, combo, index):
         """Opens a combo box's list (by the box's name) and chooses its item `index`."""
@@ -65,12 +64,12 @@ class WatchTabsWalk(unittest.TestCase):
         return [line.split("\t")[2] for line in self.writes.read_text(errors="replace").splitlines()
                 if line.startswith("kestrow\t%s\t" % key) and line.count("\t") == 2]
 
-    def assertWritten(self, key, expected, timeout=5.0):
+    def assertWritten(self, key, expected, timeout=20.0):
         """The last value the program wrote to the watch under `key` becomes `expected`."""
         self.walk.wait_for_value(lambda: (self.writes_of(key) or [None])[-1], lambda value: value == expected,
                                  "%s was never written %s" % (key, expected), timeout)
 
-    def assertHeld(self, key, expected, timeout=5.0):
+    def assertHeld(self, key, expected, timeout=20.0):
         """The simulated watch comes to hold `expected` under `key`, as it records the keys the
         program wrote with their present values."""
         self.walk.wait_for_value(lambda: device_holds(self.walk.home, "kestrow-runs", key), lambda value: value == expected,
@@ -95,113 +94,121 @@ class WatchTabsWalk(unittest.TestCase):
             "athlete.1.weight": {"real": 70.0}})
         walk.wait_for_pass_end(mark)
         self.window = walk.open_drawer_with_its_button()
+        # Each step starts where the one before it left the watch and the window.
+        run_steps(self, [("profile", self.profile), ("customize in miles", self.customize_in_miles),
+                         ("edit stats", self.edit_stats), ("laps", self.laps), ("kilometres", self.kilometres)])
 
-        with self.subTest("profile"):
-            walk.settled_picture("profile-mi", self.window)
-            walk.focus(self.window)
-            walk.click_control_where(name=WEIGHT_FIELD, inside="profile")
-            walk.key("End", "BackSpace", "BackSpace", "BackSpace")
-            walk.type_text("150")
-            self.assertWritten("athlete.1.weight", "68.0388555")
-            # The number typed in this visit is taken in the unit chosen after it.
-            self.choose(WEIGHT_UNITS, 1)
-            self.assertWritten("athlete.1.weight.metric", "true")
-            self.assertWritten("athlete.1.weight", "150")
+    def profile(self):
+        walk = self.walk
+        walk.settled_picture("profile-mi", self.window)
+        walk.focus(self.window)
+        walk.click_control_where(name=WEIGHT_FIELD, inside="profile")
+        walk.key("End", "BackSpace", "BackSpace", "BackSpace")
+        walk.type_text("150")
+        self.assertWritten("athlete.1.weight", "68.0388555")
+        # The number typed in this visit is taken in the unit chosen after it.
+        self.choose(WEIGHT_UNITS, 1)
+        self.assertWritten("athlete.1.weight.metric", "true")
+        self.assertWritten("athlete.1.weight", "150")
 
-        with self.subTest("customize in miles"):
-            self.show_tab("customize")
-            walk.settled_picture("customize-mi-pace-normal", self.window)
-            self.choose(FAVOURITE, 5)  # calories
-            self.assertWritten("device.workout.stat", "4")
-            self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
-            self.choose(SOUNDS, 1)     # during runs only
-            self.assertWritten("device.sounds.mode", "2")
-            self.click_box(REMINDERS_BOX)
-            self.assertWritten("device.reminders.enabled", "true")
-            self.choose(PACE_SPEED, 1)
-            self.assertWritten("device.display.speed", "true")
-            walk.settled_picture("customize-mi-speed-normal", self.window)
-            self.click_box(INVERTED_BOX)
-            self.assertWritten("device.display.inverted", "true")
-            walk.settled_picture("customize-mi-speed-inverted", self.window)
-            before = walk.area_snapshot(TAB_AREA, self.window)
-            walk.click_control_where(name="kestrow-down-button")
-            walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
-            walk.settled_picture("customize-rolling-held", self.window)   # the new screen held
-            walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
-            # The roll, its pause and the slide after it are over once the tab held still for
-            # longer than the pause.
-            walk.settled(self.window, quiet=ROLL_PAUSE + 0.5)
-            walk.picture("customize-rolled", self.window)
+    def customize_in_miles(self):
+        walk = self.walk
+        self.show_tab("customize")
+        walk.settled_picture("customize-mi-pace-normal", self.window)
+        self.choose(FAVOURITE, 5)  # calories
+        self.assertWritten("device.workout.stat", "4")
+        self.assertWritten("device.laps.metric.mode", "true")  # laps are on: a stat, not the lap display
+        self.choose(SOUNDS, 1)     # during runs only
+        self.assertWritten("device.sounds.mode", "2")
+        self.click_box(REMINDERS_BOX)
+        self.assertWritten("device.reminders.enabled", "true")
+        self.choose(PACE_SPEED, 1)
+        self.assertWritten("device.display.speed", "true")
+        walk.settled_picture("customize-mi-speed-normal", self.window)
+        self.click_box(INVERTED_BOX)
+        self.assertWritten("device.display.inverted", "true")
+        walk.settled_picture("customize-mi-speed-inverted", self.window)
+        before = walk.area_snapshot(TAB_AREA, self.window)
+        walk.click_control_where(name="kestrow-down-button")
+        walk.picture("customize-rolling-in", self.window)                # at once, while it rolls
+        walk.settled_picture("customize-rolling-held", self.window)   # the new screen held
+        walk.wait_until(lambda: walk.area_snapshot(TAB_AREA, self.window) != before, "DOWN never rolled the preview")
+        # The roll, its pause and the slide after it are over once the tab held still for
+        # longer than the pause.
+        walk.settled(self.window, quiet=ROLL_PAUSE + 0.5)
+        walk.picture("customize-rolled", self.window)
 
-        with self.subTest("edit stats"):
-            walk.click_control_where(kind="VornArrowLabelButton", inside="customize")
-            bubble = walk.control_where(kind="EditStatsDialog")
-            walk.settled_picture("customize-edit-stats", self.window)
-            self.click_box(AUTO_LOOP_BOX)
-            self.assertWritten("device.workout.loop.auto", "true")
-            # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
-            self.click_box(CALORIES_BOX)
-            self.assertWritten("device.workout.loop", "1,7,0,4,3")
-            for box in (SPEED_BOX, AVERAGE_SPEED_BOX, DISTANCE_BOX):
-                self.click_box(box)
-            self.assertWritten("device.workout.loop", "4,3")
-            # Calories is the last box ticked: it stays, and nothing more is written. The
-            # program writes in the click itself: once CLOSE, clicked after it, has taken the
-            # bubble away, the click on the box is over.
-            count = len(self.writes_of("device.workout.loop"))
-            self.click_box(CALORIES_BOX)
-            walk.settled_picture("customize-edit-stats-last-box", self.window)
-            # The bubble's area shows the tab again once CLOSE has taken the bubble away.
-            close = walk.control_where(text=walk.translated("ButtonText::CLOSE"), kind="VornSmallButton",
-                                       inside="customize")
-            x, y, width, height = bubble["visible"]
-            left, top = walk.geometry(self.window)[:2]
-            walk.click_and_see(self.window, walk.window_spot(self.window, close), (x - left, y - top, width, height),
-                               "CLOSE left the edit-stats bubble open")
-            self.assertFalse(walk.controls_where(kind="EditStatsDialog"), "CLOSE left the edit-stats bubble open")
-            self.assertEqual(len(self.writes_of("device.workout.loop")), count)
+    def edit_stats(self):
+        walk = self.walk
+        walk.click_control_where(kind="VornArrowLabelButton", inside="customize")
+        bubble = walk.control_where(kind="EditStatsDialog")
+        walk.settled_picture("customize-edit-stats", self.window)
+        self.click_box(AUTO_LOOP_BOX)
+        self.assertWritten("device.workout.loop.auto", "true")
+        # The loop holds 1, 7 and 0 (speed, average speed and distance as shown): calories joins.
+        self.click_box(CALORIES_BOX)
+        self.assertWritten("device.workout.loop", "1,7,0,4,3")
+        for box in (SPEED_BOX, AVERAGE_SPEED_BOX, DISTANCE_BOX):
+            self.click_box(box)
+        self.assertWritten("device.workout.loop", "4,3")
+        # Calories is the last box ticked: it stays, and nothing more is written. The
+        # program writes in the click itself: once CLOSE, clicked after it, has taken the
+        # bubble away, the click on the box is over.
+        count = len(self.writes_of("device.workout.loop"))
+        self.click_box(CALORIES_BOX)
+        walk.settled_picture("customize-edit-stats-last-box", self.window)
+        # The bubble's area shows the tab again once CLOSE has taken the bubble away.
+        close = walk.control_where(text=walk.translated("ButtonText::CLOSE"), kind="VornSmallButton",
+                                   inside="customize")
+        x, y, width, height = bubble["visible"]
+        left, top = walk.geometry(self.window)[:2]
+        walk.click_and_see(self.window, walk.window_spot(self.window, close), (x - left, y - top, width, height),
+                           "CLOSE left the edit-stats bubble open")
+        self.assertFalse(walk.controls_where(kind="EditStatsDialog"), "CLOSE left the edit-stats bubble open")
+        self.assertEqual(len(self.writes_of("device.workout.loop")), count)
 
-        with self.subTest("laps"):
-            # The laps are manual and the favourite, calories, is in the loop "4,3".
-            self.show_tab("laps")
-            walk.settled_picture("laps-mi", self.window)
-            self.choose_lap_mode("auto", "2", "4,3")
-            # Distance becomes the favourite while the laps are automatic; it is not in the loop
-            # and stays out of it when the laps only change from automatic to intervals.
-            self.show_tab("customize")
-            self.choose(FAVOURITE, 1)  # the list: auto laps, distance, ...
-            self.assertWritten("device.workout.stat", "0")
-            self.show_tab("laps")
-            self.choose_lap_mode("intervals", "3", "4,3")
-            self.choose_lap_mode("off", "0", "4,3")
-            self.choose_lap_mode("manual", "1", "4,3")
-            # From manual laps to automatic ones the favourite joins the loop.
-            self.choose_lap_mode("auto", "2", "0,4,3")
+    def laps(self):
+        walk = self.walk
+        # The laps are manual and the favourite, calories, is in the loop "4,3".
+        self.show_tab("laps")
+        walk.settled_picture("laps-mi", self.window)
+        self.choose_lap_mode("auto", "2", "4,3")
+        # Distance becomes the favourite while the laps are automatic; it is not in the loop
+        # and stays out of it when the laps only change from automatic to intervals.
+        self.show_tab("customize")
+        self.choose(FAVOURITE, 1)  # the list: auto laps, distance, ...
+        self.assertWritten("device.workout.stat", "0")
+        self.show_tab("laps")
+        self.choose_lap_mode("intervals", "3", "4,3")
+        self.choose_lap_mode("off", "0", "4,3")
+        self.choose_lap_mode("manual", "1", "4,3")
+        # From manual laps to automatic ones the favourite joins the loop.
+        self.choose_lap_mode("auto", "2", "0,4,3")
 
-        with self.subTest("kilometres"):
-            self.show_tab("profile")
-            self.choose(DISTANCE_UNITS, 1)
-            self.assertWritten("device.display.metric", "true")
-            walk.settled_picture("profile-km", self.window)
-            self.show_tab("laps")
-            walk.settled_picture("laps-km", self.window)
-            self.show_tab("customize")
-            walk.settled_picture("customize-km-speed-inverted", self.window)
-            self.click_box(INVERTED_BOX)
-            self.assertWritten("device.display.inverted", "false")
-            walk.settled_picture("customize-km-speed-normal", self.window)
-            self.choose(PACE_SPEED, 0)
-            self.assertWritten("device.display.speed", "false")
-            walk.settled_picture("customize-km-pace-normal", self.window)
-            self.click_box(INVERTED_BOX)
-            self.assertWritten("device.display.inverted", "true")
-            walk.settled_picture("customize-km-pace-inverted", self.window)
-            self.show_tab("profile")
-            self.choose(DISTANCE_UNITS, 0)
-            self.assertWritten("device.display.metric", "false")
-            self.show_tab("customize")
-            walk.settled_picture("customize-mi-pace-inverted", self.window)
+    def kilometres(self):
+        walk = self.walk
+        self.show_tab("profile")
+        self.choose(DISTANCE_UNITS, 1)
+        self.assertWritten("device.display.metric", "true")
+        walk.settled_picture("profile-km", self.window)
+        self.show_tab("laps")
+        walk.settled_picture("laps-km", self.window)
+        self.show_tab("customize")
+        walk.settled_picture("customize-km-speed-inverted", self.window)
+        self.click_box(INVERTED_BOX)
+        self.assertWritten("device.display.inverted", "false")
+        walk.settled_picture("customize-km-speed-normal", self.window)
+        self.choose(PACE_SPEED, 0)
+        self.assertWritten("device.display.speed", "false")
+        walk.settled_picture("customize-km-pace-normal", self.window)
+        self.click_box(INVERTED_BOX)
+        self.assertWritten("device.display.inverted", "true")
+        walk.settled_picture("customize-km-pace-inverted", self.window)
+        self.show_tab("profile")
+        self.choose(DISTANCE_UNITS, 0)
+        self.assertWritten("device.display.metric", "false")
+        self.show_tab("customize")
+        walk.settled_picture("customize-mi-pace-inverted", self.window)
 
 
 if __name__ == "__main__":

@@ -38,8 +38,7 @@ class WristbandTabsRun(SharedProgramRun):
         cls.walk = Walk(pictures=os.environ.get("LINKORA_WALK_PICTURES"), with_tray=False, environment=cls.environment,
                         start_timeout=60)
         cls.home, cls.service = cls.walk.home, cls.walk.service
-        # The tab in view: a body shows its first one when it is built, and keeps the one
-        # shown last while the next device is of its kind.
+        # The tab shown last, where the steps find their controls.
         cls.tab_in_view = None
 
     # -------------------------------------------------------------------------------- reading
@@ -85,14 +84,11 @@ class WristbandTabsRun(SharedProgramRun):
         return self.logged(r"showSitRep realm \d+ error -?\d+/-?\d+: ([^\n]*)\n", after=mark)
 
     def show_tab(self, name):
-        """Shows a tab with its side button, waiting until another tab than the one in view has
-        been drawn; returns a log mark from before the click."""
+        """Shows a tab with its side button, once the program shows it and it is drawn; returns
+        a log mark from before the click."""
         mark = self.walk.log_mark()
-        before = self.walk.area_snapshot(TAB_AREA, self.window)
-        in_view, type(self).tab_in_view = self.tab_in_view, name
-        self.walk.click_control_where(name=SIDE_MENU[name])
-        if name != in_view:
-            self.walk.wait_for_change(TAB_AREA, before, "the %s tab never showed" % name, self.window)
+        type(self).tab_in_view = name
+        self.walk.show_tab(self.window, SIDE_MENU[name], name, TAB_AREA)
         return mark
 
     def picture_name(self, band, tab):
@@ -111,9 +107,6 @@ class WristbandTabsRun(SharedProgramRun):
             return bodies and bodies[-1].startswith("Torvane")
         self.walk.wait_until(torvane_body, "no wristband's body was built", timeout=20)
         self.window = self.walk.open_drawer_with_its_button()
-        # A body built for this band was logged before the drawer could open.
-        if "body for " in self.log():
-            type(self).tab_in_view = TABS[0]
 
     def unplug(self, scenario):
         try:

@@ -33,6 +33,9 @@ ABOUT, SETTINGS, REPORT, RESTORE, QUIT = range(len(MENU_ITEMS))
 MENU_TOP, MENU_ROW = 2, 20
 # Where the header's menu opens from: the family's word mark, a picture on the header.
 HEADER_SPOT = (60, 30)
+# The components, by their names, that show a running clock: they change every second by
+# design, so the waits for a window to hold still leave them out.
+RUNNING_CLOCKS = ("time-field",)
 
 
 def overlaps(first, second):
@@ -330,6 +333,11 @@ class Walk:
                 return
         raise AssertionError("the menu stayed open after %d Escapes\n%s" % (tries, self.home.log_text()[-2500:]))
 
+    def close_any_menu(self):
+        """Closes the menu or list left open, if one is (dismiss_menu())."""
+        if self.menu_window() is not None:
+            self.dismiss_menu()
+
     # --- controls, by the program's own layout -------------------------------------------------
 
     def layout(self):
@@ -386,12 +394,12 @@ class Walk:
         """A click in the middle of the visible part of a control found by control()."""
         self.click_control_where(text=text, kind=kind, window=window, button=button)
 
-    def held_still(self, look, what, timeout=10.0, quiet=0.2, key=None, first=None):
+    def held_still(self, look, what, timeout=10.0, quiet=0.2, key=None):
         """What look() returns once two looks `quiet` seconds apart agree (compared by
-        key(value) when given): animations and late paints are over. `first`: a look already
-        taken. A time-out says what never held still."""
+        key(value) when given): animations and late paints are over. A time-out says what never
+        held still."""
         same = key or (lambda value: value)
-        last = look() if first is None else first
+        last = look()
         deadline = deadline_after(timeout)
         while time.monotonic() < deadline:
             time.sleep(quiet)
@@ -402,8 +410,14 @@ class Walk:
         raise AssertionError("%s never held still\n%s" % (what, self.home.log_text()[-2500:]))
 
     def settled_layout(self, timeout=10.0):
-        """The layout once two reports a fifth of a second apart agree (an animation is over)."""
-        return self.held_still(self.layout, "the layout", timeout)
+        """The layout once two reports a fifth of a second apart agree (an animation is over),
+        the texts of running clocks left out: a clock's seconds change between two reports that
+        take longer than its tick."""
+        def still_part(windows):
+            return [(shown["title"], [control for control, around in self.with_ancestry(shown)
+                                      if not any(c["name"] in RUNNING_CLOCKS for c in around + [control])])
+                    for shown in windows]
+        return self.held_still(self.layout, "the layout", timeout, key=still_part)
 
     def cut_texts(self):
         """The shown texts that do not fit where they are shown (a scrolled view's rows aside)."""
@@ -488,11 +502,41 @@ class Walk:
         """Like pixels(), once `area` (x, y, width, height) of the window, which shows text, is
         painted and holds still: two looks a fifth of a second apart agree, so animations and
         late paints are over."""
-        x, y, w, h = area
         if window is not None:
             self.painted(window, timeout, area)
-        return self.held_still(lambda: self.pixels(window), "the window %s in %s" % (window, area), timeout,
-                               key=lambda seen: [seen[2](i, j) for j in range(y, y + h) for i in range(x, x + w)])
+        return xwd_pixels(self.still_dump(window, area, "the window %s in %s" % (window, area), timeout))
+
+    def still_dump(self, window, area, what, timeout=10.0, quiet=0.2, first=None, leave_out=()):
+        """The window's dump (None: the screen's) once `area` of it (None: all of it) holds still:
+        two dumps `quiet` seconds apart show it alike, the areas `leave_out` (x, y, width,
+        height in the window) aside. A running clock changes by design: the first time two dumps
+        differ, the clocks the layout shows over the window are left out too, so one that ticks
+        between two looks (a look can take longer than its tick on a busy machine) is not taken
+        for a paint still to come. `first`: a dump already taken. A time-out says what never
+        held still."""
+        leave_out = list(leave_out)
+        clocks_left_out = False
+        last = self.xwd(window) if first is None else first
+        deadline = deadline_after(timeout)
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            now = self.xwd(window)
+            if dump_part(now, area, leave_out) == dump_part(last, area, leave_out):
+                return now
+            if not clocks_left_out:
+                clocks_left_out = True
+                leave_out += self.running_clocks(window)
+                if dump_part(now, area, leave_out) == dump_part(last, area, leave_out):
+                    return now
+            last = now
+        raise AssertionError("%s never held still\n%s" % (what, self.home.log_text()[-2500:]))
+
+    def running_clocks(self, window=None):
+        """The areas (x, y, width, height) of the running clocks shown over the window, in its
+        coordinates (on the screen for None)."""
+        left, top = self.geometry(window)[:2] if window is not None else (0, 0)
+        return [(x - left, y - top, width, height) for name in RUNNING_CLOCKS
+                for x, y, width, height in (c["visible"] for c in self.controls_where(name=name, window=window))]
 
     def picture(self, name, window=None):
         """Saves a window (or the whole screen) as <pictures>/<name>.png; no-op without a folder."""
@@ -587,31 +631,45 @@ class Walk:
     def area_snapshot(self, area, window=None):
         """An area (x, y, width, height) of a window (None: the screen) as it shows now, as the
         raw bytes of its rows: equal snapshots show the same (quicker than its pixels)."""
-        dump = self.xwd(window)
-        fields = struct.unpack(">25I", dump[:100])
-        header_size, bits_per_pixel, bytes_per_line, colours = fields[0], fields[11], fields[12], fields[19]
-        rows = dump[header_size + 12 * colours:]
-        step = bits_per_pixel // 8
-        x, y, width, height = area
-        return b"".join(rows[j * bytes_per_line + x * step:j * bytes_per_line + (x + width) * step]
-                        for j in range(y, y + height))
+        return dump_part(self.xwd(window), area)
 
-    def wait_for_change(self, area, before, what, window=None, timeout=10.0):
-        """Waits until `area` of the window (None: the screen) shows other than `before` (its
-        area_snapshot), then until it holds still (two looks a fifth of a second apart agree)."""
+    def wait_for_change(self, area, before, what, window=None, timeout=10.0, leave_out=()):
+        """Waits until `area` of the window (None: the screen) shows other than it did in
+        `before` (a dump of it, xwd()), then until it holds still (still_dump()); the areas
+        `leave_out` of the window are aside in both."""
         def changed():
-            now = self.area_snapshot(area, window)
-            return now if now != before else None
+            now = self.xwd(window)
+            return now if dump_part(now, area, leave_out) != dump_part(before, area, leave_out) else None
         last = self.wait_until(changed, what, timeout)
-        self.held_still(lambda: self.area_snapshot(area, window), "%s: the area %s" % (what, area), timeout,
-                        first=last)
+        self.still_dump(window, area, "%s: the area %s" % (what, area), timeout, first=last, leave_out=leave_out)
 
     def click_and_see(self, window, point, area, what):
         """Clicks a point of the window and waits until `area` of it shows the change the click
         makes and holds still: a click's effect, where the program logs nothing about it."""
-        before = self.area_snapshot(area, window)
+        before = self.xwd(window)
         self.click_in(window, *point)
         self.wait_for_change(area, before, what, window)
+
+    def show_tab(self, window, button, tab, area):
+        """Shows a tab of the open window with its side-menu button (both by their names) and
+        returns once the program's layout shows the tab and `area` of the window, where the tabs
+        show, has been drawn anew (when another tab was in view) and holds still. A tab is
+        known by its layout, not by its pixels alone: a tab with a running clock never holds
+        still as a whole, and a clock's tick is no other tab. The clocks of both tabs are left
+        out of the looks."""
+        def shown():
+            return self.controls_where(name=tab, kind="Tab", window=window)
+        in_view = shown()
+        leave_out = self.running_clocks(window)
+        before = self.xwd(window)
+        self.click_control_where(name=button)
+        self.wait_until(shown, "the %s tab never showed" % tab)
+        leave_out += self.running_clocks(window)
+        what = "the %s tab never showed" % tab
+        if in_view:
+            self.still_dump(window, area, what, leave_out=leave_out)
+        else:
+            self.wait_for_change(area, before, what, window, leave_out=leave_out)
 
     def wait_for_pass_end(self, after, timeout=60.0):
         """Waits until the pass the program began on a device after `after` (a log_mark) is over.
@@ -691,11 +749,21 @@ class Walk:
         self.close_list("Return")
         self.settled(window)
 
-    def close_list(self, key):
+    def close_list(self, key, tries=3):
         """Ends the open list with a key (Return takes the highlighted entry) and waits until it
-        is gone."""
-        self.key(key)
-        self.wait_until(lambda: self.menu_window() is None, "the list stayed open after %s" % key)
+        is gone. On a machine busy well past its cores a list has stayed open after its key,
+        with nothing logged, as if the key never came: the key is given again only while that
+        same list is still open seconds later, never once it has gone (the key would then go to
+        the window)."""
+        menu = self.wait_until(self.menu_window, "no list is open")
+        for _ in range(tries):
+            self.key(key)
+            if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+                return
+            if self.menu_window() != menu:
+                raise AssertionError("another list opened after %s\n%s" % (key, self.home.log_text()[-2500:]))
+        raise AssertionError("the list stayed open after %d presses of %s\n%s"
+                             % (tries, key, self.home.log_text()[-2500:]))
 
     def move_in_list(self, downs):
         """Moves the open list's highlight `downs` entries down with the keys, each step once the
@@ -737,7 +805,7 @@ class Walk:
             return self.settled_pixels(window, area, timeout)
         if window is not None:
             self.painted(window, timeout)
-        return xwd_pixels(self.held_still(lambda: self.xwd(window), "the window %s" % window, timeout, quiet))
+        return xwd_pixels(self.still_dump(window, None, "the window %s" % window, timeout, quiet))
 
     def settled_picture(self, name, window=None, area=None):
         """Waits until the window (or `area` of it) holds still, then saves its picture as
@@ -813,16 +881,23 @@ class Walk:
         for shown in self.layout():
             if area is not None and shown["bounds"][:2] != list(area[:2]):
                 continue
-            around = []  # the components the one at hand lies in, outermost first
-            for control in shown["components"]:
-                del around[control["depth"]:]
+            for control, around in self.with_ancestry(shown):
                 if ((name is None or control["name"] == name) and (kind is None or control["kind"].endswith(kind))
                         and (inside is None or any(inside == c["name"] or c["kind"].endswith(inside) for c in around))
                         and (text is None or (all(part in control["text"] for part in text) if isinstance(text, set)
                                               else control["text"] == text))):
                     found.append(control)
-                around.append(control)
         return found
+
+    @staticmethod
+    def with_ancestry(shown):
+        """(component, the components it lies in, outermost first) for each component of one
+        window of the layout, in painting order."""
+        around = []
+        for control in shown["components"]:
+            del around[control["depth"]:]
+            yield control, list(around)
+            around.append(control)
 
     def control_where(self, name=None, text=None, kind=None, window=None, inside=None, timeout=20.0):
         """The one shown control that controls_where() finds, once one shows; fails when none
@@ -934,6 +1009,43 @@ class Walk:
 
 
 
+def dump_part(dump, area=None, leave_out=()):
+    """The raw bytes of the rows of `area` (x, y, width, height; None: all) of an xwd dump, the
+    areas `leave_out` blanked: equal parts show the same (quicker than comparing pixels)."""
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, bits_per_pixel, bytes_per_line, colours = fields[0], fields[11], fields[12], fields[19]
+    rows = dump[header_size + 12 * colours:]
+    step = bits_per_pixel // 8
+    x, y, width, height = area if area is not None else (0, 0, fields[4], fields[5])
+    part = bytearray()
+    for j in range(y, y + height):
+        row = bytearray(rows[j * bytes_per_line + x * step:j * bytes_per_line + (x + width) * step])
+        for left, top, across, down in leave_out:
+            start, end = max(left, x), min(left + across, x + width)
+            if top <= j < top + down and start < end:
+                row[(start - x) * step:(end - x) * step] = bytes((end - start) * step)
+        part += row
+    return bytes(part)
+
+
+def run_steps(test, steps):
+    """Runs the steps of one walk that build on each other, (name, function) in order, each as a
+    subtest of `test`. A step that fails leaves the program as the later ones do not expect it:
+    they are skipped, naming the step that failed, so that one failure reads as one."""
+    failed = None
+    for name, step in steps:
+        with test.subTest(name):
+            if failed is not None:
+                test.skipTest("the step %r before it failed" % failed)
+            try:
+                step()
+            except unittest.SkipTest:
+                raise
+            except Exception:
+                failed = name
+                raise
+
+
 class SharedProgramRun(unittest.TestCase):
     """A test class whose tests share one program run: the class sets `walk` up in its
     setUpClass, and each test reads the log and the service's requests from its own start."""
@@ -947,6 +1059,11 @@ class SharedProgramRun(unittest.TestCase):
     def setUp(self):
         self.log_start = self.walk.log_mark()
         self.requests_before = len(self.walk.service.control.requests())
+
+    def tearDown(self):
+        # A test that failed with a menu or a list open would leave the program blocked by it
+        # for the tests after it, which would fail on that alone.
+        self.walk.close_any_menu()
 
     def log(self):
         """The log since the test began."""

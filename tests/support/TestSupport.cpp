@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "DeadlineScale.h"
 #include "core/DataFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -88,35 +89,6 @@ juce::String readFile (const juce::File& file)
 {
     return file.existsAsFile() ? file.loadFileAsString() : juce::String();
 }
-
-namespace
-{
-/** How much longer than on a plain build a wait may last before it gives up: sanitizer
-    builds run several times slower, and LINKORA_TEST_TIME_FACTOR (a number, 1 or more)
-    stretches every deadline further on a machine busy with other work. */
-double deadlineScale()
-{
-    static const double scale = []
-    {
-        double s = 1.0;
-#if defined(__SANITIZE_THREAD__)
-        s = 4.0;
-#elif defined(__SANITIZE_ADDRESS__)
-        s = 3.0;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-        s = 4.0;
-#elif __has_feature(address_sanitizer)
-        s = 3.0;
-#endif
-#endif
-        if (const char* factor = std::getenv ("LINKORA_TEST_TIME_FACTOR"))
-            s *= juce::jmax (1.0, juce::String (factor).getDoubleValue());
-        return s;
-    }();
-    return scale;
-}
-} // namespace
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs, int pollMs, bool pumpMessages)
 {

@@ -2,6 +2,7 @@
 #include "ScreenPlaces.h"
 
 #include "core/Language.h"
+#include "core/Log.h"
 #include "core/ResourceRegistry.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/ScreenHost.h"
@@ -13,6 +14,8 @@
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "DisplayTab";
+
 namespace
 {
 struct Metric
@@ -212,13 +215,23 @@ void DisplayTab::showNextMetric()
     }
     m_current = next;
     m_display->show (juce::isPositiveAndBelow (m_current, metricCount) ? &m_labelImages[(size_t) m_current] : nullptr);
+    logPreview ("label");
     startTimer (labelMs);
 }
 
 void DisplayTab::timerCallback()
 {
     m_display->show (juce::isPositiveAndBelow (m_current, metricCount) ? &m_valueImages[(size_t) m_current] : nullptr);
+    logPreview ("value");
     stopTimer();
+}
+
+void DisplayTab::logPreview (const char* what) const
+{
+    // A walk through the running program waits for each step of the preview by this line: its
+    // label's second can pass between two looks at the screen of a busy machine.
+    LK_LOG (LogDebug, "display preview: %s of %s\n", what,
+            juce::isPositiveAndBelow (m_current, metricCount) ? metrics[m_current].textKey : "nothing");
 }
 
 void DisplayTab::buttonClicked (juce::Button* button)

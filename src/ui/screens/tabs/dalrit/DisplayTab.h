@@ -71,6 +71,8 @@ private:
     };
 
     void timerCallback() override;
+    /** Logs what the preview shows now: the current metric's "label" or "value". */
+    void logPreview (const char* what) const;
     bool isShownAndTicked (int metric) const;
     void layoutBoxes();
 

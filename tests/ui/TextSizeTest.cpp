@@ -2,6 +2,7 @@
 // as bold: measured in the pixels of the rendered text, font role by font role.
 
 #include "UiTestSupport.h"
+#include "ui/toolkit/SkinnedButtons.h"
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornFonts.h"
@@ -171,6 +172,43 @@ TEST (TextSize, GlyphsABoldFaceBorrowsAreBold)
     const int regular = inkedPixels (VornFonts::getFont (VornFonts::tradeGothicCondensed, false, 30.0f), text);
     const int bold = inkedPixels (VornFonts::getFont (VornFonts::tradeGothicCondensedBold, false, 30.0f), text);
     EXPECT_GT (bold, regular * 6 / 5) << "regular " << regular << ", bold " << bold;
+}
+
+// A caption of Latin letters in a language that draws its texts in its own face (a Japanese
+// "OK") is drawn in the skin's face, as in English: the language's face draws Latin letters
+// smaller and lighter. A caption that holds the language's own letters stays in its face.
+TEST (TextSize, LatinCaptionsAreDrawnAsInEnglishInEveryLanguage)
+{
+    const auto ok = juce::String ("OK");
+    const auto pixelsOf = [] (const juce::Image& image) {
+        std::vector<juce::uint32> pixels;
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                pixels.push_back (data.getPixelColour (x, y).getARGB());
+        return pixels;
+    };
+    const auto buttonPixels = [&] {
+        VornDialogButton button (ok);
+        return pixelsOf (button.createComponentSnapshot (button.getLocalBounds(), false));
+    };
+    std::vector<juce::uint32> english;
+    juce::String englishFace;
+    {
+        ScopedLanguage language ("en");
+        english = buttonPixels();
+        englishFace = VornFonts::m_gothamMedium12a->getTypefaceName();
+    }
+    for (const char* code : { "ja", "zh_CN", "ko" })
+    {
+        SCOPED_TRACE (code);
+        ScopedLanguage language (code);
+        EXPECT_EQ (VornFonts::forText (*VornFonts::m_gothamMedium12a, ok).getTypefaceName(), englishFace);
+        EXPECT_TRUE (buttonPixels() == english) << "the button's OK is not drawn as in English";
+        const auto own = juce::String::fromUTF8 ("クレジット");
+        EXPECT_EQ (VornFonts::forText (*VornFonts::m_gothamMedium12a, own).getTypefaceName(),
+                   VornFonts::m_gothamMedium12a->getTypefaceName());
+    }
 }
 } // namespace
 } // namespace Linkora

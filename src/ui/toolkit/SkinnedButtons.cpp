@@ -1,5 +1,6 @@
 #include "SkinnedButtons.h"
 
+#include "VornFonts.h"
 #include "VornLookAndFeel.h"
 #include "core/Language.h"
 
@@ -30,7 +31,7 @@ ThreeSliceButton::ThreeSliceButton (const juce::String& caption, const Style& st
     m_sets.set (PaintState::down, slicesNamed (style.prefix, style.downState));
     if (style.disabledState != nullptr)
         m_sets.set (PaintState::disabled, slicesNamed (style.prefix, style.disabledState));
-    const int width = ThemeFonts::shared (style.font)->getStringWidth (caption) + style.padding;
+    const int width = captionFont().getStringWidth (caption) + style.padding;
     setSize (juce::jmax (width, style.minimumWidth), m_sets.forState (PaintState::up).centre.getHeight());
 }
 
@@ -38,8 +39,13 @@ void ThreeSliceButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
     const auto state = paintStateOf (isEnabled(), over, down);
     paintThreeSlice (g, m_sets.forState (state), getWidth(), getHeight());
-    drawButtonCaption (g, getButtonText(), *ThemeFonts::shared (m_style.font),
+    drawButtonCaption (g, getButtonText(), captionFont(),
                        state == PaintState::disabled ? m_style.disabledCaption : m_style.caption, getWidth(), getHeight());
+}
+
+juce::Font ThreeSliceButton::captionFont() const
+{
+    return VornFonts::forText (*ThemeFonts::shared (m_style.font), getButtonText());
 }
 
 VornDialogButton::VornDialogButton (const juce::String& caption)

@@ -34,6 +34,9 @@ public:
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
 private:
+    /** The style's font, or the built-in Latin face for a Latin caption (VornFonts::forText). */
+    juce::Font captionFont() const;
+
     Style m_style;
     StateSets<ThreeSlice> m_sets;
 

@@ -371,6 +371,23 @@ void VornFonts::shrinkToFit (juce::Font& font, const juce::String& text, float m
         font.setExtraKerningFactor (0.0f);
 }
 
+juce::Font VornFonts::forText (const juce::Font& font, const juce::String& text)
+{
+    if (languageFace() == nullptr || text.trim().isEmpty())
+        return font;
+    for (const auto& row : languageFonts)
+    {
+        if (row.font != &font)
+            continue;
+        const auto builtIn = baseFonts.find (row.id);
+        if (builtIn == baseFonts.end())
+            return font;
+        const auto latin = sized (builtIn->second, row.height);
+        return hasEveryGlyph (latin, text) ? latin : font;
+    }
+    return font;
+}
+
 juce::Font VornFonts::fitFont (const juce::Font& font, const juce::String& text)
 {
     return fitFontLimited (font, text, std::numeric_limits<int>::max(), 2147483648.0f, fontHeightMode);

@@ -69,6 +69,13 @@ public:
         extra kerning (not below minKerning); kerning goes back to 0 when it still does not fit. */
     static void shrinkToFit (juce::Font& font, const juce::String& text, float minKerning, float maxWidth, float minHeight);
 
+    /** The font for `text`: `font` itself, unless it is one of the static language fonts that
+        the language draws in its own face and the skin's built-in face has every letter of
+        the text; then that built-in face at the size English draws it. A Latin caption in a
+        CJK language (a Japanese "OK") then stands as tall as in English: the language's face
+        draws Latin letters a quarter smaller. */
+    static juce::Font forText (const juce::Font& font, const juce::String& text);
+
     /** fitFontLimited without limits. */
     static juce::Font fitFont (const juce::Font& font, const juce::String& text);
 

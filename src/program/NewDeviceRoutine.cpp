@@ -234,9 +234,13 @@ int NewDeviceRoutine::steps()
 
     if (session.accessTokenPending)
     {
+        m_failedBeforeToken = session.webFailure;
         LK_DEVICE_STEP (checkAccessToken, m_device->accessTokenProtoThread (session.webFailure));
         if (! session.webFailure)
             session.accessTokenPending = false;
+        // The token step answers for itself only: an upload that failed before it still
+        // fails the pass, which the user is then told of, instead of "no new workouts".
+        session.webFailure = session.webFailure || m_failedBeforeToken;
     }
 
     // Workouts leave the device only once the service has taken them: not while their upload

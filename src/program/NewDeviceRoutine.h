@@ -80,6 +80,8 @@ private:
     int m_state = 0;
     VornObjectPtr<Device> m_device;
     bool m_firmwareAborted = false;
+    /** Whether the pass had failed on the web when the access-token step began. */
+    bool m_failedBeforeToken = false;
     WebPing m_webPing;
 
     JUCE_DECLARE_NON_COPYABLE (NewDeviceRoutine)

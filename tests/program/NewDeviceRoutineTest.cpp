@@ -123,9 +123,8 @@ TEST_F (NewDeviceRoutineTest, OptionsAndFailuresChooseTheSteps)
           { "profile", "firmware", "access token", "pin", "web checks" }, true },
         { "no firmware update", { { "disable-firmware-update", true } }, nullptr, nullptr,
           { "profile", "upload", "access token", "erase", "pin", "web checks" }, true },
-        { "upload failed on the web: no firmware, nothing erased", {}, nullptr,
-          [] (TestBand& b) { b.failingStep = "upload"; },
-          { "profile", "upload", "access token", "pin", "web checks" }, true },
+        { "upload failed on the web: no firmware, nothing erased, and the pass ends failed though the token step went well",
+          {}, nullptr, [] (TestBand& b) { b.failingStep = "upload"; }, { "profile", "upload", "access token" }, false },
         { "stale desktop data", {}, nullptr, [] (TestBand& b) { b.desktopDataCurrent = false; },
           { "desktop data", "profile", "upload", "firmware", "access token", "erase", "pin", "web checks" }, true },
         { "desktop data flagged invalid", {},
@@ -293,6 +292,10 @@ TEST_F (NewDeviceRoutineTest, FailuresEndThePassAndReachTheUser)
           },
           { "processNewDevice caught WebException", "connectRoutine caught Web Exception, Service ID = 3, Status Code = 500" },
           MainWindowState::DeviceReady, SitRep::realmWeb, {}, nullptr },
+        { "an upload that failed without an exception, a token step that went well after it", nullptr,
+          [] (TestBand& b) { b.failingStep = "upload"; },
+          { "connectRoutine caught Web Exception, Service ID = 0, Status Code = 0" }, MainWindowState::DeviceReady,
+          SitRep::realmWeb, {}, nullptr },
         { "a failure the controller answers itself", nullptr,
           [] (TestBand& b) {
               b.throwingStep = "upload";

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "SystemBell.h"
+#include "ToolkitDisplay.h"
 
 namespace Linkora::Platform
 {
@@ -23,8 +24,7 @@ void ringBell()
         return;
     }
     // The connection JUCE opened for the windows; none is opened here just to beep.
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    ::Display* display = toolkitDisplay();
     if (display == nullptr)
         return;
     ::XBell (display, 0);

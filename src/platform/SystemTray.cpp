@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "SystemTray.h"
+#include "ToolkitDisplay.h"
 #include "ScreenSelections.h"
 
 namespace Linkora::Platform
@@ -11,8 +12,7 @@ bool isSystemTrayPresent() { return isScreenSelectionOwned ("_NET_SYSTEM_TRAY_S"
 
 void setTrayIconMinimumSize (void* nativeWindow, int width, int height)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    ::Display* display = toolkitDisplay();
     if (display == nullptr || nativeWindow == nullptr)
         return;
 
@@ -35,8 +35,7 @@ void setTrayIconMinimumSize (void* nativeWindow, int width, int height)
 
 bool isTrayIconSmallerThan (void* nativeWindow, int width, int height)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    ::Display* display = toolkitDisplay();
     if (display == nullptr || nativeWindow == nullptr)
         return false;
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "WindowShape.h"
+#include "ToolkitDisplay.h"
 #include "ScreenSelections.h"
 
 #include <X11/extensions/shape.h>
@@ -12,16 +13,6 @@
 
 namespace Linkora::Platform
 {
-namespace
-{
-/** The toolkit's connection to the X display; null before it has one. */
-::Display* toolkitDisplay()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-}
-} // namespace
-
 void setRoundedWindowShape (void* nativeWindow, int width, int height, int radius)
 {
     ::Display* display = toolkitDisplay();

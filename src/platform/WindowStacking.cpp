@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "WindowStacking.h"
+#include "ToolkitDisplay.h"
 
 #include <algorithm>
 
@@ -10,12 +11,6 @@ namespace Linkora::Platform
 {
 namespace
 {
-::Display* display()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-}
-
 /** The window's ancestor that is a child of the root: the window itself without a window
     manager, the frame a window manager wrapped it in with one. Stacking is among those. */
 ::Window topLevelOf (::Display* display, ::Window window)
@@ -37,7 +32,7 @@ namespace
 
 void stackWindows (const std::vector<void*>& topFirst)
 {
-    auto* connection = display();
+    auto* connection = toolkitDisplay();
     if (connection == nullptr)
         return;
     juce::XWindowSystemUtilities::ScopedXLock xLock;

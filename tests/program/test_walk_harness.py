@@ -1,5 +1,6 @@
 """The walks' own equipment, where a busy machine's timing could change what a walk does: the
-keys of the X server the walks start."""
+keys of the X server the walks start, and the reading of texts that change while the screen is
+read."""
 
 import ctypes
 import ctypes.util
@@ -8,6 +9,7 @@ import time
 import unittest
 
 from programrun import start_x_server, stop
+from windowwalk import Walk
 
 # Xlib's numbers for what the test asks of the server.
 KEY_PRESS, MAP_NOTIFY = 2, 19
@@ -76,6 +78,53 @@ class WalkHarness(unittest.TestCase):
         client.take_events()
         presses = client.events[before:].count(KEY_PRESS)
         self.assertEqual(presses, 1, "the key held down for %.1f s typed %d times" % (HELD_DOWN, presses))
+
+
+class TurningStatus(Walk):
+    """A window whose status swaps its two texts every turn beside a label that stays, read by
+    text_readings() on a machine so slow that the first `slow_reads` readings of the screen
+    each take longer than a turn. A reading here is the text the screen showed."""
+
+    TEXTS = ("Updating firmware...", "Do not remove the device.")
+
+    def __init__(self, slow_reads):  # pylint: disable=super-init-not-called
+        self.turn, self.slow_reads = 0, slow_reads
+
+    def shown(self):
+        def label(name, text, y):
+            return {"kind": "juce::Label", "name": name, "text": text, "enabled": True, "depth": 0,
+                    "bounds": [0, y, 300, 20], "visible": [0, y, 300, 20],
+                    "ink": [{"colour": "FF595959", "bounds": [10, y + 3, 200, 14]}]}
+        return [{"title": "VornNet Linkora", "bounds": [0, 0, 760, 480],
+                 "components": [label("heading", "Your band", 0), label("status", self.TEXTS[self.turn % 2], 40)]}]
+
+    def settled_layout(self, timeout=10.0):
+        return self.shown()
+
+    def layout(self):
+        return self.shown()
+
+    def texts_read_in(self, layout, timeout):
+        if self.slow_reads > 0:
+            self.slow_reads -= 1
+            self.turn += 1
+        screen = {c["name"]: c["text"] for c in self.shown()[0]["components"]}
+        return [(shown["title"], control, ink, screen[control["name"]], None)
+                for shown in layout for control in shown["components"] for ink in control["ink"]]
+
+
+class TextReadings(unittest.TestCase):
+    def test_a_text_is_read_only_as_the_screen_showed_it(self):
+        for slow_reads in (0, 1, 3, 9):
+            with self.subTest(slow_reads=slow_reads):
+                readings = TurningStatus(slow_reads).text_readings()
+                self.assertEqual(sorted(control["name"] for _, control, _, _, _ in readings), ["heading", "status"])
+                for _, control, _, shown, _ in readings:
+                    self.assertEqual(control["text"], shown, "a reading of one text was taken of another")
+
+    def test_texts_that_never_hold_still_for_a_reading_fail_the_walk(self):
+        with self.assertRaisesRegex(AssertionError, "never held still.*status"):
+            TurningStatus(slow_reads=100).text_readings()
 
 
 if __name__ == "__main__":

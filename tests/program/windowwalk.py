@@ -433,38 +433,69 @@ class Walk:
     # The kinds of component that float over the rest of a window: tips, bubbles and dialogs.
     FLOATING = ("Tout", "Bubble", "Dialog")
 
-    def text_readings(self, timeout=10.0):
+    def text_readings(self, timeout=10.0, tries=10):
         """Every enabled text that the program paints and shows now, read on the screen once
         the texts hold still: [(window title, control, ink, Reading, bar)], one for each colour
         of a control's text (its "ink" in the layout), with the contrast it must reach (large
         text, 18 px bold and up, less). Disabled controls are left out, and so are those under
         a modal box (they take nothing, and the window is dimmed behind it) and a text of
         the main window under another of the program's windows (a box, a list): that one
-        hides it. The pictures are taken between two equal layouts: a status that changes
-        meanwhile (its text and its buttons slide in) is read again."""
-        for _ in range(3):
+        hides it. A reading counts only where its text stood alike in the layouts reported
+        before and after the screen was read: an alternating status swaps its two texts every
+        two seconds, and on a busy machine one reading of the screen can take longer, so the
+        texts that changed meanwhile are read again until each has a reading of its own."""
+        trusted = {}
+        for _ in range(tries):
             layout = self.settled_layout(timeout)
             readings = self.texts_read_in(layout, timeout)
-            if self.layout() == layout:
-                break
-        return readings
+            after = self.layout()
+            if after == layout:
+                return readings
+            before_keys = [self.text_key(*text) for text in self.shown_texts(layout)]
+            after_keys = set(self.text_key(*text) for text in self.shown_texts(after))
+            # texts_read_in() reads the texts of shown_texts(layout), in their order.
+            for key, reading in zip(before_keys, readings):
+                if key in after_keys:
+                    trusted[key] = reading
+            wanted = [self.text_key(*text) for text in self.shown_texts(after)]
+            if all(key in trusted for key in wanted):
+                return [trusted[key] for key in wanted]
+        raise AssertionError("the texts never held still for one reading: %s"
+                             % [key for key in wanted if key not in trusted])
 
-    def texts_read_in(self, layout, timeout):
-        """text_readings() of a layout the program reported."""
+    @staticmethod
+    def text_key(title, control, ink, clock=False):
+        """What must stay alike for a reading of one text to count: where and in what colour it
+        is painted, and what it says (a running clock's words, and so its ink's width, change by
+        design)."""
+        if clock:
+            return (title, control["kind"], control["name"], tuple(control["bounds"]), ink["colour"])
+        return (title, control["kind"], control["name"], control["text"], tuple(control["bounds"]), ink["colour"],
+                tuple(ink["bounds"]))
+
+    def shown_texts(self, layout):
+        """(window title, control, ink, whether it is a running clock's) of each text that
+        text_readings() reads in a layout."""
         others = [shown["bounds"] for shown in layout if shown["bounds"][2] != MAIN_WINDOW_WIDTH]
         texts = []
         for shown in layout:
             components = shown["components"]
-            for index, control in enumerate(components):
+            for index, (control, around) in enumerate(self.with_ancestry(shown)):
                 if not control["enabled"] or control.get("blocked"):
                     continue
                 # What lies over the text: the program's other windows over the main window's,
                 # and a bubble or dialog shown later over the window's own.
                 covers = (others if shown["bounds"][2] == MAIN_WINDOW_WIDTH else []) + [
                     later["visible"] for later in components[index + 1:] if later["kind"].endswith(self.FLOATING)]
+                clock = any(c["name"] in RUNNING_CLOCKS for c in around + [control])
                 for ink in control.get("ink", []):
                     if not any(overlaps(ink["bounds"], cover) for cover in covers):
-                        texts.append((shown["title"], control, ink))
+                        texts.append((shown["title"], control, ink, clock))
+        return texts
+
+    def texts_read_in(self, layout, timeout):
+        """text_readings() of a layout the program reported."""
+        texts = [(title, control, ink) for title, control, ink, _ in self.shown_texts(layout)]
         if not texts:
             return []
         screen_width, screen_height, _ = self.pixels()

@@ -2,6 +2,7 @@
 
 #include "BoxTestSupport.h"
 #include "NativeWindowProbe.h"
+#include "TestSupport.h"
 #include "ui/toolkit/ImageModalBox.h"
 #include "ui/toolkit/SimpleMessageBox.h"
 
@@ -219,29 +220,28 @@ TEST (ModalBox, ABoxOverAnotherStaysOnTopWhenTheToolkitBringsTheBoxesForward)
     const size_t upperCount = peers.size();
     peers.insert (peers.end(), lowerPeers.begin(), lowerPeers.end());
 
-    // Each window of the upper box stands over every window of the lower one.
+    // Each window of the upper box stands over every window of the lower one. The places are
+    // read once per look, so that what is judged is what is printed.
+    std::vector<int> places;
     const auto upperOnTop = [&] {
-        const auto places = nativeStackingPlaces (peers);
+        places = nativeStackingPlaces (peers);
         for (size_t u = 0; u < upperCount; ++u)
             for (size_t l = upperCount; l < places.size(); ++l)
                 if (places[u] < 0 || places[l] < 0 || places[u] > places[l])
                     return false;
         return true;
     };
-    const auto placesText = [&] {
-        juce::StringArray text;
-        for (int place : nativeStackingPlaces (peers))
-            text.add (juce::String (place));
-        return text.joinIntoString (" ").toStdString();
-    };
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
         juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
-        const auto giveUp = juce::Time::getMillisecondCounter() + 3000;
-        while (! upperOnTop() && juce::Time::getMillisecondCounter() < giveUp)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_TRUE (upperOnTop()) << "places, the upper box's windows first: " << placesText();
+        // The restack is posted and the X server may be slow to carry it out on a busy
+        // machine: the bound only limits how long a failing run waits.
+        const bool onTop = waitUntil (upperOnTop, 15000, 20, true);
+        juce::StringArray text;
+        for (int place : places)
+            text.add (juce::String (place));
+        EXPECT_TRUE (onTop) << "places, the upper box's windows first: " << text.joinIntoString (" ");
     }
     upper.exitModalState (0);
     lower.exitModalState (0);

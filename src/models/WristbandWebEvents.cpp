@@ -250,7 +250,11 @@ int WristbandWebEvents::processWebEventProtoThread (const Json::Value& event)
     LK_LOG (3, "Received Setup Complete Event\n");
     {
         const auto& payloadText = event["payload"];
-        LK_LOG (4, "Event payload = %s\n", payloadText.isString() ? payloadText.asCString() : "null");
+        // Cut like the answer it came in, when that is logged.
+        const auto shownPayload = payloadText.isString()
+                                      ? juce::String::fromUTF8 (payloadText.asCString()).substring (0, HttpRequest::loggedAnswerLength)
+                                      : juce::String ("null");
+        LK_LOG (4, "Event payload = %s\n", shownPayload.toRawUTF8());
         Json::Value payload (Json::objectValue);
         // A payload that cannot be read still completes the set-up, without its values: the
         // set-up happened, and refusing the event would strand the band below 100.

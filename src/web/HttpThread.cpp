@@ -83,7 +83,12 @@ HttpThread::~HttpThread()
 
 bool HttpThread::stop (int timeoutMs)
 {
-    m_stopRequested.store (true);
+    {
+        // A restart under way finishes first, so that the thread it starts is the one
+        // stopped here, never one started after this returned.
+        const std::lock_guard<std::mutex> guard (m_restartMutex);
+        m_stopRequested.store (true);
+    }
     // Never juce::Thread::stopThread with a time-out: it kills a thread that is late, and
     // a thread killed inside the queue lock would leave that lock held for ever. The
     // worker checks threadShouldExit at every step of a pass and is woken here, so it

@@ -101,9 +101,19 @@ class IsolatedHome:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-# Deadlines only bound how long a failing walk waits: a machine busy with other work may
-# stretch them all (LINKORA_TEST_TIME_FACTOR, a number of 1 or more).
-TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1))
+def busy_machine_factor():
+    """How much busier than its processors the machine is as a walk starts (its load over
+    them, 1 to 4): a walk beside other builds, walks and loops gets that much less of them."""
+    try:
+        load = os.getloadavg()[0]
+    except OSError:
+        return 1.0
+    return min(4.0, max(1.0, load / (os.cpu_count() or 1)))
+
+
+# Deadlines only bound how long a failing walk waits: a machine busy with other work stretches
+# them all, by its load and by LINKORA_TEST_TIME_FACTOR (a number of 1 or more) if that is more.
+TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1), busy_machine_factor())
 
 
 def isolated_home(test):

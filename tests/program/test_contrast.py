@@ -17,10 +17,10 @@ import unittest
 
 from programrun import SOURCE_DIR, plug_in, run_side_by_side, unplug
 from snapshotcycle import SNAPSHOT_ARGUMENTS, answer, walk_the_cycle
-from windowwalk import Walk
+from windowwalk import Walk, overlaps
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
-from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
+from contrast import LARGE_TEXT, NORMAL_TEXT, ratio, text_contrast  # noqa: E402
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 STATUS_PANEL = (285, 18, 384, 32)           # in the main window
@@ -150,6 +150,11 @@ SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-syn
 TRY_IT_LINES = 5
 
 
+def layout_colour(argb):
+    """(r, g, b) of a colour as the layout report writes it ("AARRGGBB")."""
+    return tuple(int(argb[i:i + 2], 16) for i in (2, 4, 6))
+
+
 class TextReadings:
     """Every text read on one walk: where it showed, and how it read against its bar."""
 
@@ -158,13 +163,25 @@ class TextReadings:
 
     def look(self, where):
         """Reads every text the program shows now; keeps those below their bar."""
+        tray = self.walk.tray_window()
+        tray_area = self.walk.geometry(tray, gone_ok=True) if tray is not None else None
         for title, control, ink, reading, bar in self.walk.text_readings():
             self.read += 1
-            # A text with no ink to find in its place is not a faint one: what shows there is
-            # another window's (the tray host's, say), read by the layout alone.
-            if reading.ratio < bar and reading.ink_pixels > 0:
-                self.faint.append((where, title, control["kind"], control["text"], ink["colour"], ink["bounds"],
-                                   "%s, needs %.1f" % (reading, bar)))
+            verdict = "%s, needs %.1f" % (reading, bar)
+            if reading.ink_pixels == 0:
+                # Nothing in its place stands out from what is behind it: another client's window
+                # (the tray host's) covers it, or the text is painted in about the colour behind
+                # it, the faintest text of all, which its own colour against that background tells.
+                if tray_area is not None and overlaps(ink["bounds"], tray_area):
+                    continue
+                colour = layout_colour(ink["colour"])
+                verdict = "no ink stands out; its colour %s reads %.2f:1 on %s, needs %.1f" % (
+                    colour, ratio(colour, reading.background), reading.background, bar)
+                if ratio(colour, reading.background) >= bar:
+                    continue
+            elif reading.ratio >= bar:
+                continue
+            self.faint.append((where, title, control["kind"], control["text"], ink["colour"], ink["bounds"], verdict))
         self.walk.picture(where)
 
 

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from programrun import start_x_server, stop
+from programrun import deadline_after, start_x_server, stop
 from windowwalk import Walk
 
 # Xlib's numbers for what the test asks of the server.
@@ -44,10 +44,12 @@ class XClient:
         self.x.XSelectInput(self.display, self.window, KEY_PRESS_MASK | STRUCTURE_NOTIFY_MASK)
         self.x.XMapWindow(self.display, self.window)
         self.events = []
-        deadline = time.monotonic() + 10
+        deadline = deadline_after(10)
         while MAP_NOTIFY not in self.events and time.monotonic() < deadline:
             self.take_events()
             time.sleep(0.05)
+        if MAP_NOTIFY not in self.events:
+            raise AssertionError("the X server never mapped the test's window")
         self.x.XSetInputFocus(self.display, self.window, REVERT_TO_PARENT, CURRENT_TIME)
         self.x.XSync(self.display, 0)
 
@@ -105,17 +107,20 @@ class TurningStatus(Walk):
         return self.shown()
 
     def texts_read_in(self, layout, timeout):
+        return self.texts_read_at_once([(shown["title"], control, ink) for shown in layout
+                                        for control in shown["components"] for ink in control["ink"]])
+
+    def texts_read_at_once(self, texts):
         if self.slow_reads > 0:
             self.slow_reads -= 1
             self.turn += 1
         screen = {c["name"]: c["text"] for c in self.shown()[0]["components"]}
-        return [(shown["title"], control, ink, screen[control["name"]], None)
-                for shown in layout for control in shown["components"] for ink in control["ink"]]
+        return [(title, control, ink, screen[control["name"]], None) for title, control, ink in texts]
 
 
 class TextReadings(unittest.TestCase):
     def test_a_text_is_read_only_as_the_screen_showed_it(self):
-        for slow_reads in (0, 1, 3, 9):
+        for slow_reads in (0, 1, 3, 12):
             with self.subTest(slow_reads=slow_reads):
                 readings = TurningStatus(slow_reads).text_readings()
                 self.assertEqual(sorted(control["name"] for _, control, _, _, _ in readings), ["heading", "status"])

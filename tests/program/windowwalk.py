@@ -433,7 +433,7 @@ class Walk:
     # The kinds of component that float over the rest of a window: tips, bubbles and dialogs.
     FLOATING = ("Tout", "Bubble", "Dialog")
 
-    def text_readings(self, timeout=10.0, tries=10):
+    def text_readings(self, timeout=10.0, tries=20):
         """Every enabled text that the program paints and shows now, read on the screen once
         the texts hold still: [(window title, control, ink, Reading, bar)], one for each colour
         of a control's text (its "ink" in the layout), with the contrast it must reach (large
@@ -442,24 +442,28 @@ class Walk:
         the main window under another of the program's windows (a box, a list): that one
         hides it. A reading counts only where its text stood alike in the layouts reported
         before and after the screen was read: an alternating status swaps its two texts every
-        two seconds, and on a busy machine one reading of the screen can take longer, so the
-        texts that changed meanwhile are read again until each has a reading of its own."""
+        two seconds, and on a busy machine one reading of the whole screen can take longer, so
+        a text that changed meanwhile is read again, from a single look between two layouts,
+        until it has a reading of its own."""
+        layout = self.settled_layout(timeout)
+        readings = self.texts_read_in(layout, timeout)
+        after = self.layout()
+        if after == layout:
+            return readings
         trusted = {}
-        for _ in range(tries):
-            layout = self.settled_layout(timeout)
-            readings = self.texts_read_in(layout, timeout)
-            after = self.layout()
-            if after == layout:
-                return readings
-            before_keys = [self.text_key(*text) for text in self.shown_texts(layout)]
-            after_keys = set(self.text_key(*text) for text in self.shown_texts(after))
-            # texts_read_in() reads the texts of shown_texts(layout), in their order.
-            for key, reading in zip(before_keys, readings):
-                if key in after_keys:
+        for _ in range(tries + 1):
+            shown_after = self.shown_texts(after)
+            stood = set(self.text_key(*text) for text in shown_after)
+            for text, reading in zip(self.shown_texts(layout), readings):
+                key = self.text_key(*text)
+                if key in stood and key not in trusted:
                     trusted[key] = reading
-            wanted = [self.text_key(*text) for text in self.shown_texts(after)]
+            wanted = [self.text_key(*text) for text in shown_after]
             if all(key in trusted for key in wanted):
                 return [trusted[key] for key in wanted]
+            layout = self.layout()
+            readings = self.texts_read_at_once([(title, control, ink) for title, control, ink, _ in self.shown_texts(layout)])
+            after = self.layout()
         raise AssertionError("the texts never held still for one reading: %s"
                              % [key for key in wanted if key not in trusted])
 
@@ -499,15 +503,28 @@ class Walk:
         if not texts:
             return []
         screen_width, screen_height, _ = self.pixels()
-        dx, dy = self.INK_MARGIN
-        areas = [clipped((x - dx, y - dy, w + 2 * dx, h + 2 * dy), screen_width, screen_height)
-                 for x, y, w, h in (ink["bounds"] for _, _, ink in texts)]
+        areas = [self.ink_area(ink, screen_width, screen_height) for _, _, ink in texts]
         # Only the texts need to hold still: a charger's lights go on blinking beside them.
         _, _, pixel = self.held_still(lambda: self.pixels(), "the texts on the screen", timeout,
                                       key=lambda seen: [seen[2](i, j) for x, y, w, h in areas
                                                         for j in range(y, y + h) for i in range(x, x + w)])
-        return [(title, control, ink, text_contrast(pixel, area), LARGE_TEXT if ink.get("large") else NORMAL_TEXT)
-                for (title, control, ink), area in zip(texts, areas)]
+        return [self.text_reading(text, pixel, area) for text, area in zip(texts, areas)]
+
+    def texts_read_at_once(self, texts):
+        """Readings of `texts` [(window title, control, ink)] from one look at the screen."""
+        width, height, pixel = self.pixels()
+        return [self.text_reading(text, pixel, self.ink_area(text[2], width, height)) for text in texts]
+
+    def ink_area(self, ink, screen_width, screen_height):
+        """The area read for a text's ink: its bounds, with a margin of what is behind it."""
+        dx, dy = self.INK_MARGIN
+        x, y, w, h = ink["bounds"]
+        return clipped((x - dx, y - dy, w + 2 * dx, h + 2 * dy), screen_width, screen_height)
+
+    @staticmethod
+    def text_reading(text, pixel, area):
+        title, control, ink = text
+        return (title, control, ink, text_contrast(pixel, area), LARGE_TEXT if ink.get("large") else NORMAL_TEXT)
 
     # --- pictures ------------------------------------------------------------------------------
 
@@ -791,7 +808,11 @@ class Walk:
             self.key(key)
             if wait_for_condition(lambda: self.menu_window() is None, 5.0):
                 return
-            if self.menu_window() != menu:
+            # One look decides: a list that closes just now is gone, not another one.
+            now = self.menu_window()
+            if now is None:
+                return
+            if now != menu:
                 raise AssertionError("another list opened after %s\n%s" % (key, self.home.log_text()[-2500:]))
         raise AssertionError("the list stayed open after %d presses of %s\n%s"
                              % (tries, key, self.home.log_text()[-2500:]))

@@ -203,6 +203,8 @@ TEST (TextSize, LatinCaptionsAreDrawnAsInEnglishInEveryLanguage)
     {
         SCOPED_TRACE (code);
         ScopedLanguage language (code);
+        // The language has a face of its own, or the checks below would hold without testing anything.
+        ASSERT_NE (VornFonts::m_gothamMedium12a->getTypefaceName(), englishFace);
         EXPECT_EQ (VornFonts::forText (*VornFonts::m_gothamMedium12a, ok).getTypefaceName(), englishFace);
         EXPECT_TRUE (buttonPixels() == english) << "the button's OK is not drawn as in English";
         const auto own = juce::String::fromUTF8 ("クレジット");

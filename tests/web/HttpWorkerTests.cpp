@@ -708,9 +708,15 @@ TEST_F (HttpWorkerLifecycleTest, WorkerThatNeverRanEndsItsQueueWhenDeleted)
 TEST_F (HttpWorkerLifecycleTest, AWorkerThatEndedFailsWhatItHeldAndTheNextRequestStartsItAgain)
 {
     auto* worker = HttpThread::getInstance();
-    auto* held = make (server->httpUrl ("/delay/10000"));
+    // An answer that sends its first bytes and then holds: once they are in, the worker holds
+    // the transfer in flight.
+    auto* held = make (server->httpUrl ("/stall"));
     held->send();
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    ASSERT_TRUE (waitUntil ([held] {
+        int received = 0, expected = 0;
+        held->getProgress (received, expected);
+        return received > 0;
+    })) << "the held answer never began";
     // Ended without stop(): as a thread that ran out of memory once ended.
     worker->signalThreadShouldExit();
     ASSERT_TRUE (worker->waitForThreadToExit (10000));

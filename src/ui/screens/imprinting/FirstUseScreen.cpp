@@ -207,7 +207,8 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
         juce::String refusal;
         if (request && bodies[i]->passedTheSetAllowance())
             refusal = "the pictures' bodies together are larger than " + juce::String ((juce::int64) allowance.getLimit()) + " bytes";
-        else if (request && bodies[i]->wasRefused())
+        // The request's own limit for a download matches the stream's and is met first.
+        else if (request && (bodies[i]->wasRefused() || request->exceededBodyLimit()))
             refusal = "its body is larger than " + juce::String ((juce::int64) bodies[i]->getLimit()) + " bytes";
         else if (! request || request->hasFailed())
             return true;

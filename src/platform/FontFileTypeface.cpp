@@ -187,10 +187,11 @@ bool FontFileTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     const auto glyphIndex = FT_Get_Char_Index (face, (FT_ULong) character);
     // A character this face lacks comes from the fallback face of its weight (outline and
     // advance, both in that face's units of its own height), instead of this face's empty box.
-    auto fallback = fallbackTypeface (isBold());
-    if (fallback == nullptr)
-        fallback = fallbackTypeface (false);
     if (glyphIndex == 0)
+    {
+        auto fallback = fallbackTypeface (isBold());
+        if (fallback == nullptr)
+            fallback = fallbackTypeface (false);
         if (fallback != nullptr && fallback.get() != this)
         {
             juce::Path shape;
@@ -201,6 +202,7 @@ bool FontFileTypeface::loadGlyphIfPossible (juce::juce_wchar character)
                 return true;
             }
         }
+    }
     if (FT_Load_Glyph (face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
         || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;

@@ -34,11 +34,11 @@ constexpr int elapsedTimeRow = 4;
 // much room from a side-menu entry's caption beside it.
 constexpr int tryItReach = 85, captionClearance = 4;
 
-/** How far right the side menu's captions reach beside the rows `rows` of the body that holds
-    the side menu and the tab (its coordinates): the ink of each entry as it paints its caption. */
-int sideMenuCaptionsRight (juce::Component& body, juce::Range<int> rows)
+/** Where the side menu's captions lie in the body that holds the side menu and the tab (its
+    coordinates): the ink of each visible entry as it paints its caption. */
+std::vector<juce::Rectangle<int>> sideMenuCaptionInk (juce::Component& body)
 {
-    int right = 0;
+    std::vector<juce::Rectangle<int>> areas;
     for (auto* child : body.getChildren())
     {
         auto* entry = dynamic_cast<ThemedSideNavButton*> (child);
@@ -50,12 +50,18 @@ int sideMenuCaptionsRight (juce::Component& body, juce::Range<int> rows)
             static_cast<juce::Component&> (*entry).paint (g);
         }
         for (const auto& ink : watch.getInk())
-        {
-            const auto area = ink.area.getSmallestIntegerContainer() + entry->getPosition();
-            if (rows.intersects ({ area.getY(), area.getBottom() }))
-                right = juce::jmax (right, area.getRight());
-        }
+            areas.push_back (ink.area.getSmallestIntegerContainer() + entry->getPosition());
     }
+    return areas;
+}
+
+/** How far right the captions among `areas` reach beside the rows `rows`. */
+int captionsRight (const std::vector<juce::Rectangle<int>>& areas, juce::Range<int> rows)
+{
+    int right = 0;
+    for (const auto& area : areas)
+        if (rows.intersects ({ area.getY(), area.getBottom() }))
+            right = juce::jmax (right, area.getRight());
     return right;
 }
 
@@ -538,6 +544,7 @@ void KestrowCustomizeTab::placeTryIt (juce::Component& body)
     // little as the captions of the entries beside it ask, rather than cover one.
     if (auto* parent = m_tryIt->getParentComponent())
         parent->removeChildComponent (m_tryIt.get());
+    const auto captions = sideMenuCaptionInk (body);
     int right = 0;
     for (int width = TryItDialog::textWidth;; --width)
     {
@@ -547,7 +554,7 @@ void KestrowCustomizeTab::placeTryIt (juce::Component& body)
         const int top = getY() + 90 + m_watch->getY() - bubble->getHeight() / 2;
         const int left = right - bubble->getWidth();
         if (width <= TryItDialog::narrowestTextWidth
-            || sideMenuCaptionsRight (body, { top, top + bubble->getHeight() }) + captionClearance <= left)
+            || captionsRight (captions, { top, top + bubble->getHeight() }) + captionClearance <= left)
         {
             bubble->setTopLeftPosition (left, top);
             m_tryIt = std::move (bubble);

@@ -4,6 +4,7 @@
 #include "NativeWindowProbe.h"
 #include "TestSupport.h"
 #include "ui/toolkit/ImageModalBox.h"
+#include "ui/toolkit/ModalStacking.h"
 #include "ui/toolkit/SimpleMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,53 @@ TEST (ModalBox, ABoxOverAnotherStaysOnTopWhenTheToolkitBringsTheBoxesForward)
         for (int place : places)
             text.add (juce::String (place));
         EXPECT_TRUE (onTop) << "places, the upper box's windows first: " << text.joinIntoString (" ");
+    }
+    upper.exitModalState (0);
+    lower.exitModalState (0);
+}
+
+// The window minimised or hidden takes its boxes off the screen, and the toolkit ends a modal
+// loop whose component stops showing: the boxes must still wait for the user's answer when
+// they come back, the last one opened on top.
+TEST (ModalBox, BoxesTakenOffTheScreenAndBackStillWaitForTheirAnswer)
+{
+    PlainBox lower ("", "CANCEL", "RESTORE", nullptr, false), upper ("", "CANCEL", "SEND", nullptr, false);
+    for (auto* box : { &lower, &upper })
+    {
+        box->setVisible (true);
+        box->enterModalState (false);
+    }
+    // Whether both boxes' windows come to be mapped (or both unmapped): the server may be slow
+    // to carry the toolkit's requests out on a busy machine.
+    const auto boxesMapped = [&] (bool mapped) {
+        return waitUntil (
+            [&] { return nativeWindowIsMapped (*lower.getPeer()) == mapped && nativeWindowIsMapped (*upper.getPeer()) == mapped; },
+            15000, 20, true);
+    };
+    ASSERT_TRUE (boxesMapped (true));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ModalStacking::setOpenBoxesOnScreen (false);
+        EXPECT_TRUE (boxesMapped (false));
+        // The toolkit's cancel would come from a message of its own.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (lower.isCurrentlyModal (false));
+        EXPECT_TRUE (upper.isCurrentlyModal (true));
+
+        ModalStacking::setOpenBoxesOnScreen (true);
+        EXPECT_TRUE (boxesMapped (true));
+        std::vector<int> places;
+        const bool upperOnTop = waitUntil (
+            [&] {
+                places = nativeStackingPlaces ({ upper.getPeer(), lower.getPeer() });
+                return places[0] >= 0 && places[1] >= 0 && places[0] < places[1];
+            },
+            15000, 20, true);
+        EXPECT_TRUE (upperOnTop) << "places, upper then lower: " << places[0] << " " << places[1];
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (lower.isCurrentlyModal (false));
+        EXPECT_TRUE (upper.isCurrentlyModal (true));
     }
     upper.exitModalState (0);
     lower.exitModalState (0);

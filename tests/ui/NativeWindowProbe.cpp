@@ -91,4 +91,12 @@ std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPe
         XFree (children);
     return places;
 }
+
+bool nativeWindowIsMapped (const juce::ComponentPeer& peer)
+{
+    Connection connection;
+    XWindowAttributes attributes {};
+    return connection.display != nullptr && XGetWindowAttributes (connection.display, handleOf (peer), &attributes) != 0
+           && attributes.map_state != IsUnmapped;
+}
 } // namespace Linkora::Test

@@ -15,4 +15,6 @@ bool nativeWindowHasIcon (const juce::ComponentPeer& peer);
 /** Where each window stands among the screen's top-level windows, 0 the topmost (-1 for one
     that is not among them), in the order given. */
 std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPeer*>& peers);
+/** Whether the window is mapped (on the screen, unless covered). */
+bool nativeWindowIsMapped (const juce::ComponentPeer& peer);
 } // namespace Linkora::Test

@@ -20,5 +20,13 @@ public:
 
     /** Sets the order right now. */
     static void restack();
+
+    /** Takes the open boxes' windows (each with its shadow) off the screen, or puts those
+        back and stacks the boxes again. Only the native windows go: the toolkit ends a modal
+        loop with result 0 as soon as its component stops showing, and a box that the user has
+        not answered must still be waiting when its window comes back. Until they are put back,
+        a restack keeps them off the screen (the toolkit maps a window as it brings boxes
+        forward); a box opened meanwhile shows as usual. */
+    static void setOpenBoxesOnScreen (bool onScreen);
 };
 } // namespace Linkora

@@ -19,3 +19,7 @@ linkora_add_program_run(program_window_menus TIMEOUT 600 COMMAND python3 -m unit
 # language: no text cut, no CJK text shorter than the English one; every alert and status in
 # German and Japanese. Eleven walks, six at most side by side.
 linkora_add_program_run(program_legible_layout TIMEOUT 1500 COMMAND python3 -m unittest -v test_legible_layout)
+# Every kind of box left waiting while the window is minimised on a stand-in desktop with a
+# tray host, brought back with a click on the tray icon and answered. Its menu choices wait
+# for the highlighted item, so it can run beside the other suites.
+linkora_add_program_run(program_minimised_boxes TIMEOUT 600 COMMAND python3 -m unittest -v test_minimised_boxes)

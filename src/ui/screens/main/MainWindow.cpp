@@ -23,6 +23,7 @@
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ModalBox.h"
+#include "ui/toolkit/ModalStacking.h"
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -170,8 +171,8 @@ void MainWindow::userTriedToCloseWindow()
 
 void MainWindow::minimisationStateChanged (bool minimised)
 {
-    if (auto* box = m_boxes->getRunningBox())
-        box->setVisible (! minimised);
+    // The boxes go out of sight with the window and wait there for the user's answer.
+    ModalStacking::setOpenBoxesOnScreen (! minimised);
     if (minimised)
         hideLaterWhenMinimised();
 }
@@ -202,8 +203,7 @@ void MainWindow::hide()
     if (! isOnDesktop())
         return;
     LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
-    if (auto* box = m_boxes->getRunningBox())
-        box->setVisible (false);
+    ModalStacking::setOpenBoxesOnScreen (false);
     removeFromDesktop();
 }
 
@@ -225,13 +225,12 @@ void MainWindow::bringToFront()
         m_frame->putOnDesktop();
         // The window's keys work again at once, as after the start.
         grabKeyboardFocus();
-        if (auto* box = m_boxes->getRunningBox())
-        {
-            box->setVisible (true);
-            box->toFront (true);
-        }
     }
     m_frame->bringToFront();
+    // The boxes come back as they were, over the window, the last one opened taking the keys.
+    ModalStacking::setOpenBoxesOnScreen (true);
+    if (auto* top = juce::Component::getCurrentlyModalComponent())
+        top->toFront (true);
 }
 
 //==============================================================================

@@ -50,8 +50,9 @@ void LinkoraTrayComponent::askToBeMeasured()
 
 bool LinkoraTrayComponent::takesPressUnderBox (juce::Point<int>, const juce::ModifierKeys& buttons) const
 {
-    // Only the menu: another press would bring the window forward over the box.
-    return buttons.isPopupMenu();
+    // Every press: the menu, and the click that brings back a window put away while a box
+    // waits on it (the window comes back under its boxes).
+    return buttons.isAnyMouseButtonDown();
 }
 
 void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)

@@ -1,0 +1,187 @@
+"""A box that waits for the user outlives a minimise: on a desktop with a tray host and a stand-in
+window manager that minimises, the main window is minimised while each kind of box is up. The
+boxes leave the screen with the window and nothing answers them; a left click on the tray icon
+brings the window back with the same boxes, the last one opened on top, and the user's answer
+then does what it says and closes only its own box."""
+
+import re
+import subprocess
+import unittest
+
+from programrun import TIME_FACTOR, assert_orderly_end, log_lines, plug_in, quiet_stretch
+from windowwalk import ABOUT, REPORT, RESTORE, Walk
+from xdesktop import FakeDesktop
+
+LEFT = "the main window leaves the desktop"
+BACK = "the main window returns to the desktop"
+# Whatever a box, the program or its routines log as a box ends or the program goes.
+ENDINGS = re.compile(r"alert closed: |version box closed|escape-hatch cancelled|Sending error report|shutdown")
+
+REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
+OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"
+SOFTWARE_OFFER = "AlertBox::download-optional-software-update?"
+RESTORE_PROMPT = "EscapeHatch::initial-prompt"
+
+
+class MinimisedBoxesWalk(unittest.TestCase):
+    def start(self, *program_args, settings=None):
+        """The program with a tray host and a stand-in desktop (which must be there before the
+        program starts), the member service set with `settings` first."""
+        walk = Walk.for_test(self, start_now=False)
+        self.desktop = FakeDesktop(walk.display, with_tray=False)
+        self.addCleanup(self.desktop.close)
+        if settings:
+            walk.service.control.settings(**settings)
+        walk.start_program(*program_args)
+        walk.wait_for_docked_icon()
+        self.walk = walk
+        return walk
+
+    def wait_for_new_box(self, besides=()):
+        walk = self.walk
+        box = walk.wait_until(lambda: [b for b in walk.boxes() if b not in besides], "no box opened")[0]
+        walk.settled(box)
+        return box
+
+    def open_from_tray_menu(self, item, shown_line, besides=()):
+        mark = self.walk.log_mark()
+        self.walk.open_tray_menu()
+        self.walk.choose(item)
+        if shown_line:
+            self.walk.wait_for_log(shown_line, mark)
+        return self.wait_for_new_box(besides)
+
+    def minimise_and_bring_back(self, boxes):
+        """Minimises the main window while `boxes` (the last one on top) are up: they leave the
+        screen with it and nothing answers them; a left click on the tray icon brings the window
+        back with the same boxes, the last one on top where the user clicks."""
+        walk = self.walk
+        mark = walk.log_mark()
+        self.desktop.minimise(walk.main_window())
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: not walk.boxes(), "a box stayed on the screen: %s" % walk.boxes())
+        # The box was once answered within 30 ms of the minimise: a deliberate stretch in which
+        # nothing may end.
+        quiet_stretch(1.0)
+        ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
+        self.assertEqual(ended, [], "the minimise answered a box or ended the program")
+        self.assertIsNone(walk.process.poll(), "the program ended")
+
+        walk.click_in(walk.tray_icon(), 11, 11)
+        walk.wait_for_log(BACK, mark)
+        walk.wait_until(lambda: walk.main_window() is not None and sorted(walk.boxes()) == sorted(boxes),
+                        "the window came back with the boxes %s, not %s" % (walk.boxes(), boxes))
+        top = boxes[-1]
+        walk.settled(top)
+        x, y, width, height = walk.geometry(top)
+        walk.wait_until(lambda: walk.window_at(x + width // 2, y + height // 3) == top,
+                        "the box opened last is not on top", timeout=5)
+        ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
+        self.assertEqual(ended, [], "bringing the window back answered a box")
+
+    def assert_running(self):
+        self.assertIsNone(self.walk.process.poll(), "the program ended:\n" + self.walk.home.log_text()[-2000:])
+
+    # --- the device's prompts ------------------------------------------------------------------
+
+    def test_a_device_prompt_waits_through_a_minimise_for_the_users_answer(self):
+        # scenario, the box's text key, the key that answers it, its result, what the answer
+        # does (a log line it leads to, or the program's end), and what the program starts with
+        # and the service offers
+        cases = (
+            ("torvanese-fw-mandatory", REQUIRED_OFFER, "Return", 2, "doUpdate: firmware upgraded", (), None),
+            ("torvanese-fw-mandatory", REQUIRED_OFFER, "Escape", 1, "quit", (), None),
+            ("torvane-fw-optional", OPTIONAL_OFFER, "Return", 2, "doUpdate: firmware upgraded", (), None),
+            ("torvane-healthy", SOFTWARE_OFFER, "Escape", 1, "later", ("--disable-firmware-update=1",),
+             {"offerSoftwareUpdate": "optional"}),
+        )
+        for scenario, text_key, key, result, effect, args, settings in cases:
+            with self.subTest(scenario=scenario, answer=key):
+                walk = self.start(*args, settings=settings)
+                plug_in(walk.home, scenario)
+                walk.wait_for_log("alert shown: " + text_key, timeout=60)
+                box = self.wait_for_new_box()
+                self.minimise_and_bring_back([box])
+
+                self.assertEqual(walk.answer_box_with_key(text_key, key), [result])
+                if effect == "quit":
+                    try:
+                        self.assertEqual(walk.process.wait(15 * TIME_FACTOR), 0)
+                    except subprocess.TimeoutExpired:
+                        self.fail("QUIT did not end the program:\n" + walk.home.log_text()[-1500:])
+                    assert_orderly_end(self, walk.home.log_text())
+                elif effect == "later":
+                    quiet_stretch(1.0)
+                    self.assertNotIn("Starting SW update", walk.home.log_text())
+                    self.assert_running()
+                else:
+                    walk.wait_for_log(effect, timeout=90)
+                    self.assert_running()
+                self.assertEqual(len(log_lines(walk.home, "alert shown: " + text_key)), 1)
+                self.doCleanups()
+
+    # --- the window's own boxes ------------------------------------------------------------------
+
+    def test_the_windows_boxes_wait_through_a_minimise_and_each_answer_closes_only_its_own_box(self):
+        walk = self.start()
+        reports = walk.service.control.error_reports
+
+        # The report box alone: SEND sends once.
+        report = self.open_from_tray_menu(REPORT, None)
+        self.minimise_and_bring_back([report])
+        before = len(reports())
+        walk.click_box_control(report, "right")
+        walk.wait_until(lambda: len(reports()) > before, "the member service got no error report")
+        walk.wait_until(lambda: report not in walk.boxes(), "the report box stayed open")
+        quiet_stretch(1.0)
+        self.assertEqual(len(reports()), before + 1)
+
+        # The version box alone: OK closes it.
+        mark = walk.log_mark()
+        version = self.open_from_tray_menu(ABOUT, "version box shown")
+        self.minimise_and_bring_back([version])
+        walk.close_box(version, "right")
+        walk.wait_for_log("version box closed: result ", mark)
+        self.assertNotIn("version box closed: result 0", walk.home.log_text()[mark:])
+
+        # The report box over the version box: Return sends once and leaves the version box.
+        mark = walk.log_mark()
+        version = self.open_from_tray_menu(ABOUT, "version box shown")
+        report = self.open_from_tray_menu(REPORT, None, besides=[version])
+        self.minimise_and_bring_back([version, report])
+        before = len(reports())
+        walk.key_on(report, "Return")
+        walk.wait_until(lambda: len(reports()) > before, "the member service got no error report")
+        walk.wait_until(lambda: walk.boxes() == [version], "the boxes left are %s" % walk.boxes())
+        quiet_stretch(1.0)
+        self.assertEqual(len(reports()), before + 1)
+        self.assertNotIn("version box closed", walk.home.log_text()[mark:])
+        self.assertEqual(walk.boxes(), [version])
+        walk.close_box(version, "right")
+        walk.wait_for_log("version box closed: result ", mark)
+        self.assertNotIn("version box closed: result 0", walk.home.log_text()[mark:])
+
+        # The restore prompt, with the report box over it: Escape cancels the report alone,
+        # then the prompt's own Cancel cancels the prompt.
+        mark = walk.log_mark()
+        prompt = self.open_from_tray_menu(RESTORE, "alert shown: " + RESTORE_PROMPT)
+        report = self.open_from_tray_menu(REPORT, None, besides=[prompt])
+        self.minimise_and_bring_back([prompt, report])
+        before = len(reports())
+        walk.key_on(report, "Escape")
+        walk.wait_until(lambda: walk.boxes() == [prompt], "the boxes left are %s" % walk.boxes())
+        quiet_stretch(1.0)
+        self.assertEqual(len(reports()), before, "Escape sent a report")
+        self.assertNotIn("escape-hatch cancelled", walk.home.log_text()[mark:])
+        self.assertEqual(walk.boxes(), [prompt])
+
+        # The restore prompt alone, through another minimise: its Cancel answers it.
+        self.minimise_and_bring_back([prompt])
+        walk.key_on(prompt, "Escape")
+        walk.wait_for_log("alert closed: %s result 1" % RESTORE_PROMPT, mark)
+        walk.wait_until(lambda: not walk.boxes(), "a box stayed open: %s" % walk.boxes())
+        self.assert_running()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,14 +1,15 @@
 """A box that waits for the user outlives a minimise: on a desktop with a tray host and a stand-in
 window manager that minimises, the main window is minimised while each kind of box is up. The
 boxes leave the screen with the window and nothing answers them; a left click on the tray icon
-brings the window back with the same boxes, the last one opened on top, and the user's answer
-then does what it says and closes only its own box."""
+(or a second start) brings the window back with the same boxes, the last one opened on top, and
+the user's answer then does what it says and closes only its own box."""
 
+import os
 import re
 import subprocess
 import unittest
 
-from programrun import TIME_FACTOR, assert_orderly_end, log_lines, plug_in, quiet_stretch
+from programrun import TIME_FACTOR, assert_orderly_end, log_lines, plug_in, quiet_stretch, stop
 from windowwalk import ABOUT, REPORT, RESTORE, Walk
 from xdesktop import FakeDesktop
 
@@ -21,13 +22,18 @@ REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? 
 OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"
 SOFTWARE_OFFER = "AlertBox::download-optional-software-update?"
 RESTORE_PROMPT = "EscapeHatch::initial-prompt"
+# Pictures of the screen while the window is away and once it is back, where this names a folder.
+PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 
 
 class MinimisedBoxesWalk(unittest.TestCase):
+    def setUp(self):
+        self.rounds = 0  # minimises so far, for the pictures' names
+
     def start(self, *program_args, settings=None):
         """The program with a tray host and a stand-in desktop (which must be there before the
         program starts), the member service set with `settings` first."""
-        walk = Walk.for_test(self, start_now=False)
+        walk = Walk.for_test(self, start_now=False, pictures=PICTURES)
         self.desktop = FakeDesktop(walk.display, with_tray=False)
         self.addCleanup(self.desktop.close)
         if settings:
@@ -51,11 +57,13 @@ class MinimisedBoxesWalk(unittest.TestCase):
             self.walk.wait_for_log(shown_line, mark)
         return self.wait_for_new_box(besides)
 
-    def minimise_and_bring_back(self, boxes):
+    def minimise_and_bring_back(self, boxes, by_second_start=False):
         """Minimises the main window while `boxes` (the last one on top) are up: they leave the
-        screen with it and nothing answers them; a left click on the tray icon brings the window
-        back with the same boxes, the last one on top where the user clicks."""
+        screen with it and nothing answers them; a left click on the tray icon (or a second
+        start) brings the window back with the same boxes, the last one on top where the user
+        clicks."""
         walk = self.walk
+        self.rounds += 1
         mark = walk.log_mark()
         self.desktop.minimise(walk.main_window())
         walk.wait_for_log(LEFT, mark)
@@ -63,11 +71,17 @@ class MinimisedBoxesWalk(unittest.TestCase):
         # The box was once answered within 30 ms of the minimise: a deliberate stretch in which
         # nothing may end.
         quiet_stretch(1.0)
+        walk.picture("%s-%d-away" % (self._testMethodName, self.rounds))
         ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
         self.assertEqual(ended, [], "the minimise answered a box or ended the program")
         self.assertIsNone(walk.process.poll(), "the program ended")
 
-        walk.click_in(walk.tray_icon(), 11, 11)
+        if by_second_start:
+            second = walk.start_program(wait=False)
+            self.addCleanup(stop, second)
+            self.assertEqual(second.wait(20 * TIME_FACTOR), 0)
+        else:
+            walk.click_in(walk.tray_icon(), 11, 11)
         walk.wait_for_log(BACK, mark)
         walk.wait_until(lambda: walk.main_window() is not None and sorted(walk.boxes()) == sorted(boxes),
                         "the window came back with the boxes %s, not %s" % (walk.boxes(), boxes))
@@ -76,6 +90,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
         x, y, width, height = walk.geometry(top)
         walk.wait_until(lambda: walk.window_at(x + width // 2, y + height // 3) == top,
                         "the box opened last is not on top", timeout=5)
+        walk.picture("%s-%d-back" % (self._testMethodName, self.rounds))
         ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
         self.assertEqual(ended, [], "bringing the window back answered a box")
 
@@ -175,8 +190,8 @@ class MinimisedBoxesWalk(unittest.TestCase):
         self.assertNotIn("escape-hatch cancelled", walk.home.log_text()[mark:])
         self.assertEqual(walk.boxes(), [prompt])
 
-        # The restore prompt alone, through another minimise: its Cancel answers it.
-        self.minimise_and_bring_back([prompt])
+        # The restore prompt alone, brought back by a second start: its Cancel answers it.
+        self.minimise_and_bring_back([prompt], by_second_start=True)
         walk.key_on(prompt, "Escape")
         walk.wait_for_log("alert closed: %s result 1" % RESTORE_PROMPT, mark)
         walk.wait_until(lambda: not walk.boxes(), "a box stayed open: %s" % walk.boxes())

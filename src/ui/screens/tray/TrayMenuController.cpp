@@ -71,6 +71,10 @@ void TrayMenuController::dispatch (int id)
 
 void TrayMenuController::showMenu()
 {
+    // Two presses that a busy machine delivers at once would open two menus, one left over
+    // the other after the choice.
+    if (m_menuOpen)
+        return;
     if (m_menuLook == nullptr)
         m_menuLook = std::make_unique<TrayIconMenuLookAndFeel>();
     auto menu = buildMenu();
@@ -80,7 +84,10 @@ void TrayMenuController::showMenu()
     // choice runs from a message of its own: Report runs a box of its own, and a modal loop
     // inside the toolkit's end-of-menu callback would run inside its bookkeeping of the open
     // boxes (a box that the menu opened over then never learns its own end).
+    m_menuOpen = true;
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {
+        if (instance != nullptr)
+            instance->m_menuOpen = false;
         juce::MessageManager::callAsync ([id] {
             if (instance != nullptr)
                 instance->dispatch (id);

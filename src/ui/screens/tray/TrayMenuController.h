@@ -69,6 +69,8 @@ private:
     AppMenuListener* m_listener = nullptr;
     std::unique_ptr<LinkoraTrayComponent> m_trayIcon;
     std::unique_ptr<TrayIconMenuLookAndFeel> m_menuLook;
+    /** A menu is open: presses that reach the icon or the header meanwhile open no second one. */
+    bool m_menuOpen = false;
 
     friend struct std::default_delete<TrayMenuController>;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrayMenuController)

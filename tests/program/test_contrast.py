@@ -249,13 +249,25 @@ def read_the_tips_of_the_tab(walk, readings, window, where):
 REFUSED = (("too-far", TOO_FAR), ("too-short", TOO_SHORT), ("no-number", NO_NUMBER), ("nothing", NOTHING))
 
 
+def read_every_list(walk, readings, inside, where):
+    """Opens the list of each enabled chooser of a screen (a box, a tab: the component of that
+    kind) in turn, reads it and closes it with Escape, choosing nothing."""
+    choosers = [c for c in walk.controls_where(kind="ComboBox", inside=inside) if c["enabled"]]
+    if not choosers:
+        raise AssertionError("%s offers no list" % inside)
+    for number, chooser in enumerate(choosers):
+        walk.open_list(walk.middle(chooser))
+        readings.look("%s-list-%d" % (where, number))
+        walk.close_list("Escape")
+
+
 def faint_texts_of_the_calibration(language):
     """(texts read, [(where, window title, kind, text, colour, bounds, reading)] below the bar)
-    over every box and refusal of the shoe-sensor unit's calibration: the window suggesting a
-    calibration, the calibration box it opens, the box refusing a distance for each reason and
-    the congratulations after it; the calibration tab's step 2 and its refusals, step 1 with a
-    run calibrated, and the rename box as it opens, with a sensor chosen and refusing a blank
-    name."""
+    over every box, list and refusal of the shoe-sensor unit's calibration: the window
+    suggesting a calibration, the calibration box it opens and its lists, the box refusing a
+    distance for each reason and the congratulations after it; the calibration tab's step 1 and
+    its lists, step 2, its list and its refusals, step 1 with a run calibrated, and the rename
+    box as it opens, its list, with a sensor chosen and refusing a blank name."""
     walk = Walk(with_tray=False, language=language, start_timeout=60,
                 pictures=os.path.join(PICTURES, language, "calibration") if PICTURES else None)
     readings = TextReadings(walk)
@@ -265,6 +277,7 @@ def faint_texts_of_the_calibration(language):
         readings.look("calibration-suggested")
         box = steps.open_the_calibration_box()
         readings.look("calibration-box")
+        read_every_list(walk, readings, "CalibrationPopupStep1", "calibration-box")
         # The distance measured: typed back at the end, it is accepted.
         measured = steps.measured_distance("CalibrationPopupStep1")
         for reason, typed in REFUSED:
@@ -277,9 +290,11 @@ def faint_texts_of_the_calibration(language):
 
         steps.plug_in_the_unit_with_two_sensors(TWO_SENSORS)
         steps.open_the_calibration_tab()
+        read_every_list(walk, readings, "CalibrationStep1Tab", "calibration-step-1")
         steps.choose_from_list(RUNS, 1)()
         step2 = steps.go_to_step_2()
         readings.look("calibration-step-2")
+        read_every_list(walk, readings, "CalibrationStep2Tab", "calibration-step-2")
         measured = steps.measured_distance("CalibrationStep2Tab")
         for reason, typed in REFUSED:
             steps.refuse_a_distance(typed, step2["entry"], "CalibrationStep2Tab")
@@ -288,6 +303,7 @@ def faint_texts_of_the_calibration(language):
         readings.look("calibration-step-1-calibrated")
         rename = steps.open_the_rename_box()
         readings.look("rename-box")
+        read_every_list(walk, readings, "CalibrationRenameASensorPopup", "rename-box")
         steps.choose_the_sensor_to_rename()
         readings.look("rename-box-sensor-chosen")
         steps.refuse_a_blank_name(rename)
@@ -321,9 +337,9 @@ def faint_texts_of_every_alert_and_status(language):
     return readings.read, readings.faint
 
 
-# The fewest texts each walk reads when it sees what it means to (about two thirds of what it
-# reads in English).
-LEAST_READ = {faint_texts_of_every_screen: 300, faint_texts_of_the_calibration: 100,
+# Fewer texts than these read tell that a walk did not see what it meant to (the calibration's
+# reads about 175 in each language).
+LEAST_READ = {faint_texts_of_every_screen: 300, faint_texts_of_the_calibration: 120,
               faint_texts_of_every_alert_and_status: 300}
 
 

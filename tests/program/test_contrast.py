@@ -1,7 +1,8 @@
 """Text that must read against what is behind it, measured on pictures of the running program
 (each test a run of its own, on an X server of its own): every text the program shows, on every
-family's window, drawer, tabs, tips and boxes and through its whole cycle of alerts, update
-prompts and status messages, in English, German and Japanese; the status line on the header of every
+family's window, drawer, tabs, tips and boxes, in every box and refusal of the shoe-sensor
+unit's calibration, and through its whole cycle of alerts, update prompts and status messages,
+in English, German and Japanese; the status line on the header of every
 device family and of the waiting window, every status message of the program's snapshot cycle
 on the darkest header (the watch's), the charger's greeting box's button, the daily-goal
 number as the wristband's goal tab opens on it, and its SAVE enabled and disabled (the calibration
@@ -15,6 +16,8 @@ import os
 import sys
 import unittest
 
+from calibrationsteps import (NO_NUMBER, NOTHING, RUNS, TOO_FAR, TOO_SHORT, TWO_SENSORS, UNCALIBRATED,
+                              CalibrationSteps)
 from programrun import SOURCE_DIR, plug_in, run_side_by_side, unplug
 from snapshotcycle import SNAPSHOT_ARGUMENTS, answer, walk_the_cycle
 from windowwalk import Walk, overlaps
@@ -242,6 +245,76 @@ def read_the_tips_of_the_tab(walk, readings, window, where):
         answer(walk, box)
 
 
+# The refusals of a distance, each for a reason of its own (each says other words).
+REFUSED = (("too-far", TOO_FAR), ("too-short", TOO_SHORT), ("no-number", NO_NUMBER), ("nothing", NOTHING))
+
+
+def read_every_list(walk, readings, inside, where):
+    """Opens the list of each enabled chooser of a screen (a box, a tab: the component of that
+    kind) in turn, reads it and closes it with Escape, choosing nothing."""
+    choosers = [c for c in walk.controls_where(kind="ComboBox", inside=inside) if c["enabled"]]
+    if not choosers:
+        raise AssertionError("%s offers no list" % inside)
+    for number, chooser in enumerate(choosers):
+        walk.open_list(walk.middle(chooser))
+        readings.look("%s-list-%d" % (where, number))
+        walk.close_list("Escape")
+
+
+def faint_texts_of_the_calibration(language):
+    """(texts read, [(where, window title, kind, text, colour, bounds, reading)] below the bar)
+    over every box, list and refusal of the shoe-sensor unit's calibration: the window
+    suggesting a calibration, the calibration box it opens and its lists, the box refusing a
+    distance for each reason and the congratulations after it; the calibration tab's step 1 and
+    its lists, step 2, its list and its refusals, step 1 with a run calibrated, and the rename
+    box as it opens, its list, with a sensor chosen and refusing a blank name."""
+    walk = Walk(with_tray=False, language=language, start_timeout=60,
+                pictures=os.path.join(PICTURES, language, "calibration") if PICTURES else None)
+    readings = TextReadings(walk)
+    steps = CalibrationSteps(walk)
+    try:
+        steps.plug_in_the_uncalibrated_unit()
+        readings.look("calibration-suggested")
+        box = steps.open_the_calibration_box()
+        readings.look("calibration-box")
+        read_every_list(walk, readings, "CalibrationPopupStep1", "calibration-box")
+        # The distance measured: typed back at the end, it is accepted.
+        measured = steps.measured_distance("CalibrationPopupStep1")
+        for reason, typed in REFUSED:
+            steps.refuse_a_distance(typed, box["entry"], "CalibrationPopupStep1")
+            readings.look("calibration-box-refused-" + reason)
+        _, congratulations = steps.calibrate_in_the_box(measured)
+        readings.look("calibration-box-congratulations")
+        steps.close_the_congratulations(congratulations)
+        walk.unplug_and_wait(UNCALIBRATED)
+
+        steps.plug_in_the_unit_with_two_sensors(TWO_SENSORS)
+        steps.open_the_calibration_tab()
+        read_every_list(walk, readings, "CalibrationStep1Tab", "calibration-step-1")
+        steps.choose_from_list(RUNS, 1)()
+        step2 = steps.go_to_step_2()
+        readings.look("calibration-step-2")
+        read_every_list(walk, readings, "CalibrationStep2Tab", "calibration-step-2")
+        measured = steps.measured_distance("CalibrationStep2Tab")
+        for reason, typed in REFUSED:
+            steps.refuse_a_distance(typed, step2["entry"], "CalibrationStep2Tab")
+            readings.look("calibration-step-2-refused-" + reason)
+        steps.apply_in_step_2(measured)
+        readings.look("calibration-step-1-calibrated")
+        rename = steps.open_the_rename_box()
+        readings.look("rename-box")
+        read_every_list(walk, readings, "CalibrationRenameASensorPopup", "rename-box")
+        steps.choose_the_sensor_to_rename()
+        readings.look("rename-box-sensor-chosen")
+        steps.refuse_a_blank_name(rename)
+        readings.look("rename-box-refused")
+        steps.cancel_the_rename_box(rename)
+        walk.unplug_and_wait(TWO_SENSORS)
+    finally:
+        walk.close()
+    return readings.read, readings.faint
+
+
 def faint_texts_of_every_alert_and_status(language):
     """(texts read, [(where, window title, kind, text, colour, bounds, reading)] below the bar)
     over the snapshot cycle: every alert and update prompt, and every status message on the
@@ -264,14 +337,19 @@ def faint_texts_of_every_alert_and_status(language):
     return readings.read, readings.faint
 
 
+# Fewer texts than these read tell that a walk did not see what it meant to (the calibration's
+# reads about 175 in each language).
+LEAST_READ = {faint_texts_of_every_screen: 300, faint_texts_of_the_calibration: 120,
+              faint_texts_of_every_alert_and_status: 300}
+
+
 class EveryTextContrastWalk(unittest.TestCase):
     """Every enabled text the program's layout lists, measured on the screen: in English, German
-    and Japanese, each family's screens and the cycle of alerts and statuses side by side, each
-    run on an X server of its own."""
+    and Japanese, each family's screens, the calibration's boxes and the cycle of alerts and
+    statuses side by side, each run on an X server of its own."""
 
     def test_every_text_reads_against_what_is_behind_it(self):
-        cases = [(walk_through, language) for language in LANGUAGES
-                 for walk_through in (faint_texts_of_every_screen, faint_texts_of_every_alert_and_status)]
+        cases = [(walk_through, language) for language in LANGUAGES for walk_through in LEAST_READ]
         results = run_side_by_side(lambda walk_through, language: walk_through(language), cases,
                                    parallel=len(cases))
         for (walk_through, language), result in results.items():
@@ -280,7 +358,7 @@ class EveryTextContrastWalk(unittest.TestCase):
                     raise result
                 read, faint = result
                 # A walk that found few texts did not see what it meant to.
-                self.assertGreater(read, 300, "only %d texts read" % read)
+                self.assertGreater(read, LEAST_READ[walk_through], "only %d texts read" % read)
                 self.assertEqual(faint, [], "%d texts of %d below their bar in %s:\n%s"
                                  % (len(faint), read, language, "\n".join(map(str, faint))))
 

@@ -817,15 +817,24 @@ class Walk:
         raise AssertionError("the list stayed open after %d presses of %s\n%s"
                              % (tries, key, self.home.log_text()[-2500:]))
 
-    def move_in_list(self, downs):
+    def move_in_list(self, downs, tries=3):
         """Moves the open list's highlight `downs` entries down with the keys, each step once the
-        list showed the one before it."""
+        list showed the one before it. On a machine busy well past its cores a Down has gone
+        unanswered, as a list's closing key has (close_list()): it is given again only while that
+        same list still shows its highlight where it was seconds later."""
         menu = self.wait_until(self.menu_window, "no list is open")
         for _ in range(downs):
             before = self.list_highlight(menu)
-            self.key("Down")
-            self.wait_for_value(lambda: self.list_highlight(menu), lambda rows: rows is not None and rows != before,
-                                "the list's highlight never moved down from %s" % (before,))
+            moved = lambda: self.list_highlight(menu) not in (None, before)  # noqa: E731
+            for _attempt in range(tries):
+                self.key("Down")
+                if wait_for_condition(moved, 5.0):
+                    break
+                if self.menu_window() != menu:
+                    raise AssertionError("the list closed after Down\n" + self.home.log_text()[-2500:])
+            else:
+                raise AssertionError("the list's highlight never moved down from %s after %d presses of Down\n%s"
+                                     % (before, tries, self.home.log_text()[-2500:]))
         return menu
 
     def move_pointer(self, window, x, y):

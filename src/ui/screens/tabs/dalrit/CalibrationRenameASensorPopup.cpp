@@ -19,7 +19,10 @@ namespace
 {
 constexpr int left = 30;
 constexpr int top = 37;
-const juce::Colour grey153 (153, 153, 153);
+// The serial number under the chooser is a quieter line than the box's texts, but it is read
+// (the user tells two sensors apart by it): the grey of (153, 153, 153) read at 2.7:1 on the
+// box's light face, this one reads past 4.5:1 as small text.
+const juce::Colour serialGrey (80, 80, 80);
 
 std::unique_ptr<juce::Label> makeLabel (const juce::String& name, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
@@ -70,7 +73,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     m_nameLabel->setEnabled (false);
     addAndMakeVisible (*m_nameLabel);
 
-    m_serialLabel = makeLabel ("serial-label", {}, *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), grey153);
+    m_serialLabel = makeLabel ("serial-label", {}, *ThemeFonts::shared (ThemeFonts::Shared::gothamMedium11), serialGrey);
     m_serialLabel->setTopLeftPosition (left, m_sensorChooser->getBottom() + 4);
     addChildComponent (*m_serialLabel);
 

@@ -12,9 +12,16 @@ import unittest
 import urllib.parse
 
 from programrun import assert_orderly_end, log_lines, plug_in, unplug
+from programrun import wait as wait_for_condition
 from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
+# How many menus are opened and dismissed over the stacked boxes in all (half over each pair of
+# boxes, every other one from the header): a fault once showed in 6 of 158 dismissals on a busy
+# machine.
+MENU_DISMISSALS = int(os.environ.get("LINKORA_MENU_DISMISSALS") or 20)
+# Where the pointer rests while the screen is read: off every box and menu, on the desktop.
+OFF_THE_BOXES = (4, 760)
 
 # What the menu shows while a box is up: About and Restore are off, Report and Quit stay on.
 UNDER_A_BOX = {"About": False, "Report": True, "Restore": False, "Quit": True}
@@ -78,6 +85,17 @@ class WindowMenusWalk(unittest.TestCase):
         self.walk.open_tray_menu()
         self.walk.choose(REPORT)
         return self.wait_for_box(besides=[under])
+
+    def dismiss_with_escape(self, menu):
+        """Escape sent to the menu's own window until it has gone. Typed keys go where the pointer
+        is, and a machine busy far past its cores can close the menu between the pointer's move
+        onto it and the key: the Escape then cancels the box under the pointer."""
+        walk = self.walk
+        for _ in range(3):
+            walk.xdotool("key", "--window", menu, "Escape", check=False)
+            if wait_for_condition(lambda: walk.menu_window() is None, 5.0):
+                return
+        self.fail("the menu stayed open after three Escapes")
 
     def check_menus_under(self, box, name):
         """The menu opens from the tray icon and from the header with the box up, shown as a
@@ -210,6 +228,45 @@ class WindowMenusWalk(unittest.TestCase):
                 walk.dismiss_menu()
                 self.send_report(under=[under], key=key, picture=name)
             walk.close_box(under, "right" if item == ABOUT else "second")  # OK, or CANCEL of the prompt
+            walk.wait_until(lambda: not walk.boxes(), "a box stayed open")
+
+    def test_after_each_menu_dismissed_over_stacked_boxes_the_screen_shows_the_report_box_on_top(self):
+        """The report box over the restore prompt, then over the version box: after each menu
+        opened over both and dismissed with Escape, with the pointer parked off the boxes, the
+        screen shows the report box as it showed before any menu: not the box beneath it, nor a
+        strip of the menu's edge."""
+        walk = self.start()
+        for item, shown in ((RESTORE, "alert shown: EscapeHatch::initial-prompt"), (ABOUT, "version box shown")):
+            mark = walk.log_mark()
+            walk.open_tray_menu()
+            walk.choose(item)
+            walk.wait_for_log(shown, mark)
+            under = self.wait_for_box()
+            report = self.open_report_over(under)
+            walk.settled(report)
+            area = walk.geometry(report)
+            walk.xdotool("mousemove", *OFF_THE_BOXES)
+            reference = walk.area_snapshot(area)
+            name = "restore" if item == RESTORE else "version"
+            walk.picture("dismissals-%s-reference" % name)
+            openers = (walk.open_tray_menu, walk.open_header_menu)
+            for dismissal in range(MENU_DISMISSALS // 2):
+                self.dismiss_with_escape(openers[dismissal % 2]())
+                walk.xdotool("mousemove", *OFF_THE_BOXES)
+                self.assertEqual(walk.boxes(), [under, report],
+                                 "after dismissal %d a box went\n%s" % (dismissal, walk.home.log_text()[-3000:]))
+                if not wait_for_condition(lambda: walk.area_snapshot(area) == reference, 5.0):
+                    walk.picture("dismissals-%s-%d-stale" % (name, dismissal))
+                    stacking = walk.xdotool("search", "--onlyvisible", "--name", ".", check=False)
+                    tree = subprocess.run(["xwininfo", "-root", "-children"], env=walk.env(), capture_output=True,
+                                          text=True, timeout=30).stdout
+                    self.fail("after dismissal %d (%s menu) over the %s box the screen does not show the report box %s "
+                              "as before (the box under it: %s), window %s takes the clicks there\n%s\n%s"
+                              % (dismissal, "tray" if dismissal % 2 == 0 else "header", name, report, under,
+                                 walk.window_at(area[0] + area[2] // 2, area[1] + area[3] // 2), stacking, tree))
+            walk.key_on(report, "Escape")
+            walk.wait_until(lambda: walk.boxes() == [under], "the report box stayed open")
+            walk.close_box(under, "right" if item == ABOUT else "second")
             walk.wait_until(lambda: not walk.boxes(), "a box stayed open")
 
     def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):

@@ -147,8 +147,8 @@ TEST_F (PowerApiManagerTest, WithoutAThreadTheWatchIsOffAndTheNextStartRunsIt)
     startCounting();
     ASSERT_TRUE (PowerApiManager::getInstance()->isRunning());
     ASSERT_TRUE (login.prepareForSleep (true));
-    ASSERT_TRUE (waitForNotices ("PrepareForSleep: true", 1));
-    EXPECT_EQ (1, quitRequests.load());
+    // The notice is logged before the quit is asked for: wait for the quit itself.
+    EXPECT_TRUE (waitUntil ([this] { return quitRequests.load() == 1; }, 10000, 10));
 }
 
 TEST_F (PowerApiManagerTest, SleepNoticesWhileRunningQuitOnce)

@@ -124,11 +124,6 @@ bool PluginLoader::startPlugin (Plugin& plugin)
     }
 }
 
-bool PluginLoader::isPluginStarted (int index) const
-{
-    return index >= 0 && index < getNumPlugins() && m_plugins[(size_t) index].started;
-}
-
 VornPlugin_I* PluginLoader::getPlugin (int index) const
 {
     return index >= 0 && index < getNumPlugins() ? m_plugins[(size_t) index].object.get() : nullptr;

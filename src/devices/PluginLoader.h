@@ -51,8 +51,6 @@ public:
     /** Calls `service` (operation 4) of one plug-in; exceptions pass to the caller. A plug-in
         whose start failed is started first once its wait is over, and served only once started. */
     void servicePlugin (int index);
-    /** True when the plug-in's start succeeded (the thread that serves the plug-ins, or before it runs). */
-    bool isPluginStarted (int index) const;
     /** One pass over every plug-in; a throwing plug-in is logged and the pass goes on. */
     void serviceAll();
 

@@ -29,7 +29,7 @@ std::thread startJoinableThread (const char* name, std::function<void()> body);
     ask this first and treat true as the system's refusal. */
 bool isThreadStartRefused (const juce::String& name);
 
-/** Tests: the next `count` starts of threads called `name` (by either function above) fail as
+/** Tests: the next `count` starts of threads called `name` (by the functions above) fail as
     if the system had no thread left to give; 0 makes them succeed again. */
 void failThreadStarts (const juce::String& name, int count);
 } // namespace Linkora::Platform

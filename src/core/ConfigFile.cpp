@@ -8,6 +8,7 @@
 #include "OutsideXml.h"
 #include "ProcessConstants.h"
 #include "ResourceRegistry.h"
+#include "platform/ThreadStarts.h"
 
 #include <mutex>
 
@@ -334,6 +335,23 @@ void ConfigFile::installDocument (std::unique_ptr<juce::XmlElement> root, bool a
     }
     LK_LOG (LogInfo, "CONFIG.DAT and internal XML version '%s' replaced with '%s'; not using builtin config.\n",
             oldVersion.toRawUTF8(), newVersion.toRawUTF8());
+}
+
+bool ConfigFile::startDownload()
+{
+    if (isThreadRunning() || Platform::startThread (*this))
+        return true;
+    LK_LOG (LogError, "the Config file Download Thread could not be started (no thread to be had): the configuration download fails, and the next start tries again\n");
+    // A document named by the option needs no download: nothing else is lost.
+    if (Options::getInstance()->getStringOption ("config-file").isNotEmpty())
+        return false;
+    // As an attempt that failed at once: those who wait for a download find none under way.
+    m_downloadStartTime = juce::Time::getMillisecondCounter();
+    m_downloadSuccess = false;
+    m_downloading = false;
+    LK_LOG (LogInfo, "Request FAILED downloading CONFIG.DAT from DPX... ConfigFile::m_downloadSuccess is false, and %s using builtin config.\n",
+            m_usingBuiltIn.load() ? "still" : "not");
+    return false;
 }
 
 void ConfigFile::run()

@@ -173,6 +173,11 @@ public:
     static juce::String getFirmwareUrl (const juce::XmlElement* binary, juce::String& sha1);
 
     //==============================================================================
+    /** Starts the "Config file Download Thread" (message thread); nothing while it runs. When
+        no thread can be had, that is logged and the download fails as a failed attempt does
+        (no attempt under way, no success); the next call tries again. False then. */
+    bool startDownload();
+
     /** Downloads until one good document arrives (the "Config file Download Thread"). */
     void run() override;
 

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "platform/PowerEvents.h"
+#include "platform/ThreadStarts.h"
 
 #include <juce_events/juce_events.h>
 
@@ -82,10 +83,17 @@ void PowerApiManager::start (const juce::String& busAddress)
 
     m_events = std::move (events);
     m_running.store (true);
-    m_thread = std::thread ([this] {
+    m_thread = Platform::startJoinableThread ("PowerApiManager", [this] {
         juce::Thread::setCurrentThreadName ("PowerApiManager");
         m_events->run ([this] (bool goingToSleep) { handleSleepNotice (goingToSleep); });
     });
+    if (m_thread.joinable())
+        return;
+    // As when the bus cannot be had: the program runs on without the watch; a later start tries again.
+    m_running.store (false);
+    m_events.reset();
+    LK_LOG (LogError, "PowerApiManager: no thread for the watch (no thread to be had): suspend watch is off\n");
+    throw PMException ("unable to start the power notification thread", EAGAIN);
 }
 
 void PowerApiManager::handleSleepNotice (bool goingToSleep)

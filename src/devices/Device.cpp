@@ -6,6 +6,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "platform/OutsideText.h"
+#include "platform/ThreadStarts.h"
 #include "core/TimeHelpers.h"
 #include "vorn/VornAttributeSet.h"
 
@@ -38,6 +39,15 @@ int daysInMonth (int year, int month)
 {
     static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return month == 2 && isLeapYear (year) ? 29 : days[month - 1];
+}
+
+/** Milliseconds from start to now on the wrapping counter. The poller reads the clock before it
+    looks at the state: a command (or the attach) that starts in between has a start a moment
+    after that "now", which is no time at all, not a wrapped four billion. */
+juce::uint32 elapsedSince (juce::uint32 start, juce::uint32 now)
+{
+    const juce::uint32 elapsed = now - start;
+    return elapsed > std::numeric_limits<juce::uint32>::max() / 2 ? 0 : elapsed;
 }
 
 VornPluginCommon::VornAttributeSet* newInputSet()
@@ -85,10 +95,32 @@ Device::Device (VornDevice_I* pluginDevice) : juce::Thread ("device"), m_deviceP
     m_startTime = juce::Time::getMillisecondCounter();
 }
 
-void Device::startCommandThread()
+bool Device::startCommandThread()
 {
-    if (! isThreadRunning())
-        startThread();
+    const std::lock_guard<std::mutex> lock (m_threadStartLock);
+    return startThreadLocked();
+}
+
+bool Device::startThreadLocked()
+{
+    m_threadStartPending = false;
+    if (isThreadRunning() || Platform::startThread (*this))
+        return true;
+    LK_LOG (LogError, "Device::startCommandThread the device thread of %p could not be started (no thread to be had): it is started again in %u ms\n",
+            (void*) this, (unsigned) threadStartRetryMs);
+    m_threadStartFailedAt = juce::Time::getMillisecondCounter();
+    m_threadStartPending = true;
+    return false;
+}
+
+void Device::retryCommandThread (juce::uint32 now)
+{
+    if (! m_threadStartPending.load() || elapsedSince (m_threadStartFailedAt.load(), now) < threadStartRetryMs)
+        return;
+    // Under the lock, so that a stop either comes first (and no start follows) or after the start.
+    const std::lock_guard<std::mutex> lock (m_threadStartLock);
+    if (m_threadStartPending.load() && startThreadLocked())
+        LK_LOG (LogInfo, "Device::startCommandThread the device thread of %p started\n", (void*) this);
 }
 
 Device::~Device()
@@ -136,6 +168,10 @@ void Device::destroy (Device* device)
     // both cases another thread finishes the job, so the releasing thread never blocks for
     // long. The pending count lets shutdown wait for such hand-overs.
     beginDestroy();
+    {
+        const std::lock_guard<std::mutex> lock (device->m_threadStartLock);
+        device->m_threadStartPending = false;
+    }
     device->signalThreadShouldExit();
     device->notify();
     const bool onOwnThread = juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (device);
@@ -146,7 +182,18 @@ void Device::destroy (Device* device)
         return;
     }
     LK_LOG (LogDebug, "release: device %p finishes its destruction once its thread has ended\n", (void*) device);
-    std::thread ([device] { finishDestroy (device); }).detach();
+    if (Platform::startDetachedThread ("device destruction", [device] { finishDestroy (device); }))
+        return;
+    if (! onOwnThread)
+    {
+        LK_LOG (LogError, "release: no thread for the destruction of device %p: this thread waits for its device thread\n", (void*) device);
+        finishDestroy (device);
+        return;
+    }
+    // Deleting it here would free the object under its own running thread: it stays.
+    LK_LOG (LogError, "release: no thread for the destruction of device %p, released on its own thread: the device is not destroyed\n",
+            (void*) device);
+    endDestroy();
 }
 
 void Device::finishDestroy (Device* device)
@@ -256,6 +303,10 @@ bool Device::startCommand (const char* command, VornAttributeSet_I* input, juce:
 
 bool Device::stopCommandThread (int timeoutMs)
 {
+    {
+        const std::lock_guard<std::mutex> lock (m_threadStartLock);
+        m_threadStartPending = false;
+    }
     signalThreadShouldExit();
     notify();
     return waitForThreadToExit (timeoutMs);
@@ -378,18 +429,6 @@ bool Device::moveCommandState (CommandState from, CommandState to)
     return m_commandState.compare_exchange_strong (expected, (int) to);
 }
 
-namespace
-{
-/** Milliseconds from start to now on the wrapping counter. The poller reads the clock before it
-    looks at the state: a command (or the attach) that starts in between has a start a moment
-    after that "now", which is no time at all, not a wrapped four billion. */
-juce::uint32 elapsedSince (juce::uint32 start, juce::uint32 now)
-{
-    const juce::uint32 elapsed = now - start;
-    return elapsed > std::numeric_limits<juce::uint32>::max() / 2 ? 0 : elapsed;
-}
-} // namespace
-
 void Device::poll()
 {
     poll (juce::Time::getMillisecondCounter());
@@ -397,6 +436,7 @@ void Device::poll()
 
 void Device::poll (juce::uint32 now)
 {
+    retryCommandThread (now);
     switch (m_commandState.load())
     {
         case stateAttaching:

@@ -101,8 +101,13 @@ public:
         this constructor would run while the derived parts are still being constructed. */
     explicit Device (VornDevice_I* pluginDevice);
 
-    /** Starts the "device" thread (once, right after construction). */
-    void startCommandThread();
+    /** How long a device whose thread could not be started waits before poll starts it again. */
+    static constexpr juce::uint32 threadStartRetryMs = 1000;
+
+    /** Starts the "device" thread (once, right after construction). False, logged, when no
+        thread could be had: poll starts it again every threadStartRetryMs until it runs (a
+        command posted meanwhile waits for it, and times out as any command that is not done). */
+    bool startCommandThread();
     ~Device() override;
 
     //==============================================================================
@@ -156,7 +161,8 @@ public:
     // Attachment
 
     /** Asks the device thread to end and waits for it up to `timeoutMs`; the thread is never
-        killed (it may sit in a plug-in call), so it may still be running afterwards. */
+        killed (it may sit in a plug-in call), so it may still be running afterwards. A thread
+        whose start failed is not started again after this. */
     bool stopCommandThread (int timeoutMs);
     bool isCommandThreadRunning() const { return isThreadRunning(); }
 
@@ -363,6 +369,14 @@ private:
     std::atomic<float> m_progressFraction { 0.0f };
     std::atomic<unsigned int> m_progressCount { 0 };
     std::atomic<bool> m_factoryRestore { false };
+
+    /** Starts the thread again when its start failed and the wait is over (poll). */
+    void retryCommandThread (juce::uint32 now);
+    /** Starts the thread unless it runs; a failure is logged and left for the retry (m_threadStartLock held). */
+    bool startThreadLocked();
+    std::mutex m_threadStartLock;                    // a start against a stop
+    std::atomic<bool> m_threadStartPending { false };  // the start failed; not stopped since
+    std::atomic<juce::uint32> m_threadStartFailedAt { 0 };
 
     /** The serial number the band's records belong to: the one they were collected under,
         so that a band half gone at removal still saves under its own element. */

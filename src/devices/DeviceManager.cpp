@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 #include "AttributeKeys.h"
 #include "core/Log.h"
+#include "platform/ThreadStarts.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -325,6 +326,26 @@ void DeviceManager::serviceOnce()
     }
 }
 
+bool DeviceManager::startWatching()
+{
+    stopTimer();
+    if (m_unloaded)
+        return false;
+    if (isThreadRunning() || Platform::startThread (*this))
+        return true;
+    LK_LOG (LogError, "the device-manager thread could not be started (no thread to be had): no device is seen until it starts; "
+                      "it is started again in %d ms\n",
+            threadStartRetryMs);
+    startTimer (threadStartRetryMs);
+    return false;
+}
+
+void DeviceManager::timerCallback()
+{
+    if (startWatching())
+        LK_LOG (LogInfo, "the device-manager thread started\n");
+}
+
 void DeviceManager::run()
 {
     while (! threadShouldExit())
@@ -339,6 +360,7 @@ void DeviceManager::unloadPlugins()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    stopTimer();   // no start of the thread from here on
     for (int i = 0;; ++i)
     {
         auto device = getDevice (i);

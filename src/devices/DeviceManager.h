@@ -22,7 +22,7 @@ namespace Linkora
     that may be gone. The "device-manager" thread gives every plug-in its service call and
     then polls every device for attach and command time-outs.
 */
-class DeviceManager : public juce::Thread, public juce::ChangeBroadcaster, private DeviceEventHandler
+class DeviceManager : public juce::Thread, public juce::ChangeBroadcaster, private DeviceEventHandler, private juce::Timer
 {
 public:
     /** Builds the device object of one device type from the plug-in's device object; the
@@ -79,6 +79,15 @@ public:
         the manager is deleted. */
     void unloadPlugins();
 
+    /** How long the message thread waits before it starts the device-manager thread again
+        when no thread could be had. */
+    static constexpr int threadStartRetryMs = 2000;
+
+    /** Starts the device-manager thread (message thread, after loadPlugins). When no thread
+        can be had, that is logged and the message thread tries again every threadStartRetryMs
+        until it runs (or the plug-ins are unloaded); false then. */
+    bool startWatching();
+
     /** The device-manager thread: service each plug-in and poll every device, every 100 ms. */
     void run() override;
 
@@ -94,6 +103,8 @@ private:
     void removeDevice (VornObject_I* pluginDevice);
     void setDeviceError (VornObject_I* pluginDevice, VornAttributeSet_I* info);
     void pollDevices();
+    /** The retry of startWatching. */
+    void timerCallback() override;
 
     PluginServices m_services;
     PluginLoader m_loader { m_services };

@@ -71,7 +71,20 @@ bool PluginLoader::loadPlugins (const juce::File& folder)
         module.getAttributes = reinterpret_cast<VornPluginGetAttributesProc> (::dlsym (handle, VORN_PLUGIN_GET_ATTRIBUTES_NAME));
 
         void* pluginPointer = nullptr;
-        open (m_services.getServicesPointer(), "", &pluginPointer);
+        try
+        {
+            open (m_services.getServicesPointer(), "", &pluginPointer);
+        }
+        catch (const std::exception& e)
+        {
+            LK_LOG (1, "plug-in %s could not be opened: %s\n", name.toRawUTF8(), e.what());
+            pluginPointer = nullptr;
+        }
+        catch (...)
+        {
+            LK_LOG (1, "plug-in %s could not be opened: unknown exception\n", name.toRawUTF8());
+            pluginPointer = nullptr;
+        }
         m_modules.push_back (module);
 
         if (pluginPointer == nullptr)
@@ -81,11 +94,34 @@ bool PluginLoader::loadPlugins (const juce::File& folder)
         }
 
         // The open entry point handed out a retained object: the list takes that reference.
-        auto plugin = VornObjectPtr<VornPlugin_I>::adopt (static_cast<VornPlugin_I*> (pluginPointer));
-        plugin->start();
-        m_plugins.push_back ({ std::move (plugin), name });
+        Plugin plugin { VornObjectPtr<VornPlugin_I>::adopt (static_cast<VornPlugin_I*> (pluginPointer)), name };
+        plugin.started = startPlugin (plugin);
+        m_plugins.push_back (std::move (plugin));
     }
     return ! m_plugins.empty();
+}
+
+bool PluginLoader::startPlugin (Plugin& plugin)
+{
+    const auto failed = [&plugin] (const char* why) {
+        LK_LOG (1, "plug-in %s could not be started: %s: it is started again in %u ms\n", plugin.fileName.toRawUTF8(), why,
+                (unsigned) pluginStartRetryMs);
+        plugin.failedAt = juce::Time::getMillisecondCounter();
+        return false;
+    };
+    try
+    {
+        plugin.object->start();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        return failed (e.what());
+    }
+    catch (...)
+    {
+        return failed ("unknown exception");
+    }
 }
 
 VornPlugin_I* PluginLoader::getPlugin (int index) const
@@ -100,8 +136,19 @@ juce::String PluginLoader::getPluginFileName (int index) const
 
 void PluginLoader::servicePlugin (int index)
 {
-    if (auto* plugin = getPlugin (index))
-        plugin->service();
+    if (index < 0 || index >= getNumPlugins())
+        return;
+    auto& plugin = m_plugins[(size_t) index];
+    if (! plugin.started)
+    {
+        if (juce::Time::getMillisecondCounter() - plugin.failedAt < pluginStartRetryMs)
+            return;
+        plugin.started = startPlugin (plugin);
+        if (! plugin.started)
+            return;
+        LK_LOG (3, "plug-in %s started\n", plugin.fileName.toRawUTF8());
+    }
+    plugin.object->service();
 }
 
 void PluginLoader::serviceAll()

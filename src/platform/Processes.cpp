@@ -1,6 +1,7 @@
 #include "Processes.h"
 #include "OutsideText.h"
 #include "PrivateFiles.h"
+#include "ThreadStarts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <string>
-#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -165,11 +165,12 @@ namespace
         }
 
         // Nobody waits for the program, but it must not linger as our zombie when it ends
-        // first: a detached thread reaps it.
-        std::thread ([child] {
+        // first: a detached thread reaps it. Without a thread to be had the program still
+        // runs; it is then reaped only when this one ends.
+        startDetachedThread ("process reaper", [child] {
             int status = 0;
             ::waitpid (child, &status, 0);
-        }).detach();
+        });
         return true;
     }
 } // namespace

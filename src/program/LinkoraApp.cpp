@@ -32,6 +32,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
 #include "platform/TerminationSignals.h"
+#include "platform/ThreadStarts.h"
 #include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/main/BodyHost.h"
@@ -55,6 +56,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <system_error>
 
 namespace Linkora
 {
@@ -74,6 +76,26 @@ bool reportConfigurationError (const LinkoraError& error)
     alert->runModal();
     juce::JUCEApplicationBase::quit();
     return true;
+}
+
+/** Runs `body` on a thread of its own beside the caller; when no thread can be had (logged,
+    where the log is open yet) it runs on the caller's thread when its result is asked for.
+    Start-up loses only the overlap, never the work. */
+template <typename Body>
+auto runBeside (const char* name, Body body) -> std::future<decltype (body())>
+{
+    if (! Platform::isThreadStartRefused (name))
+    {
+        try
+        {
+            return std::async (std::launch::async, body);
+        }
+        catch (const std::system_error&)   // EAGAIN: no thread to be had
+        {
+        }
+    }
+    LK_LOG (LogWarning, "no thread for %s: it runs on the message thread\n", name);
+    return std::async (std::launch::deferred, std::move (body));
 }
 } // namespace
 
@@ -365,7 +387,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     m_initialiseStarted = true;
     // The log's first encrypted line comes soon; the cryptography library's first use is
     // readied beside the display connection and the suspend watch instead of before that line.
-    auto cryptographyReady = std::async (std::launch::async, Pbe::prepare);
+    auto cryptographyReady = runBeside ("cryptography", [] { Pbe::prepare(); });
     // An earlier version left the folder and its files readable by every local user.
     const bool madePrivate = Platform::makeFolderPrivate (juce::File (getAppDataDirectory()));
 
@@ -384,7 +406,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     // display server's answers.
     // It is watched from the moment it is open: a display lost before that ends the program
     // through Xlib's exit(), without its shutdown.
-    auto displayOpened = std::async (std::launch::async, openWatchedDisplayConnection);
+    auto displayOpened = runBeside ("display connection", [] { return openWatchedDisplayConnection(); });
     if (m_instanceLock->isHeld())
         listenForSecondStarts();
     listenForLayoutRequests();
@@ -428,8 +450,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         // tens of milliseconds for an outside program with this thread idle. Neither asks the
         // desktop or a look-and-feel for anything; the themes, which measure their texts with
         // the fonts through the look-and-feel, are built once both are done.
-        auto fonts = std::async (std::launch::async, [] { VornFonts::initialise(); });
-        auto art = std::async (std::launch::async, [] { NoDeviceTheme::decodeArt(); });
+        auto fonts = runBeside ("fonts", [] { VornFonts::initialise(); });
+        auto art = runBeside ("first screen art", [] { NoDeviceTheme::decodeArt(); });
         juce::Desktop::getInstance();
         fonts.get();
         art.get();
@@ -471,21 +493,35 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     window->getFrame().getDrawerButton().setEnabled (false);
     window->getBodyHost().enter();
     window->bringToFront();
-    HttpThread::getInstance()->startThread();
+    // A worker that cannot start now is logged and started by the next request.
+    HttpThread::getInstance()->start();
 
     if (expectsDevice)
         startWatchingDevices();
     else
         juce::MessageManager::callAsync ([this] {
-            if (loadDevicePlugins())
+            bool loaded = false;
+            try
+            {
+                loaded = loadDevicePlugins();
+            }
+            catch (const std::exception& e)
+            {
+                // The plug-ins that loaded before it are watched all the same: a failure here must
+                // not leave the program never looking for a device.
+                LK_LOG (LogError, "loading the device plug-ins failed: %s: watching with those that loaded\n", e.what());
+                loaded = true;
+            }
+            if (loaded)
                 startWatchingDevices();
         });
 }
 
 void LinkoraApp::startWatchingDevices()
 {
-    // A device plugged in before the start is found by the device manager's first pass.
-    DeviceManager::getInstance()->startThread();
+    // A device plugged in before the start is found by the device manager's first pass. A
+    // thread that cannot be had now is logged and tried again until it runs.
+    DeviceManager::getInstance()->startWatching();
     auto* controller = LinkoraController::getInstance();
     DeviceManager::getInstance()->addChangeListener (controller);
     controller->startRoutine();

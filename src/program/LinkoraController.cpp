@@ -352,7 +352,8 @@ void LinkoraController::releaseDevice()
 
 void LinkoraController::startConfigDownload()
 {
-    ConfigFile::getInstance()->startThread();
+    // A thread that cannot start is logged there; the next device's connection tries again.
+    ConfigFile::getInstance()->startDownload();
 }
 
 int LinkoraController::deviceErrorDisplay()

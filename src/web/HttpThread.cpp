@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ProcessLocks.h"
+#include "platform/ThreadStarts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,8 @@ std::atomic<HttpThread*> theInstance { nullptr };
 std::mutex instanceMutex;
 // Made at start, so that ending a request never needs memory (it may have run out).
 const juce::String workerStopped ("the HTTP worker stopped");
+const juce::String workerNotStarted ("the HTTP worker could not be started");
+const juce::String passFailed ("a pass of the HTTP worker failed");
 const juce::String transferNotStarted ("could not prepare the transfer");
 const juce::String transferNotCompleted ("the transfer could not be completed");
 
@@ -128,31 +131,59 @@ void HttpThread::addRequest (HttpRequest* request)
             libcurl().multi_wakeup (m_multi);
         else
             notify();
-        ended = m_hasRun && ! m_serving && ! m_stopRequested.load();
+        // A worker created but never asked to start keeps its queue (it ends it when deleted).
+        ended = (m_hasRun || m_startWanted) && ! m_serving && ! m_stopRequested.load();
     }
     if (ended)
-        restartAfterEnd();
+        launch (true);
 }
 
-void HttpThread::restartAfterEnd()
+bool HttpThread::start()
 {
-    const std::lock_guard<std::mutex> guard (m_restartMutex);
     {
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        if (m_serving || m_stopRequested.load() || m_queue.empty())
-            return;
+        m_startWanted = true;
+    }
+    return launch (false);
+}
+
+bool HttpThread::launch (bool queuedOnly)
+{
+    const std::lock_guard<std::mutex> guard (m_restartMutex);
+    bool again = false;
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (m_serving)
+            return true;
+        if (m_stopRequested.load())
+            return false;
+        if (queuedOnly && m_queue.empty())
+            return true;   // served meanwhile by a start of another caller
         // From here a thread is on its way: a request queued meanwhile waits for it.
         m_serving = true;
+        again = m_hasRun;
     }
-    // The thread that ended stopped serving before its last steps, which follow at once.
-    waitForThreadToExit (restartWaitMs);
-    LK_LOG (LogWarning, "HttpThread had ended: starting it again\n");
-    if (startThread())
-        return;
-    LK_LOG (LogError, "HttpThread could not be started again: the queued requests fail\n");
+    if (again)
+    {
+        // The thread that ended stopped serving before its last steps, which follow at once.
+        waitForThreadToExit (restartWaitMs);
+        LK_LOG (LogWarning, "HttpThread had ended: starting it again\n");
+    }
+    else if (isThreadRunning())
+    {
+        return true;   // started by other means and not yet in run(), which serves then
+    }
+    else if (queuedOnly)
+    {
+        LK_LOG (LogWarning, "HttpThread had not started: starting it for the queued requests\n");
+    }
+    if (Platform::startThread (*this))
+        return true;
+    LK_LOG (LogError, "HttpThread could not be started (no thread to be had): the queued requests fail, and the next request tries again\n");
     const juce::ScopedLock queueLock (getHttpQueueLock());
     m_serving = false;
-    finishAll();
+    finishAll (workerNotStarted);
+    return false;
 }
 
 void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
@@ -260,6 +291,8 @@ void HttpThread::serve()
     {
         try
         {
+            if (m_failNextPass.exchange (false))
+                throw std::bad_alloc();
             serviceQueue();
             if (threadShouldExit())
                 break;
@@ -299,12 +332,17 @@ void HttpThread::recoverFromFailedPass (const char* why) noexcept
     catch (...)
     {
     }
-    finishAll();
+    finishAll (passFailed);
     // A failure that comes back at once (memory still short) is not retried in a busy loop.
     wait (busyWaitMs);
 }
 
 void HttpThread::finishAll()
+{
+    finishAll (workerStopped);
+}
+
+void HttpThread::finishAll (const juce::String& reason)
 {
     const juce::ScopedLock queueLock (getHttpQueueLock());
     for (size_t i = m_queue.size(); i-- > 0;)
@@ -318,7 +356,7 @@ void HttpThread::finishAll()
             entry.easyHandle = nullptr;
         }
         if (! entry.isCancelled())
-            entry.request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, workerStopped);
+            entry.request->finish (false, 0, CURLE_ABORTED_BY_CALLBACK, reason);
         removeEntry (i);
     }
 }

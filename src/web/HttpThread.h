@@ -33,6 +33,9 @@
 //  - Should the thread still end without stop() (libcurl cannot be had, or it was told to
 //    exit from elsewhere), it logs it and fails its queue, and the next addRequest starts it
 //    again: no request waits for a worker that is gone.
+//  - A start the system refuses (no thread to be had: an address-space limit, the thread
+//    count used up) is logged and fails what is queued; from the first start() on, the next
+//    addRequest tries again, whether the worker ended or never got going.
 //  - Each answer is prepared (HttpRequest::prepareAnswer) after its transfer, outside the
 //    queue lock and before the request is marked done; its entry stays queued meanwhile, so
 //    that a cancelRequest from another thread hands the request to the worker instead of
@@ -69,7 +72,14 @@ public:
 
     ~HttpThread() override;
 
-    /** Queues the request (once; a request already queued is left as it is). */
+    /** Starts the worker (start-up; message thread). False, logged, when no thread could be had:
+        the requests queued fail at once, and each later addRequest tries to start it again.
+        True when it runs (or already ran). */
+    bool start();
+
+    /** Queues the request (once; a request already queued is left as it is). Once the worker
+        was started, a worker that is not serving (it ended, or its start failed) is started
+        again for it; when that fails too, the request fails before this returns. */
     void addRequest (HttpRequest* request);
     /** The one way to release a sent request (HttpRequestHandle calls it): a queued or
         running one is handed to the worker, which destroys it on its next pass; any other
@@ -86,6 +96,14 @@ public:
 
     /** Number of entries in the queue (tests). */
     int getQueueSize() const;
+
+    /** Tests: the next pass fails as memory running out between the transfers' own steps
+        would (std::bad_alloc where the pass begins), so that its recovery can be watched. */
+    void failNextPass() noexcept
+    {
+        m_failNextPass.store (true);
+        wake();
+    }
 
     void run() override;
 
@@ -119,9 +137,13 @@ private:
     bool performTransfers();
     /** One finished transfer: its answer prepared outside the lock, then marked done. */
     void completeTransfer (CURL* easy, int result);
+    /** Fails every queued request with `reason` and removes it (cancelled ones are destroyed). */
+    void finishAll (const juce::String& reason);
     void finishAll();
-    /** Starts the thread again when it ended without stop() and requests wait. */
-    void restartAfterEnd();
+    /** Starts the thread unless it serves: at start() (`queuedOnly` false), and from addRequest
+        when it ended without stop() or never got going and requests wait (`queuedOnly`).
+        False when the start failed (logged; the queue failed). */
+    bool launch (bool queuedOnly);
     /** Removes the entry from the queue (queue lock held), after its transfer handle was
         cleaned up; a cancelled request goes with it. */
     void removeEntry (size_t index);
@@ -142,7 +164,9 @@ private:
     CURLM* m_multi = nullptr;                    // written under the queue lock
     bool m_serving = false;                      // queue lock: a thread serves (or is starting to)
     bool m_hasRun = false;                       // queue lock: the thread ran once
+    bool m_startWanted = false;                  // queue lock: start() was called
     std::atomic<bool> m_stopRequested { false };
+    std::atomic<bool> m_failNextPass { false };
     std::mutex m_restartMutex;
     std::atomic<bool> m_cookieResetPending { true };
     std::string m_cookie;                        // worker only

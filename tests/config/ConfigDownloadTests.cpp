@@ -8,6 +8,7 @@
 #include "core/DataFolder.h"
 #include "web/HttpThread.h"
 #include "web/WebServices.h"
+#include "platform/ThreadStarts.h"
 
 #include <atomic>
 #include <functional>
@@ -248,6 +249,39 @@ TEST_F (ConfigDownloadEndTest, WhoWaitsForTheDownloadReadsTheDocumentItBrought)
     EXPECT_TRUE (config->isDownloading()) << "the body is still being read";
     ASSERT_TRUE (waitUntil ([config] { return ! config->isDownloading(); }, 20000));
     EXPECT_TRUE (config->wasDownloadSuccessful());
+    EXPECT_FALSE (config->isUsingBuiltIn());
+    EXPECT_EQ (config->getDisplayedAppVersion(), "fresh");
+}
+
+TEST_F (ConfigDownloadEndTest, ADownloadThreadThatCannotStartFailsTheDownloadAndTheNextStartDownloads)
+{
+    std::atomic<bool> reading { false };
+    std::atomic<int> attempts { 0 };
+    ConfigFile::setDownloadStarter ([&] (const juce::String&) {
+        ++attempts;
+        return std::make_unique<SlowlyReadDownload> (reading);
+    });
+    auto* config = ConfigFile::getInstance();
+    ASSERT_TRUE (config->isUsingBuiltIn());
+
+    // No thread to be had: the download fails as an attempt that failed at once does, and
+    // whoever waits for it finds none under way.
+    Platform::failThreadStarts ("Config file Download Thread", 1);
+    EXPECT_FALSE (config->startDownload());
+    EXPECT_FALSE (config->isThreadRunning());
+    EXPECT_FALSE (config->isDownloading());
+    EXPECT_FALSE (config->wasDownloadSuccessful());
+    EXPECT_TRUE (config->isUsingBuiltIn());
+    EXPECT_EQ (attempts.load(), 0);
+    const auto log = logText();
+    EXPECT_TRUE (log.contains ("the Config file Download Thread could not be started")) << log;
+    EXPECT_TRUE (log.contains ("Request FAILED downloading CONFIG.DAT from DPX... ConfigFile::m_downloadSuccess is false, and still using builtin config."))
+        << log;
+
+    // The next start (the next device's) downloads.
+    EXPECT_TRUE (config->startDownload());
+    ASSERT_TRUE (waitUntil ([config] { return config->wasDownloadSuccessful(); }, 20000)) << logText();
+    EXPECT_EQ (attempts.load(), 1);
     EXPECT_FALSE (config->isUsingBuiltIn());
     EXPECT_EQ (config->getDisplayedAppVersion(), "fresh");
 }

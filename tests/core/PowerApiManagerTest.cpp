@@ -1,6 +1,7 @@
 #include "LogTestSupport.h"
 
 #include "core/PowerApiManager.h"
+#include "platform/ThreadStarts.h"
 
 #include <juce_events/juce_events.h>
 #include <systemd/sd-bus.h>
@@ -123,6 +124,31 @@ TEST_F (PowerApiManagerTest, WithoutABusStartingFailsAndTheWatcherStaysOff)
     EXPECT_EQ (1, countLines (messageLines(), "starting PowerApiManager"));
     // Said once, plainly: what is missing and what the user loses by it.
     EXPECT_EQ (1, countLines (messageLines(), "PowerApiManager: no system bus (No such file or directory): suspend watch is off"));
+}
+
+TEST_F (PowerApiManagerTest, WithoutAThreadTheWatchIsOffAndTheNextStartRunsIt)
+{
+    LoginManager login (bus.address);
+    ASSERT_TRUE (login.ready);
+    Platform::failThreadStarts ("PowerApiManager", 1);
+    try
+    {
+        startCounting();
+        FAIL() << "start succeeded without a thread";
+    }
+    catch (const PMException& e)
+    {
+        // As when no bus can be had: the caller runs on without the watch.
+        EXPECT_EQ (EAGAIN, e.getErrorCode());
+    }
+    EXPECT_FALSE (PowerApiManager::getInstance()->isRunning());
+    EXPECT_EQ (1, countLines (messageLines(), "PowerApiManager: no thread for the watch (no thread to be had): suspend watch is off"));
+
+    startCounting();
+    ASSERT_TRUE (PowerApiManager::getInstance()->isRunning());
+    ASSERT_TRUE (login.prepareForSleep (true));
+    // The notice is logged before the quit is asked for: wait for the quit itself.
+    EXPECT_TRUE (waitUntil ([this] { return quitRequests.load() == 1; }, 10000, 10));
 }
 
 TEST_F (PowerApiManagerTest, SleepNoticesWhileRunningQuitOnce)

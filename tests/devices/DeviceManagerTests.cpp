@@ -7,6 +7,9 @@
 #include "devices/Emped.h"
 #include "models/BasicDeviceModel.h"
 #include "models/DeviceModels.h"
+#include "platform/ThreadStarts.h"
+
+#include <dlfcn.h>
 
 #include <json/json.h>
 #include <fstream>
@@ -551,6 +554,77 @@ TEST_F (DeviceManagerTest, APlugInWhoseServiceThrowsIsLoggedAndTheOthersAreServe
     EXPECT_EQ (thrown, passes);
     // The plug-in after the throwing one was still served: its device attached.
     EXPECT_EQ (manager->getNumDevices(), 1);
+}
+
+TEST_F (DeviceManagerTest, APlugInWhoseStartFailsIsStartedAgainWhileTheOthersAreServed)
+{
+    const juce::File folder = dataHome.getRoot().getChildFile ("plugins");
+    folder.createDirectory();
+    // In the wrist unit's place: the plug-in whose start once failed that way.
+    const juce::File wristUnit = folder.getChildFile ("DalritPlugin.so");
+    ASSERT_TRUE (juce::File (LINKORA_BIN_DIR).getChildFile ("testplugins/start_failing_test_plugin.so").copyFileTo (wristUnit));
+    ASSERT_TRUE (juce::File (LINKORA_BIN_DIR).getChildFile ("TorvanePlugin.so").copyFileTo (folder.getChildFile ("TorvanePlugin.so")));
+
+    // Its start throws inside the loading: logged there, and the loading goes on.
+    ASSERT_TRUE (manager->loadPlugins (folder));
+    EXPECT_TRUE (logText().contains ("plug-in DalritPlugin.so could not be started: Resource temporarily unavailable")) << logText();
+    void* handle = ::dlopen (wristUnit.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr);
+    const auto starts = reinterpret_cast<int (*)()> (::dlsym (handle, "startFailingPluginStarts"));
+    const auto services = reinterpret_cast<int (*)()> (::dlsym (handle, "startFailingPluginServices"));
+    ASSERT_NE (starts, nullptr);
+    ASSERT_NE (services, nullptr);
+    EXPECT_EQ (starts(), 1);
+
+    // The device-manager thread serves the other plug-in at once, and this one once it is
+    // started again; a plug-in that did not start is never served.
+    manager->startThread();
+    plugIn ("torvane-healthy");
+    ASSERT_TRUE (waitUntil ([&] { return manager->getNumDevices() == 1; }, waitMs, pollMs, deliverMessages));
+    ASSERT_TRUE (waitUntil ([&] { return services() > 0; }, waitMs, pollMs, deliverMessages)) << logText();
+    EXPECT_EQ (starts(), 2);
+    EXPECT_TRUE (logText().contains ("plug-in DalritPlugin.so started"));
+    ::dlclose (handle);
+}
+
+TEST_F (DeviceManagerTest, AManagerThreadThatCannotStartIsStartedAgainAndServesTheDevice)
+{
+    ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
+    Platform::failThreadStarts ("device-manager", 1);
+    EXPECT_FALSE (manager->startWatching());
+    EXPECT_FALSE (manager->isThreadRunning());
+    EXPECT_TRUE (logText().contains ("the device-manager thread could not be started")) << logText();
+
+    // The plug-in reports the device on its own thread; it is ready only once the device-manager
+    // thread polls it, which the message thread's retry starts.
+    plugIn ("torvane-healthy");
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
+    auto device = manager->getCurrentDevice();
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages))
+        << logText();
+    EXPECT_TRUE (manager->isThreadRunning());
+    EXPECT_TRUE (logText().contains ("the device-manager thread started"));
+}
+
+TEST_F (DeviceManagerTest, ADeviceWhoseThreadCannotStartRunsItsCommandsOnceItIsStartedAgain)
+{
+    ASSERT_TRUE (manager->loadPlugins (juce::File (LINKORA_BIN_DIR)));
+    manager->startThread();
+    Platform::failThreadStarts ("device", 1);
+    plugIn ("torvane-healthy");
+    ASSERT_TRUE (waitUntil ([&] { return manager->getCurrentDevice() != nullptr; }, waitMs, pollMs, deliverMessages));
+    auto device = manager->getCurrentDevice();
+    const juce::String thread = "the device thread of " + pointerText (device.get());
+    EXPECT_TRUE (waitUntil ([&] { return logText().contains (thread + " could not be started"); }, waitMs, pollMs, deliverMessages))
+        << logText();
+
+    // A command posted meanwhile runs once the poll has started the thread again.
+    ASSERT_TRUE (waitUntil ([&] { return device->getCommandState() == Device::stateDone; }, waitMs, pollMs, deliverMessages));
+    device->setTime ((juce::uint32) std::time (nullptr), 0, 0);
+    ASSERT_TRUE (waitUntil ([&] { return ! device->isBusy(); }, waitMs, pollMs, deliverMessages));
+    EXPECT_EQ (device->getCommandState(), Device::stateDone);
+    EXPECT_TRUE (device->isCommandThreadRunning());
+    EXPECT_TRUE (logText().contains (thread + " started"));
 }
 
 TEST_F (DeviceManagerTest, ShoeSensorBandRecordsAreCollectedCalibratedAndSavedOnRemoval)

@@ -492,3 +492,52 @@ TEST_F (CatalogueTest, AConfiguredFileEphemerisIsReadFromTheDataFolder)
     EXPECT_FALSE (r->hasFailed());
     EXPECT_EQ (r->getResponseBody().toString(), "ephemeris bytes");
 }
+
+TEST_F (CatalogueTest, AServiceAnswerPastOneMebibyteIsRefusedWhereAPlainAnswerIsTaken)
+{
+    // The member web service answers with a few KB: an answer of one of its services may have
+    // 1 MiB, a quarter of what any other answer read into memory may have.
+    constexpr juce::int64 mebibyte = 1024 * 1024;
+    const juce::String atLimit (mebibyte), pastLimit (mebibyte + 1);
+    writeCatalogue ("production", R"({ "tv": {
+      "declared-at-limit": { "url": "@HTTP@/bytes/)" + atLimit + R"(", "method": "GET" },
+      "declared-past-limit": { "url": "@HTTP@/bytes/)" + pastLimit + R"(", "method": "GET" },
+      "chunked-at-limit": { "url": "@HTTP@/chunked/)" + atLimit + R"(", "method": "GET" },
+      "chunked-past-limit": { "url": "@HTTP@/chunked/)" + pastLimit + R"(", "method": "GET" }
+    } })");
+    HttpServers tv ("tv");
+    const struct
+    {
+        const char* service;
+        bool taken;
+    } cases[] = { { "declared-at-limit", true }, { "declared-past-limit", false }, { "chunked-at-limit", true }, { "chunked-past-limit", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.service);
+        auto* request = track (tv.createRequest (c.service));
+        ASSERT_NE (request, nullptr);
+        request->send();
+        ASSERT_TRUE (waitForDone (*request, 30000));
+        EXPECT_EQ (request->hasFailed(), ! c.taken) << request->getErrorText();
+        EXPECT_EQ (request->exceededBodyLimit(), ! c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ ((juce::int64) request->getResponseBody().getSize(), mebibyte);
+        }
+        else
+        {
+            EXPECT_TRUE (request->getErrorText().contains ("a web service's answer")) << request->getErrorText();
+        }
+    }
+
+    // The same answer asked for by its address alone is no service's: it is taken whole.
+    for (const char* path : { "/bytes/", "/chunked/" })
+    {
+        SCOPED_TRACE (path);
+        auto* plain = track (HttpRequestHandle::make (server->httpUrl (path + pastLimit), HttpMethod::GET, false));
+        plain->send();
+        ASSERT_TRUE (waitForDone (*plain, 30000));
+        EXPECT_FALSE (plain->hasFailed()) << plain->getErrorText();
+        EXPECT_EQ ((juce::int64) plain->getResponseBody().getSize(), mebibyte + 1);
+    }
+}

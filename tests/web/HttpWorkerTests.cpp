@@ -3,7 +3,10 @@
 #include "WebFixtures.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
+#include "core/Log.h"
+#include "core/Options.h"
 #include "core/TimeHelpers.h"
+#include "platform/ThreadStarts.h"
 
 #include <curl/curl.h>
 #include <functional>
@@ -670,10 +673,41 @@ class HttpWorkerLifecycleTest : public HttpWorkerTest
 protected:
     void TearDown() override
     {
+        Platform::failThreadStarts ("HttpThread", 0);
+        if (m_logOpen)
+            closeLog();
         HttpThread::deleteInstance();
         HttpThread::getInstance()->startThread();
         HttpWorkerTest::TearDown();
     }
+
+    /** Opens the program's log, in clear, in the test's data folder (closed by TearDown). */
+    void openTestLog()
+    {
+        ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
+        Options::getInstance();   // first: a new instance applies its own log settings
+        setLogFileLevel (4);
+        setLogEncryptionDisabled (true);
+        initLog (logFile().getFullPathName().toStdString(), {});
+        ASSERT_TRUE (openLog());
+        m_logOpen = true;
+    }
+
+    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
+
+    /** The number of log lines that contain `text`. */
+    int loggedLines (const juce::String& text) const
+    {
+        juce::StringArray lines;
+        lines.addLines (logFile().loadFileAsString());
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+        return n;
+    }
+
+private:
+    bool m_logOpen = false;
 };
 } // namespace
 
@@ -760,4 +794,84 @@ TEST_F (HttpWorkerLifecycleTest, StopNeverKillsTheWorker)
     EXPECT_TRUE (worker->stop (-1));
     EXPECT_EQ (worker->getQueueSize(), 0);   // the queue lock is free
     EXPECT_FALSE (juceLog.getText().contains ("killing")) << juceLog.getText();
+}
+
+TEST_F (HttpWorkerLifecycleTest, AWorkerWhoseStartFailsFailsItsQueueAndTheNextRequestStartsIt)
+{
+    openTestLog();
+    HttpThread::deleteInstance();
+    auto* worker = HttpThread::getInstance();
+    // Queued before the start, as a request of the program's first moments would be.
+    auto* early = make (server->httpUrl ("/bytes/10?early"));
+    early->send();
+    EXPECT_FALSE (early->isDone());
+
+    // No thread to be had, for the start and for the next request's try.
+    Platform::failThreadStarts ("HttpThread", 2);
+    EXPECT_FALSE (worker->start());
+    EXPECT_FALSE (worker->isThreadRunning());
+    // What was queued fails at once instead of waiting for a worker that never comes...
+    ASSERT_TRUE (early->isDone());
+    EXPECT_TRUE (early->hasFailed());
+    EXPECT_EQ (early->getStatus(), 0);
+    EXPECT_TRUE (early->getErrorText().contains ("could not be started")) << early->getErrorText();
+    EXPECT_EQ (worker->getQueueSize(), 0);
+    // ...and so does a request that finds the worker still without a thread: its own try failed.
+    auto* refused = make (server->httpUrl ("/bytes/10?refused"));
+    refused->send();
+    ASSERT_TRUE (refused->isDone());
+    EXPECT_TRUE (refused->hasFailed());
+    EXPECT_EQ (worker->getQueueSize(), 0);
+    EXPECT_EQ (loggedLines ("HttpThread could not be started"), 2);
+
+    // Threads to be had again: the next request starts the worker and is served, and so are the ones after it.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* next = make (server->httpUrl ("/bytes/10?i=" + juce::String (i)));
+        next->send();
+        ASSERT_TRUE (waitForDone (*next)) << i;
+        EXPECT_FALSE (next->hasFailed()) << next->getErrorText();
+        EXPECT_EQ (next->getResponseBody().getSize(), 10u);
+    }
+    EXPECT_TRUE (worker->isThreadRunning());
+    EXPECT_EQ (loggedLines ("HttpThread had not started: starting it"), 2);
+    EXPECT_EQ (loggedLines ("HttpThread could not be started"), 2);
+}
+
+TEST_F (HttpWorkerLifecycleTest, MemoryRunningOutInAPassFailsTheTransfersInFlightAndTheWorkerLivesOn)
+{
+    openTestLog();
+    auto* worker = HttpThread::getInstance();
+    // Answers that send their first bytes and then hold: in flight when the pass fails.
+    std::vector<HttpRequest*> held;
+    for (int i = 0; i < 2; ++i)
+    {
+        held.push_back (make (server->httpUrl ("/stall?i=" + juce::String (i))));
+        held.back()->send();
+    }
+    for (auto* request : held)
+        ASSERT_TRUE (waitUntil ([request] {
+            int received = 0, expected = 0;
+            request->getProgress (received, expected);
+            return received > 0;
+        })) << "a held answer never began";
+
+    worker->failNextPass();
+    for (auto* request : held)
+    {
+        ASSERT_TRUE (waitForDone (*request, 5000)) << "a transfer in flight was never ended";
+        EXPECT_TRUE (request->hasFailed());
+        EXPECT_EQ (request->getStatus(), 0);
+        EXPECT_EQ (request->getErrorText(), "a pass of the HTTP worker failed");
+    }
+    EXPECT_EQ (loggedLines ("HttpThread: a pass failed (memory ran out): the transfers in flight fail"), 1);
+
+    // The same worker serves the next request: it never ended, so nothing had to start it again.
+    auto* next = make (server->httpUrl ("/bytes/10"));
+    next->send();
+    ASSERT_TRUE (waitForDone (*next));
+    EXPECT_FALSE (next->hasFailed()) << next->getErrorText();
+    EXPECT_TRUE (worker->isThreadRunning());
+    EXPECT_EQ (loggedLines ("HttpThread ended while the program runs"), 0);
+    EXPECT_EQ (loggedLines ("starting it again"), 0);
 }

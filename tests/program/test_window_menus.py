@@ -8,6 +8,7 @@ Pictures of the steps are saved when LINKORA_WALK_PICTURES names a folder."""
 
 import os
 import subprocess
+import sys
 import unittest
 import urllib.parse
 
@@ -264,6 +265,8 @@ class WindowMenusWalk(unittest.TestCase):
                               "as before (the box under it: %s), window %s takes the clicks there\n%s\n%s"
                               % (dismissal, "tray" if dismissal % 2 == 0 else "header", name, report, under,
                                  walk.window_at(area[0] + area[2] // 2, area[1] + area[3] // 2), stacking, tree))
+            print("%d menus dismissed over the %s box, the report box shown as before after each"
+                  % (MENU_DISMISSALS // 2, name), file=sys.stderr)
             walk.key_on(report, "Escape")
             walk.wait_until(lambda: walk.boxes() == [under], "the report box stayed open")
             walk.close_box(under, "right" if item == ABOUT else "second")

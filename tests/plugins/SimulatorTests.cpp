@@ -11,6 +11,7 @@
 #include "SimFirmware.h"
 #include "SimValues.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1095,7 +1097,87 @@ VornSim::SimDevice* makeDevice (const std::string& text)
     EXPECT_TRUE (VornSim::parseJson (text, scenario, error)) << error;
     return new VornSim::SimDevice (scenario, "direct.json");
 }
+
+/** Notes each failure the test reports, so that another thread can wait for one. */
+class NotingReporter : public ::testing::ScopedFakeTestPartResultReporter
+{
+public:
+    explicit NotingReporter (::testing::TestPartResultArray* results)
+        : ::testing::ScopedFakeTestPartResultReporter (INTERCEPT_ALL_THREADS, results)
+    {
+    }
+
+    void ReportTestPartResult (const ::testing::TestPartResult& result) override
+    {
+        ::testing::ScopedFakeTestPartResultReporter::ReportTestPartResult (result);
+        reported = true;
+    }
+
+    std::atomic<bool> reported { false };
+};
+
+/** A listener whose last report waits for a gate the test keeps outside it. */
+class HeldListener : public Listener
+{
+public:
+    explicit HeldListener (std::shared_future<void> gate) : m_gate (std::move (gate)) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result != 11)
+        {
+            inFinalReport = true;
+            m_gate.wait();
+        }
+        Listener::progress (result, current, total, set);
+    }
+
+    std::atomic<bool> inFinalReport { false };
+
+private:
+    std::shared_future<void> m_gate;
+};
 } // namespace
+
+// The check that every lent listener is back before its test ends: one whose scope ends while
+// the command thread still holds it fails the test, naming it, and is kept until the thread
+// has let go (under AddressSanitizer a call into it after its scope would be reported).
+TEST (SimDeviceTest, AListenerStillHeldWhenItsScopeEndsFailsTheTestByNameAndIsWaitedFor)
+{
+    auto* simDevice = makeDevice (R"({ "product": "torvane", "serialNumber": "TVLATE",
+                                       "commands": { "go": { "async": true, "progressSteps": 0 } } })");
+    ASSERT_TRUE (simDevice->isValid());
+    VornDevice_I* device = simDevice;
+
+    std::promise<void> gate;
+    ::testing::TestPartResultArray failures;
+    std::thread opener;
+    {
+        NotingReporter reporter (&failures);
+        // The command thread is let go only once the listener's check has reported it.
+        opener = std::thread ([&] {
+            waitUntil ([&] { return reporter.reported.load(); });
+            gate.set_value();
+        });
+        {
+            Lent<HeldListener> late ("the late listener", gate.get_future().share());
+            late.retain();
+            EXPECT_EQ (device->doCommand ("go", nullptr, nullptr, &late), 11);
+            EXPECT_TRUE (waitUntil ([&] { return late.inFinalReport.load(); }));
+        }
+        opener.join();
+    }
+    std::string reported;
+    for (int i = 0; i < failures.size(); ++i)
+        reported += std::string (failures.GetTestPartResult (i).message()) + "\n";
+    ASSERT_EQ (failures.size(), 1) << reported;
+    EXPECT_TRUE (failures.GetTestPartResult (0).nonfatally_failed());
+    EXPECT_NE (std::string (failures.GetTestPartResult (0).message()).find ("the late listener went out of scope while 1 "),
+               std::string::npos)
+        << failures.GetTestPartResult (0).message();
+    simDevice->shutdown();
+    static_cast<VornObject_I*> (device)->release();
+}
 
 TEST (SimDeviceTest, BinaryAttributesAreDecodedFromBase64)
 {

@@ -1668,7 +1668,6 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     ASSERT_EQ (command (charger, "upgrade", upgradeInput (image, "sensor"), nullptr, &install), 11);
     ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
     EXPECT_EQ (install.results.back(), 0);
-    EXPECT_TRUE (install.waitUntilReturned());
     EXPECT_EQ (VornSim::getText (*charger, "device.sensor.1.version"), "");
     EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "");
     EXPECT_EQ (VornSim::getText (*charger, "device.firmware.version"), "Z1.12");
@@ -1678,6 +1677,7 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
                && VornSim::getText (*charger, "device.sensor.2.version") == "S3.04";
     }));
     EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
+    EXPECT_TRUE (install.waitUntilReturned());
 }
 
 TEST_F (SimulatorTest, ScheduledDropRemovesTheDeviceForGood)

@@ -1651,6 +1651,30 @@ TEST_F (SimulatorTest, StalledInstallEndsOnlyWithItsDeviceOrThePlugin)
     EXPECT_TRUE (installs[1].waitUntilReturned());
 }
 
+namespace
+{
+/** Also reads the pucks' versions at the install's last report: right after the install,
+    before the while in which they read empty can have passed on a loaded machine. */
+class PuckVersionsListener : public Listener
+{
+public:
+    explicit PuckVersionsListener (VornAttributeSet_I* charger) : m_charger (charger) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result != 11)
+            versionsAtEnd = { VornSim::getText (*m_charger, "device.sensor.1.version"),
+                              VornSim::getText (*m_charger, "device.sensor.2.version") };
+        Listener::progress (result, current, total, set);  // after it: finished() shows them
+    }
+
+    std::vector<std::string> versionsAtEnd;
+
+private:
+    VornAttributeSet_I* m_charger;
+};
+} // namespace
+
 TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInstall)
 {
     const std::string image = servedImage ("/vornnet/firmware/zyl/zyl-sensor-S3.04.bin");
@@ -1664,12 +1688,11 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     VornDevice_I* charger = deviceOf (services->events()[0]);
     ASSERT_NE (charger, nullptr);
 
-    Lent<Listener> install ("the pucks' install listener");
+    Lent<PuckVersionsListener> install ("the pucks' install listener", charger);
     ASSERT_EQ (command (charger, "upgrade", upgradeInput (image, "sensor"), nullptr, &install), 11);
     ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
     EXPECT_EQ (install.results.back(), 0);
-    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.1.version"), "");
-    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "");
+    EXPECT_EQ (install.versionsAtEnd, (std::vector<std::string> { "", "" }));
     EXPECT_EQ (VornSim::getText (*charger, "device.firmware.version"), "Z1.12");
     // Both pucks report it again once the install's wait is over (one after the other).
     ASSERT_TRUE (waitUntil ([&] {

@@ -1682,7 +1682,8 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     auto* plugin = openPlugin ("ZylPlugin.so");
     plugInEdited ("zylbase-fw-sensor.json", [] (Json::Value& scenario) {
         quickInstall (scenario);
-        scenario["commands"]["upgrade"]["versionsEmptyMs"]["sensor"] = 300;
+        // Long enough that the install's last report comes within it on a loaded machine.
+        scenario["commands"]["upgrade"]["versionsEmptyMs"]["sensor"] = (int) (1000 * Linkora::Test::deadlineScale());
     });
     ASSERT_TRUE (waitForEvents (plugin, 1));
     VornDevice_I* charger = deviceOf (services->events()[0]);

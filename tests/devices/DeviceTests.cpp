@@ -1,5 +1,6 @@
 // The device base: command thread, progress listener, time-outs, references, attributes.
 #include "FakePluginDevice.h"
+#include "LentObject.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/Options.h"
@@ -319,27 +320,23 @@ TEST_F (DeviceTest, BinaryAttributesAreReadOnlyWhenTheKeyHoldsBinary)
 
 namespace
 {
-/** A value object that the test owns and whose references it can count. */
-class CountedValue : public VornAttributeValue_I
+/** An empty value object that the test owns (made as a Lent<EmptyValue>, which counts the
+    references the device takes and gives back). */
+class EmptyValue : public VornAttributeValue_I
 {
 public:
-    virtual ~CountedValue() = default;
-    const char* getClassName() const override { return "CountedValue"; }
+    virtual ~EmptyValue() = default;
+    const char* getClassName() const override { return "EmptyValue"; }
     VornResultType getInterface (const char*, void** out) override
     {
         *out = nullptr;
         return VornResult_UnknownInterface;
     }
-    int retain() override { return ++m_references; }
-    int release() override { return --m_references; }  // never deleted: it lives on the test's stack
     const char* getData() override { return ""; }
     unsigned int getSize() override { return 0; }
     bool isText() override { return false; }
-    int references() const { return m_references.load(); }
-
-private:
-    std::atomic<int> m_references { 1 };  // the test's own
 };
+using CountedValue = Lent<EmptyValue>;
 
 /** A plug-in device whose binary attribute "test.binary" answers a scripted get. */
 class ScriptedGetDevice : public FakePluginDevice
@@ -382,7 +379,7 @@ TEST (BinaryAttributeTest, AnEmptyValueEmptiesTheVectorAndAGetThatGivesNothingAn
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        CountedValue value;
+        CountedValue value ("the value handed out");
         auto plugin = VornObjectPtr<ScriptedGetDevice>::adopt (new ScriptedGetDevice (c.answer, c.withValue ? &value : nullptr));
         plugin->retain();  // the device's reference
         auto device = VornObjectPtr<Device>::adopt (new TestModel (plugin.get()));

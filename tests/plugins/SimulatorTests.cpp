@@ -5,11 +5,13 @@
 #include "vorn/VornAttributeSet.h"
 #include "DeadlineScale.h"
 #include "FolderWatch.h"
+#include "LentObject.h"
 #include "ProductScan.h"
 #include "SimDevice.h"
 #include "SimFirmware.h"
 #include "SimValues.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +33,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using Linkora::Test::Lent;
 using VornPluginCommon::VornAttributeSet;
 
 namespace
@@ -98,15 +102,14 @@ private:
     std::vector<Event> m_events;
 };
 
-/** Records the progress reports of a command; counted like a real listener. */
+/** Records the progress reports of a command. Made only as a Lent<Listener>, which counts
+    the references handed to the plug-in and keeps the test until they are back. */
 class Listener : public VornCommandProgressListener_I
 {
 public:
     virtual ~Listener() = default;
     const char* getClassName() const override { return "TestListener"; }
     VornResultType getInterface (const char*, void**) override { return 15; }
-    int retain() override { return ++count; }
-    int release() override { return --count; }  // lives on the test's stack
 
     void progress (VornResultType result, unsigned int current, unsigned int, VornAttributeSet_I* set) override
     {
@@ -133,7 +136,6 @@ public:
         return results;
     }
 
-    std::atomic<int> count { 1 };
     std::mutex m_lock;
     std::vector<int> results;
     unsigned lastCurrent = 0;
@@ -443,13 +445,13 @@ TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
     EXPECT_EQ (VornSim::getUInt (*device, "samples.storage.capacity"), 43200u);
 
     // readWorkouts from an offset, with progress counts
-    Listener listener;
+    Lent<Listener> listener ("the readWorkouts listener");
     input = new VornAttributeSet();
     static_cast<VornAttributeSet_I*> (input)->setAttributeFromUInteger ("sample.lso", 4000, 65535);
     static_cast<VornAttributeSet_I*> (input)->setAttributeFromSInteger ("sample.lsts", 1717440000, 65535);
     EXPECT_EQ (command (device, "readWorkouts", input, &result, &listener), 0);
     result->release();
-    EXPECT_EQ (listener.count.load(), 1);  // the plug-in released its listener reference
+    EXPECT_EQ (listener.references(), 1);  // the plug-in released its listener reference
     EXPECT_FALSE (listener.results.empty());
     EXPECT_EQ (listener.lastCurrent, 320u);
     EXPECT_EQ (device->getAttributeType ("workout.raw"), VornDataType_Binary);
@@ -489,7 +491,7 @@ TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
     EXPECT_FALSE (device->isBusy());
 
     // upgrade: asynchronous, progress 11 ... then 0, firmware changed.
-    Listener upgrade;
+    Lent<Listener> upgrade ("the upgrade listener");
     input = new VornAttributeSet();
     const char image[] = { 1, 2, 3, 4 };
     static_cast<VornAttributeSet_I*> (input)->setAttributeFromBinary ("device.firmware.image", image, 4, 65535);
@@ -504,12 +506,12 @@ TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
     EXPECT_EQ (upgrade.results.back(), 0);
     EXPECT_EQ (upgrade.results.size(), 11u);  // ten steps, then the end
     EXPECT_EQ (upgrade.results.front(), 11);
-    ASSERT_TRUE (waitUntil ([&] { return upgrade.count.load() == 1; }));
+    ASSERT_TRUE (upgrade.waitUntilReturned());
     EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "F1.60");
     EXPECT_FALSE (device->isBusy());
 
     // eeprom-erase empties the store, with progress.
-    Listener erase;
+    Lent<Listener> erase ("the eeprom-erase listener");
     EXPECT_EQ (command (device, "eeprom-erase", nullptr, &result, &erase), 0);
     result->release();
     EXPECT_EQ (erase.results.size(), 5u);
@@ -524,13 +526,13 @@ TEST_F (SimulatorTest, WristbandIsCompleteForTheCore)
     EXPECT_EQ (VornSim::getText (*device, "athlete.1.din"), "");
 
     // An unknown command answers a clear error.
-    Listener unknown;
+    Lent<Listener> unknown ("the unknown command's listener");
     EXPECT_EQ (command (device, "warp-drive", nullptr, &result, &unknown), VornResult_UnknownCommand);
     ASSERT_NE (result, nullptr);
     EXPECT_NE (VornSim::getText (*result, "error.reason").find ("warp-drive"), std::string::npos);
     EXPECT_EQ (VornSim::getSInt (*result, "error.code"), VornResult_UnknownCommand);
     result->release();
-    EXPECT_EQ (unknown.count.load(), 1);
+    EXPECT_EQ (unknown.references(), 1);
 
     // Unplugged: removal event for the same device.
     fs::remove (simulator / "band.json");
@@ -554,7 +556,7 @@ TEST_F (SimulatorTest, FaultsAreInjected)
 
     // The failing upgrade ends with its error through the listener.
     VornDevice_I* device = deviceOf (events[0]);
-    Listener upgrade;
+    Lent<Listener> upgrade ("the failing upgrade's listener");
     auto* input = new VornAttributeSet();
     static_cast<VornAttributeSet_I*> (input)->setAttributeFromBinary ("device.firmware.image", "x", 1, 65535);
     VornAttributeSet_I* result = nullptr;
@@ -562,6 +564,8 @@ TEST_F (SimulatorTest, FaultsAreInjected)
     ASSERT_TRUE (waitUntil ([&] { return upgrade.finished(); }));
     EXPECT_EQ (upgrade.results.back(), 9);
     EXPECT_EQ (upgrade.lastReason, "flash write verify failed");
+    // The command thread lets go of the listener only after its last report.
+    EXPECT_TRUE (upgrade.waitUntilReturned());
 }
 
 TEST_F (SimulatorTest, EveryFamilyAttachesOnlyItsOwnDevices)
@@ -998,13 +1002,13 @@ TEST_F (SimulatorTest, MistypedCommandAnswersFailTheCommand)
         result->release();
     }
 
-    Listener listener;
+    Lent<Listener> listener ("the asyncReason listener");
     VornAttributeSet_I* result = nullptr;
     EXPECT_EQ (command (device, "asyncReason", nullptr, &result, &listener), 11);
     ASSERT_TRUE (waitUntil ([&] { return listener.finished(); }));
     EXPECT_EQ (listener.results.back(), 2);
     EXPECT_NE (listener.lastReason.find ("scenario error"), std::string::npos);
-    EXPECT_TRUE (waitUntil ([&] { return listener.count.load() == 1; }));
+    EXPECT_TRUE (listener.waitUntilReturned());
 }
 
 /** A listener whose final report waits until the test opens the gate. */
@@ -1052,12 +1056,12 @@ TEST (SimDeviceTest, ShutdownWhileTheNextCommandWaitsForThePreviousOne)
     ASSERT_TRUE (simDevice->isValid());
     VornDevice_I* device = simDevice;
 
-    GatedListener first;
+    Lent<GatedListener> first ("the first command's listener");
     first.retain();
     ASSERT_EQ (device->doCommand ("go", nullptr, nullptr, &first), 11);
     ASSERT_TRUE (waitUntil ([&] { return first.inFinalReport.load(); }));
 
-    Listener second;
+    Lent<Listener> second ("the second command's listener");
     second.retain();
     std::atomic<int> secondResult { -1 };
     std::thread deviceThread ([&] { secondResult = device->doCommand ("go", nullptr, nullptr, &second); });
@@ -1078,7 +1082,8 @@ TEST (SimDeviceTest, ShutdownWhileTheNextCommandWaitsForThePreviousOne)
     EXPECT_EQ (secondResult.load(), 11);
     ASSERT_TRUE (waitUntil ([&] { return second.finished(); }));
     EXPECT_EQ (second.results.back(), 6);  // the device was shut down: the command is cancelled
-    EXPECT_TRUE (waitUntil ([&] { return first.count.load() == 1 && second.count.load() == 1; }));
+    EXPECT_TRUE (first.waitUntilReturned());
+    EXPECT_TRUE (second.waitUntilReturned());
     static_cast<VornObject_I*> (device)->release();
 }
 
@@ -1092,7 +1097,87 @@ VornSim::SimDevice* makeDevice (const std::string& text)
     EXPECT_TRUE (VornSim::parseJson (text, scenario, error)) << error;
     return new VornSim::SimDevice (scenario, "direct.json");
 }
+
+/** Notes each failure the test reports, so that another thread can wait for one. */
+class NotingReporter : public ::testing::ScopedFakeTestPartResultReporter
+{
+public:
+    explicit NotingReporter (::testing::TestPartResultArray* results)
+        : ::testing::ScopedFakeTestPartResultReporter (INTERCEPT_ALL_THREADS, results)
+    {
+    }
+
+    void ReportTestPartResult (const ::testing::TestPartResult& result) override
+    {
+        ::testing::ScopedFakeTestPartResultReporter::ReportTestPartResult (result);
+        reported = true;
+    }
+
+    std::atomic<bool> reported { false };
+};
+
+/** A listener whose last report waits for a gate the test keeps outside it. */
+class HeldListener : public Listener
+{
+public:
+    explicit HeldListener (std::shared_future<void> gate) : m_gate (std::move (gate)) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result != 11)
+        {
+            inFinalReport = true;
+            m_gate.wait();
+        }
+        Listener::progress (result, current, total, set);
+    }
+
+    std::atomic<bool> inFinalReport { false };
+
+private:
+    std::shared_future<void> m_gate;
+};
 } // namespace
+
+// The check that every lent listener is back before its test ends: one whose scope ends while
+// the command thread still holds it fails the test, naming it, and is kept until the thread
+// has let go (under AddressSanitizer a call into it after its scope would be reported).
+TEST (SimDeviceTest, AListenerStillHeldWhenItsScopeEndsFailsTheTestByNameAndIsWaitedFor)
+{
+    auto* simDevice = makeDevice (R"({ "product": "torvane", "serialNumber": "TVLATE",
+                                       "commands": { "go": { "async": true, "progressSteps": 0 } } })");
+    ASSERT_TRUE (simDevice->isValid());
+    VornDevice_I* device = simDevice;
+
+    std::promise<void> gate;
+    ::testing::TestPartResultArray failures;
+    std::thread opener;
+    {
+        NotingReporter reporter (&failures);
+        // The command thread is let go only once the listener's check has reported it.
+        opener = std::thread ([&] {
+            waitUntil ([&] { return reporter.reported.load(); });
+            gate.set_value();
+        });
+        {
+            Lent<HeldListener> late ("the late listener", gate.get_future().share());
+            late.retain();
+            EXPECT_EQ (device->doCommand ("go", nullptr, nullptr, &late), 11);
+            EXPECT_TRUE (waitUntil ([&] { return late.inFinalReport.load(); }));
+        }
+        opener.join();
+    }
+    std::string reported;
+    for (int i = 0; i < failures.size(); ++i)
+        reported += std::string (failures.GetTestPartResult (i).message()) + "\n";
+    ASSERT_EQ (failures.size(), 1) << reported;
+    EXPECT_TRUE (failures.GetTestPartResult (0).nonfatally_failed());
+    EXPECT_NE (std::string (failures.GetTestPartResult (0).message()).find ("the late listener went out of scope while 1 "),
+               std::string::npos)
+        << failures.GetTestPartResult (0).message();
+    simDevice->shutdown();
+    static_cast<VornObject_I*> (device)->release();
+}
 
 TEST (SimDeviceTest, BinaryAttributesAreDecodedFromBase64)
 {
@@ -1192,7 +1277,7 @@ TEST (SimDeviceTest, CommandsAreRefusedWhileAnAsynchronousOneRunsAndBusyLastsThr
                                                      "other":   { "async": true, "progressSteps": 0 },
                                                      "time":    { "action": "none" } } })");
     VornDevice_I* device = simDevice;
-    StepGatedListener upgrade (device);
+    Lent<StepGatedListener> upgrade ("the upgrade listener", device);
     upgrade.retain();
     ASSERT_EQ (device->doCommand ("upgrade", nullptr, nullptr, &upgrade), 11);
     ASSERT_TRUE (waitUntil ([&] { return upgrade.inStep.load(); }));
@@ -1202,7 +1287,7 @@ TEST (SimDeviceTest, CommandsAreRefusedWhileAnAsynchronousOneRunsAndBusyLastsThr
     for (const char* name : { "time", "other" })
     {
         SCOPED_TRACE (name);
-        Listener refused;
+        Lent<Listener> refused (std::string ("the refused ") + name + " command's listener");
         refused.retain();
         VornAttributeSet_I* result = nullptr;
         std::atomic<int> answer { -1 };
@@ -1218,7 +1303,7 @@ TEST (SimDeviceTest, CommandsAreRefusedWhileAnAsynchronousOneRunsAndBusyLastsThr
         EXPECT_NE (VornSim::getText (*result, "error.reason").find ("busy"), std::string::npos);
         result->release();
         EXPECT_TRUE (refused.results.empty());
-        EXPECT_EQ (refused.count.load(), 1);
+        EXPECT_EQ (refused.references(), 1);
         EXPECT_TRUE (device->isBusy());  // the refusal leaves the running command's busy state alone
     }
 
@@ -1226,7 +1311,7 @@ TEST (SimDeviceTest, CommandsAreRefusedWhileAnAsynchronousOneRunsAndBusyLastsThr
     ASSERT_TRUE (waitUntil ([&] { return upgrade.finished(); }));
     EXPECT_EQ (upgrade.results.back(), 0);
     EXPECT_TRUE (upgrade.busyDuringLastReport.load());
-    ASSERT_TRUE (waitUntil ([&] { return upgrade.count.load() == 1; }));
+    ASSERT_TRUE (upgrade.waitUntilReturned());
     EXPECT_FALSE (device->isBusy());
 
     VornAttributeSet_I* result = nullptr;
@@ -1245,7 +1330,8 @@ TEST (SimDeviceTest, AsynchronousCommandsStartedTogetherEachEndOnce)
     VornDevice_I* device = simDevice;
     for (int round = 0; round < 100; ++round)
     {
-        Listener listeners[2];
+        Lent<Listener> listeners[2] = { Lent<Listener> ("the first caller's listener"),
+                                        Lent<Listener> ("the second caller's listener") };
         std::atomic<int> results[2] = { { -1 }, { -1 } };
         std::atomic<bool> go { false };
         std::vector<std::thread> threads;
@@ -1268,7 +1354,7 @@ TEST (SimDeviceTest, AsynchronousCommandsStartedTogetherEachEndOnce)
                 EXPECT_EQ (listeners[i].results.size(), 1u);
                 EXPECT_EQ (listeners[i].results.back(), 0);
             }
-            ASSERT_TRUE (waitUntil ([&] { return listeners[i].count.load() == 1; }));
+            ASSERT_TRUE (listeners[i].waitUntilReturned());
         }
     }
     simDevice->shutdown();
@@ -1393,7 +1479,7 @@ TEST (SimDeviceTest, UpgradeInstallsTheVersionItsImageNamesForItsTypeAndRefusesO
         ASSERT_TRUE (simDevice->isValid());
         VornDevice_I* device = simDevice;
 
-        Listener listener;
+        Lent<Listener> listener ("the upgrade listener");
         listener.retain();
         VornAttributeSet_I* result = nullptr;
         EXPECT_EQ (device->doCommand ("upgrade", upgradeInput (c.image, c.type), &result, &listener), c.result);
@@ -1435,7 +1521,7 @@ TEST_F (SimulatorTest, ServedImageInstallsWithProgressWhileTheAttributesReadInva
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (VornSim::getText (*device, "device.firmware.version"), "V2.41");
 
-    InstallListener install (device);
+    Lent<InstallListener> install ("the install listener", device);
     EXPECT_EQ (command (device, "upgrade", upgradeInput (image, "main"), nullptr, &install), 11);
     ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
     std::vector<int> expected (10, 11);
@@ -1447,7 +1533,7 @@ TEST_F (SimulatorTest, ServedImageInstallsWithProgressWhileTheAttributesReadInva
     EXPECT_FALSE (boolean (*device, "device.flag.inbootblock"));
     // Valid again after the scenario's delay, from the plug-in's own timed work.
     EXPECT_TRUE (waitUntil ([&] { return boolean (*device, "device.attributes.valid"); }));
-    EXPECT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+    EXPECT_TRUE (install.waitUntilReturned());
 }
 
 TEST_F (SimulatorTest, FailingInstallsFailAsOftenAsTheScenarioSays)
@@ -1472,10 +1558,10 @@ TEST_F (SimulatorTest, FailingInstallsFailAsOftenAsTheScenarioSays)
         std::string version = "V2.41";
         for (unsigned attempt = 1; attempt <= 3; ++attempt)
         {
-            Listener install;
+            Lent<Listener> install ("the install listener of attempt " + std::to_string (attempt));
             ASSERT_EQ (command (device, "upgrade", upgradeInput (image, "main", attempt), nullptr, &install), 11);
             ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
-            ASSERT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+            ASSERT_TRUE (install.waitUntilReturned());
             ends.push_back (install.results.back());
             EXPECT_EQ (VornSim::getUInt (*device, "device.upgrade.attempt-count"), attempt);
             if (install.results.back() != 0)
@@ -1504,12 +1590,12 @@ TEST_F (SimulatorTest, DeviceThatDropsOffMidInstallIsRemovedUntilPluggedInAgain)
     VornDevice_I* device = deviceOf (services->events()[0]);
     ASSERT_NE (device, nullptr);
 
-    Listener install;
+    Lent<Listener> install ("the install listener");
     ASSERT_EQ (command (device, "upgrade", upgradeInput (image, "main"), nullptr, &install), 11);
     ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
     EXPECT_EQ (install.results, (std::vector<int> { 11, 11, 11, 11, 6 }));
     EXPECT_EQ (install.lastCurrent, 4u);
-    EXPECT_TRUE (waitUntil ([&] { return install.count.load() == 1; }));
+    EXPECT_TRUE (install.waitUntilReturned());
     ASSERT_TRUE (waitForEvents (plugin, 2));
     EXPECT_EQ (services->events()[1].event, 0);
     EXPECT_EQ (services->events()[1].device, services->events()[0].device);
@@ -1540,7 +1626,8 @@ TEST_F (SimulatorTest, StalledInstallEndsOnlyWithItsDeviceOrThePlugin)
     ASSERT_TRUE (waitForEvents (plugin, 2));
     const auto attached = services->events();
 
-    Listener installs[2];
+    Lent<Listener> installs[2] = { Lent<Listener> ("the first band's install listener"),
+                                   Lent<Listener> ("the second band's install listener") };
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ (command (deviceOf (attached[(size_t) i]), "upgrade", upgradeInput (image, "main"), nullptr, &installs[i]), 11);
     ASSERT_TRUE (waitUntil ([&] { return installs[0].reported().size() == 3 && installs[1].reported().size() == 3; }));
@@ -1560,8 +1647,33 @@ TEST_F (SimulatorTest, StalledInstallEndsOnlyWithItsDeviceOrThePlugin)
     libraries.back()->close();
     ASSERT_TRUE (installs[1].finished());  // the close waited for it
     EXPECT_EQ (installs[1].results.back(), 6);
-    EXPECT_TRUE (waitUntil ([&] { return installs[0].count.load() == 1 && installs[1].count.load() == 1; }));
+    EXPECT_TRUE (installs[0].waitUntilReturned());
+    EXPECT_TRUE (installs[1].waitUntilReturned());
 }
+
+namespace
+{
+/** Also reads the pucks' versions at the install's last report: right after the install,
+    before the while in which they read empty can have passed on a loaded machine. */
+class PuckVersionsListener : public Listener
+{
+public:
+    explicit PuckVersionsListener (VornAttributeSet_I* charger) : m_charger (charger) {}
+
+    void progress (VornResultType result, unsigned int current, unsigned int total, VornAttributeSet_I* set) override
+    {
+        if (result != 11)
+            versionsAtEnd = { VornSim::getText (*m_charger, "device.sensor.1.version"),
+                              VornSim::getText (*m_charger, "device.sensor.2.version") };
+        Listener::progress (result, current, total, set);  // after it: finished() shows them
+    }
+
+    std::vector<std::string> versionsAtEnd;
+
+private:
+    VornAttributeSet_I* m_charger;
+};
+} // namespace
 
 TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInstall)
 {
@@ -1570,18 +1682,18 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
     auto* plugin = openPlugin ("ZylPlugin.so");
     plugInEdited ("zylbase-fw-sensor.json", [] (Json::Value& scenario) {
         quickInstall (scenario);
-        scenario["commands"]["upgrade"]["versionsEmptyMs"]["sensor"] = 300;
+        // Long enough that the install's last report comes within it on a loaded machine.
+        scenario["commands"]["upgrade"]["versionsEmptyMs"]["sensor"] = (int) (1000 * Linkora::Test::deadlineScale());
     });
     ASSERT_TRUE (waitForEvents (plugin, 1));
     VornDevice_I* charger = deviceOf (services->events()[0]);
     ASSERT_NE (charger, nullptr);
 
-    Listener install;
+    Lent<PuckVersionsListener> install ("the pucks' install listener", charger);
     ASSERT_EQ (command (charger, "upgrade", upgradeInput (image, "sensor"), nullptr, &install), 11);
     ASSERT_TRUE (waitUntil ([&] { return install.finished(); }));
     EXPECT_EQ (install.results.back(), 0);
-    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.1.version"), "");
-    EXPECT_EQ (VornSim::getText (*charger, "device.sensor.2.version"), "");
+    EXPECT_EQ (install.versionsAtEnd, (std::vector<std::string> { "", "" }));
     EXPECT_EQ (VornSim::getText (*charger, "device.firmware.version"), "Z1.12");
     // Both pucks report it again once the install's wait is over (one after the other).
     ASSERT_TRUE (waitUntil ([&] {
@@ -1589,6 +1701,7 @@ TEST_F (SimulatorTest, ChargerReportsItsPucksNewVersionOnlyAWhileAfterTheirInsta
                && VornSim::getText (*charger, "device.sensor.2.version") == "S3.04";
     }));
     EXPECT_EQ (VornSim::getUInt (*charger, "device.sensor-status"), 0x0303u);
+    EXPECT_TRUE (install.waitUntilReturned());
 }
 
 TEST_F (SimulatorTest, ScheduledDropRemovesTheDeviceForGood)

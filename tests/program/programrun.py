@@ -16,6 +16,7 @@ sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
 from parentbound import ending_with_parent  # noqa: E402
+from timefactor import time_factor  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
@@ -101,19 +102,9 @@ class IsolatedHome:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def busy_machine_factor():
-    """How much busier than its processors the machine is as a walk starts (its load over
-    them, 1 to 4): a walk beside other builds, walks and loops gets that much less of them."""
-    try:
-        load = os.getloadavg()[0]
-    except OSError:
-        return 1.0
-    return min(4.0, max(1.0, load / (os.cpu_count() or 1)))
-
-
 # Deadlines only bound how long a failing walk waits: a machine busy with other work stretches
-# them all, by its load and by LINKORA_TEST_TIME_FACTOR (a number of 1 or more) if that is more.
-TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1), busy_machine_factor())
+# them all (timefactor.py has the rule, which ctest's limits follow too).
+TIME_FACTOR = time_factor()
 
 
 def isolated_home(test):

@@ -15,6 +15,7 @@ SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().
 sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
+from homekeeper import HomeKeeper  # noqa: E402
 from parentbound import ending_with_parent  # noqa: E402
 from timefactor import time_factor  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
@@ -24,6 +25,11 @@ PROGRAM = BIN_DIR / "linkora"
 # The program commits every log line to disk: a home in memory, where the machine has one,
 # keeps a walk from waiting on the disk line by line (the tests read the log, never the disk).
 RUN_ROOT = "/dev/shm" if os.access("/dev/shm", os.W_OK | os.X_OK) else None
+# A home left behind, by a failed test or by a process that never got to remove it (ended at its
+# time limit), is moved beside the failed test programs' logs when the process ends:
+# <build>/Testing/logs/<ctest's name for the test>-<pid>/.
+KEPT_HOMES = HomeKeeper(BIN_DIR.parent / "Testing" / "logs" / ("%s-%d" % (os.environ.get("LINKORA_TEST_NAME", "walk"),
+                                                                          os.getpid())))
 
 
 class IsolatedHome:
@@ -31,6 +37,7 @@ class IsolatedHome:
 
     def __init__(self):
         self.root = Path(tempfile.mkdtemp(prefix="linkora-run-", dir=RUN_ROOT))
+        KEPT_HOMES.made(self.root)
         self.data_home = self.root / "data"
         self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
         # The program's "browser": it notes each argument it is given and, when that names a
@@ -98,8 +105,14 @@ class IsolatedHome:
             time.sleep(0.05)
         return False
 
-    def cleanup(self):
+    def cleanup(self, keep=False):
+        """Removes the home; `keep` leaves it to be moved where the failed tests' logs go."""
+        if keep:
+            print("The home of the failed test is kept: %s" % (KEPT_HOMES.destination / self.root.name),
+                  file=sys.stderr, flush=True)
+            return
         shutil.rmtree(self.root, ignore_errors=True)
+        KEPT_HOMES.removed(self.root)
 
 
 # Deadlines only bound how long a failing walk waits: a machine busy with other work stretches
@@ -107,10 +120,21 @@ class IsolatedHome:
 TIME_FACTOR = time_factor()
 
 
+def failed_so_far(test):
+    """Whether the running test or one of its subtests failed so far: asked from its cleanups,
+    where unittest's own flag reads "passed" (it starts afresh for each cleanup), so by what
+    unittest recorded as failed for it."""
+    result = getattr(getattr(test, "_outcome", None), "result", None)
+    if result is None:
+        return False
+    return any(case is test or getattr(case, "test_case", None) is test
+               for case, _ in list(result.failures) + list(result.errors))
+
+
 def isolated_home(test):
-    """A home of its own for one test, removed after it."""
+    """A home of its own for one test, removed after it (kept when the test failed)."""
     home = IsolatedHome()
-    test.addCleanup(home.cleanup)
+    test.addCleanup(lambda: home.cleanup(keep=failed_so_far(test)))
     return home
 
 

@@ -1,9 +1,11 @@
 """The walks' own equipment, where a busy machine's timing could change what a walk does: the
 keys of the X server the walks start, the reading of texts that change while the screen is read,
-and the homes of walks that failed or were stopped at their time limit, kept for a look."""
+the tests' time limits, which stretch as their deadlines do, and the homes of walks that failed or
+were stopped at their time limit, kept for a look."""
 
 import ctypes
 import ctypes.util
+import json
 import os
 import shutil
 import subprocess
@@ -135,6 +137,34 @@ class TextReadings(unittest.TestCase):
     def test_texts_that_never_hold_still_for_a_reading_fail_the_walk(self):
         with self.assertRaisesRegex(AssertionError, "never held still.*status"):
             TurningStatus(slow_reads=100).text_readings()
+
+
+class TimeLimits(unittest.TestCase):
+    def test_every_limit_stretches_by_the_factor_its_test_is_given(self):
+        """As ctest starts, every test of the tree gets its limit multiplied by the time factor and
+        the factor itself: a test left out would keep a limit its stretched deadlines overrun."""
+        def limits(factor):
+            environment = {k: v for k, v in os.environ.items() if k != "LINKORA_TEST_LIMIT_FACTOR"}
+            environment["LINKORA_TEST_TIME_FACTOR"] = factor  # more than the machine's load ever gives
+            shown = subprocess.run(["ctest", "--test-dir", str(BIN_DIR.parent), "--show-only=json-v1"], env=environment,
+                                   capture_output=True, text=True, check=True, timeout=120 * TIME_FACTOR).stdout
+            tests = {}
+            for test in json.loads(shown)["tests"]:
+                if test["name"].endswith("_NOT_BUILT"):
+                    continue  # a program not built: no cases listed, nothing to run
+                properties = {p["name"]: p["value"] for p in test.get("properties", ())}
+                tests[test["name"]] = (properties.get("TIMEOUT"), properties.get("ENVIRONMENT_MODIFICATION"))
+            return tests
+
+        five, six = limits("5"), limits("6")
+        self.assertIn("program_walk_harness", five)
+        self.assertEqual(set(five), set(six))
+        for name in five:
+            with self.subTest(name):
+                (limit5, given5), (limit6, given6) = five[name], six[name]
+                self.assertEqual(given5, ["LINKORA_TEST_TIME_FACTOR=set:5.00", "LINKORA_TEST_LIMIT_FACTOR=set:5.00"])
+                self.assertEqual(given6, ["LINKORA_TEST_TIME_FACTOR=set:6.00", "LINKORA_TEST_LIMIT_FACTOR=set:6.00"])
+                self.assertEqual(limit5 / 5, limit6 / 6, "the limit is not the same multiple of the factor")
 
 
 # A walk of the least kind: the program started in a home of its own on an X server of its own,

@@ -15,7 +15,8 @@
 # A sanitizer tree (LINKORA_SANITIZE) registers only the THREADED programs, and its build
 # preset (CMakePresets.json, "threaded") names them as the targets to build: a program
 # that becomes THREADED joins that list.
-# TIMEOUT is for a normal build, per case or per shard; sanitized code runs slower.
+# TIMEOUT is for a normal build, per case or per shard; sanitized code runs slower. It is the
+# limit on an idle machine: ctest stretches every limit as it starts (linkora_test_limit, below).
 # A shard (and a program run, below) also takes its time-out as its CTest COST: a clean
 # tree has no record of how long tests took, and ctest -j starts the costliest first, so
 # the long runs start early and the short cases fill the other job around them instead of
@@ -51,7 +52,8 @@ function(linkora_add_test_program target)
 
   if(TEST_SHARDS EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT} COST ${TEST_TIMEOUT})
+    set_tests_properties(${target} PROPERTIES ${threadedLabel} COST ${TEST_TIMEOUT})
+    linkora_test_limit(${TEST_TIMEOUT} ${target})
   elseif(TEST_SHARDS)
     math(EXPR last "${TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
@@ -60,8 +62,8 @@ function(linkora_add_test_program target)
       set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
         ${threadedLabel}
-        TIMEOUT ${TEST_TIMEOUT}
         COST ${TEST_TIMEOUT})
+      linkora_test_limit(${TEST_TIMEOUT} ${name})
     endforeach()
   else()
     # NO_PRETTY_VALUES: a case's CTest name is its gtest name, never the printed parameter,
@@ -72,6 +74,9 @@ function(linkora_add_test_program target)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${threadedLabel} TIMEOUT ${TEST_TIMEOUT})
+    # The cases are known only when ctest lists the program, in the list variable the listing
+    # sets (<target>_TESTS): the limits' hook stretches that list.
+    set_property(GLOBAL APPEND PROPERTY LINKORA_TEST_LIST_LIMITS "${TEST_TIMEOUT}=${target}_TESTS")
   endif()
 endfunction()
 
@@ -92,10 +97,33 @@ function(linkora_add_program_run name)
     list(APPEND RUN_LABEL alone)
   endif()
   add_test(NAME ${name} COMMAND ${RUN_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  # LINKORA_TEST_NAME names the folder a home left behind goes to (tests/program/programrun.py).
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "LINKORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LINKORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT ${RUN_TIMEOUT}
+    ENVIRONMENT "LINKORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LINKORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LINKORA_TEST_NAME=${name}"
     COST ${RUN_TIMEOUT}
     LABELS "${RUN_LABEL}"
     RUN_SERIAL ${RUN_SERIAL})
+  linkora_test_limit(${RUN_TIMEOUT} ${name})
+endfunction()
+
+# linkora_test_limit(<seconds> <test>...): the tests' time limit (TIMEOUT) on an idle machine.
+# A limit that stays fixed while the tests' own deadlines stretch on a busy machine stopped walks
+# that were only slow, every step passed. So ctest stretches every limit given here as it starts,
+# by the factor tests/program/timefactor.py works out then (the machine's load, or
+# LINKORA_TEST_TIME_FACTOR if that is more), and hands that factor to each test, whose deadlines
+# stretch by as much: the hook cmake/testlimits writes, which ctest reads after every test is
+# defined (linkora_stretch_test_limits, called last in tests/CMakeLists.txt).
+function(linkora_test_limit seconds)
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${seconds})
+  foreach(test ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY LINKORA_TEST_LIMITS "${seconds}=${test}")
+  endforeach()
+endfunction()
+
+# Writes the hook that stretches the limits given with linkora_test_limit and the limits of the
+# listed cases of linkora_add_test_program. Call it after the last test is added: ctest reads a
+# folder's hooks before the tests the folder adds, so it is read from a folder of its own, the
+# last one ctest visits.
+function(linkora_stretch_test_limits)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/testlimits ${CMAKE_CURRENT_BINARY_DIR}/limits)
 endfunction()

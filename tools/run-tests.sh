@@ -16,7 +16,9 @@
 #   cmake --preset asan && cmake --build --preset asan && ctest --preset asan [-L web]
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the parallel jobs (default:
 # the number of processors). With CI set, warnings fail the build. Each step's time is
-# printed as it ends and all of them at the end.
+# printed as it ends and all of them at the end. Each ctest run stretches every test's time
+# limit, and that test's deadlines alike, by the machine's load as the run starts, or by
+# LINKORA_TEST_TIME_FACTOR if that is more (README.md): set it to stretch them further.
 set -euo pipefail
 script=$(readlink -f "$0")
 cd "$(dirname "$0")/.."

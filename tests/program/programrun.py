@@ -15,7 +15,9 @@ SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().
 sys.path.insert(0, str(SOURCE_DIR / "tools" / "memberservice"))
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from client import MemberService  # noqa: E402
+from homekeeper import HomeKeeper  # noqa: E402
 from parentbound import ending_with_parent  # noqa: E402
+from timefactor import time_factor  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
@@ -23,6 +25,11 @@ PROGRAM = BIN_DIR / "linkora"
 # The program commits every log line to disk: a home in memory, where the machine has one,
 # keeps a walk from waiting on the disk line by line (the tests read the log, never the disk).
 RUN_ROOT = "/dev/shm" if os.access("/dev/shm", os.W_OK | os.X_OK) else None
+# A home left behind, by a failed test or by a process that never got to remove it (ended at its
+# time limit), is moved beside the failed test programs' logs when the process ends:
+# <build>/Testing/logs/<ctest's name for the test>-<pid>/.
+KEPT_HOMES = HomeKeeper(BIN_DIR.parent / "Testing" / "logs" / ("%s-%d" % (os.environ.get("LINKORA_TEST_NAME", "walk"),
+                                                                          os.getpid())))
 
 
 class IsolatedHome:
@@ -30,6 +37,7 @@ class IsolatedHome:
 
     def __init__(self):
         self.root = Path(tempfile.mkdtemp(prefix="linkora-run-", dir=RUN_ROOT))
+        KEPT_HOMES.made(self.root)
         self.data_home = self.root / "data"
         self.data_folder = self.data_home / "Vorn" / "VornNet Linkora"
         # The program's "browser": it notes each argument it is given and, when that names a
@@ -97,29 +105,36 @@ class IsolatedHome:
             time.sleep(0.05)
         return False
 
-    def cleanup(self):
+    def cleanup(self, keep=False):
+        """Removes the home; `keep` leaves it to be moved where the failed tests' logs go."""
+        if keep:
+            print("The home of the failed test is kept: %s" % (KEPT_HOMES.destination / self.root.name),
+                  file=sys.stderr, flush=True)
+            return
         shutil.rmtree(self.root, ignore_errors=True)
-
-
-def busy_machine_factor():
-    """How much busier than its processors the machine is as a walk starts (its load over
-    them, 1 to 4): a walk beside other builds, walks and loops gets that much less of them."""
-    try:
-        load = os.getloadavg()[0]
-    except OSError:
-        return 1.0
-    return min(4.0, max(1.0, load / (os.cpu_count() or 1)))
+        KEPT_HOMES.removed(self.root)
 
 
 # Deadlines only bound how long a failing walk waits: a machine busy with other work stretches
-# them all, by its load and by LINKORA_TEST_TIME_FACTOR (a number of 1 or more) if that is more.
-TIME_FACTOR = max(1.0, float(os.environ.get("LINKORA_TEST_TIME_FACTOR") or 1), busy_machine_factor())
+# them all (timefactor.py has the rule, which ctest's limits follow too).
+TIME_FACTOR = time_factor()
+
+
+def failed_so_far(test):
+    """Whether the running test or one of its subtests failed so far: asked from its cleanups,
+    where unittest's own flag reads "passed" (it starts afresh for each cleanup), so by what
+    unittest recorded as failed for it."""
+    result = getattr(getattr(test, "_outcome", None), "result", None)
+    if result is None:
+        return False
+    return any(case is test or getattr(case, "test_case", None) is test
+               for case, _ in list(result.failures) + list(result.errors))
 
 
 def isolated_home(test):
-    """A home of its own for one test, removed after it."""
+    """A home of its own for one test, removed after it (kept when the test failed)."""
     home = IsolatedHome()
-    test.addCleanup(home.cleanup)
+    test.addCleanup(lambda: home.cleanup(keep=failed_so_far(test)))
     return home
 
 

@@ -1,14 +1,21 @@
 """The walks' own equipment, where a busy machine's timing could change what a walk does: the
-keys of the X server the walks start, and the reading of texts that change while the screen is
-read."""
+keys of the X server the walks start, the reading of texts that change while the screen is read,
+the tests' time limits, which stretch as their deadlines do, and the homes of walks that failed or
+were stopped at their time limit, kept for a look."""
 
 import ctypes
 import ctypes.util
+import json
+import os
+import shutil
 import subprocess
+import sys
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
-from programrun import deadline_after, start_x_server, stop
+from programrun import BIN_DIR, TIME_FACTOR, deadline_after, start_x_server, stop, wait
 from windowwalk import Walk
 
 # Xlib's numbers for what the test asks of the server.
@@ -130,6 +137,119 @@ class TextReadings(unittest.TestCase):
     def test_texts_that_never_hold_still_for_a_reading_fail_the_walk(self):
         with self.assertRaisesRegex(AssertionError, "never held still.*status"):
             TurningStatus(slow_reads=100).text_readings()
+
+
+class TimeLimits(unittest.TestCase):
+    def test_every_limit_stretches_by_the_factor_its_test_is_given(self):
+        """As ctest starts, every test of the tree gets its limit multiplied by the time factor and
+        the factor itself: a test left out would keep a limit its stretched deadlines overrun."""
+        def limits(factor):
+            environment = {k: v for k, v in os.environ.items() if k != "LINKORA_TEST_LIMIT_FACTOR"}
+            environment["LINKORA_TEST_TIME_FACTOR"] = factor  # more than the machine's load ever gives
+            shown = subprocess.run(["ctest", "--test-dir", str(BIN_DIR.parent), "--show-only=json-v1"], env=environment,
+                                   capture_output=True, text=True, check=True, timeout=120 * TIME_FACTOR).stdout
+            tests = {}
+            for test in json.loads(shown)["tests"]:
+                if test["name"].endswith("_NOT_BUILT"):
+                    continue  # a program not built: no cases listed, nothing to run
+                properties = {p["name"]: p["value"] for p in test.get("properties", ())}
+                tests[test["name"]] = (properties.get("TIMEOUT"), properties.get("ENVIRONMENT_MODIFICATION"))
+            return tests
+
+        five, six = limits("5"), limits("6")
+        self.assertIn("program_walk_harness", five)
+        self.assertEqual(set(five), set(six))
+        for name in five:
+            with self.subTest(name):
+                (limit5, given5), (limit6, given6) = five[name], six[name]
+                self.assertEqual(given5, ["LINKORA_TEST_TIME_FACTOR=set:5.00", "LINKORA_TEST_LIMIT_FACTOR=set:5.00"])
+                self.assertEqual(given6, ["LINKORA_TEST_TIME_FACTOR=set:6.00", "LINKORA_TEST_LIMIT_FACTOR=set:6.00"])
+                self.assertEqual(limit5 / 5, limit6 / 6, "the limit is not the same multiple of the factor")
+
+
+# A walk of the least kind: the program started in a home of its own on an X server of its own,
+# until it waits for a device; then it passes, fails, or hangs until it is stopped.
+TINY_WALK = """
+import os, sys, threading, unittest
+from pathlib import Path
+sys.path.insert(0, os.environ["TINY_WALK_HARNESS"])
+from programrun import isolated_home, start_waiting, start_x_server, stop
+
+class TinyWalk(unittest.TestCase):
+    def test_walk(self):
+        home = isolated_home(self)
+        server, display = start_x_server()
+        self.addCleanup(stop, server)
+        start_waiting(self, home, DISPLAY=display)
+        Path(os.environ["TINY_WALK_NOTE"]).write_text("%d %s" % (os.getpid(), home.root))
+        ending = os.environ["TINY_WALK_ENDING"]
+        if ending == "fails":
+            self.fail("the tiny walk fails as asked")
+        if ending == "hangs":
+            threading.Event().wait()
+"""
+
+
+def keeper_running(destination):
+    """Whether a home keeper for that folder still runs (its command line names the folder)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if str(destination).encode() in Path("/proc", pid, "cmdline").read_bytes():
+                return True
+        except OSError:
+            pass
+    return False
+
+
+class KeptHomes(unittest.TestCase):
+    """A walk's home, with the program's log, is kept where the failed test programs keep their
+    logs (<build>/Testing/logs/<test>-<pid>/) when the walk failed or was stopped at its time limit
+    by ctest, which kills the walk's whole process tree at once; a walk that passed leaves none."""
+
+    def run_tiny_walk(self, ending, limit=None):
+        """Runs the tiny walk to its `ending`, by itself or (with `limit`, in seconds) under ctest
+        with that time limit; returns its home, where its home is kept if it is, and what it (or
+        ctest) printed."""
+        folder = Path(tempfile.mkdtemp(prefix="tiny-walk-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        (folder / "tiny_walk.py").write_text(TINY_WALK)
+        note = folder / "note"
+        name = "tiny_walk_%s" % ending
+        environment = dict(os.environ, TINY_WALK_HARNESS=str(Path(__file__).resolve().parent), TINY_WALK_ENDING=ending,
+                           TINY_WALK_NOTE=str(note), LINKORA_TEST_NAME=name)
+        command = [sys.executable, "-m", "unittest", "tiny_walk"]
+        if limit is not None:
+            (folder / "CTestTestfile.cmake").write_text(
+                "add_test(%s %s)\nset_tests_properties(%s PROPERTIES TIMEOUT %d)\n"
+                % (name, " ".join("[==[%s]==]" % part for part in command), name, limit))
+            command = ["ctest", "--test-dir", str(folder), "--output-on-failure"]
+        run = subprocess.run(command, cwd=folder, env=environment, capture_output=True, text=True,
+                             timeout=120 * TIME_FACTOR + (limit or 0))
+        self.assertTrue(note.exists(), "the tiny walk never got its program waiting:\n" + run.stdout + run.stderr)
+        pid, home = note.read_text().split(" ", 1)
+        kept = BIN_DIR.parent / "Testing" / "logs" / ("%s-%s" % (name, pid))
+        self.addCleanup(shutil.rmtree, kept, ignore_errors=True)
+        # The keeper outlives the walk by design: its work is done once it ends.
+        self.assertTrue(wait(lambda: not keeper_running(kept), 30), "the home keeper of %s never ended" % kept)
+        return Path(home), kept / Path(home).name, run.stdout + run.stderr
+
+    def test_a_home_is_kept_with_its_log_when_the_walk_failed_or_was_stopped(self):
+        for ending, limit in (("fails", None), ("hangs", int(20 * TIME_FACTOR))):
+            with self.subTest(ending=ending, limit=limit):
+                home, kept, said = self.run_tiny_walk(ending, limit)
+                if limit is not None:
+                    self.assertRegex(said, r"\*\*\*Timeout", "ctest did not stop the tiny walk at its limit")
+                self.assertFalse(home.exists(), "the home stayed where the walk made it")
+                log = kept / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
+                self.assertIn("waiting for device", log.read_text() if log.exists() else "",
+                              "no program log in the kept home %s:\n%s" % (kept, said))
+                if ending == "fails":
+                    self.assertIn("The home of the failed test is kept: %s" % kept, said)
+
+    def test_a_walk_that_passed_keeps_nothing(self):
+        home, kept, said = self.run_tiny_walk("passes")
+        self.assertFalse(home.exists(), "the home stayed where the walk made it")
+        self.assertFalse(kept.parent.exists(), "a home of a walk that passed was kept:\n" + said)
 
 
 if __name__ == "__main__":

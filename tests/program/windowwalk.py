@@ -14,8 +14,8 @@ import time
 import unittest
 from pathlib import Path
 
-from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, start_member_service,
-                        start_x_server, stop, unplug)
+from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, failed_so_far,
+                        start_member_service, start_x_server, stop, unplug)
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
@@ -60,9 +60,10 @@ class Walk:
 
     @classmethod
     def for_test(cls, test, **options):
-        """A walk with `options` (as for the constructor), closed after the test."""
+        """A walk with `options` (as for the constructor), closed after the test (its home kept
+        when the test failed)."""
         walk = cls(**options)
-        test.addCleanup(walk.close)
+        test.addCleanup(lambda: walk.close(keep_home=failed_so_far(test)))
         return walk
 
     def __init__(self, pictures=None, with_tray=True, program_args=(), language=None, environment=None,
@@ -131,7 +132,7 @@ class Walk:
     def env(self):
         return dict(os.environ, DISPLAY=self.display)
 
-    def close(self):
+    def close(self, keep_home=False):
         code = stop(self.process) if hasattr(self, "process") else None
         if self.tray is not None:
             self.tray.terminate()
@@ -140,7 +141,7 @@ class Walk:
         self.x_server.wait()
         if self.service is not None:
             self.service.stop()
-        self.home.cleanup()
+        self.home.cleanup(keep=keep_home)
         return code
 
     # --- looking -------------------------------------------------------------------------------

@@ -33,8 +33,8 @@
 //  - Should the thread still end without stop() (libcurl cannot be had, or it was told to
 //    exit from elsewhere), it logs it and fails its queue, and the next addRequest starts it
 //    again: no request waits for a worker that is gone.
-//  - Each answer is prepared (HttpRequest::prepareAnswer) after its transfer, outside the
-//    queue lock and before the request is marked done; its entry stays queued meanwhile, so
+//  - Each answer is prepared (HttpRequest::prepareAnswer) and its body checked (BodyCheck.h)
+//    after its transfer, outside the queue lock and before the request is marked done; its entry stays queued meanwhile, so
 //    that a cancelRequest from another thread hands the request to the worker instead of
 //    destroying it under it.
 //

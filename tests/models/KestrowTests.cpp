@@ -77,15 +77,18 @@ juce::MemoryBlock withDirectoryCopies (const juce::MemoryBlock& archive, int cou
 {
     const auto* bytes = static_cast<const juce::uint8*> (archive.getData());
     const size_t end = archive.getSize() - 22, directory = directoryOffset (archive);
-    const size_t recordSize = end - directory;
-    juce::MemoryBlock copied (bytes, directory);
-    for (int i = 0; i < count; ++i)
-        copied.append (bytes + directory, recordSize);
+    const size_t recordSize = end - directory, records = recordSize * (size_t) count;
+    // Sized once: growing it record by record costs a copy of the whole each time where
+    // the allocator cannot grow it in place.
+    juce::MemoryBlock copied (directory + records + 22);
+    copied.copyFrom (bytes, 0, directory);
+    for (size_t i = 0; i < (size_t) count; ++i)
+        copied.copyFrom (bytes + directory, (int) (directory + i * recordSize), recordSize);
     juce::MemoryBlock endRecord (bytes + end, 22);
     const auto entries = (juce::uint32) count | ((juce::uint32) count << 16);   // on this volume, and in all
     writeLittleEndian32 (endRecord, 8, entries);
-    writeLittleEndian32 (endRecord, 12, (juce::uint32) (recordSize * (size_t) count));
-    copied.append (endRecord.getData(), endRecord.getSize());
+    writeLittleEndian32 (endRecord, 12, (juce::uint32) records);
+    copied.copyFrom (endRecord.getData(), (int) (directory + records), endRecord.getSize());
     return copied;
 }
 } // namespace

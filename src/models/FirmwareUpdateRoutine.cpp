@@ -6,7 +6,6 @@
 #include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
 #include "core/ResumableRoutine.h"
-#include "core/Sha1.h"
 #include "core/TimeHelpers.h"
 #include "core/UserInterface.h"
 #include "core/VornLocale.h"
@@ -39,13 +38,11 @@ double versionNumber (const juce::String& version)
     return version.substring (1).getDoubleValue();
 }
 
-bool digestMatches (const juce::MemoryBlock& body, const juce::MemoryBlock& expected)
+/** The digest that the worker computed of the finished download matches the expected one. */
+bool digestMatches (const HttpRequest& request, const juce::MemoryBlock& expected)
 {
-    Sha1 sha1;
-    sha1.input (body.getData(), body.getSize());
-    std::vector<std::uint8_t> digest;
-    return sha1.result (digest) && expected.getSize() == digest.size()
-           && std::memcmp (expected.getData(), digest.data(), digest.size()) == 0;
+    const auto* digest = request.getBodyCheck<BodySha1>();
+    return digest != nullptr && digest->matches (expected);
 }
 } // namespace
 
@@ -452,6 +449,8 @@ bool FirmwareUpdateRoutine::startDownloads()
         {
             request->setBodyLimit (BodyLimits::firmwareImage);
             request->setAnswerForm (AnswerForm::bytes);
+            // An image of up to 16 MiB: its digest is computed on the worker's thread.
+            request->setBodyCheck (std::make_unique<BodySha1>());
         }
     }
     return true;
@@ -510,7 +509,7 @@ int FirmwareUpdateRoutine::doDownloads()
             LK_LOG (LogError, "doDownloads: download number %d missing or invalid SHA-1 digest. url=%s\n", number, url);
             LK_ROUTINE_EXIT (m_downloadState);
         }
-        if (! digestMatches (download.request->getResponseBody(), download.digest))
+        if (! digestMatches (*download.request, download.digest))
         {
             if (! m_isRetryPass)
             {

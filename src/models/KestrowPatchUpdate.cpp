@@ -93,11 +93,8 @@ bool KestrowPatchUpdate::checkDigest()
         LK_LOG (LogError, "gpsPatchUpdateProtoThread invalid SHA1 digest. %s\n", suffix);
         return false;
     }
-    const auto& body = m_request->getResponseBody();
-    Sha1 sha1;
-    sha1.input (body.getData(), body.getSize());
-    std::vector<std::uint8_t> digest;
-    if (! sha1.result (digest) || digest.size() != Sha1::digestSize || std::memcmp (digest.data(), m_digest.getData(), Sha1::digestSize) != 0)
+    const auto* digest = m_request->getBodyCheck<BodySha1>();
+    if (digest == nullptr || ! digest->matches (m_digest))
     {
         m_digestError.subCode = ErrorPair::firmwareDigestMismatch;
         LK_LOG (LogError, "gpsPatchUpdateProtoThread SHA1 mismatch. %s\n", suffix);
@@ -172,6 +169,8 @@ int KestrowPatchUpdate::gpsPatchUpdateProtoThread (bool& stop)
             throw new WebException { 0, downloadServiceId, 1, 0 };
         m_request->setBodyLimit (BodyLimits::gpsPatch);
         m_request->setAnswerForm (AnswerForm::bytes);
+        // The patch's digest is computed on the worker's thread, not the window's.
+        m_request->setBodyCheck (std::make_unique<BodySha1>());
         m_request->send();
 
         LK_ROUTINE_WAIT_UNTIL (m_patchState, waitDownload, watch.pollWhileAttached (m_request) != PollResult::Waiting);

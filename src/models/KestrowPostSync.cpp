@@ -1,5 +1,6 @@
 #include "KestrowPostSync.h"
 #include "Kestrow.h"
+#include "KestrowEphemerisArchive.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Options.h"
@@ -58,30 +59,6 @@ int KestrowPostSync::postSyncProtoThread (bool& failed)
 }
 
 //==============================================================================
-bool KestrowPostSync::unpackEphemeris (const juce::MemoryBlock& archive, juce::MemoryBlock& image)
-{
-    image.reset();
-    juce::MemoryInputStream input (archive, false);
-    juce::ZipFile zip (input);
-    const auto* entry = zip.getNumEntries() > 0 ? zip.getEntry (0) : nullptr;
-    if (entry == nullptr || entry->uncompressedSize <= 0 || entry->uncompressedSize > maxEphemerisBytes)
-        return false;
-    std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (0));
-    if (stream == nullptr)
-        return false;
-    // Read no more than the entry claims, so that an archive lying about its size cannot
-    // make the program take more than the limit.
-    const auto expected = (size_t) entry->uncompressedSize;
-    image.setSize (expected);
-    const auto read = stream->read (image.getData(), (int) expected);
-    if (read != (int) expected)
-    {
-        image.reset();
-        return false;
-    }
-    return true;
-}
-
 int KestrowPostSync::updateEphemerisProtoThread()
 {
     auto& watch = m_watch;
@@ -103,6 +80,9 @@ int KestrowPostSync::updateEphemerisProtoThread()
         const auto date = formatHttpDate (m_currentDate);
         LK_LOG (LogDebug, "current ephemeris date: %s\n", date.toRawUTF8());
         m_ephemerisRequest->setHeader ("If-Modified-Since", date);
+        // The archive is opened, checked and unpacked on the worker's thread: whatever it
+        // holds, the window's thread only takes the image.
+        m_ephemerisRequest->setBodyCheck (std::make_unique<KestrowEphemerisArchive>());
         m_ephemerisRequest->send();
     }
 
@@ -118,6 +98,9 @@ int KestrowPostSync::updateEphemerisProtoThread()
     }
     if (m_ephemerisRequest->hasFailed())
     {
+        // An archive that the worker refused is kept as it came, for the developer who asked.
+        if (m_ephemerisRequest->getStatus() / 100 == 2 && ! m_ephemerisRequest->getResponseBody().isEmpty())
+            saveCopy ("save-sgee", "sgee.zip", m_ephemerisRequest->getResponseBody());
         LK_LOG (LogError, "ephemeris download failed\n");
         releaseRequest (m_ephemerisRequest);
         LK_ROUTINE_EXIT (m_ephemerisState);
@@ -130,11 +113,11 @@ int KestrowPostSync::updateEphemerisProtoThread()
         LK_ROUTINE_EXIT (m_ephemerisState);
     }
     {
-        const auto& body = m_ephemerisRequest->getResponseBody();
-        saveCopy ("save-sgee", "sgee.zip", body);
-        const bool unpacked = unpackEphemeris (body, m_image);
+        saveCopy ("save-sgee", "sgee.zip", m_ephemerisRequest->getResponseBody());
+        auto* archive = m_ephemerisRequest->getBodyCheck<KestrowEphemerisArchive>();
+        m_image = archive != nullptr ? archive->takeImage() : juce::MemoryBlock();
         releaseRequest (m_ephemerisRequest);
-        if (! unpacked)
+        if (m_image.isEmpty())
         {
             LK_LOG (LogError, "ephemeris download is not an archive with an ephemeris image\n");
             LK_ROUTINE_EXIT (m_ephemerisState);

@@ -11,7 +11,7 @@ class Kestrow;
 /**
     What the GPS watch does after its upload: brings its GPS ephemeris up to date (one GET
     with "If-Modified-Since", answered 304 or with a zip archive whose first entry is the
-    image), loads up to nine motivational messages into it, sets its clock from the computer
+    image, which the HTTP worker unpacks: KestrowEphemerisArchive), loads up to nine motivational messages into it, sets its clock from the computer
     and applies the configuration document's device attributes.
 
     The watch's ephemeris date is written only once the watch took the new image, so a failed
@@ -42,8 +42,6 @@ public:
     static constexpr int maxMessageLength = 58;
     /** The new ephemeris is announced to the watch as good for six days. */
     static constexpr juce::int64 ephemerisLifetimeSeconds = 518400;
-    /** An archive entry larger than this is not an ephemeris image. */
-    static constexpr juce::int64 maxEphemerisBytes = 4 * 1024 * 1024;
     static constexpr juce::uint32 ephemerisUpdateLimitMs = 300000;
     static constexpr juce::uint32 ephemerisQueryLimitMs = 30000;
     static constexpr juce::uint32 writeMessageLimitMs = 600000;
@@ -59,8 +57,6 @@ public:
 
     /** One line of the message file: false when it is to be skipped. */
     static bool parseMessageLine (const juce::String& line, int& messageTemplate, juce::String& message);
-    /** The first entry of a zip archive; false (with `image` empty) for anything else. */
-    static bool unpackEphemeris (const juce::MemoryBlock& archive, juce::MemoryBlock& image);
 
 private:
     /** Posts "writeAttaboy" for the current slot; false when the watch did not take it. */

@@ -260,7 +260,24 @@ void HttpRequest::send()
         }
         const char* unprepared = whole ? prepareAnswer() : nullptr;
         if (whole && unprepared == nullptr)
-            finish (true, 200, CURLE_OK, {});
+        {
+            juce::String refusal;
+            try
+            {
+                refusal = checkBody();
+            }
+            catch (...)
+            {
+                refusal = "the answer could not be checked";
+            }
+            if (refusal.isEmpty())
+                finish (true, 200, CURLE_OK, {});
+            else
+            {
+                LK_LOG (LogError, "file: URL refused: %s\n", refusal.toRawUTF8());
+                finish (false, 404, CURLE_FILE_COULDNT_READ_FILE, refusal);
+            }
+        }
         else
             finish (false, 404, CURLE_FILE_COULDNT_READ_FILE, unprepared != nullptr ? juce::String (unprepared) : "cannot read " + file.getFullPathName());
         return;
@@ -521,6 +538,11 @@ const char* HttpRequest::prepareAnswer() noexcept
         dropPreparedAnswer();
         return "the answer could not be prepared";
     }
+}
+
+juce::String HttpRequest::checkBody()
+{
+    return bodyCheck != nullptr ? bodyCheck->check (responseBody) : juce::String();
 }
 
 void HttpRequest::dropPreparedAnswer() noexcept

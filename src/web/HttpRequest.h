@@ -33,7 +33,11 @@
 //  - The worker prepares the answer before it marks the request done, on its own thread:
 //    the body as text and, when its creator asks (setAnswerForm), parsed as XML or JSON.
 //    The callers, most of them on the message thread, only read what was prepared.
+//  - A creator that needs more of a body (an archive unpacked, a digest) gives the request a
+//    BodyCheck, which the worker runs there too, after a successful transfer; a body that the
+//    check refuses fails the request as a failed download does.
 
+#include "BodyCheck.h"
 #include "BodyLimit.h"
 #include "HttpMethod.h"
 #include "RedirectCheck.h"
@@ -91,6 +95,9 @@ public:
     const BodyLimit& getBodyLimit() const noexcept { return bodyLimit; }
     /** What the worker prepares from the body (AnswerForm::text unless set). */
     void setAnswerForm (AnswerForm wanted) noexcept { answerForm = wanted; }
+    /** Work on the whole body in memory that the worker does before the request is done
+        (BodyCheck.h); the request owns it. */
+    void setBodyCheck (std::unique_ptr<BodyCheck> check) noexcept { bodyCheck = std::move (check); }
 
     /** "file:" URLs are served at once from the data folder; others go to the worker. */
     void send();
@@ -123,6 +130,13 @@ public:
     /** AnswerForm::json: the body parsed as JSON; null when it did not parse. */
     const Json::Value& getResponseJson() const noexcept { return responseJson; }
     bool hasResponseJson() const noexcept { return responseJsonParsed; }
+    /** The check given with setBodyCheck, to read its results after isDone(); null when there
+        is none of that kind. */
+    template <typename Check>
+    Check* getBodyCheck() const noexcept
+    {
+        return dynamic_cast<Check*> (bodyCheck.get());
+    }
     /** Values of every header of that name in the final answer, joined with ", ". */
     juce::String getResponseHeader (const juce::String& name) const;
     /** Every header line received (all answers of a redirect chain), as received. */
@@ -186,6 +200,9 @@ private:
         (memory running out) leaves the answer empty and is answered as its reason (else none). */
     const char* prepareAnswer() noexcept;
     void dropPreparedAnswer() noexcept;
+    /** Worker only, after prepareAnswer() and only for a transfer that succeeded: runs the
+        body check; "" when there is none or it took the body, else its refusal. May throw. */
+    juce::String checkBody();
     /** The log line's text of a body past its limit. */
     juce::String describeOverLimit() const;
     /** Value of a header over the final answer or over the whole chain. */
@@ -231,6 +248,7 @@ private:
     std::unique_ptr<juce::XmlElement> responseXml;
     Json::Value responseJson;
     bool responseJsonParsed = false;
+    std::unique_ptr<BodyCheck> bodyCheck;   // its results written before `done`
     int bytesReceived = 0;
     int bytesExpected = 0;
     juce::CriticalSection lock;

@@ -533,6 +533,17 @@ void HttpThread::completeTransfer (CURL* easy, int resultCode)
             success = false;
             error = unprepared;
         }
+        if (success)
+        {
+            // A body its creator's check refuses fails here, as a failed download does; the
+            // check ran on this thread, not on the caller's.
+            const auto refusal = request->checkBody();
+            if (refusal.isNotEmpty())
+            {
+                success = false;
+                error = refusal;
+            }
+        }
         if (! success && error.isNotEmpty() && ! error.startsWith ("HTTP status"))
         {
             // The path may carry a PIN and the query an access token: only the scheme and host

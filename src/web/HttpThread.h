@@ -36,8 +36,9 @@
 //  - A start the system refuses (no thread to be had: an address-space limit, the thread
 //    count used up) is logged and fails what is queued; from the first start() on, the next
 //    addRequest tries again, whether the worker ended or never got going.
-//  - Each answer is prepared (HttpRequest::prepareAnswer) after its transfer, outside the
-//    queue lock and before the request is marked done; its entry stays queued meanwhile, so
+//  - Each answer is prepared (HttpRequest::prepareAnswer) and its body checked (BodyCheck.h)
+//    after its transfer, outside the queue lock and before the request is marked done; its
+//    entry stays queued meanwhile, so
 //    that a cancelRequest from another thread hands the request to the worker instead of
 //    destroying it under it.
 //

@@ -10,6 +10,8 @@
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceConfigQueries.h"
 #include "models/Kestrow.h"
+#include "models/KestrowEphemerisArchive.h"
+#include "web/HttpRequestHandle.h"
 #include "web/WebServices.h"
 
 #include <functional>
@@ -24,6 +26,71 @@ constexpr int runsOnTheWatch = 4;
 constexpr unsigned int watchStoreBytes = 54000;
 constexpr juce::uint32 patchCrc = 2271560481u;
 constexpr const char* memberPin = "KW-PIN-1";
+/** Where the watch of the scenario asks for its ephemeris (the served document's address). */
+constexpr const char* ephemerisPath = "/lbs/services/ephemeris/download/1/5d0e8a3c-71f2-4b69-a4d8-2c97e1b05f36/KW5F00440311";
+
+juce::uint32 read16 (const juce::uint8* at)
+{
+    return (juce::uint32) at[0] | ((juce::uint32) at[1] << 8);
+}
+
+juce::uint32 read32 (const juce::uint8* at)
+{
+    return read16 (at) | (read16 (at + 2) << 16);
+}
+
+void writeLittleEndian32 (juce::MemoryBlock& bytes, size_t at, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+/** Bytes that do not compress to nothing, beginning as an ephemeris image does. */
+juce::MemoryBlock ephemerisImage (size_t size)
+{
+    juce::MemoryBlock image (size);
+    juce::Random random (4711);
+    random.fillBitsRandomly (image.getData(), size);
+    image.copyFrom ("SGEE", 0, 4);
+    return image;
+}
+
+/** A zip archive, as the toolkit's own writer makes it, whose one entry holds `image`. */
+juce::MemoryBlock zipArchive (const juce::MemoryBlock& image, int compressionLevel = 9)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (image, true), compressionLevel, "sgee.bin", juce::Time (2023, 10, 15, 0, 0));
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
+
+/** Where the directory of a one-entry archive without a comment starts. */
+size_t directoryOffset (const juce::MemoryBlock& archive)
+{
+    return read32 (static_cast<const juce::uint8*> (archive.getData()) + archive.getSize() - 22 + 16);
+}
+
+/** The archive with its directory's one record repeated: `count` entries that all name the
+    same data, so that the archive stays small whatever it claims to hold. */
+juce::MemoryBlock withDirectoryCopies (const juce::MemoryBlock& archive, int count)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (archive.getData());
+    const size_t end = archive.getSize() - 22, directory = directoryOffset (archive);
+    const size_t recordSize = end - directory, records = recordSize * (size_t) count;
+    // Sized once: growing it record by record costs a copy of the whole each time where
+    // the allocator cannot grow it in place.
+    juce::MemoryBlock copied (directory + records + 22);
+    copied.copyFrom (bytes, 0, directory);
+    for (size_t i = 0; i < (size_t) count; ++i)
+        copied.copyFrom (bytes + directory, (int) (directory + i * recordSize), recordSize);
+    juce::MemoryBlock endRecord (bytes + end, 22);
+    const auto entries = (juce::uint32) count | ((juce::uint32) count << 16);   // on this volume, and in all
+    writeLittleEndian32 (endRecord, 8, entries);
+    writeLittleEndian32 (endRecord, 12, (juce::uint32) records);
+    copied.copyFrom (endRecord.getData(), (int) (directory + records), endRecord.getSize());
+    return copied;
+}
 } // namespace
 
 class KestrowTest : public SimulatedDeviceTest
@@ -99,6 +166,17 @@ protected:
             drive ([&] { return watch.uploadWorkoutsProtoThread (outcome.uploaded, outcome.failed, {}, {}); }, waitMs);
         });
         return outcome;
+    }
+
+    /** Has the service answer `path` with these bytes, whatever the request asks. */
+    void serveFile (const char* path, const juce::MemoryBlock& bytes)
+    {
+        auto request = HttpRequestHandle::make (service().httpBase + "/_control/files" + path, HttpMethod::PUT, false);
+        request->setHeader ("Content-Type", "application/zip");
+        request->appendPayload (bytes.getData(), bytes.getSize());
+        request->send();
+        ASSERT_TRUE (waitForDone (*request, waitMs));
+        ASSERT_FALSE (request->hasFailed()) << request->getErrorText();
     }
 
     Json::Value watchRuns() { return service().control ("GET", "/_control/watch-runs"); }
@@ -453,13 +531,125 @@ TEST_F (KestrowTest, EphemerisIsTakenThenNotModifiedAndItsDateWrittenOnlyOnSucce
     EXPECT_FALSE (getBinaryAttribute (*watch, "device.gps.ephemeris.image", image) && ! image.empty());
 }
 
-TEST_F (KestrowTest, EphemerisArchiveMustHoldAnEntry)
+TEST_F (KestrowTest, EphemerisArchivesAreCheckedBeforeAnythingIsInflated)
 {
-    const juce::String notAnArchive ("this is no zip archive");
-    juce::MemoryBlock image;
-    EXPECT_FALSE (KestrowPostSync::unpackEphemeris (juce::MemoryBlock (notAnArchive.toRawUTF8(), (size_t) notAnArchive.length()), image));
-    EXPECT_FALSE (KestrowPostSync::unpackEphemeris ({}, image));
-    EXPECT_EQ (image.getSize(), 0u);
+    const auto image = ephemerisImage (8192);
+    const auto archive = zipArchive (image);
+    auto damaged = archive;
+    {
+        // A byte in the middle of the entry's deflated data.
+        const auto* bytes = static_cast<const juce::uint8*> (archive.getData());
+        const size_t start = 30 + read16 (bytes + 26) + read16 (bytes + 28);
+        damaged[start + read32 (bytes + 18) / 2] ^= 0x5a;
+    }
+    auto understated = archive;
+    // The first directory record says the image has one byte less than its data inflates to.
+    writeLittleEndian32 (understated, directoryOffset (archive) + 24, (juce::uint32) image.getSize() - 1);
+    const juce::String noArchive ("this is no zip archive");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock archive;
+        juce::MemoryBlock image;   // what it unpacks to (empty: refused) ...
+        const char* refusal;       // ... with this reason
+    };
+    const Case cases[] = {
+        { "no archive", juce::MemoryBlock (noArchive.toRawUTF8(), (size_t) noArchive.length()), {}, "is not a zip archive" },
+        { "no bytes", {}, {}, "is not a zip archive" },
+        { "deflated image", archive, image, "" },
+        { "stored image", zipArchive (image, 0), image, "" },
+        { "largest image", zipArchive (juce::MemoryBlock ((size_t) KestrowEphemerisArchive::maxImageBytes, true)),
+          juce::MemoryBlock ((size_t) KestrowEphemerisArchive::maxImageBytes, true), "" },
+        { "image past the largest", zipArchive (juce::MemoryBlock ((size_t) KestrowEphemerisArchive::maxImageBytes + 1, true)), {},
+          "the ephemeris image has 4194305 bytes, more than 4194304" },
+        { "most entries", withDirectoryCopies (archive, KestrowEphemerisArchive::maxEntries), image, "" },
+        { "one entry too many", withDirectoryCopies (archive, KestrowEphemerisArchive::maxEntries + 1), {},
+          "the ephemeris archive holds 17 entries, more than 16" },
+        { "65535 entries", withDirectoryCopies (archive, 65535), {}, "the ephemeris archive holds 65535 entries, more than 16" },
+        { "damaged image", damaged, {}, "does not unpack to the bytes its archive declares" },
+        { "image larger than declared", understated, {}, "does not unpack to the bytes its archive declares" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock unpacked ("left over", 9);
+        const auto refusal = KestrowEphemerisArchive::unpack (c.archive, unpacked);
+        if (c.image.isEmpty())
+            EXPECT_TRUE (refusal.contains (c.refusal)) << refusal;
+        else
+            EXPECT_EQ (refusal, "");
+        EXPECT_TRUE (unpacked == c.image) << unpacked.getSize() << " bytes unpacked";
+    }
+}
+
+TEST_F (KestrowTest, TheWorkerUnpacksTheEphemerisArchiveBeforeTheDownloadIsDone)
+{
+    /** The archive check, noting the thread it ran on. */
+    struct NotingArchive : KestrowEphemerisArchive
+    {
+        juce::String check (const juce::MemoryBlock& body) override
+        {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++runs;
+            return KestrowEphemerisArchive::check (body);
+        }
+        bool onMessageThread = true;
+        int runs = 0;
+    };
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    auto request = HttpRequestHandle::make (service().httpBase + ephemerisPath, HttpMethod::GET, false);
+    request->setBodyLimit (BodyLimits::ephemerisArchive);
+    request->setAnswerForm (AnswerForm::bytes);
+    request->setBodyCheck (std::make_unique<NotingArchive>());
+    request->send();
+    ASSERT_TRUE (waitForDone (*request, waitMs));
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    auto* archive = request->getBodyCheck<NotingArchive>();
+    ASSERT_NE (archive, nullptr);
+    EXPECT_EQ (archive->runs, 1);
+    EXPECT_FALSE (archive->onMessageThread);
+    const auto image = archive->takeImage();
+    ASSERT_EQ (image.getSize(), 8192u);
+    EXPECT_EQ (image.toString().substring (0, 4), "SGEE");
+}
+
+TEST_F (KestrowTest, AnEphemerisArchiveThatHoldsTooMuchFailsAsAFailedDownload)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock archive;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        { "65535 entries", withDirectoryCopies (zipArchive (ephemerisImage (8192)), 65535),
+          "the ephemeris archive holds 65535 entries, more than 16" },
+        { "image past the largest", zipArchive (juce::MemoryBlock ((size_t) KestrowEphemerisArchive::maxImageBytes + 1, true)),
+          "the ephemeris image has 4194305 bytes, more than 4194304" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        service().reset();
+        downloadConfiguration();
+        serveFile (ephemerisPath, c.archive);
+        auto* watch = plugWatch();
+        ASSERT_NE (watch, nullptr);
+        const auto oldDate = watch->getAttributeAsUInteger (Keys::gpsEphemerisDate, 0);
+        const auto mark = logSinceStart().length();
+        ui.states.clear();
+
+        drive ([&] { return watch->getPostSync().updateEphemerisProtoThread(); }, waitMs);
+        const auto log = logSinceStart().substring (mark);
+        EXPECT_TRUE (log.contains (juce::String ("failed: ") + c.refusal)) << log;
+        EXPECT_TRUE (log.contains ("ephemeris download failed")) << log;
+        EXPECT_FALSE (log.contains ("new SGEE expiration")) << "no image went to the watch";
+        EXPECT_FALSE (contains (ui.states, MainWindowState::UpdatingEphemeris));
+        EXPECT_EQ (watch->getAttributeAsUInteger (Keys::gpsEphemerisDate, 0), oldDate);
+        ASSERT_EQ (service().requests ("ephemeris").size(), 1u);
+        ASSERT_TRUE (unplugAndWait());
+    }
 }
 
 TEST_F (KestrowTest, MessageLinesAreParsedAndSkippedByTheirRules)

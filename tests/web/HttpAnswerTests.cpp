@@ -1,10 +1,13 @@
 // What a request takes of an answer: its body's byte limit, checked as the bytes arrive, and
-// the answer that the worker prepares (text, XML, JSON) before the request is done.
+// the answer that the worker prepares (text, XML, JSON) and the body check it runs before the
+// request is done.
 
+#include "DeadlineScale.h"
 #include "WebFixtures.h"
 #include "web/HttpThread.h"
 
 #include <curl/curl.h>
+#include <atomic>
 
 using namespace Linkora;
 using namespace Linkora::Test;
@@ -197,4 +200,153 @@ TEST_F (HttpAnswerTest, AFileUrlPastItsLimitIsRefusedUnread)
         EXPECT_EQ (request->exceededBodyLimit(), limit < 2001) << limit;
         EXPECT_EQ (request->getResponseText().length(), limit < 2001 ? 0 : 2001) << limit;
     }
+}
+
+namespace
+{
+/** A body check that notes where and on what it ran, and refuses with the text it was given. */
+class NotingCheck : public BodyCheck
+{
+public:
+    explicit NotingCheck (juce::String refusalToGive = {}) : refusal (std::move (refusalToGive)) {}
+
+    juce::String check (const juce::MemoryBlock& body) override
+    {
+        ++runs;
+        thread = juce::Thread::getCurrentThreadId();
+        seen = body;
+        return refusal;
+    }
+
+    juce::String refusal;
+    int runs = 0;
+    juce::Thread::ThreadID thread = nullptr;
+    juce::MemoryBlock seen;
+};
+} // namespace
+
+TEST_F (HttpAnswerTest, TheWorkerChecksASuccessfulBodyOnItsOwnThreadAndARefusalFailsTheRequest)
+{
+    struct Case
+    {
+        const char* path;
+        juce::int64 limit;
+        const char* refusal;
+        bool failed;
+        bool checked;   // a failed transfer's body is never checked
+    };
+    const Case cases[] = {
+        { "/hex/414243", 100, "", false, true },
+        { "/hex/414243", 100, "the archive holds too much", true, true },
+        { "/status/404", 1000, "", true, false },
+        { "/status/500", 1000, "never asked", true, false },
+        { "/bytes/2001", 2000, "", true, false },
+    };
+    const auto testThread = juce::Thread::getCurrentThreadId();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.path) + " " + c.refusal);
+        auto& request = *make (c.path, c.limit);
+        request.setAnswerForm (AnswerForm::bytes);
+        request.setBodyCheck (std::make_unique<NotingCheck> (c.refusal));
+        sent (request);
+        EXPECT_EQ (request.hasFailed(), c.failed) << request.getErrorText();
+        const auto* check = request.getBodyCheck<NotingCheck>();
+        ASSERT_NE (check, nullptr);
+        EXPECT_EQ (check->runs, c.checked ? 1 : 0);
+        if (! c.checked)
+            continue;
+        EXPECT_NE (check->thread, testThread) << "checked on the caller's thread";
+        EXPECT_EQ (check->seen.toString(), "ABC");
+        if (c.failed)
+        {
+            EXPECT_EQ (request.getStatus(), 200);
+            EXPECT_EQ (request.getErrorText(), c.refusal);
+        }
+    }
+    EXPECT_EQ (make ("/hex/41", 10)->getBodyCheck<NotingCheck>(), nullptr) << "none was given";
+}
+
+TEST_F (HttpAnswerTest, AFileUrlsBodyIsCheckedAsItIsRead)
+{
+    ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
+    ASSERT_TRUE (dataHome.getDataFolder().getChildFile ("archive.bin").replaceWithText ("ABC"));
+    for (const char* refusal : { "", "not an archive" })
+    {
+        auto request = HttpRequestHandle::make ("file:archive.bin", HttpMethod::GET, false);
+        request->setBodyCheck (std::make_unique<NotingCheck> (refusal));
+        request->send();
+        ASSERT_TRUE (request->isDone());
+        EXPECT_EQ (request->hasFailed(), juce::String (refusal).isNotEmpty()) << refusal;
+        EXPECT_EQ (request->getErrorText(), refusal);
+        EXPECT_EQ (request->getBodyCheck<NotingCheck>()->seen.toString(), "ABC");
+    }
+}
+
+TEST_F (HttpAnswerTest, TheWorkerComputesAFirmwareDigestThatTheCallerOnlyCompares)
+{
+    // SHA-1 of "abc".
+    juce::MemoryBlock digest;
+    digest.loadFromHexString ("a9993e364706816aba3e25717850c26c9cd0d89d");
+    juce::MemoryBlock other (digest);
+    other[19] = (char) (other[19] ^ 1);
+
+    auto& request = *make ("/hex/616263", 100);
+    request.setAnswerForm (AnswerForm::bytes);
+    request.setBodyCheck (std::make_unique<BodySha1>());
+    sent (request);
+    ASSERT_FALSE (request.hasFailed()) << request.getErrorText();
+    const auto* computed = request.getBodyCheck<BodySha1>();
+    ASSERT_NE (computed, nullptr);
+    EXPECT_TRUE (computed->matches (digest));
+    EXPECT_FALSE (computed->matches (other));
+    EXPECT_FALSE (computed->matches (juce::MemoryBlock (digest.getData(), 19))) << "a short digest never matches";
+    EXPECT_FALSE (computed->matches ({})) << "nor does a missing one";
+
+    // A failed download has no digest: nothing matches it.
+    auto& failed = *make ("/status/404", 1000);
+    failed.setBodyCheck (std::make_unique<BodySha1>());
+    sent (failed);
+    EXPECT_FALSE (failed.getBodyCheck<BodySha1>()->matches (digest));
+}
+
+TEST_F (HttpAnswerTest, ARequestReleasedWhileItsBodyIsCheckedGoesWithItsCheckAfterwards)
+{
+    /** What the check and the test share: it outlives both, whichever ends last. */
+    struct Shared
+    {
+        juce::WaitableEvent started, go;
+        std::atomic<bool> destroyed { false };
+    };
+    /** A check that holds the worker until the test lets it go, and says when it is destroyed. */
+    struct HeldCheck : BodyCheck
+    {
+        explicit HeldCheck (std::shared_ptr<Shared> s) : shared (std::move (s)) {}
+        ~HeldCheck() override { shared->destroyed = true; }
+        juce::String check (const juce::MemoryBlock&) override
+        {
+            shared->started.signal();
+            shared->go.wait (-1);
+            return {};
+        }
+        std::shared_ptr<Shared> shared;
+    };
+    auto shared = std::make_shared<Shared>();
+    struct LetGo
+    {
+        Shared& shared;
+        ~LetGo() { shared.go.signal(); }   // also when an assertion ends the test early
+    } letGo { *shared };
+    {
+        auto request = HttpRequestHandle::make (server->httpUrl ("/bytes/100"), HttpMethod::GET, false);
+        request->setBodyCheck (std::make_unique<HeldCheck> (shared));
+        request->send();
+        ASSERT_TRUE (shared->started.wait ((int) (20000 * deadlineScale()))) << "the check never ran";
+        request.reset();   // released while the worker checks it: the worker keeps it until then
+        EXPECT_FALSE (shared->destroyed.load());
+    }
+    shared->go.signal();
+    auto* worker = HttpThread::getInstance();
+    EXPECT_TRUE (waitUntil ([&] { return shared->destroyed.load() && worker->getQueueSize() == 0; }, 20000));
+    EXPECT_FALSE (sent (*make ("/bytes/10", 10)).hasFailed()) << "the worker still serves";
 }

@@ -265,7 +265,11 @@ class Walk:
                 self.wait_for_log("menu opened", mark, timeout=10)
             except AssertionError:
                 continue
-            menu = self.wait_until(self.menu_window, "the menu never showed")
+            # A menu that the toolkit closed as soon as it opened (its program brought forward,
+            # a late release of the button) is opened again too.
+            if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
+                continue
+            menu = self.menu_window()
             try:
                 self.wait_until(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
                                 "the menu's rows were never drawn", timeout=5)

@@ -535,7 +535,11 @@ VornResultType SimDevice::doCommand (const char* command, VornAttributeSet_I* in
         previous = std::move (m_worker);
     }
     if (previous.joinable())
+    {
+        m_waitingForPrevious = true;
         previous.join();  // the previous asynchronous command has made its last report
+        m_waitingForPrevious = false;
+    }
     retain();              // the worker's reference to this device
     std::thread worker ([this, name, answer, input, listener, delayMs, steps, genericSteps, stepMs] {
         const CpuLedgerEntry workerLedger;

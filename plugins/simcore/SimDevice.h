@@ -50,6 +50,11 @@ public:
         called from it. */
     void shutdown();
 
+    /** Whether a command start holds the previous asynchronous command's thread and waits
+        for it to end: from then on that thread is the start's to join, not a shutdown's.
+        Lets a test know that a start has got that far instead of guessing how long it takes. */
+    bool isWaitingForPreviousCommand() const { return m_waitingForPrevious.load(); }
+
     // VornObject_I
     const char* getClassName() const override { return "SimulatedDevice"; }
     VornResultType getInterface (const char* name, void** out) override;
@@ -151,5 +156,7 @@ private:
     std::mutex m_workerLock;  // one asynchronous command start at a time (takes, joins, stores m_worker)
     std::atomic<bool> m_asyncRunning { false };  // until the asynchronous command's last report
     std::atomic<int> m_commandsRunning { 0 };    // isBusy: a command runs or makes its last report
+    // A start has taken the previous command's thread over and is joining it.
+    std::atomic<bool> m_waitingForPrevious { false };
 };
 } // namespace VornSim

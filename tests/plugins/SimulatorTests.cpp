@@ -1065,7 +1065,9 @@ TEST (SimDeviceTest, ShutdownWhileTheNextCommandWaitsForThePreviousOne)
     second.retain();
     std::atomic<int> secondResult { -1 };
     std::thread deviceThread ([&] { secondResult = device->doCommand ("go", nullptr, nullptr, &second); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));  // now waiting for the first command's thread
+    // Wait until the second command has taken the first command's thread over and is joining
+    // it; before that, the shutdown would find the thread still the device's and rightly join it.
+    EXPECT_TRUE (waitUntil ([&] { return simDevice->isWaitingForPreviousCommand(); }));
 
     // The device thread owns the wait for the first command's thread: the shutdown does not
     // join that thread a second time (a double join is undefined and can hang for good).

@@ -579,7 +579,9 @@ TEST_F (KestrowTest, EphemerisArchivesAreCheckedBeforeAnythingIsInflated)
             EXPECT_TRUE (refusal.contains (c.refusal)) << refusal;
         else
             EXPECT_EQ (refusal, "");
-        EXPECT_TRUE (unpacked == c.image) << unpacked.getSize() << " bytes unpacked";
+        // The toolkit compares two empty blocks through a null pointer: sizes first.
+        EXPECT_TRUE (unpacked.getSize() == c.image.getSize() && (c.image.isEmpty() || unpacked == c.image))
+            << unpacked.getSize() << " bytes unpacked";
     }
 }
 

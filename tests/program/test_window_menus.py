@@ -21,8 +21,10 @@ PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 # boxes, every other one from the header): a fault once showed in 6 of 158 dismissals on a busy
 # machine.
 MENU_DISMISSALS = int(os.environ.get("LINKORA_MENU_DISMISSALS") or 20)
-# Where the pointer rests while the screen is read: off every box and menu, on the desktop.
-OFF_THE_BOXES = (4, 760)
+# Where the pointer rests while the screen is read: off every box and menu, on the main window
+# beside them (window coordinates). On the desktop it would take the program's focus away (no
+# window manager: the focus follows the pointer), and the toolkit hides a menu opened then.
+OFF_THE_BOXES = (20, 140)
 
 # What the menu shows while a box is up: About and Restore are off, Report and Quit stay on.
 UNDER_A_BOX = {"About": False, "Report": True, "Restore": False, "Quit": True}
@@ -86,17 +88,6 @@ class WindowMenusWalk(unittest.TestCase):
         self.walk.open_tray_menu()
         self.walk.choose(REPORT)
         return self.wait_for_box(besides=[under])
-
-    def dismiss_with_escape(self, menu):
-        """Escape sent to the menu's own window until it has gone. Typed keys go where the pointer
-        is, and a machine busy far past its cores can close the menu between the pointer's move
-        onto it and the key: the Escape then cancels the box under the pointer."""
-        walk = self.walk
-        for _ in range(3):
-            walk.xdotool("key", "--window", menu, "Escape", check=False)
-            if wait_for_condition(lambda: walk.menu_window() is None, 5.0):
-                return
-        self.fail("the menu stayed open after three Escapes")
 
     def check_menus_under(self, box, name):
         """The menu opens from the tray icon and from the header with the box up, shown as a
@@ -246,14 +237,15 @@ class WindowMenusWalk(unittest.TestCase):
             report = self.open_report_over(under)
             walk.settled(report)
             area = walk.geometry(report)
-            walk.xdotool("mousemove", *OFF_THE_BOXES)
+            walk.move_pointer(walk.main_window(), *OFF_THE_BOXES)
             reference = walk.area_snapshot(area)
             name = "restore" if item == RESTORE else "version"
             walk.picture("dismissals-%s-reference" % name)
             openers = (walk.open_tray_menu, walk.open_header_menu)
             for dismissal in range(MENU_DISMISSALS // 2):
-                self.dismiss_with_escape(openers[dismissal % 2]())
-                walk.xdotool("mousemove", *OFF_THE_BOXES)
+                openers[dismissal % 2]()
+                walk.dismiss_menu()
+                walk.move_pointer(walk.main_window(), *OFF_THE_BOXES)
                 self.assertEqual(walk.boxes(), [under, report],
                                  "after dismissal %d a box went\n%s" % (dismissal, walk.home.log_text()[-3000:]))
                 if not wait_for_condition(lambda: walk.area_snapshot(area) == reference, 5.0):

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -232,6 +233,19 @@ protected:
         ASSERT_TRUE (VornSim::readJsonFile ((fs::path (LINKORA_SCENARIO_DIR) / scenario).string(), document, error)) << error;
         edit (document);
         std::ofstream (simulator / (as.empty() ? scenario : as), std::ios::trunc) << VornSim::writeJson (document);
+    }
+
+    /** Sets the plug-ins' poll interval, which is also how long a file's stamp must hold before
+        the file is read, to `ms` stretched like every deadline of the tests, and answers it. A
+        writer that the machine holds up for longer than the interval between two of its writes
+        is taken to be done: a test whose writer pauses only briefly relies on the interval
+        outlasting what a busy machine does to those pauses (once seen beside 24 busy loops: a
+        300 ms interval outlasted). */
+    static int setSettlingInterval (int ms)
+    {
+        const int stretched = (int) (ms * Linkora::Test::deadlineScale());
+        ::setenv ("LINKORA_SIM_POLL_MS", std::to_string (stretched).c_str(), 1);
+        return stretched;
     }
 
     /** Services the plug-in `rounds` times, 20 ms apart: long enough for a file to settle and
@@ -758,17 +772,17 @@ TEST_F (SimulatorTest, ScenarioWrittenInTwoHalvesAttachesOnceAsOneDevice)
     struct Case
     {
         const char* name;
-        int pauseMs;
+        bool longPause;
         bool sameModificationTime;
     };
     // A file is read once its stamp has held for a poll interval. The append and the setting
     // back of the time are two steps, and the plug-in's own thread may look between them: the
     // interval must outlast that gap on a loaded machine, or the complete file is attached
     // and then, its time put back, taken for a new one. A long pause outlasts the interval.
-    ::setenv ("LINKORA_SIM_POLL_MS", "300", 1);
-    const Case cases[] = { { "short-pause-same-tick", 10, true },
-                           { "long-pause-same-tick", 400, true },
-                           { "long-pause-new-time", 400, false } };
+    const int interval = setSettlingInterval (300);
+    const Case cases[] = { { "short-pause-same-tick", false, true },
+                           { "long-pause-same-tick", true, true },
+                           { "long-pause-new-time", true, false } };
     const std::string text = R"({ "product": "torvane", "serialNumber": "TVHALVES",
                                   "attributes": { "device.firmware.version": "F1.52" } })";
     auto* plugin = openPlugin ("TorvanePlugin.so");
@@ -782,7 +796,8 @@ TEST_F (SimulatorTest, ScenarioWrittenInTwoHalvesAttachesOnceAsOneDevice)
             first << text.substr (0, text.size() / 2);
         }
         const auto firstHalfTime = fs::last_write_time (file);
-        for (int waited = 0; waited < c.pauseMs; waited += 5)
+        const int pauseMs = c.longPause ? interval + 100 : 10;
+        for (int waited = 0; waited < pauseMs; waited += 5)
         {
             plugin->service();
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -815,21 +830,30 @@ TEST_F (SimulatorTest, FileStillBeingWrittenIsNotAttachedUntilItStopsChanging)
 {
     // A complete scenario that the writer goes on appending to (blank lines): read as soon as
     // it parses, it would attach, be removed and attach again as a new device.
-    ::setenv ("LINKORA_SIM_POLL_MS", "300", 1);
+    const int interval = setSettlingInterval (300);
     auto* plugin = openPlugin ("TorvanePlugin.so");
     const fs::path file = simulator / "growing.json";
     std::ofstream (file) << R"({ "product": "torvane", "serialNumber": "TVGROWING" })";
+    // The writer's longest stretch between two writes, for the failure message: one past the
+    // interval is a machine too busy for the interval, not a plug-in that reads too soon.
+    auto lastWrite = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longestStretch {};
     for (int i = 0; i < 10; ++i)
     {
         plugin->service();
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
         std::ofstream (file, std::ios::app) << "\n";
+        const auto now = std::chrono::steady_clock::now();
+        longestStretch = std::max (longestStretch, now - lastWrite);
+        lastWrite = now;
         plugin->service();
     }
     ASSERT_TRUE (waitForEvents (plugin, 1));
     serviceRounds (plugin);
     const auto events = services->events();
-    ASSERT_EQ (events.size(), 1u);
+    ASSERT_EQ (events.size(), 1u) << "the writer's longest stretch between two writes: "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds> (longestStretch).count()
+                                  << " ms, the interval " << interval << " ms";
     EXPECT_EQ (events[0].event, 1);
 }
 

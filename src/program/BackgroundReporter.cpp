@@ -1,6 +1,7 @@
 #include "BackgroundReporter.h"
 
 #include "core/Log.h"
+#include "platform/ThreadStarts.h"
 #include "web/HttpMethod.h"
 
 #include <juce_events/juce_events.h>
@@ -46,8 +47,10 @@ bool BackgroundReporter::startReport (int errorNumber, int subCode, bool backgro
             return false;
         m_record = std::make_unique<ErrorRecord> (ErrorRecord { errorNumber, subCode, background ? 1 : 0 });
     }
-    if (startThread())
+    if (Platform::startThread (*this))
         return true;
+    // Dropped, so that the next fault tries again with a thread of its own.
+    LK_LOG (LogError, "the %s thread could not be started; the fault's report is not sent\n", getThreadName().toRawUTF8());
     const juce::ScopedLock sl (m_lock);
     m_record.reset();
     return false;

@@ -11,6 +11,7 @@
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
 #include "platform/ProgramOutput.h"
+#include "platform/ThreadStarts.h"
 #include "program/BackgroundReporter.h"
 #include "program/LinkoraStatePackager.h"
 #include "web/WebServices.h"
@@ -450,6 +451,19 @@ TEST_F (BackgroundReporterTest, AnEndedReportLeavesRoomForTheNext)
     const auto reports = service().control ("GET", "/_control/error-reports");
     ASSERT_EQ (reports.size(), 2u);
     EXPECT_EQ (reports[1]["metadataJson"]["errorCode"].asString(), "80");
+}
+
+// No thread to be had: the report is not started, and the next fault's report is sent.
+TEST_F (BackgroundReporterTest, AReportWithoutAThreadIsDroppedAndTheNextOneIsSent)
+{
+    BackgroundReporter reporter;
+    Platform::failThreadStarts ("Background reporter", 1);
+    EXPECT_FALSE (reporter.startReport (hardwareFaultErrorNumber, -1, true));
+    EXPECT_FALSE (reporter.isThreadRunning());
+    ASSERT_TRUE (reporter.startReport (hardwareFaultErrorNumber, -1, true));
+    ASSERT_TRUE (received (1));
+    ASSERT_TRUE (waitUntil ([&] { return ! reporter.isThreadRunning(); }, 20000));
+    EXPECT_EQ (service().requests ("error-report-service").size(), 1u);
 }
 
 TEST_F (BackgroundReporterTest, SavedLocallyNothingIsSent)

@@ -5,6 +5,7 @@
 
 #include "ImprintingTestSupport.h"
 #include "devices/AttributeKeys.h"
+#include "platform/ThreadStarts.h"
 #include "ui/screens/imprinting/FirstUseScreen.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,26 @@ TEST_F (FirstUseScreenTest, WithoutADeviceThereIsNothingToShow)
     ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 10000, 5, true));
     EXPECT_EQ (screen.getPreparedItemCount(), 0);
     EXPECT_FALSE (asked.load());
+}
+
+// No thread to be had for the download: the screen is prepared at once with nothing to show,
+// as after a failed download, instead of being held back for ever; the next screen downloads.
+TEST_F (FirstUseScreenTest, WithoutAThreadForTheDownloadTheScreenIsPreparedWithNothingAndTheNextOneDownloads)
+{
+    attachBand ("torvane", 100);
+    writePicture ("fu-0.png", pngOf (juce::Colours::green));
+    Platform::failThreadStarts ("first use screen", 1);
+    {
+        FirstUseScreen screen (nullptr, pictures ({ "fu-0.png" }));
+        EXPECT_TRUE (screen.isPrepared());
+        EXPECT_EQ (screen.getPreparedItemCount(), 0);
+        EXPECT_TRUE (ended.load());
+        EXPECT_FALSE (asked.load());
+    }
+    ended = false;
+    FirstUseScreen screen (nullptr, pictures ({ "fu-0.png" }));
+    ASSERT_TRUE (waitUntil ([&] { return screen.isPrepared(); }, 10000, 5, true));
+    EXPECT_EQ (screen.getPreparedItemCount(), 1);
 }
 
 // The screen goes while its decoded pictures wait for the message thread (which is the one

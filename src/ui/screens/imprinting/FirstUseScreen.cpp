@@ -8,6 +8,7 @@
 #include "devices/AttributeKeys.h"
 #include "devices/Device.h"
 #include "devices/DeviceConfigQueries.h"
+#include "platform/ThreadStarts.h"
 #include "ui/pictures/OutsidePicture.h"
 #include "ui/pictures/PictureDownloadStream.h"
 #include "ui/screens/ScreenHost.h"
@@ -78,7 +79,16 @@ FirstUseScreen::FirstUseScreen (ScreenHost* host, PictureSource source)
 
     setWantsKeyboardFocus (true);
     addKeyListener (this);
-    startThread();
+    // Without a thread there is no download: the screen is prepared at once with nothing to
+    // show, as after a download that failed, instead of being held back for ever.
+    if (! Platform::startThread (*this))
+    {
+        LK_LOG (LogError, "the %s thread could not be started; no first-use pictures are downloaded\n",
+                getThreadName().toRawUTF8());
+        finishDownload();
+        if (m_source.downloadEnded)
+            m_source.downloadEnded();
+    }
 }
 
 FirstUseScreen::~FirstUseScreen()

@@ -6,9 +6,12 @@
 #include "VornMultipleDevicesAlertBox.h"
 
 #include "core/Language.h"
+#include "core/Log.h"
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "WindowBoxes";
+
 std::unique_ptr<Modal> WindowBoxes::makeErrorAlert (Device* device, LinkoraError error)
 {
     return std::unique_ptr<Modal> (showErrorAlert (error, device));
@@ -51,7 +54,11 @@ std::unique_ptr<Modal> WindowBoxes::makeFactoryResetAlert (Device* device, bool 
 
 void WindowBoxes::runReportBox (juce::Component* owner)
 {
+    // Logged like the other boxes, so that a log tells what ended a report box (SEND, Cancel,
+    // Escape) where nothing was sent.
     ErrorReporterBox box (owner, { -1, -1 });
-    box.runModal();
+    LK_LOG (LogInfo, "report box shown\n");
+    const int result = box.runModal();
+    LK_LOG (LogInfo, "report box closed: result %d\n", result);
 }
 } // namespace Linkora

@@ -122,6 +122,9 @@ class ChargerBodyTest(ChargerRun):
         pin = self.service.control.secrets()["pins"][-1]
         self.service.control.confirm_pin(pin, email="puck.runner@example.com")
         walk.wait_for_log("pairing: got 'sensors-paired' trigger", timeout=40)
+        # The about box closes after the trigger, and the confirmation opens after it: a busy
+        # machine found the about box still open, which then went under the walk's click.
+        walk.wait_until(lambda: about not in walk.boxes(), "the about box stayed open after the pairing")
         confirmation = walk.wait_for_box()
         walk.picture("charger-paired", confirmation)
         self.assertFalse(log_lines(self.home, "pairing: marking internet error"))

@@ -14,6 +14,7 @@ Set LINKORA_WALK_PICTURES to a folder to keep every picture measured."""
 
 import os
 import sys
+import time
 import unittest
 
 from calibrationsteps import (NO_NUMBER, NOTHING, RUNS, TOO_FAR, TOO_SHORT, TWO_SENSORS, UNCALIBRATED,
@@ -165,11 +166,26 @@ class TextReadings:
         self.walk, self.read, self.faint = walk, 0, []
 
     def look(self, where):
-        """Reads every text the program shows now; keeps those below their bar."""
+        """Reads every text the program shows now; keeps those below their bar. A text found
+        below it is read once more, a moment later, and kept only if it reads below it again:
+        on a machine busy well past its cores a look has caught a text as it was being painted
+        (a status read at 4.27:1 whose colour reads 7:1), and a faint text reads faint every time."""
         tray = self.walk.tray_window()
         tray_area = self.walk.geometry(tray, gone_ok=True) if tray is not None else None
-        for title, control, ink, reading, bar in self.walk.text_readings():
-            self.read += 1
+        readings = self.walk.text_readings()
+        self.read += len(readings)
+        faint = self.below_their_bar(readings, tray_area)
+        if faint:
+            time.sleep(1.0)
+            again = set(key for key, _ in self.below_their_bar(self.walk.text_readings(), tray_area))
+            faint = [(key, verdict) for key, verdict in faint if key in again]
+        self.faint += [(where,) + verdict for _, verdict in faint]
+        self.walk.picture(where)
+
+    def below_their_bar(self, readings, tray_area):
+        """[(text key, (title, kind, text, colour, bounds, verdict))] of the readings below their bar."""
+        found = []
+        for title, control, ink, reading, bar in readings:
             verdict = "%s, needs %.1f" % (reading, bar)
             if reading.ink_pixels == 0:
                 # Nothing in its place stands out from what is behind it: another client's window
@@ -184,8 +200,10 @@ class TextReadings:
                     continue
             elif reading.ratio >= bar:
                 continue
-            self.faint.append((where, title, control["kind"], control["text"], ink["colour"], ink["bounds"], verdict))
-        self.walk.picture(where)
+            # Matched by place and colour: a running clock's words change between two looks.
+            found.append((self.walk.text_key(title, control, ink, clock=True),
+                          (title, control["kind"], control["text"], ink["colour"], ink["bounds"], verdict)))
+        return found
 
 
 def faint_texts_of_every_screen(language):

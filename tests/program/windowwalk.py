@@ -1002,7 +1002,12 @@ class Walk:
     def open_version_box(self):
         """Opens the version box with a click on the version label of the window's foot and
         returns the box once it shows."""
-        self.click_control(text={"6."}, kind="VornLabelButton")
+        # A click that a busy machine delivers while the window is still busy can be lost: it
+        # is given again, only while no box has opened.
+        for _ in range(3):
+            self.click_control(text={"6."}, kind="VornLabelButton")
+            if wait_for_condition(self.boxes, 10.0):
+                break
         return self.wait_until(self.boxes, "the version box never opened")[0]
 
     def unplug_and_wait(self, scenario, timeout=30.0):

@@ -14,7 +14,6 @@ Set LINKORA_WALK_PICTURES to a folder to keep every picture measured."""
 
 import os
 import sys
-import time
 import unittest
 
 from calibrationsteps import (NO_NUMBER, NOTHING, RUNS, TOO_FAR, TOO_SHORT, TWO_SENSORS, UNCALIBRATED,
@@ -167,7 +166,7 @@ class TextReadings:
 
     def look(self, where):
         """Reads every text the program shows now; keeps those below their bar. A text found
-        below it is read once more, a moment later, and kept only if it reads below it again:
+        below it is read once more, in a look of its own, and kept only if it reads below it again:
         on a machine busy well past its cores a look has caught a text as it was being painted
         (a status read at 4.27:1 whose colour reads 7:1), and a faint text reads faint every time."""
         tray = self.walk.tray_window()
@@ -176,7 +175,6 @@ class TextReadings:
         self.read += len(readings)
         faint = self.below_their_bar(readings, tray_area)
         if faint:
-            time.sleep(1.0)
             again = set(key for key, _ in self.below_their_bar(self.walk.text_readings(), tray_area))
             faint = [(key, verdict) for key, verdict in faint if key in again]
         self.faint += [(where,) + verdict for _, verdict in faint]

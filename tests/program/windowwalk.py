@@ -330,11 +330,17 @@ class Walk:
         well past its cores a first Escape has gone unanswered."""
         menu = self.wait_until(self.menu_window, "no menu is open")
         for _ in range(tries):
+            mark = self.log_mark()
             try:
                 self.key_on(menu, "Escape")
             except subprocess.CalledProcessError:
                 pass  # the menu went meanwhile
             if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+                return
+            # The program logs the menu's end: once it has, the window only has to go, and
+            # another Escape would go to the box under it (it cancelled a prompt so).
+            if "menu closed" in self.home.log_text()[mark:]:
+                self.wait_until(lambda: self.menu_window() is None, "the closed menu's window stayed")
                 return
         raise AssertionError("the menu stayed open after %d Escapes\n%s" % (tries, self.home.log_text()[-2500:]))
 

@@ -1,5 +1,6 @@
 #include "LinkoraTrayComponent.h"
 #include "TrayMenuController.h"
+#include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
 #include "platform/SystemTray.h"
@@ -7,6 +8,8 @@
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "LinkoraTrayComponent";
+
 LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) : m_menuController (menuController)
 {
     // The icon's window takes the component's size, and a tray host that sizes each icon by
@@ -57,6 +60,8 @@ bool LinkoraTrayComponent::takesPressUnderBox (juce::Point<int>, const juce::Mod
 
 void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
 {
+    // A walk on a busy machine tells from this a press the program took from one that never came.
+    LK_LOG (LogDebug, "tray icon pressed (%s)\n", event.mods.isPopupMenu() ? "menu" : "bring back");
     if (event.mods.isPopupMenu())
     {
         m_menuController.showMenu();

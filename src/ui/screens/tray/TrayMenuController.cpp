@@ -86,6 +86,7 @@ void TrayMenuController::showMenu()
     // boxes (a box that the menu opened over then never learns its own end).
     m_menuOpen = true;
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {
+        LK_LOG (LogDebug, "menu closed\n");
         if (instance != nullptr)
             instance->m_menuOpen = false;
         juce::MessageManager::callAsync ([id] {

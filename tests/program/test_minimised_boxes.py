@@ -18,7 +18,7 @@ LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
 PRESSED = "tray icon pressed (bring back)"
 # Whatever a box, the program or its routines log as a box ends or the program goes.
-ENDINGS = re.compile(r"alert closed: |version box closed|escape-hatch cancelled|Sending error report|shutdown")
+ENDINGS = re.compile(r"alert closed: |version box closed|report box closed|escape-hatch cancelled|Sending error report|shutdown")
 
 REQUIRED_OFFER = "AlertBox::firmware-update-required-for-this-software-version? device: %s"
 OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"

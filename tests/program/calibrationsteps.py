@@ -11,7 +11,6 @@ import json
 import re
 
 from programrun import SCENARIOS, plug_in
-from programrun import wait as wait_for_condition
 
 # The side menu's buttons of the calibration and display tabs, by their names.
 CALIBRATE_TAB, DISPLAY_TAB = "MainWindow::calibrate", "MainWindow::customize"
@@ -197,11 +196,8 @@ class CalibrationSteps:
         # The panel turns from the button to the sync result after seven seconds: a click that a
         # busy machine delivers after the turn meets the text and opens nothing. It is given
         # again, on the button found anew, only while no box has opened.
-        for _ in range(3):
-            self.walk.click_control_where(kind="VornStatusButton")
-            if wait_for_condition(lambda: "calibration box places: " in self.home.log_text()[since:]
-                                  or self.walk.boxes(), 10.0):
-                break
+        self.walk.click_until_taken(lambda: self.walk.click_control_where(kind="VornStatusButton"),
+                                    lambda: "calibration box places: " in self.home.log_text()[since:] or self.walk.boxes())
         return self.places("calibration box", since)
 
     def calibrate_in_the_box(self, typed):

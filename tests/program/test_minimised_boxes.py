@@ -10,7 +10,6 @@ import subprocess
 import unittest
 
 from programrun import TIME_FACTOR, assert_orderly_end, log_lines, plug_in, quiet_stretch, stop
-from programrun import wait as wait_for_condition
 from windowwalk import ABOUT, REPORT, RESTORE, Walk
 from xdesktop import FakeDesktop
 
@@ -83,7 +82,9 @@ class MinimisedBoxesWalk(unittest.TestCase):
             self.addCleanup(stop, second)
             self.assertEqual(second.wait(20 * TIME_FACTOR), 0)
         else:
-            self.click_the_tray_icon_until_it_is_taken(mark)
+            # Given again only when the program logged no press of the icon (each one it takes).
+            walk.click_until_taken(lambda: walk.click_in(walk.tray_icon(), 11, 11),
+                                   lambda: PRESSED in walk.home.log_text()[mark:] or BACK in walk.home.log_text()[mark:])
         walk.wait_for_log(BACK, mark)
         walk.wait_until(lambda: walk.main_window() is not None and sorted(walk.boxes()) == sorted(boxes),
                         "the window came back with the boxes %s, not %s" % (walk.boxes(), boxes))
@@ -95,18 +96,6 @@ class MinimisedBoxesWalk(unittest.TestCase):
         walk.picture("%s-%d-back" % (self._testMethodName, self.rounds))
         ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
         self.assertEqual(ended, [], "bringing the window back answered a box")
-
-    def click_the_tray_icon_until_it_is_taken(self, mark):
-        """A left click on the tray icon, given again only when the program never got it: on a
-        machine busy past its cores a click on the tray host's icon has been lost before it
-        reached the program (which logs each press it takes)."""
-        walk = self.walk
-        for _ in range(3):
-            click = walk.log_mark()
-            walk.click_in(walk.tray_icon(), 11, 11)
-            if wait_for_condition(lambda: PRESSED in walk.home.log_text()[click:] or BACK in walk.home.log_text()[mark:],
-                                  10.0):
-                return
 
     def assert_running(self):
         self.assertIsNone(self.walk.process.poll(), "the program ended:\n" + self.walk.home.log_text()[-2000:])

@@ -329,16 +329,17 @@ class Walk:
         one sent after the menu went meets no window and closes nothing else; on a machine busy
         well past its cores a first Escape has gone unanswered."""
         menu = self.wait_until(self.menu_window, "no menu is open")
+        mark = self.log_mark()
         for _ in range(tries):
-            mark = self.log_mark()
             try:
                 self.key_on(menu, "Escape")
             except subprocess.CalledProcessError:
                 pass  # the menu went meanwhile
             if wait_for_condition(lambda: self.menu_window() is None, 5.0):
                 return
-            # The program logs the menu's end: once it has, the window only has to go, and
-            # another Escape would go to the box under it (it cancelled a prompt so).
+            # The program logs the menu's end: once it has (after any Escape so far), the window
+            # only has to go, and another Escape would go to the box under it (it cancelled a
+            # prompt so).
             if "menu closed" in self.home.log_text()[mark:]:
                 self.wait_until(lambda: self.menu_window() is None, "the closed menu's window stayed")
                 return
@@ -1005,15 +1006,22 @@ class Walk:
                             "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
 
+    @staticmethod
+    def click_until_taken(click, taken, tries=3, timeout=10.0):
+        """click(), given again while taken() has not come true within `timeout` (stretched), at
+        most `tries` times: on a machine busy past its cores a click has been lost before the
+        program got it, or met a control that had just turned into another. taken() must tell a
+        click the program got, so that none is given after it. The caller then waits for what
+        the click does, with its own message."""
+        for _ in range(tries):
+            click()
+            if wait_for_condition(taken, timeout):
+                return
+
     def open_version_box(self):
         """Opens the version box with a click on the version label of the window's foot and
         returns the box once it shows."""
-        # A click that a busy machine delivers while the window is still busy can be lost: it
-        # is given again, only while no box has opened.
-        for _ in range(3):
-            self.click_control(text={"6."}, kind="VornLabelButton")
-            if wait_for_condition(self.boxes, 10.0):
-                break
+        self.click_until_taken(lambda: self.click_control(text={"6."}, kind="VornLabelButton"), self.boxes)
         return self.wait_until(self.boxes, "the version box never opened")[0]
 
     def unplug_and_wait(self, scenario, timeout=30.0):

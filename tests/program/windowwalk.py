@@ -324,10 +324,13 @@ class Walk:
         self.key("Return")
         self.wait_until(lambda: self.menu_window() is None, "the menu stayed open after its choice")
 
-    def dismiss_menu(self, tries=3):
-        """Escape on the open menu until it has gone. Escape goes to the menu's own window, so
-        one sent after the menu went meets no window and closes nothing else; on a machine busy
-        well past its cores a first Escape has gone unanswered."""
+    def dismiss_menu(self, tries=2):
+        """Escape on the open menu until it has gone. The key goes to whatever has the keyboard
+        when the program reads it: the menu while it is up, the box under it once it has gone.
+        So another Escape is given only when the first has surely been lost (on a machine busy
+        well past its cores one has gone unanswered), not merely while the program is slow to
+        read it: one given too soon, read after the menu had closed, cancelled the report box
+        under it."""
         menu = self.wait_until(self.menu_window, "no menu is open")
         mark = self.log_mark()
         for _ in range(tries):
@@ -335,11 +338,8 @@ class Walk:
                 self.key_on(menu, "Escape")
             except subprocess.CalledProcessError:
                 pass  # the menu went meanwhile
-            if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+            if wait_for_condition(lambda: self.menu_window() is None, 30.0):
                 return
-            # The program logs the menu's end: once it has (after any Escape so far), the window
-            # only has to go, and another Escape would go to the box under it (it cancelled a
-            # prompt so).
             if "menu closed" in self.home.log_text()[mark:]:
                 self.wait_until(lambda: self.menu_window() is None, "the closed menu's window stayed")
                 return

@@ -69,6 +69,21 @@ def text_contrast(pixel, box, background=None, least_difference=1.15):
     return Reading(value, colour, behind, len(ink))
 
 
+def ink_extent(pixel, box, least_difference=1.15):
+    """(left, top, right, bottom), inclusive, of the pixels in `box` that text_contrast() takes
+    for ink (against each row's ends), or None when there are none: where a text's ink stands."""
+    x0, y0, width, height = box
+    columns, rows = [], []
+    for y in range(y0, y0 + height):
+        row = [pixel(x, y) for x in range(x0, x0 + width)]
+        behind = Counter(row[:3] + row[-3:]).most_common(1)[0][0]
+        inked = [x0 + i for i, c in enumerate(row) if ratio(c, behind) >= least_difference]
+        if inked:
+            columns += (inked[0], inked[-1])
+            rows.append(y)
+    return (min(columns), rows[0], max(columns), rows[-1]) if rows else None
+
+
 def ink_rows(pixel, box, background=None, least_difference=1.5):
     """The rows of `box` that hold ink (pixels standing out from the background by that ratio),
     as (first, last) in picture coordinates, or None when there is none."""

@@ -165,43 +165,50 @@ class TextReadings:
         self.walk, self.read, self.faint = walk, 0, []
 
     def look(self, where):
-        """Reads every text the program shows now; keeps those below their bar. A text found
-        below it is read once more, in a look of its own, and kept only if it reads below it again:
-        on a machine busy well past its cores a look has caught a text as it was being painted
-        (a status read at 4.27:1 whose colour reads 7:1), and a faint text reads faint every time."""
+        """Reads every text the program shows now; keeps those below their bar. A text read
+        below it is read again from a look at the screen that shows its ink where the layout
+        puts it, and kept only if that reading is below the bar too: on a machine busy well past
+        its cores a look has read a status that had just replaced another while the screen still
+        showed the other (a status at 4.27:1 whose colour reads 7:1)."""
         tray = self.walk.tray_window()
         tray_area = self.walk.geometry(tray, gone_ok=True) if tray is not None else None
         readings = self.walk.text_readings()
         self.read += len(readings)
-        faint = self.below_their_bar(readings, tray_area)
-        if faint:
-            again = set(key for key, _ in self.below_their_bar(self.walk.text_readings(), tray_area))
-            faint = [(key, verdict) for key, verdict in faint if key in again]
-        self.faint += [(where,) + verdict for _, verdict in faint]
+        second_look = None
+        for title, control, ink, reading, bar in readings:
+            verdict = self.verdict(ink, reading, bar, tray_area)
+            if verdict is None:
+                continue
+            key = self.walk.text_key(title, control, ink, clock=True)
+            if reading.ink_pixels > 0:
+                again = self.walk.reading_as_shown(key)
+            else:
+                # No ink to place: judged by its colour, it is read once more in a look of its own.
+                if second_look is None:
+                    second_look = {self.walk.text_key(t, c, i, clock=True): r for t, c, i, r, _ in self.walk.text_readings()}
+                again = second_look.get(key)
+            verdict = self.verdict(ink, again, bar, tray_area) if again is not None else None
+            if verdict is not None:
+                self.faint.append((where, title, control["kind"], control["text"], ink["colour"], ink["bounds"], verdict))
         self.walk.picture(where)
 
-    def below_their_bar(self, readings, tray_area):
-        """[(text key, (title, kind, text, colour, bounds, verdict))] of the readings below their bar."""
-        found = []
-        for title, control, ink, reading, bar in readings:
-            verdict = "%s, needs %.1f" % (reading, bar)
-            if reading.ink_pixels == 0:
-                # Nothing in its place stands out from what is behind it: another client's window
-                # (the tray host's) covers it, or the text is painted in about the colour behind
-                # it, the faintest text of all, which its own colour against that background tells.
-                if tray_area is not None and overlaps(ink["bounds"], tray_area):
-                    continue
-                colour = layout_colour(ink["colour"])
-                verdict = "no ink stands out; its colour %s reads %.2f:1 on %s, needs %.1f" % (
-                    colour, ratio(colour, reading.background), reading.background, bar)
-                if ratio(colour, reading.background) >= bar:
-                    continue
-            elif reading.ratio >= bar:
-                continue
-            # Matched by place and colour: a running clock's words change between two looks.
-            found.append((self.walk.text_key(title, control, ink, clock=True),
-                          (title, control["kind"], control["text"], ink["colour"], ink["bounds"], verdict)))
-        return found
+    @staticmethod
+    def verdict(ink, reading, bar, tray_area):
+        """What a reading below its bar says, or None when it reaches its bar."""
+        if reading.ink_pixels == 0:
+            # Nothing in its place stands out from what is behind it: another client's window
+            # (the tray host's) covers it, or the text is painted in about the colour behind
+            # it, the faintest text of all, which its own colour against that background tells.
+            if tray_area is not None and overlaps(ink["bounds"], tray_area):
+                return None
+            colour = layout_colour(ink["colour"])
+            if ratio(colour, reading.background) >= bar:
+                return None
+            return "no ink stands out; its colour %s reads %.2f:1 on %s, needs %.1f" % (
+                colour, ratio(colour, reading.background), reading.background, bar)
+        if reading.ratio >= bar:
+            return None
+        return "%s, needs %.1f" % (reading, bar)
 
 
 def faint_texts_of_every_screen(language):

@@ -125,6 +125,50 @@ class TurningStatus(Walk):
         return [(title, control, ink, screen[control["name"]], None) for title, control, ink in texts]
 
 
+
+class RepaintedLate(Walk):
+    """A window whose status the layout already reports while, for the first `stale_looks` looks
+    at the screen, the pixels still show the text it replaced there: a wider one in a light
+    grey, as a program that paints a moment after a change shows it on a busy machine. Then
+    the screen shows the status in `colour` where the layout puts it."""
+
+    STATUS_INK = [50, 40, 100, 10]
+    REPLACED_INK = [30, 40, 140, 10]
+
+    class Home:
+        @staticmethod
+        def log_text():
+            return ""
+
+    def __init__(self, stale_looks, colour):  # pylint: disable=super-init-not-called
+        self.stale_looks, self.colour, self.home = stale_looks, colour, self.Home()
+
+    def layout(self):
+        return [{"title": "VornNet Linkora", "bounds": [0, 0, 721, 120], "components": [
+            {"kind": "juce::Label", "name": "status", "text": "Do not remove the device.", "enabled": True,
+             "depth": 0, "bounds": [0, 35, 300, 20], "visible": [0, 35, 300, 20],
+             "ink": [{"colour": "FF595959", "bounds": self.STATUS_INK}]}]}]
+
+    def pixels(self, window=None):
+        stale = self.stale_looks > 0
+        self.stale_looks -= 1
+        def pixel(i, j):
+            if stale:  # strokes a pixel wide, three apart, in a grey that reads 2.9:1
+                x, y, w, h = self.REPLACED_INK
+                inked, colour = i % 3 == 1, 140
+            else:
+                x, y, w, h = self.STATUS_INK
+                inked, colour = True, self.colour
+            return (colour,) * 3 if inked and x <= i < x + w and y <= j < y + h else (251, 251, 251)
+        return 300, 100, pixel
+
+    def tray_window(self):
+        return None
+
+    def picture(self, name):
+        pass
+
+
 class TextReadings(unittest.TestCase):
     def test_a_text_is_read_only_as_the_screen_showed_it(self):
         for slow_reads in (0, 1, 3, 12):
@@ -137,6 +181,41 @@ class TextReadings(unittest.TestCase):
     def test_texts_that_never_hold_still_for_a_reading_fail_the_walk(self):
         with self.assertRaisesRegex(AssertionError, "never held still.*status"):
             TurningStatus(slow_reads=100).text_readings()
+
+    def test_a_faint_reading_counts_only_from_a_screen_that_shows_the_text_where_the_layout_puts_it(self):
+        from test_contrast import TextReadings as Readings  # pylint: disable=import-outside-toplevel
+        cases = (
+            # stale looks, the status's own grey, whether the look finds it faint
+            (0, 200, True),   # faint where it stands: found at once
+            (0, 89, False),
+            (6, 89, False),   # the replaced text read (faint) in its place, through two looks
+            (6, 200, True),   # and a status faint in its own place is still found once painted
+        )
+        for stale_looks, colour, faint in cases:
+            with self.subTest(stale_looks=stale_looks, colour=colour):
+                readings = Readings(RepaintedLate(stale_looks, colour))
+                readings.look("status")
+                self.assertEqual(readings.read, 1)
+                self.assertEqual([text for _, _, _, text, _, _, _ in readings.faint],
+                                 ["Do not remove the device."] if faint else [])
+
+    def test_ink_is_in_place_only_where_it_fills_the_reported_bounds(self):
+        bounds = (50, 40, 100, 10)
+        area = (46, 39, 108, 12)
+        cases = (
+            ((50, 40, 100, 10), True),
+            ((51, 41, 98, 8), True),     # anti-aliased edges too faint to count
+            ((30, 40, 140, 10), False),  # a wider text
+            ((70, 40, 40, 10), False),   # a narrower one
+            ((50, 40, 100, 5), False),   # a lower one (no descenders where the layout has them)
+            (None, False),               # nothing painted yet
+        )
+        for ink, in_place in cases:
+            with self.subTest(ink=ink):
+                def pixel(i, j, ink=ink):
+                    inside = ink is not None and ink[0] <= i < ink[0] + ink[2] and ink[1] <= j < ink[1] + ink[3]
+                    return (89, 89, 89) if inside else (251, 251, 251)
+                self.assertEqual(Walk.ink_stands_in_place(pixel, area, bounds), in_place)
 
 
 class TimeLimits(unittest.TestCase):

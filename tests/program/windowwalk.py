@@ -19,7 +19,7 @@ from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, endin
 from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
-from contrast import LARGE_TEXT, NORMAL_TEXT, text_contrast  # noqa: E402
+from contrast import LARGE_TEXT, NORMAL_TEXT, ink_extent, text_contrast  # noqa: E402
 from xdesktop import paint_desktop  # noqa: E402
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
@@ -526,6 +526,49 @@ class Walk:
         """Readings of `texts` [(window title, control, ink)] from one look at the screen."""
         width, height, pixel = self.pixels()
         return [self.text_reading(text, pixel, self.ink_area(text[2], width, height)) for text in texts]
+
+    # How far a text's ink on the screen may stand from where the layout puts it (its glyphs'
+    # outlines): anti-aliased edges fainter than what counts as ink.
+    INK_PLACE_TOLERANCE = 2
+
+    def reading_as_shown(self, key, timeout=10.0):
+        """A reading of the text `key` names (text_key(..., clock=True)) from a look at the screen
+        in which its ink stands where the layout reported before and after that look puts it.
+        The program changes a text at once and paints it a moment later: on a busy machine a
+        look has read, in the place of a status that had just replaced another, the other's
+        pixels. None when the text showed no more while the time lasted."""
+        deadline = deadline_after(timeout)
+        shown_at_all = False
+        while True:
+            before = {self.text_key(title, control, ink, clock=True): (title, control, ink)
+                      for title, control, ink, _ in self.shown_texts(self.layout())}
+            if key in before:
+                shown_at_all = True
+                width, height, pixel = self.pixels()
+                after = set(self.text_key(title, control, ink, clock=True)
+                            for title, control, ink, _ in self.shown_texts(self.layout()))
+                text = before[key]
+                area = self.ink_area(text[2], width, height)
+                if key in after and self.ink_stands_in_place(pixel, area, text[2]["bounds"]):
+                    return text_contrast(pixel, area)
+            if time.monotonic() > deadline:
+                if not shown_at_all:
+                    return None
+                raise AssertionError("the screen never showed %s where the layout put it\n%s"
+                                     % (key, self.home.log_text()[-2500:]))
+            time.sleep(0.2)
+
+    @classmethod
+    def ink_stands_in_place(cls, pixel, area, bounds):
+        """True when the ink in `area` reaches each edge of `bounds` (x, y, width, height) and
+        goes no further, within INK_PLACE_TOLERANCE: another text painted there (the one it
+        replaced, wider or narrower) does not."""
+        extent = ink_extent(pixel, area)
+        if extent is None:
+            return False
+        x, y, w, h = bounds
+        return all(abs(seen - wanted) <= cls.INK_PLACE_TOLERANCE
+                   for seen, wanted in zip(extent, (x, y, x + w - 1, y + h - 1)))
 
     def ink_area(self, ink, screen_width, screen_height):
         """The area read for a text's ink: its bounds, with a margin of what is behind it."""

@@ -28,6 +28,7 @@
 #include "platform/DisplayConnection.h"
 #include "platform/MessageLoopWake.h"
 #include "platform/PrivateFiles.h"
+#include "platform/QueuedEventsWatch.h"
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
@@ -168,7 +169,12 @@ bool LinkoraApp::openWatchedDisplayConnection()
 void LinkoraApp::noteDisplayConnection (bool watched)
 {
     if (watched)
+    {
+        // Events an answer from the server read into Xlib's queue must not wait there for the
+        // next event: a key pressed on a menu did nothing until the mouse moved.
+        Platform::startQueuedEventsWatch();
         return;
+    }
     // The program still runs: a device plugged in is taken up and synced without a window
     // (a start by the device launcher before the desktop is there, say).
     const char* display = std::getenv ("DISPLAY");
@@ -537,6 +543,7 @@ void LinkoraApp::shutdown()
     stopListeningForSecondStarts();
     stopListeningForLayoutRequests();
     Platform::releaseMessageLoopWake();
+    Platform::stopQueuedEventsWatch();
     LK_LOG (LogInfo, "shutdown\n");
     // The session ended under the program: it shut down in order, but not because it was asked to.
     if (Platform::isDisplayConnectionLost())

@@ -1,7 +1,10 @@
 #include "NativeWindowProbe.h"
 
+#include "platform/ToolkitDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace Linkora::Test
 {
@@ -98,5 +101,27 @@ bool nativeWindowIsMapped (const juce::ComponentPeer& peer)
     XWindowAttributes attributes {};
     return connection.display != nullptr && XGetWindowAttributes (connection.display, handleOf (peer), &attributes) != 0
            && attributes.map_state != IsUnmapped;
+}
+
+void sendNativeEscape (const juce::ComponentPeer& peer)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return;
+    XEvent event {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = connection.display;
+    event.xkey.window = handleOf (peer);
+    event.xkey.root = DefaultRootWindow (connection.display);
+    event.xkey.keycode = XKeysymToKeycode (connection.display, XK_Escape);
+    event.xkey.same_screen = True;
+    XSendEvent (connection.display, handleOf (peer), False, KeyPressMask, &event);
+    XSync (connection.display, False);
+}
+
+void awaitAnswerOnToolkitConnection()
+{
+    if (auto* display = Platform::toolkitDisplay())
+        XSync (display, False);
 }
 } // namespace Linkora::Test

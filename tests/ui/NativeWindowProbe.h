@@ -17,4 +17,11 @@ bool nativeWindowHasIcon (const juce::ComponentPeer& peer);
 std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPeer*>& peers);
 /** Whether the window is mapped (on the screen, unless covered). */
 bool nativeWindowIsMapped (const juce::ComponentPeer& peer);
+/** Sends the window an Escape key press, as another client can; returns once the server has
+    passed it on to the toolkit's connection. */
+void sendNativeEscape (const juce::ComponentPeer& peer);
+/** A request on the toolkit's own connection whose answer it waits for, as the toolkit and
+    the program make many on the message thread: the events that come before the answer are
+    read into Xlib's queue on the way. Message thread. */
+void awaitAnswerOnToolkitConnection();
 } // namespace Linkora::Test

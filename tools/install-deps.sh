@@ -13,6 +13,8 @@ packages=(
   gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
   xvfb xauth x11-utils x11-apps xdotool trayer
+  # The real desktops the tray walk runs the program on: window managers, panels and trays.
+  openbox tint2 fluxbox icewm xfwm4 xfce4-panel
   # The walks read what the program puts on the clipboard.
   xclip
   # The X shape extension rounds the window's corners where no compositor runs.

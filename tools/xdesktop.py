@@ -22,6 +22,8 @@ _xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
 _xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
 _xlib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+_xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                   ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -63,6 +65,17 @@ def paint_desktop(display, colour):
         _xlib.XSetWindowBackground(connection, root, (red << 16) | (green << 8) | blue)
         _xlib.XClearWindow(connection, root)
         _xlib.XSync(connection, 0)
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
+def selection_owner(display, selection):
+    """The window that owns the selection named `selection` on `display`, or None."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        return _xlib.XGetSelectionOwner(connection, _xlib.XInternAtom(connection, selection.encode(), 0)) or None
     finally:
         _xlib.XCloseDisplay(connection)
 

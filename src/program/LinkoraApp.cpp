@@ -488,14 +488,11 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     setUserInterface (&m_userInterface);
     // The alert boxes' REPORT sends the user's own report (not a background one).
     setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });
-    auto* tray = TrayMenuController::getInstance();
-    // Without a system tray the icon's window would show nowhere and still cost a window with
-    // its own repaint timer, waking the program a hundred times a second. A tray that appears
-    // later (a panel started after the program) gets no icon until the next start.
-    if (Platform::isSystemTrayPresent())
-        tray->createTrayIcon();
-    else
-        LK_LOG (LogInfo, "no system tray: the tray icon is not shown\n");
+    // The icon waits for a tray host when the desktop has none yet (a panel that starts with
+    // the program at a login), and docks in each one that takes the tray later.
+    if (! Platform::isSystemTrayPresent())
+        LK_LOG (LogInfo, "no system tray: the tray icon waits for one\n");
+    TrayMenuController::getInstance()->createTrayIcon();
     window->getFrame().getDrawerButton().setEnabled (false);
     window->getBodyHost().enter();
     window->bringToFront();

@@ -295,6 +295,63 @@ TEST (ModalBox, BoxesTakenOffTheScreenAndBackStillWaitForTheirAnswer)
     lower.exitModalState (0);
 }
 
+// While the window is away, a box that opens over the boxes taken off the screen, or one of
+// them that ends, leaves the others off it: the toolkit maps each box it brings forward as the
+// boxes change, which put a box alone on the desktop (and then off it again at the next restack)
+// while its window was away. Every map is heard, however brief.
+TEST (ModalBox, ABoxOpeningOrEndingWhileTheBoxesAreAwayMapsNoOtherBox)
+{
+    for (const bool opens : { true, false })
+    {
+        SCOPED_TRACE (opens ? "a box opens and ends over them" : "the upper one ends");
+        PlainBox lower ("", "CANCEL", "RESTORE", nullptr, false), upper ("", "CANCEL", "SEND", nullptr, false);
+        for (auto* box : { &lower, &upper })
+        {
+            box->setVisible (true);
+            box->enterModalState (false);
+        }
+        const auto mapped = [] (const ModalBox& box, bool state) {
+            return waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()) == state; }, 15000, 20, true);
+        };
+        ASSERT_TRUE (mapped (lower, true) && mapped (upper, true));
+        ModalStacking::setOpenBoxesOnScreen (false);
+        ASSERT_TRUE (mapped (lower, false) && mapped (upper, false));
+
+        std::vector<const juce::ComponentPeer*> away { lower.getPeer(), upper.getPeer() };
+        for (const auto* box : { &lower, &upper })
+            for (const auto* companion : box->getCompanionWindows())
+                away.push_back (companion->getPeer());
+        MapWatch watch (away);
+        if (opens)
+        {
+            PlainBox third ("", "CANCEL", "OK", nullptr, false);
+            third.setVisible (true);
+            third.toFront (true);
+            third.enterModalState (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            third.exitModalState (0);
+            third.setVisible (false);
+        }
+        else
+        {
+            upper.exitModalState (0);
+            upper.setVisible (false);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (watch.mappedSinceLastAsked().empty()) << "a box taken off the screen was mapped meanwhile";
+        EXPECT_TRUE (lower.isCurrentlyModal (false));
+
+        ModalStacking::setOpenBoxesOnScreen (true);
+        EXPECT_TRUE (mapped (lower, true));
+        if (opens)
+        {
+            EXPECT_TRUE (mapped (upper, true));
+            upper.exitModalState (0);
+        }
+        lower.exitModalState (0);
+    }
+}
+
 TEST (ImageModalBox, TakesTheImageSizeAndWatchesTheDeviceList)
 {
     juce::Image image (juce::Image::RGB, 500, 300, true);

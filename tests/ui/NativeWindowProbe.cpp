@@ -124,4 +124,38 @@ void awaitAnswerOnToolkitConnection()
     if (auto* display = Platform::toolkitDisplay())
         XSync (display, False);
 }
+
+struct MapWatch::Connection : Test::Connection
+{
+};
+
+MapWatch::MapWatch (const std::vector<const juce::ComponentPeer*>& peers) : m_connection (std::make_unique<Connection>())
+{
+    if (m_connection->display == nullptr)
+        return;
+    for (const auto* peer : peers)
+        if (peer != nullptr)
+            XSelectInput (m_connection->display, handleOf (*peer), StructureNotifyMask);
+    XSync (m_connection->display, False);
+}
+
+MapWatch::~MapWatch() = default;
+
+std::vector<void*> MapWatch::mappedSinceLastAsked()
+{
+    std::vector<void*> mapped;
+    if (m_connection->display == nullptr)
+        return mapped;
+    // The toolkit's requests so far reach the server before the events are read.
+    awaitAnswerOnToolkitConnection();
+    XSync (m_connection->display, False);
+    while (XPending (m_connection->display) > 0)
+    {
+        XEvent event {};
+        XNextEvent (m_connection->display, &event);
+        if (event.type == MapNotify)
+            mapped.push_back (reinterpret_cast<void*> ((juce::pointer_sized_uint) event.xmap.window));
+    }
+    return mapped;
+}
 } // namespace Linkora::Test

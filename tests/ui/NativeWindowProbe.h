@@ -4,6 +4,7 @@
 // that Xlib's macros stay out of the tests that use it).
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 #include <vector>
 
 namespace Linkora::Test
@@ -24,4 +25,19 @@ void sendNativeEscape (const juce::ComponentPeer& peer);
     the program make many on the message thread: the events that come before the answer are
     read into Xlib's queue on the way. Message thread. */
 void awaitAnswerOnToolkitConnection();
+
+/** Hears every map of the windows given, however brief, from the moment it is made: a window
+    mapped and unmapped again between two looks at its state is still heard. */
+class MapWatch
+{
+public:
+    explicit MapWatch (const std::vector<const juce::ComponentPeer*>& peers);
+    ~MapWatch();
+    /** The windows mapped since the watch was made (or last asked), as their native handles. */
+    std::vector<void*> mappedSinceLastAsked();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+};
 } // namespace Linkora::Test

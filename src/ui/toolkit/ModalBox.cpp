@@ -23,9 +23,17 @@ bool Modal::canModalEventBeSentToComponent (const juce::Component* target)
     return reachable->takesPressUnderBox (position, mouse.getCurrentModifiers());
 }
 
+Modal::~Modal() { ModalStacking::forgetWindowsOf (*this); }
+
 void Modal::broughtToFront()
 {
     ModalStacking::restackSoon();
+}
+
+void Modal::minimisationStateChanged (bool isNowMinimised)
+{
+    if (isNowMinimised)
+        ModalStacking::boxMinimised (*this);
 }
 
 ModalBox::ModalBox (const juce::String& leftText, const juce::String& middleText, const juce::String& rightText,

@@ -12,6 +12,9 @@ namespace Linkora
 class Modal : public juce::Component
 {
 public:
+    /** Lets go of the box's windows held off the screen. */
+    ~Modal() override;
+
     /** Shows the component, waits until it is answered and returns the answer. Message thread. */
     virtual int runModal() = 0;
 
@@ -29,6 +32,10 @@ public:
 
     /** The windows of the box's own that go with it (its shadow), stacked right over it. */
     virtual std::vector<juce::Component*> getCompanionWindows() const { return {}; }
+
+    /** Iconified by the window manager: the whole window is minimised instead, and the box
+        waits off the screen for its answer (the toolkit would end a box it sees iconified). */
+    void minimisationStateChanged (bool isNowMinimised) override;
 };
 
 /**

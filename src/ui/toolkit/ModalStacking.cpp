@@ -1,16 +1,32 @@
 #include "ModalStacking.h"
 #include "ModalBox.h"
+#include "core/Log.h"
+#include "platform/HeldWindows.h"
+#include "platform/IconifyWatch.h"
 #include "platform/WindowStacking.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
+#include <memory>
 
 namespace Linkora
 {
+static constexpr const char* kLogSource = "ModalStacking";
+
 namespace
 {
 bool restackAsked = false;
+std::function<void()> minimiseHandler;
+
+/** A box window taken off the screen, with the native window it had then (kept to let go of it
+    once the component is gone). */
+struct HeldWindow
+{
+    juce::Component::SafePointer<juce::Component> window;
+    void* handle = nullptr;
+};
 /** The box windows taken off the screen with the main window, until they are put back. */
-std::vector<juce::Component::SafePointer<juce::Component>> windowsOffScreen;
+std::vector<HeldWindow> windowsOffScreen;
 
 void addWindowOf (std::vector<void*>& order, const juce::Component& component)
 {
@@ -34,6 +50,61 @@ void forEachOpenWindow (Visit&& visit)
             visit (*component);
         }
 }
+
+/** The open box whose native window this is; null when none is. */
+juce::Component* openBoxWithWindow (void* handle)
+{
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* component = modals.getModalComponent (i))
+            if (auto* peer = component->getPeer(); peer != nullptr && peer->getNativeHandle() == handle)
+                return component;
+    return nullptr;
+}
+
+/** Hears the window manager iconify an open box, which the toolkit notices only later. It
+    lives while boxes are open (its connection goes with the last of them, long before the
+    toolkit's event loop ends). */
+std::unique_ptr<Platform::IconifyWatch> openBoxesWatch;
+
+Platform::IconifyWatch& iconifyWatch()
+{
+    if (openBoxesWatch == nullptr)
+        openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* window) {
+            if (auto* box = openBoxWithWindow (window))
+                ModalStacking::boxMinimised (*box);
+        });
+    return *openBoxesWatch;
+}
+
+/** Takes one window off the screen, once. */
+void holdOffScreen (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! window.isVisible())
+        return;
+    for (const auto& held : windowsOffScreen)
+        if (held.window == &window && held.handle == peer->getNativeHandle())
+            return;
+    Platform::holdOffScreen (peer->getNativeHandle());
+    windowsOffScreen.push_back ({ &window, peer->getNativeHandle() });
+}
+
+/** Lets go of the windows whose component has gone or changed its native window, and of
+    `leaving`'s own. */
+void forgetGoneWindows (const juce::Component* leaving)
+{
+    windowsOffScreen.erase (std::remove_if (windowsOffScreen.begin(), windowsOffScreen.end(),
+                                            [leaving] (const HeldWindow& held) {
+                                                auto* peer = held.window != nullptr ? held.window->getPeer() : nullptr;
+                                                const bool gone = held.window == nullptr || held.window == leaving
+                                                                  || peer == nullptr || peer->getNativeHandle() != held.handle;
+                                                if (gone)
+                                                    Platform::forgetHeldWindow (held.handle);
+                                                return gone;
+                                            }),
+                            windowsOffScreen.end());
+}
 } // namespace
 
 void ModalStacking::restackSoon()
@@ -51,15 +122,13 @@ void ModalStacking::restackSoon()
 void ModalStacking::restack()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // The toolkit maps a window again as it brings the boxes forward (its "put this one
-    // behind that one" does): the boxes taken off the screen go off it again.
-    for (auto& window : windowsOffScreen)
-        if (window != nullptr)
-            if (auto* peer = window->getPeer())
-                peer->setVisible (false);
     std::vector<void*> topFirst;
     forEachOpenWindow ([&topFirst] (juce::Component& window) { addWindowOf (topFirst, window); });
     Platform::stackWindows (topFirst);
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* component = modals.getModalComponent (i); component != nullptr && component->getPeer() != nullptr)
+            iconifyWatch().watch (component->getPeer()->getNativeHandle());
     // What the restack uncovers is drawn again whole, after it: the server's word of the
     // uncovered part is not to be relied on, and a box left showing the one beneath it while
     // it takes the keys would have the user answer a box they cannot see.
@@ -69,23 +138,56 @@ void ModalStacking::restack()
 void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    forgetGoneWindows (nullptr);
     if (! onScreen)
     {
-        forEachOpenWindow ([] (juce::Component& window) {
-            if (auto* peer = window.getPeer(); peer != nullptr && window.isVisible())
-            {
-                peer->setVisible (false);
-                windowsOffScreen.emplace_back (&window);
-            }
-        });
+        forEachOpenWindow ([] (juce::Component& window) { holdOffScreen (window); });
         return;
     }
-    // Back as they were: a box that has been hidden or closed meanwhile stays off the screen.
-    for (auto& window : windowsOffScreen)
-        if (window != nullptr && window->isVisible())
-            if (auto* peer = window->getPeer())
-                peer->setVisible (true);
+    // Back as they were: a box that has been hidden meanwhile stays off the screen.
+    for (auto& held : windowsOffScreen)
+    {
+        if (! held.window->isVisible())
+        {
+            Platform::forgetHeldWindow (held.handle);
+            continue;
+        }
+        const auto* peer = held.window->getPeer();
+        Platform::showHeldWindow (held.handle, (peer->getStyleFlags() & juce::ComponentPeer::windowAppearsOnTaskbar) == 0,
+                                  held.window->isAlwaysOnTop());
+    }
     windowsOffScreen.clear();
     restack();
+}
+
+void ModalStacking::boxMinimised (juce::Component& box)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Both the toolkit and the watch may tell of the same iconify.
+    if (auto* peer = box.getPeer(); peer == nullptr || Platform::isHeldOffScreen (peer->getNativeHandle()))
+        return;
+    LK_LOG (LogInfo, "a box was minimised by the window manager: the window goes with it\n");
+    holdOffScreen (box);
+    if (const auto* modal = dynamic_cast<const Modal*> (&box))
+        for (auto* companion : modal->getCompanionWindows())
+            if (companion != nullptr)
+                holdOffScreen (*companion);
+    // Later, not from inside the toolkit's handling of the box's window.
+    juce::MessageManager::callAsync ([] {
+        if (minimiseHandler)
+            minimiseHandler();
+    });
+}
+
+void ModalStacking::setMinimiseHandler (std::function<void()> handler) { minimiseHandler = std::move (handler); }
+
+void ModalStacking::forgetWindowsOf (const juce::Component& box)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    forgetGoneWindows (&box);
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    const int open = modals.getNumModalComponents();
+    if (open == 0 || (open == 1 && modals.getModalComponent (0) == &box))
+        openBoxesWatch.reset();
 }
 } // namespace Linkora

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <functional>
+
+namespace juce
+{
+class Component;
+}
+
 namespace Linkora
 {
 /**
@@ -25,8 +32,20 @@ public:
         back and stacks the boxes again. Only the native windows go: the toolkit ends a modal
         loop with result 0 as soon as its component stops showing, and a box that the user has
         not answered must still be waiting when its window comes back. Until they are put back,
-        a restack keeps them off the screen (the toolkit maps a window as it brings boxes
-        forward); a box opened meanwhile shows as usual. */
+        the toolkit cannot map them (it would as it brings boxes forward, when a box opens or
+        ends meanwhile); a box opened meanwhile shows as usual. */
     static void setOpenBoxesOnScreen (bool onScreen);
+
+    /** The window manager iconified a box by itself (its task-bar entry, its own iconify):
+        that is a minimise of the whole window, never an answer. The box leaves the screen at
+        once and the minimise handler puts the rest away. */
+    static void boxMinimised (juce::Component& box);
+
+    /** What minimises the window the boxes belong to (the main window sets it). */
+    static void setMinimiseHandler (std::function<void()> handler);
+
+    /** A box is going: the windows held off the screen for it, and for any window gone
+        already, are let go. */
+    static void forgetWindowsOf (const juce::Component& box);
 };
 } // namespace Linkora

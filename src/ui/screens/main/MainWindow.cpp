@@ -9,6 +9,7 @@
 #include "WindowFrame.h"
 #include "WindowStateMachine.h"
 
+#include "platform/IconifyWatch.h"
 #include "platform/WindowShape.h"
 
 #include "core/Language.h"
@@ -96,12 +97,24 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     m_sitReps = std::make_unique<SitRepRouter> (*this, *m_imprinting, *m_bodyHost, *m_states);
     m_commands = std::make_unique<WindowCommands> (*this, *m_frame, *m_bodyHost, *m_boxes);
     TrayMenuController::getInstance()->setListener (this);
+    TrayMenuController::getInstance()->setTrayHostLostHandler ([this] { trayHostLost(); });
+    // The toolkit looks at the window's state only when the window is next moved, resized or
+    // deactivated, and a window manager may minimise the window while a box has the keys.
+    m_iconifyWatch = std::make_unique<Platform::IconifyWatch> ([this] (void*) {
+        minimisationStateChanged (true);
+    });
+    // A box iconified by the window manager minimises the window and all its boxes.
+    ModalStacking::setMinimiseHandler ([this] {
+        if (auto* peer = getPeer(); peer != nullptr && ! peer->isMinimised())
+            peer->setMinimised (true);
+    });
 
     // Without a compositor the corners cannot be see-through: the window is opaque, of the
     // screen's own visual, and its shape cuts the corners.
     setOpaque (! Platform::canBlendWindows());
     m_frame->layoutFooter (*getTheme());
     m_frame->placeOnDesktop();
+    watchForMinimise();
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
@@ -120,7 +133,11 @@ MainWindow::~MainWindow()
     m_bodyHost->tearDown();
     // The pieces go in the reverse order of their making; the frame's widgets last but one.
     if (auto* tray = TrayMenuController::getInstance(); tray != nullptr)
+    {
         tray->setListener (nullptr);
+        tray->setTrayHostLostHandler (nullptr);
+    }
+    ModalStacking::setMinimiseHandler (nullptr);
     m_commands.reset();
     m_sitReps.reset();
     m_states.reset();
@@ -187,15 +204,28 @@ void MainWindow::activeWindowStatusChanged()
 
 void MainWindow::hideLaterWhenMinimised()
 {
-    // Later, not from inside the native window's own event. Only with a tray icon, which
-    // brings the window back: without one, the task bar entry that goes with the native
-    // window is the user's only way back.
+    // Later, not from inside the native window's own event. Only while the tray icon is on the
+    // screen, where a click on it brings the window back: without it, the task bar entry that
+    // goes with the native window is the user's only way back.
     juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)] {
-        if (window == nullptr || ! TrayMenuController::getInstance()->hasTrayIcon())
+        if (window == nullptr || ! window->isOnDesktop())
             return;
-        if (auto* peer = window->getPeer(); peer != nullptr && peer->isMinimised())
-            window->hide();
+        auto* peer = window->getPeer();
+        if (peer == nullptr || ! peer->isMinimised())
+            return;
+        if (! TrayMenuController::getInstance()->isTrayIconOnScreen())
+        {
+            LK_LOG (LogInfo, "the tray icon is not on the screen: the minimised window stays in the task bar\n");
+            return;
+        }
+        window->hide();
     });
+}
+
+void MainWindow::watchForMinimise()
+{
+    if (auto* peer = getPeer())
+        m_iconifyWatch->watch (peer->getNativeHandle());
 }
 
 void MainWindow::hide()
@@ -205,6 +235,19 @@ void MainWindow::hide()
     LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
     ModalStacking::setOpenBoxesOnScreen (false);
     removeFromDesktop();
+}
+
+void MainWindow::trayHostLost()
+{
+    // The icon that would bring the window back went with its host: the window comes back to
+    // the task bar, minimised as the user left it, with its boxes.
+    if (isOnDesktop())
+        return;
+    LK_LOG (LogInfo, "the main window returns to the task bar: its tray icon went away\n");
+    m_frame->putOnDesktop();
+    watchForMinimise();
+    if (auto* peer = getPeer())
+        peer->setMinimised (true);
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -223,6 +266,7 @@ void MainWindow::bringToFront()
     {
         LK_LOG (LogInfo, "the main window returns to the desktop\n");
         m_frame->putOnDesktop();
+        watchForMinimise();
         // The window's keys work again at once, as after the start.
         grabKeyboardFocus();
     }

@@ -15,6 +15,10 @@
 
 namespace Linkora
 {
+namespace Platform
+{
+class IconifyWatch;
+}
 class BodyComponent;
 class BodyHost;
 class ImprintingHost;
@@ -199,6 +203,9 @@ private:
     void buttonClicked (juce::Button* button) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void hideLaterWhenMinimised();
+    void trayHostLost();
+    /** Watches the window's native window, anew each time it is put on the desktop. */
+    void watchForMinimise();
 
     // The window's concerns, each in its own piece (handed out above). Declared in the order
     // they are built: each may use those before it.
@@ -212,6 +219,8 @@ private:
     std::unique_ptr<SitRepRouter> m_sitReps;
     std::unique_ptr<WindowCommands> m_commands;
     bool m_webPageOpened = false;
+    /** Hears the window manager minimise the window the moment it does. */
+    std::unique_ptr<Platform::IconifyWatch> m_iconifyWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

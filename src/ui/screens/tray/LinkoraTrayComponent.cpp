@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
-#include "platform/SystemTray.h"
 #include "ui/screens/ScreenHost.h"
 
 namespace Linkora
@@ -12,43 +11,63 @@ static constexpr const char* kLogSource = "LinkoraTrayComponent";
 
 LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) : m_menuController (menuController)
 {
-    // The icon's window takes the component's size, and a tray host that sizes each icon by
-    // what it asks for would otherwise give it one pixel.
+    // The toolkit's tray component makes itself a top-level window as it is constructed, and
+    // would keep that window for a later call of the same style.
+    removeFromDesktop();
     setSize (iconSize, iconSize);
     if (hasResource ("icon_32x32_png"))
     {
-        const juce::Image icon = getResourceImage ("icon_32x32_png");
-        // The window exists, with its minimum size, before the icon asks a tray host to dock it.
-        addToDesktop (0);
-        Platform::setTrayIconMinimumSize (getWindowHandle(), iconSize, iconSize);
-        setIconImage (icon, icon);
-        startTimer (remeasureDelayMs);
+        m_icon = getResourceImage ("icon_32x32_png");
+        Platform::TrayIconDock::Listener& listener = *this;
+        m_dock = std::make_unique<Platform::TrayIconDock> (listener, iconSize, iconSize, applicationName);
+        if (m_dock->isOpen())
+        {
+            // Inside the dock's window: mapping this window shows nothing until a host maps
+            // the dock's.
+            addToDesktop (0, m_dock->getNativeWindow());
+            setVisible (true);
+        }
+        else
+        {
+            LK_LOG (LogError, "the tray icon has no window: the program runs without one\n");
+        }
     }
     setIconTooltip (applicationName);
 }
 
-void LinkoraTrayComponent::timerCallback()
+LinkoraTrayComponent::~LinkoraTrayComponent()
 {
-    // A few looks shortly after docking, then the timer stops so the icon never wakes an idle
-    // program.
-    if (Platform::isTrayIconSmallerThan (getWindowHandle(), iconSize, iconSize))
-        askToBeMeasured();
-    if (++m_sizeChecks >= maxSizeChecks)
-        stopTimer();
+    // The icon's window lives inside the dock's and must go first.
+    removeFromDesktop();
+    m_dock.reset();
 }
 
-void LinkoraTrayComponent::askToBeMeasured()
+void LinkoraTrayComponent::paint (juce::Graphics& g)
 {
-    // The toolkit maps the icon's window as soon as it asks to be docked, before the tray host
-    // has taken it in, and a host that sizes an icon by the minimum it asks for then gives it
-    // one pixel. Shown again inside the host, with its minimum in the size hints, the icon is
-    // measured afresh. A few tries only, in case a host insists on a size of its own.
-    if (m_remeasureRequests >= maxRemeasureRequests || ! isOnDesktop())
+    g.drawImage (m_icon, getLocalBounds().toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+}
+
+bool LinkoraTrayComponent::isOnScreen() const { return m_dock != nullptr && m_dock->isIconOnScreen(); }
+
+void LinkoraTrayComponent::trayIconResized (int width, int height)
+{
+    const auto scale = getDesktopScaleFactor();
+    setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+}
+
+void LinkoraTrayComponent::trayHostChanged (bool docked)
+{
+    if (docked)
+    {
+        LK_LOG (LogInfo, "the tray icon asks the tray host to dock it\n");
         return;
-    ++m_remeasureRequests;
-    setVisible (false);
-    Platform::setTrayIconMinimumSize (getWindowHandle(), iconSize, iconSize);
-    setVisible (true);
+    }
+    LK_LOG (LogInfo, "the tray host went away: the tray icon waits for the next one\n");
+    // Later, not from inside the dock's reading of its events.
+    juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
+        if (icon != nullptr)
+            icon->m_menuController.trayHostLost();
+    });
 }
 
 bool LinkoraTrayComponent::takesPressUnderBox (juce::Point<int>, const juce::ModifierKeys& buttons) const

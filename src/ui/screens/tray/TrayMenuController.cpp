@@ -102,6 +102,16 @@ void TrayMenuController::createTrayIcon()
         m_trayIcon = std::make_unique<LinkoraTrayComponent> (*this);
 }
 
+bool TrayMenuController::isTrayIconOnScreen() const { return m_trayIcon != nullptr && m_trayIcon->isOnScreen(); }
+
+void TrayMenuController::setTrayHostLostHandler (std::function<void()> handler) { m_hostLost = std::move (handler); }
+
+void TrayMenuController::trayHostLost()
+{
+    if (m_hostLost)
+        m_hostLost();
+}
+
 void TrayMenuController::deleteTrayIcon()
 {
     m_trayIcon.reset();

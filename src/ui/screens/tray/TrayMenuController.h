@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 namespace Linkora
@@ -57,8 +58,14 @@ public:
     void createTrayIcon();
     /** Deletes the tray icon (shutdown, before the controller). */
     void deleteTrayIcon();
-    /** Whether the icon exists: a click on it is a way back to a window that left the desktop. */
-    bool hasTrayIcon() const { return m_trayIcon != nullptr; }
+    /** Whether the icon is on the screen now, inside a tray host: only then is a click on it a
+        way back to a window that left the desktop. Asks the display server. */
+    bool isTrayIconOnScreen() const;
+    /** What to do when the tray host that showed the icon goes away (the main window puts
+        itself back where the user can reach it). */
+    void setTrayHostLostHandler (std::function<void()> handler);
+    /** The icon's tray host went away (the icon calls this). */
+    void trayHostLost();
 
 private:
     TrayMenuController();
@@ -68,6 +75,7 @@ private:
     bool m_enabled[4] = { false, true, false, true };
     AppMenuListener* m_listener = nullptr;
     std::unique_ptr<LinkoraTrayComponent> m_trayIcon;
+    std::function<void()> m_hostLost;
     std::unique_ptr<TrayIconMenuLookAndFeel> m_menuLook;
     /** A menu is open: presses that reach the icon or the header meanwhile open no second one. */
     bool m_menuOpen = false;

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace Linkora::Platform
+{
+/**
+    Keeps some of the program's top-level windows off the screen while the toolkit goes on
+    using them: the modal boxes of a window that the user put away. The toolkit maps a box's
+    window again whenever it brings the open boxes forward (a box opening or ending over it),
+    which would put a box alone on the desktop while its window is away; a held window is
+    never mapped by the toolkit until it is shown again here. Message thread.
+*/
+
+/** Takes the window off the screen (withdrawn, as the window manager is told) and keeps the
+    toolkit from mapping it. A window that the window manager had iconified is withdrawn too,
+    and reads as withdrawn at once: the toolkit ends a box whose window reads as iconified. */
+void holdOffScreen (void* nativeWindow);
+
+/** Puts a held window back on the screen with the window-manager state it was made with
+    (kept off the task bar, kept above), which a window manager drops when a window is
+    withdrawn. Nothing for a window that is not held. */
+void showHeldWindow (void* nativeWindow, bool skipsTaskbar, bool staysAbove);
+
+/** Whether the window is held off the screen. */
+bool isHeldOffScreen (void* nativeWindow);
+
+/** Lets go of a window without showing it (it is about to be destroyed). */
+void forgetHeldWindow (void* nativeWindow);
+} // namespace Linkora::Platform

@@ -1,0 +1,51 @@
+// The X headers come with JUCE's own view of the connection; they stay inside this file.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "IconifyWatch.h"
+#include "EventConnection.h"
+
+namespace Linkora::Platform
+{
+IconifyWatch::IconifyWatch (std::function<void (void*)> onIconified)
+    : m_onIconified (std::move (onIconified)),
+      m_events (std::make_unique<EventConnection> ([this] (const ::XEvent& event) {
+          if (event.type == PropertyNotify && event.xproperty.atom == m_stateAtom && event.xproperty.state == PropertyNewValue)
+              windowStateChanged (event.xproperty.window);
+      }))
+{
+    if (auto* display = m_events->display())
+        m_stateAtom = ::XInternAtom (display, "WM_STATE", False);
+}
+
+IconifyWatch::~IconifyWatch() = default;
+
+void IconifyWatch::watch (void* nativeWindow)
+{
+    auto* display = m_events->display();
+    if (display == nullptr || nativeWindow == nullptr)
+        return;
+    // A window gone meanwhile only makes an error that the toolkit's handler passes over.
+    ::XSelectInput (display, (::Window) (juce::pointer_sized_uint) nativeWindow, PropertyChangeMask);
+    ::XFlush (display);
+}
+
+void IconifyWatch::windowStateChanged (unsigned long window)
+{
+    auto* display = m_events->display();
+    if (display == nullptr)
+        return;
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (::XGetWindowProperty (display, window, m_stateAtom, 0, 2, False, m_stateAtom, &type, &format, &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count > 0)
+        iconic = reinterpret_cast<const long*> (data)[0] == IconicState;
+    if (data != nullptr)
+        ::XFree (data);
+    if (iconic)
+        m_onIconified ((void*) (juce::pointer_sized_uint) window);
+}
+} // namespace Linkora::Platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+namespace Linkora::Platform
+{
+/**
+    The window that a desktop's tray host embeds as the program's tray icon, docked the way
+    those hosts expect (the freedesktop system-tray and XEmbed conventions): the window says
+    it wants to be shown (the XEmbed "mapped" flag) before it asks the host to dock it, and
+    only the host ever maps it, inside its own window. It is never mapped as a top-level
+    window: a window manager would take it for an ordinary window, and a host that waits for
+    the flag would show nothing.
+
+    The dock owns a connection of its own to the display, so that it hears the host's
+    announcements on the root window, the host's end and what the host does with the window,
+    as they come and with no polling: nothing wakes the program while nothing changes. A host
+    that starts after the program, or restarts, gets the icon again; a window given back by a
+    host that went away is taken off the screen at once.
+
+    The icon itself is drawn by a toolkit window attached inside `getNativeWindow()`, which
+    must be removed before the dock goes (the window's children go with it). Message thread.
+*/
+class TrayIconDock
+{
+public:
+    /** What the dock tells its owner, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The host gave the icon's window this size, in the display's pixels. */
+        virtual void trayIconResized (int width, int height) = 0;
+        /** A host docked the icon (`true`), or the host that held it went away (`false`). */
+        virtual void trayHostChanged (bool docked) = 0;
+    };
+
+    /** Opens the dock's connection and window (`width` x `height`, asked of the host as its
+        smallest size, named `name` for the desktop) and asks the screen's tray host, if there
+        is one, to dock it. Without a display the dock is closed and shows nothing. */
+    TrayIconDock (Listener& listener, int width, int height, const char* name);
+    ~TrayIconDock();
+
+    /** Whether the dock has its connection and window. */
+    bool isOpen() const;
+
+    /** The window to attach the icon's toolkit window to; null when closed. */
+    void* getNativeWindow() const;
+
+    /** Whether a tray host owns the screen's tray now. */
+    bool hasHost() const;
+
+    /** Whether the icon is really on the screen now: embedded in a host, viewable, and at
+        least partly inside the screen (a host may keep an icon in a holder far off it). Asks
+        the display server, so it is as true as the moment it is asked. */
+    bool isIconOnScreen() const;
+
+private:
+    class Connection;
+    std::unique_ptr<Connection> m_connection;
+};
+} // namespace Linkora::Platform

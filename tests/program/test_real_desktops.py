@@ -1,0 +1,239 @@
+"""The tray icon and the boxes on the desktops that users run, installed from Debian: on each,
+the program starts after the desktop, as at a login. The icon must be viewable inside the
+desktop's tray host; a minimise and a left click on the icon bring the window back where it was;
+a right click on the icon opens the menu; a box waits through a minimise and comes back with the
+window, never in the task bar on its own. Where a desktop cannot show the icon, the minimised
+window must stay in the task bar instead (the program says why), never be stranded."""
+
+import os
+import re
+import unittest
+
+from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_programs, net_wm_state, parent_of,
+                      placement, root_of, tray_owner, wm_state)
+from programrun import quiet_stretch
+from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk
+
+LEFT = "the main window leaves the desktop"
+BACK = "the main window returns to the desktop"
+PRESSED = "tray icon pressed (bring back)"
+KEPT = "the tray icon is not on the screen: the minimised window stays in the task bar"
+VERSION_SHOWN = "version box shown"
+# Whatever a box logs as it ends, and the program's end.
+ENDINGS = re.compile(r"alert closed: |version box closed|report box closed|shutdown")
+# Pictures of each desktop with the program's icon, where this names a folder.
+PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
+
+
+class RealDesktopWalk(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        missing = missing_programs()
+        if missing:
+            raise AssertionError("not installed (tools/install-deps.sh installs them): " + ", ".join(missing))
+
+    def start_on(self, name):
+        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES)
+        self.desktop = Desktop(name, walk.display, walk.home.root)
+        self.addCleanup(self.desktop.close)
+        walk.start_program()
+        self.walk = walk
+        self.window = walk.wait_until(walk.main_window, "the main window never showed")
+        walk.settled(self.window)
+        return walk
+
+    # --- the icon ------------------------------------------------------------------------------
+
+    def icon_windows(self):
+        """The program's small windows of its class, viewable or not (the icon's)."""
+        found = self.walk.xdotool("search", "--class", TITLE, check=False).split()
+        return [w for w in map(int, found) if (placement(self.walk.display, w) or (False, 0, 0, 0, 0))[3] <= 40]
+
+    def icon_in_host(self):
+        """The icon's window where it shows inside the tray host: viewable, on the screen, and
+        inside a window of the tray host's own; None while there is none."""
+        display = self.walk.display
+        host = tray_owner(display)
+        for window in self.icon_windows():
+            place = placement(display, window)
+            if place is None or not place[0] or host is None or not inside_client_of(display, window, host):
+                continue
+            _, x, y, width, height = place
+            if x + width > 0 and y + height > 0 and x < 1024 and y < 768:
+                return window
+        return None
+
+    def where_the_icon_is(self):
+        """What became of the icon's windows, for a failure's message."""
+        display = self.walk.display
+        root = root_of(display)
+        return ["%#x: %s, parent %s, at %s" % (w, "viewable" if (placement(display, w) or [False])[0] else "unmapped",
+                                                "root" if parent_of(display, w) == root else "%#x" % (parent_of(display, w) or 0),
+                                                (placement(display, w) or (0, "?"))[1:])
+                for w in self.icon_windows()] or ["no window of the icon"]
+
+    def wait_for_icon(self):
+        walk = self.walk
+        try:
+            return walk.wait_until(self.icon_in_host, "no icon in the tray host", timeout=30)
+        except AssertionError:
+            raise AssertionError("%s: the tray icon is not shown in the tray host: %s"
+                                 % (self.desktop.name, "; ".join(self.where_the_icon_is())))
+
+    def click_icon(self, icon, button=1):
+        _, x, y, width, height = placement(self.walk.display, icon)
+        self.walk.click_at(x + width // 2, y + height // 2, button)
+
+    # --- the window ----------------------------------------------------------------------------
+
+    def minimise(self, window):
+        """Minimises a window as the task bar or the window's menu does: through the window manager."""
+        self.walk.xdotool("windowminimize", window)
+
+    def bring_back_with_the_icon(self, icon, mark):
+        walk = self.walk
+        walk.click_until_taken(lambda: self.click_icon(icon),
+                               lambda: PRESSED in walk.home.log_text()[mark:] or BACK in walk.home.log_text()[mark:])
+        walk.wait_for_log(BACK, mark)
+        return walk.wait_until(walk.main_window, "the window did not come back")
+
+    def assert_nothing_ended(self, mark, what):
+        ended = [line for line in self.walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
+        self.assertEqual(ended, [], "%s: %s answered a box or ended the program" % (self.desktop.name, what))
+        self.assertIsNone(self.walk.process.poll(), "the program ended")
+
+    def assert_no_box_in_task_bar(self, boxes):
+        for box in boxes:
+            states = net_wm_state(self.walk.display, box)
+            if box in client_list(self.walk.display):
+                self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states,
+                              "%s: the box %#x stands in the task bar as a window of its own" % (self.desktop.name, box))
+
+    # --- the walk ------------------------------------------------------------------------------
+
+    def walk_desktop(self, name):
+        walk = self.start_on(name)
+        window, place = self.window, walk.geometry(self.window)
+        icon = self.wait_for_icon()
+        walk.picture("%s-icon" % name)
+
+        if not self.desktop.has_window_manager:
+            # Nothing minimises here; the icon's click and menu must still work.
+            self.open_and_dismiss_menu(icon)
+            return
+
+        # A minimise puts the window away in the tray; the icon brings it back where it was.
+        mark = walk.log_mark()
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")
+        window = self.bring_back_with_the_icon(icon, mark)
+        walk.settled(window)
+        self.assertEqual(walk.geometry(window)[:2], place[:2], "%s: the window came back elsewhere" % name)
+
+        self.open_and_dismiss_menu(icon)
+
+        # A box waits through a minimise of the window, and comes back with it, not in the task bar.
+        box = self.open_version_box_from_the_tray(icon)
+        mark = walk.log_mark()
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None, "the box stayed on the screen")
+        quiet_stretch(1.0)
+        self.assert_nothing_ended(mark, "a minimise")
+        window = self.bring_back_with_the_icon(icon, mark)
+        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
+        walk.settled(box)
+        self.assert_no_box_in_task_bar([box])
+
+        # The window manager's iconify of the box itself minimises the whole window; it answers nothing.
+        # (A window manager ignores the iconify of a window it has not taken up again yet.)
+        walk.wait_until(lambda: wm_state(walk.display, box) == "Normal", "the window manager never took the box up again")
+        mark = walk.log_mark()
+        self.minimise(box)
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
+                        "the window and its box did not go together")
+        quiet_stretch(1.0)
+        self.assert_nothing_ended(mark, "iconifying the box")
+        self.bring_back_with_the_icon(icon, mark)
+        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
+        walk.settled(box)
+        self.assert_no_box_in_task_bar([box])
+        walk.picture("%s-box-back" % name)
+        walk.close_box(box)
+        walk.wait_for_log("version box closed", mark)
+
+    def open_and_dismiss_menu(self, icon):
+        walk = self.walk
+        mark = walk.log_mark()
+        self.click_icon(icon, button=3)
+        walk.wait_for_log("menu opened", mark)
+        walk.wait_until(walk.menu_window, "%s: the menu never showed" % self.desktop.name)
+        walk.dismiss_menu()
+
+    def open_version_box_from_the_tray(self, icon):
+        walk = self.walk
+        mark = walk.log_mark()
+        self.click_icon(icon, button=3)
+        walk.wait_for_log("menu opened", mark)
+        walk.choose(ABOUT)
+        walk.wait_for_log(VERSION_SHOWN, mark)
+        box = walk.wait_until(walk.boxes, "the version box never showed")[0]
+        walk.settled(box)
+        return box
+
+    # --- a tray host that comes later or comes back -----------------------------------------------
+
+    def test_a_tray_host_that_comes_later_or_comes_back_gets_the_icon_and_its_loss_strands_nothing(self):
+        # The panel starts after the program, as at a login where both start together.
+        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES)
+        self.desktop = Desktop("openbox+tint2", walk.display, walk.home.root, tray_later=True)
+        self.addCleanup(self.desktop.close)
+        walk.start_program()
+        self.walk = walk
+        walk.wait_for_log("no system tray")
+        self.desktop.start_tray_host()
+        self.wait_for_icon()
+        window = walk.wait_until(walk.main_window, "the main window never showed")
+
+        # Put away in the tray, the window comes back to the task bar, minimised, when the
+        # tray host goes.
+        mark = walk.log_mark()
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        self.desktop.end_tray_host()
+        walk.wait_for_log("the main window returns to the task bar", mark)
+        window = walk.wait_until(lambda: [w for w in walk.windows(visible=False) if walk.width_of(w) == MAIN_WINDOW_WIDTH],
+                                 "the window never came back to the task bar")[0]
+        walk.wait_until(lambda: window in client_list(walk.display), "the window is not in the task bar")
+        walk.wait_until(lambda: wm_state(walk.display, window) == "Iconic", "the window is not minimised in the task bar")
+        # Without the icon a minimise keeps the window in the task bar.
+        walk.xdotool("windowactivate", window, check=False)
+        walk.wait_until(walk.main_window, "the window did not come back from the task bar")
+        mark = walk.log_mark()
+        self.minimise(walk.main_window())
+        walk.wait_for_log(KEPT, mark)
+        self.assertNotIn(LEFT, walk.home.log_text()[mark:])
+
+        # The panel back, the icon is docked again and brings the window back.
+        self.desktop.start_tray_host()
+        icon = self.wait_for_icon()
+        walk.xdotool("windowactivate", window, check=False)
+        walk.wait_until(walk.main_window, "the window did not come back from the task bar")
+        mark = walk.log_mark()
+        self.minimise(walk.main_window())
+        walk.wait_for_log(LEFT, mark)
+        self.bring_back_with_the_icon(icon, mark)
+
+
+def _desktop_test(name):
+    return lambda self: self.walk_desktop(name)
+
+
+for _name in DESKTOPS:
+    setattr(RealDesktopWalk, "test_" + re.sub(r"\W", "_", _name), _desktop_test(_name))
+
+
+if __name__ == "__main__":
+    unittest.main()

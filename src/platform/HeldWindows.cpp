@@ -12,18 +12,54 @@ namespace Linkora::Platform
 {
 namespace
 {
-std::vector<::Window> held;
+std::vector<::Window> held, guarded;
+std::function<void (void*)> iconifiedMapHandler;
 juce::X11Symbols::XMapWindow toolkitMap = nullptr;
 
 ::Window windowOf (void* handle) { return (::Window) (juce::pointer_sized_uint) handle; }
 
-bool isHeld (::Window window) { return std::find (held.begin(), held.end(), window) != held.end(); }
+bool contains (const std::vector<::Window>& windows, ::Window window)
+{
+    return std::find (windows.begin(), windows.end(), window) != windows.end();
+}
 
-/** The toolkit's every map of a window goes through here once a window has been held. */
+bool isHeld (::Window window) { return contains (held, window); }
+
+void remove (std::vector<::Window>& windows, ::Window window)
+{
+    windows.erase (std::remove (windows.begin(), windows.end(), window), windows.end());
+}
+
+bool isIconic (::Display* display, ::Window window)
+{
+    const ::Atom wmState = ::XInternAtom (display, "WM_STATE", False);
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (::XGetWindowProperty (display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count > 0)
+        iconic = reinterpret_cast<const long*> (data)[0] == IconicState;
+    if (data != nullptr)
+        ::XFree (data);
+    return iconic;
+}
+
+/** The toolkit's every map of a window goes through here once a window has been held or guarded. */
 void mapUnlessHeld (::Display* display, ::Window window)
 {
-    if (! isHeld (window))
-        toolkitMap (display, window);
+    if (isHeld (window))
+        return;
+    if (contains (guarded, window) && isIconic (display, window))
+    {
+        juce::MessageManager::callAsync ([window] {
+            if (iconifiedMapHandler)
+                iconifiedMapHandler ((void*) (juce::pointer_sized_uint) window);
+        });
+        return;
+    }
+    toolkitMap (display, window);
 }
 
 void filterToolkitMaps()
@@ -66,7 +102,7 @@ void showHeldWindow (void* nativeWindow, bool skipsTaskbar, bool staysAbove)
     const auto window = windowOf (nativeWindow);
     if (display == nullptr || ! isHeld (window))
         return;
-    held.erase (std::remove (held.begin(), held.end(), window), held.end());
+    remove (held, window);
     juce::XWindowSystemUtilities::ScopedXLock xLock;
     const ::Atom netState = ::XInternAtom (display, "_NET_WM_STATE", False);
     std::vector<::Atom> states;
@@ -82,8 +118,18 @@ void showHeldWindow (void* nativeWindow, bool skipsTaskbar, bool staysAbove)
 
 bool isHeldOffScreen (void* nativeWindow) { return isHeld (windowOf (nativeWindow)); }
 
-void forgetHeldWindow (void* nativeWindow)
+void forgetHeldWindow (void* nativeWindow) { remove (held, windowOf (nativeWindow)); }
+
+void guardIconifiedWindow (void* nativeWindow)
 {
-    held.erase (std::remove (held.begin(), held.end(), windowOf (nativeWindow)), held.end());
+    const auto window = windowOf (nativeWindow);
+    if (toolkitDisplay() == nullptr || window == 0 || contains (guarded, window))
+        return;
+    filterToolkitMaps();
+    guarded.push_back (window);
 }
+
+void unguardWindow (void* nativeWindow) { remove (guarded, windowOf (nativeWindow)); }
+
+void setIconifiedMapHandler (std::function<void (void*)> handler) { iconifiedMapHandler = std::move (handler); }
 } // namespace Linkora::Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace Linkora::Platform
 {
 /**
@@ -25,4 +27,16 @@ bool isHeldOffScreen (void* nativeWindow);
 
 /** Lets go of a window without showing it (it is about to be destroyed). */
 void forgetHeldWindow (void* nativeWindow);
+
+/** A window that the toolkit must not take out of the iconified state: it maps the open boxes
+    whenever the window they block gains the focus, which is what a window manager does as it
+    iconifies a box, and a map of an iconified window asks to show it again. Such a map is
+    refused, and `setIconifiedMapHandler`'s handler hears of it from the message loop. */
+void guardIconifiedWindow (void* nativeWindow);
+
+/** The window is going; it is guarded no more. */
+void unguardWindow (void* nativeWindow);
+
+/** Who hears of a refused map of an iconified guarded window (its native handle). */
+void setIconifiedMapHandler (std::function<void (void*)> handler);
 } // namespace Linkora::Platform

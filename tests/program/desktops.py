@@ -201,4 +201,5 @@ class Desktop:
         if self.bus is not None:
             self.bus.terminate()
             self.bus.wait()
+            self.bus.stdout.close()
             self.bus = None

@@ -67,14 +67,23 @@ juce::Component* openBoxWithWindow (void* handle)
     toolkit's event loop ends). */
 std::unique_ptr<Platform::IconifyWatch> openBoxesWatch;
 
-Platform::IconifyWatch& iconifyWatch()
+void openBoxIconified (void* window)
+{
+    if (auto* box = openBoxWithWindow (window))
+        ModalStacking::boxMinimised (*box);
+}
+
+/** Watches an open box for the window manager's iconify, which either the watch or the
+    toolkit's attempt to show the box again brings to light first. */
+void watchForIconify (void* window)
 {
     if (openBoxesWatch == nullptr)
-        openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* window) {
-            if (auto* box = openBoxWithWindow (window))
-                ModalStacking::boxMinimised (*box);
-        });
-    return *openBoxesWatch;
+    {
+        openBoxesWatch = std::make_unique<Platform::IconifyWatch> (&openBoxIconified);
+        Platform::setIconifiedMapHandler (&openBoxIconified);
+    }
+    openBoxesWatch->watch (window);
+    Platform::guardIconifiedWindow (window);
 }
 
 /** Takes one window off the screen, once. */
@@ -128,7 +137,7 @@ void ModalStacking::restack()
     auto& modals = *juce::ModalComponentManager::getInstance();
     for (int i = 0; i < modals.getNumModalComponents(); ++i)
         if (auto* component = modals.getModalComponent (i); component != nullptr && component->getPeer() != nullptr)
-            iconifyWatch().watch (component->getPeer()->getNativeHandle());
+            watchForIconify (component->getPeer()->getNativeHandle());
     // What the restack uncovers is drawn again whole, after it: the server's word of the
     // uncovered part is not to be relied on, and a box left showing the one beneath it while
     // it takes the keys would have the user answer a box they cannot see.
@@ -185,6 +194,8 @@ void ModalStacking::forgetWindowsOf (const juce::Component& box)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     forgetGoneWindows (&box);
+    if (auto* peer = box.getPeer())
+        Platform::unguardWindow (peer->getNativeHandle());
     auto& modals = *juce::ModalComponentManager::getInstance();
     const int open = modals.getNumModalComponents();
     if (open == 0 || (open == 1 && modals.getModalComponent (0) == &box))

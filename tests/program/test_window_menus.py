@@ -1,9 +1,9 @@
 """The program's menu and the window's own buttons where the other walks do not go, walked with
 the mouse and keyboard on an X server with a real tray host: the menu from the tray icon and
 the header while a box is up (the restore prompt waiting for a device, the version box, an
-alert), its Report and Quit items, the late release of the press that opened it, Ctrl+Q, the
-waiting window's caption and its web-site and help buttons, and the version box's firmware
-line with the watch's GPS patch.
+alert), its Report and Quit items, the late release of the press that opened it, its Restore
+after a device was taken up, Ctrl+Q, the waiting window's caption and its web-site and
+help buttons, and the version box's firmware line with the watch's GPS patch.
 
 Pictures of the steps are saved when LINKORA_WALK_PICTURES names a folder."""
 
@@ -309,6 +309,24 @@ class WindowMenusWalk(unittest.TestCase):
                 self.assertEqual(walk.menu_window(), menu, "%s: the menu closed" % case)
                 walk.dismiss_menu()
                 self.assertEqual(walk.boxes(), [], case)
+
+    def test_restore_is_shown_off_once_a_device_was_taken_up_and_unplugged(self):
+        """Restore is offered while the program waits for its first device. Once a band has been
+        taken up the program no longer answers it, so after the band is unplugged and the window
+        waits again the menu shows Restore off, from the tray icon and from the header."""
+        walk = self.start()
+        self.assertTrue(walk.menu_items_enabled(walk.open_tray_menu("restore-before-a-device"))["Restore"])
+        walk.dismiss_menu()
+        mark = walk.log_mark()
+        plug_in(walk.home, "torvane-healthy")
+        walk.wait_for_pass_end(mark)
+        walk.unplug_and_wait("torvane-healthy")
+        for opener, place in ((walk.open_tray_menu, "tray"), (walk.open_header_menu, "header")):
+            with self.subTest(menu=place):
+                shown = walk.menu_items_enabled(opener("restore-after-unplug-%s-menu" % place))
+                self.assertFalse(shown["Restore"], shown)
+                self.assertTrue(shown["About"], shown)
+                walk.dismiss_menu()
 
     def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):
         walk = self.start()

@@ -1,7 +1,8 @@
 """The program's menu and the window's own buttons where the other walks do not go, walked with
 the mouse and keyboard on an X server with a real tray host: the menu from the tray icon and
 the header while a box is up (the restore prompt waiting for a device, the version box, an
-alert), its Report and Quit items, Ctrl+Q, the waiting window's caption and its web-site and
+alert), its Report and Quit items, the late release of the press that opened it, its Restore
+after a device was taken up, Ctrl+Q, the waiting window's caption and its web-site and
 help buttons, and the version box's firmware line with the watch's GPS patch.
 
 Pictures of the steps are saved when LINKORA_WALK_PICTURES names a folder."""
@@ -9,12 +10,13 @@ Pictures of the steps are saved when LINKORA_WALK_PICTURES names a folder."""
 import os
 import subprocess
 import sys
+import time
 import unittest
 import urllib.parse
 
 from programrun import assert_orderly_end, log_lines, plug_in, unplug
 from programrun import wait as wait_for_condition
-from windowwalk import ABOUT, QUIT, REPORT, RESTORE, Walk
+from windowwalk import ABOUT, HEADER_SPOT, MENU_ITEMS, QUIT, REPORT, RESTORE, Walk
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 # How many menus are opened and dismissed over the stacked boxes in all (half over each pair of
@@ -25,6 +27,10 @@ MENU_DISMISSALS = int(os.environ.get("LINKORA_MENU_DISMISSALS") or 20)
 # beside them (window coordinates). On the desktop it would take the program's focus away (no
 # window manager: the focus follows the pointer), and the toolkit hides a menu opened then.
 OFF_THE_BOXES = (20, 140)
+
+# How late the release of the press that opened a menu comes: far past the toolkit's own
+# allowance for it (a quarter second), as a busy machine delivered it.
+LATE_RELEASE_S = 1.0
 
 # What the menu shows while a box is up: About and Restore are off, Report and Quit stay on.
 UNDER_A_BOX = {"About": False, "Report": True, "Restore": False, "Quit": True}
@@ -263,6 +269,64 @@ class WindowMenusWalk(unittest.TestCase):
             walk.wait_until(lambda: walk.boxes() == [under], "the report box stayed open")
             walk.close_box(under, "right" if item == ABOUT else "second")
             walk.wait_until(lambda: not walk.boxes(), "a box stayed open")
+
+    def test_the_release_of_the_press_that_opened_the_menu_chooses_only_an_item_moved_onto(self):
+        """The right button pressed on the tray icon or the header opens the menu and comes up a
+        second later. Let go where it was pressed, it chooses nothing and the menu stays open
+        (it once chose About, the row under the pointer); moved onto Report first, it chooses
+        Report."""
+        walk = self.start()
+        openers = (("tray", walk.tray_icon, (11, 11)), ("header", walk.main_window, HEADER_SPOT))
+        for place, window, spot in openers:
+            for moved_onto in (None, REPORT):
+                case = "%s menu, released %s" % (place, "on " + MENU_ITEMS[moved_onto] if moved_onto is not None
+                                                  else "where pressed")
+                mark = walk.log_mark()
+                menu = walk.press_open_menu(window(), *spot)
+                if moved_onto is not None:
+                    walk.point_at(menu, moved_onto)
+                    walk.wait_until(lambda: walk.is_highlighted(menu, moved_onto),
+                                    "%s: the row under the held button never showed highlighted" % case)
+                time.sleep(LATE_RELEASE_S)  # the late release itself, not a wait for the program
+                walk.xdotool("mouseup", 3)
+                if moved_onto is not None:
+                    walk.wait_for_log("menu item %d chosen" % (moved_onto + 1), mark)
+                    walk.wait_for_log("report box shown", mark)
+                    walk.key_on(self.wait_for_box(), "Escape")
+                    walk.wait_for_log("report box closed", mark)
+                    walk.wait_until(lambda: not walk.boxes(), "%s: the report box stayed open" % case)
+                    continue
+                # The program read the release before a later move of the pointer: a row that
+                # the move highlights in a menu still open shows that the release chose nothing.
+                walk.point_at(menu, ABOUT)
+                walk.wait_until(lambda: walk.menu_window() != menu or walk.is_highlighted(menu, ABOUT),
+                                "%s: the menu never answered the pointer" % case)
+                if walk.menu_window() != menu:
+                    # The choice is logged just after the menu goes: its line says what was chosen.
+                    wait_for_condition(lambda: "menu item" in walk.home.log_text()[mark:], 5.0)
+                chosen = [line for line in walk.home.log_text()[mark:].splitlines() if "menu item" in line]
+                self.assertEqual(chosen, [], "%s: the release chose an item" % case)
+                self.assertEqual(walk.menu_window(), menu, "%s: the menu closed" % case)
+                walk.dismiss_menu()
+                self.assertEqual(walk.boxes(), [], case)
+
+    def test_restore_is_shown_off_once_a_device_was_taken_up_and_unplugged(self):
+        """Restore is offered while the program waits for its first device. Once a band has been
+        taken up the program no longer answers it, so after the band is unplugged and the window
+        waits again the menu shows Restore off, from the tray icon and from the header."""
+        walk = self.start()
+        self.assertTrue(walk.menu_items_enabled(walk.open_tray_menu("restore-before-a-device"))["Restore"])
+        walk.dismiss_menu()
+        mark = walk.log_mark()
+        plug_in(walk.home, "torvane-healthy")
+        walk.wait_for_pass_end(mark)
+        walk.unplug_and_wait("torvane-healthy")
+        for opener, place in ((walk.open_tray_menu, "tray"), (walk.open_header_menu, "header")):
+            with self.subTest(menu=place):
+                shown = walk.menu_items_enabled(opener("restore-after-unplug-%s-menu" % place))
+                self.assertFalse(shown["Restore"], shown)
+                self.assertTrue(shown["About"], shown)
+                walk.dismiss_menu()
 
     def test_while_a_band_is_set_up_only_the_version_label_and_factory_reset_answer(self):
         walk = self.start()

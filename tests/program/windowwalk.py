@@ -265,8 +265,8 @@ class Walk:
                 self.wait_for_log("menu opened", mark, timeout=10)
             except AssertionError:
                 continue
-            # A menu that the toolkit closed as soon as it opened (its program brought forward,
-            # a late release of the button) is opened again too.
+            # A menu that the toolkit closed as soon as it opened (its program brought forward)
+            # is opened again too.
             if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
                 continue
             menu = self.menu_window()
@@ -307,22 +307,47 @@ class Walk:
         row shows highlighted, Return takes it (a click would be dropped in the menu's first
         quarter second)."""
         menu = self.wait_until(self.menu_window, "no menu is open")
-        width = self.geometry(menu)[2]
-        middle = lambda row: MENU_TOP + MENU_ROW * row + MENU_ROW // 2  # noqa: E731
-        # The right ends of the rows, beyond their text: a highlighted row's differs from
-        # another row's.
-        spot, other = (width - 6, middle(item)), (width - 6, middle((item + 2) % len(MENU_ITEMS)))
-        self.xdotool("mousemove", "--window", menu, width // 2, middle(item))
-
-        def highlighted():
-            try:
-                pixel = self.pixels(menu)[2]
-            except NoDump:
-                return False
-            return pixel(*spot) != pixel(*other)
-        self.wait_until(highlighted, "the menu never highlighted %s" % MENU_ITEMS[item])
+        self.point_at(menu, item)
+        self.wait_until(lambda: self.is_highlighted(menu, item), "the menu never highlighted %s" % MENU_ITEMS[item])
         self.key("Return")
         self.wait_until(lambda: self.menu_window() is None, "the menu stayed open after its choice")
+
+    def point_at(self, menu, item):
+        """Moves the pointer onto an item of the open menu (a held button stays down); nothing
+        when the menu has gone meanwhile."""
+        area = self.geometry(menu, gone_ok=True)
+        if area is not None:
+            self.xdotool("mousemove", "--window", menu, area[2] // 2, MENU_TOP + MENU_ROW * item + MENU_ROW // 2,
+                         check=False)
+
+    def is_highlighted(self, menu, item):
+        """Whether the menu shows the item highlighted (False once it has gone): the right ends
+        of the rows, beyond their text, differ between a highlighted row and another."""
+        try:
+            width, _, pixel = self.pixels(menu)
+        except NoDump:
+            return False
+        middle = lambda row: MENU_TOP + MENU_ROW * row + MENU_ROW // 2  # noqa: E731
+        return pixel(width - 6, middle(item)) != pixel(width - 6, middle((item + 2) % len(MENU_ITEMS)))
+
+    def press_open_menu(self, window, x, y):
+        """Opens the menu with the right button pressed at a point of the window and kept
+        down, and returns the menu once its rows are drawn; the caller lets the button go
+        (`xdotool("mouseup", 3)`). A press lost while the program was busy is let go and given
+        again, and a menu that the toolkit closed as soon as it opened is opened again, as
+        open_menu() does with its click."""
+        for _ in range(3):
+            mark = self.log_mark()
+            self.xdotool("mousemove", "--window", window, x, y, "mousedown", 3)
+            if (wait_for_condition(lambda: "menu opened" in self.home.log_text()[mark:], 10.0)
+                    and wait_for_condition(lambda: self.menu_window() is not None, 20.0)):
+                menu = self.menu_window()
+                if wait_for_condition(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
+                                      5.0):
+                    return menu
+            self.xdotool("mouseup", 3)
+            self.close_any_menu()
+        raise AssertionError("no menu opened after three presses\n" + self.home.log_text()[-2500:])
 
     def dismiss_menu(self, tries=2):
         """Escape on the open menu until it has gone. The key goes to whatever has the keyboard

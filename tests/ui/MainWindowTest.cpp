@@ -641,10 +641,11 @@ TEST_F (MainWindowTest, TheTrayItemsFollowTheBoxes)
     }
 }
 
-// Restore is offered while the window waits without a device. The escape hatch asked for
-// withdraws it until the window waits without one again: a new wait for a device, or the last
-// box closing with none attached.
-TEST_F (MainWindowTest, TheEscapeHatchAskedForWithdrawsRestoreUntilTheWindowWaitsAgain)
+// Restore is offered while the window waits without a device. Once the controller has taken a
+// device up it withdraws Restore through the seam for the rest of the run, since it answers
+// the escape hatch no more: neither the window waiting again after the device is unplugged nor
+// the last box closing with none attached offers it again.
+TEST_F (MainWindowTest, RestoreWithdrawnThroughTheSeamStaysOffWhenTheWindowWaitsAgain)
 {
     auto* tray = TrayMenuController::getInstance();
     const auto restoreOffered = [tray] { return tray->isItemEnabled (TrayMenuController::restoreItem); };
@@ -652,17 +653,17 @@ TEST_F (MainWindowTest, TheEscapeHatchAskedForWithdrawsRestoreUntilTheWindowWait
     window->setState (State::NoDevice);
     ASSERT_TRUE (restoreOffered());
 
+    fake->device = deviceOfKind ("Torvane");
     screens.disableRestoreMenuItem();
+    window->setState (State::ConnectingToInternet);
     EXPECT_FALSE (restoreOffered());
-    window->setState (State::ExpectingDevice);
-    EXPECT_FALSE (restoreOffered()) << "a device is expected";
-    window->setState (State::NoDevice);
-    EXPECT_TRUE (restoreOffered());
 
-    screens.disableRestoreMenuItem();
+    fake->device.reset();
+    window->setState (State::NoDevice);
+    EXPECT_FALSE (restoreOffered()) << "waiting again after the unplug";
     NamedBox box ("box");
     window->runModalBox (&box);
-    EXPECT_TRUE (restoreOffered()) << "the last box closed with no device attached";
+    EXPECT_FALSE (restoreOffered()) << "the last box closed with no device attached";
 }
 
 // The device goes while a held box is open in a real modal loop: the window's next state ends

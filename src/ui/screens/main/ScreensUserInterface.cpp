@@ -58,7 +58,7 @@ void ScreensUserInterface::newDevice() { MainWindow::getInstance()->getStates().
 
 void ScreensUserInterface::disableRestoreMenuItem()
 {
-    MainWindow::getInstance()->getTrayMenu().setWaitingForDevice (false);
+    MainWindow::getInstance()->getTrayMenu().withdrawRestore();
 }
 
 void ScreensUserInterface::resetToFactoryDefaults (int code, int subCode) { MainWindow::getInstance()->getStates().offerFactoryReset (code, subCode); }

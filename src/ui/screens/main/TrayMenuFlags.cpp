@@ -4,14 +4,16 @@
 
 namespace Linkora
 {
-TrayMenuFlags::Flags TrayMenuFlags::compute (bool boxOpen, bool drawerCanOpen, bool waitingForDevice)
+TrayMenuFlags::Flags TrayMenuFlags::compute (const Situation& situation)
 {
     Flags flags;
-    flags.settings = drawerCanOpen;
+    flags.settings = situation.drawerCanOpen;
     // A box running over the window has the window's own items wait for it; Report sends
     // from over any box.
-    flags.about = ! boxOpen;
-    flags.restore = waitingForDevice && ! boxOpen;
+    flags.about = ! situation.boxOpen;
+    // An item is offered only when choosing it does something: withdrawn, Restore would be
+    // logged as requested and then ignored.
+    flags.restore = situation.waitingForDevice && ! situation.boxOpen && ! situation.restoreWithdrawn;
     flags.report = true;
     return flags;
 }
@@ -23,19 +25,25 @@ TrayMenuFlags::TrayMenuFlags()
 
 void TrayMenuFlags::setBoxOpen (bool open)
 {
-    m_boxOpen = open;
+    m_situation.boxOpen = open;
     show();
 }
 
 void TrayMenuFlags::setDrawerCanOpen (bool canOpen)
 {
-    m_drawerCanOpen = canOpen;
+    m_situation.drawerCanOpen = canOpen;
     show();
 }
 
 void TrayMenuFlags::setWaitingForDevice (bool waiting)
 {
-    m_waitingForDevice = waiting;
+    m_situation.waitingForDevice = waiting;
+    show();
+}
+
+void TrayMenuFlags::withdrawRestore()
+{
+    m_situation.restoreWithdrawn = true;
     show();
 }
 

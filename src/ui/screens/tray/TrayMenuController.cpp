@@ -12,6 +12,19 @@ namespace Linkora
 namespace
 {
 std::unique_ptr<TrayMenuController> instance;
+
+/** Where the menu opens: clear of the pointer, just below it (just above it where the screen
+    ends). The press that opened the menu is often still down, and the toolkit takes that
+    button's release over a row as the row's choice, sparing only a release in the menu's first
+    quarter second, which a busy machine outlasts. With no row under the pointer as the menu
+    opens, a release chooses a row only after the user has moved onto it (on any screen at
+    least about twice the menu's height, where the menu fits on one side of the pointer). */
+juce::Rectangle<int> areaBesidePointer()
+{
+    const auto pointer = juce::Desktop::getMousePosition();
+    // The toolkit lays a menu out along a target area's lower or upper edge, outside it.
+    return { pointer.x, pointer.y, 1, 1 };
+}
 } // namespace
 
 TrayMenuController* TrayMenuController::getInstance()
@@ -85,7 +98,7 @@ void TrayMenuController::showMenu()
     // inside the toolkit's end-of-menu callback would run inside its bookkeeping of the open
     // boxes (a box that the menu opened over then never learns its own end).
     m_menuOpen = true;
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [] (int id) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (areaBesidePointer()), [] (int id) {
         LK_LOG (LogDebug, "menu closed\n");
         if (instance != nullptr)
             instance->m_menuOpen = false;

@@ -11,13 +11,14 @@ import unittest
 
 from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_programs, net_wm_state, parent_of,
                       placement, root_of, tray_owner, wm_state)
-from programrun import quiet_stretch
+from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
 PRESSED = "tray icon pressed (bring back)"
 KEPT = "the tray icon is not on the screen: the minimised window stays in the task bar"
+BOX_MINIMISED = "a box was minimised by the window manager"
 VERSION_SHOWN = "version box shown"
 # Whatever a box logs as it ends, and the program's end.
 ENDINGS = re.compile(r"alert closed: |version box closed|report box closed|shutdown")
@@ -90,6 +91,20 @@ class RealDesktopWalk(unittest.TestCase):
         """Minimises a window as the task bar or the window's menu does: through the window manager."""
         self.walk.xdotool("windowminimize", window)
 
+    def minimise_box(self, box, mark):
+        """Asks the window manager to iconify the box. One that ignored the request (xfwm4 has,
+        for a box it had just taken up again) is asked once more, and that is printed: the
+        program never heard of the first."""
+        walk = self.walk
+        for attempt in range(2):
+            self.minimise(box)
+            if wait_for_condition(lambda: BOX_MINIMISED in walk.home.log_text()[mark:]
+                                  or wm_state(walk.display, box) != "Normal", 10.0):
+                return
+            print("%s: the window manager left the box as it was after an iconify request; asked again"
+                  % self.desktop.name)
+        self.fail("%s: the window manager never iconified the box" % self.desktop.name)
+
     def bring_back_with_the_icon(self, icon, mark):
         walk = self.walk
         walk.click_until_taken(lambda: self.click_icon(icon),
@@ -150,7 +165,7 @@ class RealDesktopWalk(unittest.TestCase):
         # (A window manager ignores the iconify of a window it has not taken up again yet.)
         walk.wait_until(lambda: wm_state(walk.display, box) == "Normal", "the window manager never took the box up again")
         mark = walk.log_mark()
-        self.minimise(box)
+        self.minimise_box(box, mark)
         walk.wait_for_log(LEFT, mark)
         walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
                         "the window and its box did not go together")

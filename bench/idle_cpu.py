@@ -9,18 +9,23 @@ the CPU time of each of their threads is read from /proc at the same two moments
 scheduler's own count in nanoseconds, schedstat: the tick counts of stat charge a whole
 10 ms tick to a thread that ran a few microseconds when it came, which at these shares is
 more noise than measure). A round
-prints both shares of one core and their ratio, and the program's share per thread (by
-name, with how often it woke a second); the closing line gives the medians over the rounds.
+prints both shares of one core and their ratio, how often each one's message thread woke a
+second (its voluntary switches: every wake of an idle message thread is a turn of its loop),
+and the program's share per thread (by name, with how often it woke a second); the closing
+lines give the medians over the rounds.
 
-With --hidden the program's X server also has a system tray (so the program shows its tray
-icon) and the program's window is minimised after start-up, as a window manager does; the
-program is then measured with its window hidden.
+With --hidden the program's X server also runs a tray host (Debian's `trayer`), so the
+program docks its tray icon there, and once the icon is docked the program's window is
+minimised as a window manager does. The round measures only after the program logged that
+the window left the desktop; a program that keeps it there ends the benchmark. The bare
+window is measured shown, as always: hidden, the program must idle below it.
 
     bench/idle_cpu.py [--seconds 30] [--settle 5] [--rounds 3] [--hidden] [--bin-dir build/bin]
                       [-- program options]
 """
 
 import argparse
+import os
 import shutil
 import statistics
 import subprocess
@@ -32,8 +37,12 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 from xdisplay import start_x_server  # noqa: E402
 from benchrun import end, isolated_env  # noqa: E402
+from parentbound import ending_with_parent  # noqa: E402
 
 WINDOW_TITLE = "VornNet Linkora"
+LEFT_THE_DESKTOP = "the main window leaves the desktop while it is hidden"
+# A docked tray icon is a small window of the program's title; the main window is far larger.
+LARGEST_ICON = 40
 
 
 def thread_times(pid):
@@ -61,25 +70,67 @@ def shares(before, after, elapsed):
     return rows
 
 
-class Run:
-    """One program on an X server of its own, with a home of its own."""
+def message_thread_wakes(rows, pid):
+    """Wake-ups a second of the process's message thread (its main thread, whose id is the
+    process's own) from the rows of shares()."""
+    return next((wakes for _, tid, _, wakes in rows if tid == pid), 0.0)
 
-    def __init__(self, command, with_tray=False):
+
+class Run:
+    """One program on an X server of its own, with a home of its own; with a tray host, that
+    host runs on the server before the program starts, as on a desktop."""
+
+    def __init__(self, command, with_tray_host=False):
         self.home = Path(tempfile.mkdtemp(prefix="linkora-bench-"))
         self.server, self.display = start_x_server()
         self.desktop = None
-        if with_tray:
-            from xdesktop import FakeDesktop
-            self.desktop = FakeDesktop(self.display)
-        env = isolated_env(self.display, self.home)
-        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.tray_host = None
+        try:
+            if with_tray_host:
+                from xdesktop import FakeDesktop
+                # The window manager's part only (WM_STATE, minimising): the tray is trayer's.
+                self.desktop = FakeDesktop(self.display, with_tray=False)
+                self.start_tray_host()
+            env = isolated_env(self.display, self.home)
+            self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except BaseException:
+            self.close()
+            raise
+
+    def xdotool_search(self, *args):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", *args], env=dict(os.environ, DISPLAY=self.display),
+                               capture_output=True, text=True, timeout=30)
+        return [int(word) for word in found.stdout.split()]
+
+    def start_tray_host(self, timeout=60.0):
+        if shutil.which("trayer") is None:
+            sys.exit("trayer is not installed (tools/install-deps.sh installs it)")
+        self.tray_host = subprocess.Popen(ending_with_parent(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+             "--SetDockType", "false", "--transparent", "false"]),
+            env=dict(os.environ, DISPLAY=self.display), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while not self.xdotool_search("--class", "trayer"):
+            if self.tray_host.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("the tray host did not show (exit %s)" % self.tray_host.poll())
+            time.sleep(0.1)
+
+    def docked_icon(self):
+        """The program's tray icon window once the tray host has docked it and it shows, or None."""
+        for window in self.xdotool_search("--pid", str(self.process.pid), "--name", "^%s$" % WINDOW_TITLE):
+            if 0 < self.desktop.geometry(window)[2] <= LARGEST_ICON:
+                return window
+        return None
 
     def log_text(self):
         log = self.home / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
         return log.read_text(errors="replace") if log.exists() else ""
 
     def close(self):
-        end(self.process, 20)
+        if hasattr(self, "process"):
+            end(self.process, 20)
+        if self.tray_host is not None:
+            end(self.tray_host)
         if self.desktop is not None:
             self.desktop.close()
         self.server.terminate()
@@ -87,23 +138,26 @@ class Run:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def hide_program_window(run, timeout=10.0):
-    """Minimises the program's window and waits until the program has taken it off the desktop
-    (or for a while, when it keeps it)."""
+def hide_program_window(run, timeout=30.0):
+    """Waits until the tray host docked the program's icon, minimises the program's window
+    and waits until the program has taken it off the desktop; ends the benchmark when it
+    does not, since a window kept on the desktop is not what --hidden measures."""
     deadline = time.monotonic() + timeout
-    window = None
-    while window is None and time.monotonic() < deadline:
+    window = icon = None
+    while (window is None or icon is None) and time.monotonic() < deadline:
         window = run.desktop.find_window(run.process.pid, WINDOW_TITLE)
-        if window is None:
+        icon = run.docked_icon()
+        if window is None or icon is None:
             time.sleep(0.1)
+    if icon is None:
+        sys.exit("the tray host never docked the program's tray icon")
     if window is None:
         sys.exit("the program's window was not found")
     run.desktop.minimise(window)
-    while "the main window leaves the desktop" not in run.log_text():
-        if time.monotonic() > deadline:
-            # A build from before windows left the desktop: measured minimised all the same.
-            print("note: the program kept its window on the desktop when it was minimised")
-            return
+    while LEFT_THE_DESKTOP not in run.log_text():
+        if run.process.poll() is not None or time.monotonic() > deadline:
+            sys.exit("the program's window did not leave the desktop when it was minimised (no \"%s\" in its log)"
+                     % LEFT_THE_DESKTOP)
         time.sleep(0.1)
 
 
@@ -118,7 +172,7 @@ def measure_round(args, number):
     try:
         order = [("ours", program_command), ("bare", bare_command)]
         for name, command in (order if number % 2 == 0 else reversed(order)):
-            runs[name] = Run(command, with_tray=args.hidden and name == "ours")
+            runs[name] = Run(command, with_tray_host=args.hidden and name == "ours")
         time.sleep(args.settle)
         for name, run in runs.items():
             if run.process.poll() is not None:
@@ -132,7 +186,8 @@ def measure_round(args, number):
         time.sleep(args.seconds)
         after = {name: thread_times(run.process.pid) for name, run in runs.items()}
         elapsed = time.monotonic() - started
-        return {name: shares(before[name], after[name], elapsed) for name in runs}, elapsed
+        pids = {name: run.process.pid for name, run in runs.items()}
+        return {name: shares(before[name], after[name], elapsed) for name in runs}, pids, elapsed
     finally:
         for run in runs.values():
             run.close()
@@ -150,11 +205,12 @@ def main():
     args = parser.parse_args()
 
     ours_totals, bare_totals, ratios = [], [], []
+    ours_wakes, bare_wakes = [], []
     per_thread = {}
     window = "hidden" if args.hidden else "shown"
     for number in range(args.rounds):
         try:
-            rows, elapsed = measure_round(args, number)
+            rows, pids, elapsed = measure_round(args, number)
         except RuntimeError as failure:
             sys.exit(str(failure))
         ours = sum(row[2] for row in rows["ours"])
@@ -164,6 +220,10 @@ def main():
         ratios.append(ours / bare if bare > 0 else float("inf"))
         print("round %d, idle for %.0f s, window %s: ours %.2f %% of one core (%d threads), bare window %.2f %% (%d threads), "
               "ratio %.2f" % (number + 1, elapsed, window, ours, len(rows["ours"]), bare, len(rows["bare"]), ratios[-1]))
+        ours_wakes.append(message_thread_wakes(rows["ours"], pids["ours"]))
+        bare_wakes.append(message_thread_wakes(rows["bare"], pids["bare"]))
+        print("  message thread: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown)"
+              % (ours_wakes[-1], window, bare_wakes[-1]))
         by_name = {}
         for name, tid, share, wakes in rows["ours"]:
             print("  %-16s %7d  %5.2f %%  %6.1f wake-ups/s" % (name, tid, share, wakes))
@@ -177,9 +237,17 @@ def main():
     print("per thread name, median over %d rounds (ours):" % args.rounds)
     for name, values in sorted(per_thread.items(), key=lambda item: -statistics.median(item[1])):
         print("  %-16s %5.2f %%" % (name, statistics.median(values)))
-    print("idle CPU, window %s, median of %d rounds: ours %.2f %%, bare window %.2f %%, ratio %.2f (goal <= 1.10)"
-          % (window, args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
-             statistics.median(ratios)))
+    print("message thread, median of %d rounds: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown)"
+          % (args.rounds, statistics.median(ours_wakes), window, statistics.median(bare_wakes)))
+    if args.hidden:
+        # Away in the tray, the program must idle below the bare window that is shown.
+        print("idle CPU, window hidden, median of %d rounds: ours %.2f %%, bare window shown %.2f %%, ratio %.2f "
+              "(goal < 1.00)" % (args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
+                                 statistics.median(ratios)))
+    else:
+        print("idle CPU, window shown, median of %d rounds: ours %.2f %%, bare window %.2f %%, ratio %.2f (goal <= 1.10)"
+              % (args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
+                 statistics.median(ratios)))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The reference the start and idle benchmarks measure the program against: the least a JUCE 7
 // application with one window of the program's size does (message loop, one peer, one paint
-// of a filled background), built from the same JUCE library and flags as the program.
+// of a filled background), built with the program's flags from the toolkit as it comes (the
+// program's copy rests its windows' frame timer while they have nothing to paint).
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace

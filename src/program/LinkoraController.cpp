@@ -398,12 +398,13 @@ int LinkoraController::connectRoutine()
 
     for (;;)
     {
-        startTimer (slowTick);
+        restUntilDeviceOrRequest();
         LK_LOG (LogInfo, "waiting for device\n");
         LK_ROUTINE_WAIT_UNTIL (m_state.connectState, waitForDevice,
                                m_state.escapeHatchState == hatchRequested || devices->getNumDevices() > 0
                                    || (option ("expect-device")
                                        && juce::Time::getMillisecondCounter() - m_startTime > expectedDeviceWaitMs));
+        startTimer (slowTick);
         if (m_state.escapeHatchState != hatchRequested)
             break;
         LK_LOG (LogInfo, "escape-hatch request detected\n");
@@ -694,7 +695,23 @@ void LinkoraController::requestRetry()
 void LinkoraController::requestEscapeHatch()
 {
     if (DeviceManager::getInstance()->getNumDevices() != 1 && m_state.escapeHatchState == hatchNone)
+    {
         m_state.escapeHatchState = hatchRequested;
+        // A routine that rests while it waits for a device takes the request on its next tick.
+        if (! m_routineStopped && ! isTimerRunning())
+            startTimer (slowTick);
+    }
+}
+
+void LinkoraController::restUntilDeviceOrRequest()
+{
+    // Waiting for a device is the program's rest: the device list's change message and the
+    // user's restore request run the routine, and no tick wakes the message thread for
+    // nothing. Only a wait that ends by itself after a while (an expected device) ticks.
+    if (option ("expect-device"))
+        startTimer (slowTick);
+    else
+        juce::Timer::stopTimer();
 }
 
 void LinkoraController::setUserInfoFlags (const juce::NamedValueSet& flags)

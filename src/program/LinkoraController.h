@@ -225,6 +225,8 @@ private:
     void adoptDevice (const VornObjectPtr<Device>& device);
     void releaseDevice();
     void startConfigDownload();
+    /** Stops the tick while the routine waits for a device, unless that wait has a deadline. */
+    void restUntilDeviceOrRequest();
     void handleWebException (std::unique_ptr<WebException> failure);
     bool handleLinkoraException (std::unique_ptr<LinkoraException> failure);
     void handleOtherException (const char* what);

@@ -150,6 +150,27 @@ TEST_F (LinkoraControllerTest, TheRoutinesFirstPassNeedsNoTimerTick)
     EXPECT_TRUE (logText().contains ("waiting for device"));
 }
 
+// Waiting for a device is the program at rest: no tick wakes it, and what can end the wait
+// runs the routine itself (the device list's change message, or the user's restore request).
+TEST_F (LinkoraControllerTest, WaitingForADeviceTheRoutineRestsUntilARestoreRequestWakesIt)
+{
+    auto* ticks = static_cast<juce::Timer*> (controller);
+    controller->startRoutine();
+    ASSERT_TRUE (pumpUntil ([this] { return controller->getConnectState() == LinkoraController::waitForDevice; }, 2000));
+    EXPECT_FALSE (ticks->isTimerRunning());
+
+    int boxes = 0;
+    ui.escapeHatchBox = [&] {
+        ++boxes;
+        return ModalResult::otherButton;  // the user cancels
+    };
+    controller->requestEscapeHatch();
+    EXPECT_TRUE (pumpUntil ([&] { return boxes == 1 && logText().contains ("escape-hatch cancelled"); }));
+    // Back at the wait, it rests again.
+    EXPECT_EQ (controller->getConnectState(), LinkoraController::waitForDevice);
+    EXPECT_FALSE (ticks->isTimerRunning());
+}
+
 TEST_F (LinkoraControllerTest, ARoutineStoppedBeforeItsFirstPassNeverRunsIt)
 {
     controller->startRoutine();

@@ -1,7 +1,6 @@
 // The reference the start and idle benchmarks measure the program against: the least a JUCE 7
 // application with one window of the program's size does (message loop, one peer, one paint
-// of a filled background), built with the program's flags from the toolkit as it comes (the
-// program's copy rests its windows' frame timer while they have nothing to paint).
+// of a filled background), built from the same JUCE library and flags as the program.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace

@@ -4,6 +4,7 @@
 
 #include "HeldWindows.h"
 #include "ToolkitDisplay.h"
+#include "WindowManagerState.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,28 +31,12 @@ void remove (std::vector<::Window>& windows, ::Window window)
     windows.erase (std::remove (windows.begin(), windows.end(), window), windows.end());
 }
 
-bool isIconic (::Display* display, ::Window window)
-{
-    const ::Atom wmState = ::XInternAtom (display, "WM_STATE", False);
-    ::Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = false;
-    if (::XGetWindowProperty (display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 32 && count > 0)
-        iconic = reinterpret_cast<const long*> (data)[0] == IconicState;
-    if (data != nullptr)
-        ::XFree (data);
-    return iconic;
-}
-
 /** The toolkit's every map of a window goes through here once a window has been held or guarded. */
 void mapUnlessHeld (::Display* display, ::Window window)
 {
     if (isHeld (window))
         return;
-    if (contains (guarded, window) && isIconic (display, window))
+    if (contains (guarded, window) && isIconifiedByWindowManager (display, window))
     {
         juce::MessageManager::callAsync ([window] {
             if (iconifiedMapHandler)

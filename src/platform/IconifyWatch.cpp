@@ -4,6 +4,7 @@
 
 #include "IconifyWatch.h"
 #include "EventConnection.h"
+#include "WindowManagerState.h"
 
 namespace Linkora::Platform
 {
@@ -35,17 +36,7 @@ void IconifyWatch::windowStateChanged (unsigned long window)
     auto* display = m_events->display();
     if (display == nullptr)
         return;
-    ::Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = false;
-    if (::XGetWindowProperty (display, window, m_stateAtom, 0, 2, False, m_stateAtom, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 32 && count > 0)
-        iconic = reinterpret_cast<const long*> (data)[0] == IconicState;
-    if (data != nullptr)
-        ::XFree (data);
-    if (iconic)
+    if (isIconifiedByWindowManager (display, window))
         m_onIconified ((void*) (juce::pointer_sized_uint) window);
 }
 } // namespace Linkora::Platform

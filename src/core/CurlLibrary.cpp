@@ -1,8 +1,10 @@
 #include "CurlLibrary.h"
 #include "Log.h"
+#include "platform/InjectedFaults.h"
 
 #include <dlfcn.h>
 #include <mutex>
+#include <stdexcept>
 
 namespace Linkora
 {
@@ -10,12 +12,9 @@ static constexpr const char* kLogSource = "CurlLibrary";
 
 namespace
 {
-// The soname every libcurl 7 and 8 carries; the simulated plug-ins open the same file, so
-// the process holds one copy whichever of them loads it first.
-constexpr const char* libraryName = "libcurl.so.4";
-
 std::once_flag loadOnce;
 const CurlLibrary* loadedLibrary = nullptr;
+juce::String loadFailure;   // written once, inside the load
 bool globallyInitialised = false;
 
 template <typename Function>
@@ -23,7 +22,7 @@ bool resolve (void* handle, const char* name, Function& target)
 {
     target = reinterpret_cast<Function> (::dlsym (handle, name));
     if (target == nullptr)
-        LK_LOG (LogError, "%s has no function %s: no web service can be reached\n", libraryName, name);
+        LK_LOG (LogError, "%s has no function %s: no web service can be reached\n", CurlLibrary::libraryName, name);
     return target != nullptr;
 }
 } // namespace
@@ -31,12 +30,12 @@ bool resolve (void* handle, const char* name, Function& target)
 const CurlLibrary* CurlLibrary::load()
 {
     std::call_once (loadOnce, [] {
-        void* handle = ::dlopen (libraryName, RTLD_NOW | RTLD_LOCAL);
+        void* handle = ::dlopen (Platform::InjectedFaults::libraryToOpen (libraryName).toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
         {
             const char* reason = ::dlerror();
-            LK_LOG (LogError, "%s cannot be loaded (%s): no web service can be reached\n", libraryName,
-                    reason != nullptr ? reason : "no reason given");
+            loadFailure = juce::String (libraryName) + " cannot be loaded (" + (reason != nullptr ? reason : "no reason given") + ")";
+            LK_LOG (LogError, "%s: no web service can be reached\n", loadFailure.toRawUTF8());
             return;
         }
         static CurlLibrary library;
@@ -65,13 +64,22 @@ const CurlLibrary* CurlLibrary::load()
             && resolve (handle, "curl_url_cleanup", l.url_cleanup);
         // An older libcurl than the program was built for: better no web than a call into nothing.
         if (! complete)
+        {
+            loadFailure = juce::String (libraryName) + " lacks a function the program uses";
             return;
+        }
         globallyInitialised = l.global_init (CURL_GLOBAL_ALL) == CURLE_OK;
         if (! globallyInitialised)
             LK_LOG (LogError, "curl_global_init failed\n");
         loadedLibrary = &library;
     });
     return loadedLibrary;
+}
+
+juce::String CurlLibrary::whyNotLoaded()
+{
+    // Written inside call_once, which orders it before every load() that returned.
+    return loadFailure;
 }
 
 void CurlLibrary::cleanUp()
@@ -87,7 +95,8 @@ void CurlLibrary::cleanUp()
 const CurlLibrary& libcurl()
 {
     const auto* library = CurlLibrary::load();
-    jassert (library != nullptr);   // only called by code that runs after a successful load
+    if (library == nullptr)
+        throw std::logic_error ("libcurl is used but could not be loaded");
     return *library;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <juce_core/juce_core.h>
 
 namespace Linkora
 {
@@ -22,11 +23,20 @@ namespace Linkora
 class CurlLibrary final
 {
 public:
+    /** The soname every libcurl 7 and 8 carries; the simulated plug-ins open the same file, so
+        the process holds one copy whichever of them loads it first. */
+    static constexpr const char* libraryName = "libcurl.so.4";
+
     /** The library, loaded and initialised by the first call; a call made while another
         thread loads it waits for that load. nullptr when the library cannot be loaded or
         lacks a function the program uses (logged once, with the reason). A failed global
         initialisation is logged, and libcurl then initialises itself at its first use. */
     static const CurlLibrary* load();
+
+    /** Why the library could not be had ("<soname> cannot be loaded (<the loader's reason>)"),
+        for the requests that fail for it; "" while it loaded or was not yet asked for. Any
+        thread, after load() answered nullptr. */
+    static juce::String whyNotLoaded();
 
     /** Cleans libcurl up globally if it was loaded. For the end of the program, after every
         user of libcurl has stopped. */
@@ -70,7 +80,9 @@ private:
 };
 
 /** The loaded library, for code that runs only once `CurlLibrary::load` has succeeded (the
-    HTTP worker and the transfers it sets up). */
+    HTTP worker and the transfers it sets up). Throws std::logic_error when it did not load:
+    a caller that breaks that rule fails what it was doing, never calls through a pointer
+    that the load did not set. */
 const CurlLibrary& libcurl();
 
 } // namespace Linkora

@@ -1,7 +1,6 @@
 #include "ThreadStarts.h"
+#include "InjectedFaults.h"
 
-#include <map>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -10,34 +9,22 @@ namespace Linkora::Platform
 {
 namespace
 {
-std::mutex refusalsLock;
-// Starts still to fail, by thread name. Empty but in tests.
-std::map<juce::String, int>& refusals()
+// The fault a refused start of a thread called `name` is armed as.
+juce::String refusedStart (const juce::String& name)
 {
-    static std::map<juce::String, int> pending;
-    return pending;
+    return "thread start: " + name;
 }
-} // namespace
 
 bool isThreadStartRefused (const juce::String& name)
 {
-    const std::lock_guard<std::mutex> lock (refusalsLock);
-    auto& pending = refusals();
-    const auto found = pending.find (name);
-    if (found == pending.end())
-        return false;
-    if (--found->second <= 0)
-        pending.erase (found);
-    return true;
+    // Outside tests nothing is armed: no name is made for the look.
+    return InjectedFaults::anyArmed() && InjectedFaults::take (refusedStart (name));
 }
+} // namespace
 
 void failThreadStarts (const juce::String& name, int count)
 {
-    const std::lock_guard<std::mutex> lock (refusalsLock);
-    if (count > 0)
-        refusals()[name] = count;
-    else
-        refusals().erase (name);
+    InjectedFaults::arm (refusedStart (name), count);
 }
 
 bool startThread (juce::Thread& thread)
@@ -58,10 +45,10 @@ bool startDetachedThread (const char* name, std::function<void()> body)
 
 std::thread startJoinableThread (const char* name, std::function<void()> body)
 {
-    if (isThreadStartRefused (name))
-        return {};
     try
     {
+        if (isThreadStartRefused (name))
+            return {};
         return std::thread (std::move (body));
     }
     catch (const std::system_error&)   // EAGAIN: no thread to be had

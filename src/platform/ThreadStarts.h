@@ -24,12 +24,8 @@ bool startDetachedThread (const char* name, std::function<void()> body);
     joinable (the body not run) when none could be had. `name` as for startDetachedThread. */
 std::thread startJoinableThread (const char* name, std::function<void()> body);
 
-/** Answers true once for each start of a thread called `name` that a test has made fail
-    (failThreadStarts), false otherwise. Callers that start threads some other way (std::async)
-    ask this first and treat true as the system's refusal. */
-bool isThreadStartRefused (const juce::String& name);
-
 /** Tests: the next `count` starts of threads called `name` (by the functions above) fail as
-    if the system had no thread left to give; 0 makes them succeed again. */
+    if the system had no thread left to give; 0 makes them succeed again. Armed as an
+    injected fault (InjectedFaults.h): it ends with the test that armed it. */
 void failThreadStarts (const juce::String& name, int count);
 } // namespace Linkora::Platform

@@ -33,6 +33,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/SystemTray.h"
 #include "platform/TerminationSignals.h"
+#include "platform/BesideWork.h"
 #include "platform/ThreadStarts.h"
 #include "platform/WebBrowser.h"
 #include "ui/screens/boxes/AlertFactory.h"
@@ -55,9 +56,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
-#include <system_error>
 
 namespace Linkora
 {
@@ -83,20 +82,12 @@ bool reportConfigurationError (const LinkoraError& error)
     where the log is open yet) it runs on the caller's thread when its result is asked for.
     Start-up loses only the overlap, never the work. */
 template <typename Body>
-auto runBeside (const char* name, Body body) -> std::future<decltype (body())>
+auto runBeside (const char* name, Body body)
 {
-    if (! Platform::isThreadStartRefused (name))
-    {
-        try
-        {
-            return std::async (std::launch::async, body);
-        }
-        catch (const std::system_error&)   // EAGAIN: no thread to be had
-        {
-        }
-    }
-    LK_LOG (LogWarning, "no thread for %s: it runs on the message thread\n", name);
-    return std::async (std::launch::deferred, std::move (body));
+    Platform::BesideWork<decltype (body())> work (name, std::move (body));
+    if (! work.hasOwnThread())
+        LK_LOG (LogWarning, "no thread for %s: it runs on the message thread\n", name);
+    return work;
 }
 } // namespace
 

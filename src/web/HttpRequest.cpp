@@ -119,41 +119,33 @@ HttpRequest::HttpRequest (const juce::String& urlText, const HttpMethod& m, bool
 
 HttpRequest::~HttpRequest()
 {
-    // A request that never reached the worker holds nothing of libcurl's (and libcurl may
-    // not be loaded at all).
-    if (headers != nullptr)
-        libcurl().slist_free_all (headers);
-    if (params != nullptr)
-        libcurl().slist_free_all (params);
+    // Only the worker makes these, with libcurl loaded; a request that never reached it holds
+    // nothing of libcurl's (and libcurl may not be loaded at all).
+    if (headerList != nullptr)
+        libcurl().slist_free_all (headerList);
     if (form != nullptr)
         libcurl().mime_free (form);
 }
 
 //==============================================================================
-void HttpRequest::setEntry (curl_slist*& list, const std::string& prefix, const std::string& entry)
+void HttpRequest::setEntry (std::vector<std::string>& list, const std::string& prefix, const std::string& entry)
 {
-    for (auto* item = list; item != nullptr; item = item->next)
+    for (auto& item : list)
     {
-        if (startsWithIgnoreCase (item->data, prefix))
+        if (startsWithIgnoreCase (item.c_str(), prefix))
         {
-            char* copy = strdup (entry.c_str());
-            if (copy != nullptr)
-            {
-                std::free (item->data);
-                item->data = copy;
-            }
+            item = entry;
             return;
         }
     }
-    if (auto* grown = libcurl().slist_append (list, entry.c_str()))
-        list = grown;
+    list.push_back (entry);
 }
 
-juce::StringArray HttpRequest::listEntries (const curl_slist* list)
+juce::StringArray HttpRequest::listEntries (const std::vector<std::string>& list)
 {
     juce::StringArray out;
-    for (auto* item = list; item != nullptr; item = item->next)
-        out.add (textFromOutside (item->data));
+    for (const auto& item : list)
+        out.add (textFromOutside (item));
     return out;
 }
 
@@ -304,10 +296,10 @@ bool HttpRequest::configureHandle (CURL* easy)
 {
     // 1. url plus the parameters (already encoded by setParam).
     effectiveUrl = url;
-    for (auto* item = params; item != nullptr; item = item->next)
+    for (const auto& param : params)
     {
         effectiveUrl += (effectiveUrl.find ('?') == std::string::npos) ? "?" : "&";
-        effectiveUrl += item->data;
+        effectiveUrl += param;
     }
 
     // 2.
@@ -316,7 +308,17 @@ bool HttpRequest::configureHandle (CURL* easy)
     // An answer that declares a body past the limit is refused before its first byte; one that
     // declares none is stopped by the write callback (appendResponse).
     libcurl().easy_setopt (easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) bodyLimit.bytes);
-    libcurl().easy_setopt (easy, CURLOPT_HTTPHEADER, headers);
+    if (headerList != nullptr)
+        libcurl().slist_free_all (headerList);
+    headerList = nullptr;
+    for (const auto& header : headers)
+    {
+        auto* grown = libcurl().slist_append (headerList, header.c_str());
+        if (grown == nullptr)
+            return false;   // the list so far goes with the request
+        headerList = grown;
+    }
+    libcurl().easy_setopt (easy, CURLOPT_HTTPHEADER, headerList);
     libcurl().easy_setopt (easy, CURLOPT_ERRORBUFFER, curlErrorBuffer);
     // A redirect may keep or raise the protection the request began with, never drop it:
     // what was asked for over HTTPS is never fetched over plain HTTP.

@@ -208,8 +208,9 @@ private:
     /** Value of a header over the final answer or over the whole chain. */
     juce::String collectHeader (const juce::String& name, bool wholeChain) const;
 
-    static void setEntry (curl_slist*& list, const std::string& prefix, const std::string& entry);
-    static juce::StringArray listEntries (const curl_slist* list);
+    /** Replaces the entry that begins with `prefix` (case-blind), or appends `entry`. */
+    static void setEntry (std::vector<std::string>& list, const std::string& prefix, const std::string& entry);
+    static juce::StringArray listEntries (const std::vector<std::string>& list);
 
     struct Part
     {
@@ -225,8 +226,11 @@ private:
     std::string user, password;
     bool hasPinBody = false;
     std::string pinBody;
-    curl_slist* headers = nullptr;
-    curl_slist* params = nullptr;
+    // Kept without libcurl, which the creating thread may not have (it may never load): the
+    // worker hands the headers to libcurl as it sets the transfer up.
+    std::vector<std::string> headers;   // "Name: value"
+    std::vector<std::string> params;    // "name=value", encoded
+    curl_slist* headerList = nullptr;   // worker only: the headers as libcurl takes them
     std::string proxyHost;
     RedirectCheck redirects;
     juce::MemoryBlock responseHeaders;

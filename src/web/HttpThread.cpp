@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ProcessLocks.h"
+#include "platform/InjectedFaults.h"
 #include "platform/ThreadStarts.h"
 
 #include <algorithm>
@@ -29,6 +30,22 @@ const juce::String workerNotStarted ("the HTTP worker could not be started");
 const juce::String passFailed ("a pass of the HTTP worker failed");
 const juce::String transferNotStarted ("could not prepare the transfer");
 const juce::String transferNotCompleted ("the transfer could not be completed");
+
+/** What of a request's address a clear log line may show: the path may carry a PIN and the
+    query an access token, so only the scheme and host (without user information). */
+std::string loggableAddress (const std::string& url)
+{
+    const size_t hostStart = url.find ("://");
+    const size_t pathStart = url.find_first_of ("/?#", hostStart == std::string::npos ? 0 : hostStart + 3);
+    std::string shown = pathStart == std::string::npos ? url : url.substr (0, pathStart) + "/...";
+    if (hostStart != std::string::npos)
+    {
+        const size_t userInfo = shown.rfind ('@');
+        if (userInfo != std::string::npos && userInfo > hostStart)
+            shown.erase (hostStart + 3, userInfo - hostStart - 2);
+    }
+    return shown;
+}
 
 long readIntOption (const char* name, long fallback)
 {
@@ -201,6 +218,8 @@ void HttpThread::cancelRequest (std::unique_ptr<HttpRequest> request)
                     entry->cancelled = std::move (request);
                     if (worker->m_multi != nullptr)
                         libcurl().multi_wakeup (worker->m_multi);
+                    else
+                        worker->notify();   // a worker without libcurl lets it go on its next look
                     return;
                 }
             }
@@ -270,11 +289,12 @@ void HttpThread::serve()
     // device plug-ins' loading on the way to the first device look.
     if (! waitForFirstRequest())
         return;
-    // Without libcurl (logged by the load) no request can be served, as when its multi handle
-    // cannot be made.
     const CurlLibrary* curl = CurlLibrary::load();
     if (curl == nullptr)
+    {
+        failEveryRequest (CurlLibrary::whyNotLoaded());
         return;
+    }
     LK_LOG (LogDebug, "curl version '%s'\n", curl->version());
     {
         const juce::ScopedLock queueLock (getHttpQueueLock());
@@ -291,7 +311,7 @@ void HttpThread::serve()
     {
         try
         {
-            if (m_failNextPass.exchange (false))
+            if (Platform::InjectedFaults::anyArmed() && Platform::InjectedFaults::take (failedPassFault))
                 throw std::bad_alloc();
             serviceQueue();
             if (threadShouldExit())
@@ -321,6 +341,36 @@ void HttpThread::serve()
             recoverFromFailedPass ("an unknown exception");
         }
     }
+}
+
+void HttpThread::failEveryRequest (const juce::String& reason)
+{
+    // The load is not tried again: what kept it from loading (a library missing, no room to
+    // map one) stays for the run, and each try would cost the loader's work anew.
+    do
+        failQueued (reason);
+    while (waitForFirstRequest());
+}
+
+void HttpThread::failQueued (const juce::String& reason)
+{
+    std::vector<std::string> failedAddresses;
+    {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        for (size_t i = m_queue.size(); i-- > 0;)
+        {
+            auto& entry = *m_queue[i];
+            if (! entry.isCancelled())
+            {
+                // Taken before the request is done: its creator may release it from then on.
+                failedAddresses.push_back (loggableAddress (entry.request->url));
+                entry.request->finish (false, 0, CURLE_FAILED_INIT, reason);
+            }
+            removeEntry (i);
+        }
+    }
+    for (auto address = failedAddresses.rbegin(); address != failedAddresses.rend(); ++address)
+        LK_LOG (LogError, "%s failed: %s\n", address->c_str(), reason.toRawUTF8());
 }
 
 void HttpThread::recoverFromFailedPass (const char* why) noexcept
@@ -546,19 +596,7 @@ void HttpThread::completeTransfer (CURL* easy, int resultCode)
         }
         if (! success && error.isNotEmpty() && ! error.startsWith ("HTTP status"))
         {
-            // The path may carry a PIN and the query an access token: only the scheme and host
-            // go into this clear log line.
-            const std::string& url = request->effectiveUrl;
-            const size_t hostStart = url.find ("://");
-            const size_t pathStart = url.find_first_of ("/?#", hostStart == std::string::npos ? 0 : hostStart + 3);
-            std::string shown = pathStart == std::string::npos ? url : url.substr (0, pathStart) + "/...";
-            if (hostStart != std::string::npos)
-            {
-                const size_t userInfo = shown.rfind ('@');
-                if (userInfo != std::string::npos && userInfo > hostStart)
-                    shown.erase (hostStart + 3, userInfo - hostStart - 2);
-            }
-            LK_LOG (LogError, "%s failed: %s\n", shown.c_str(), error.toRawUTF8());
+            LK_LOG (LogError, "%s failed: %s\n", loggableAddress (request->effectiveUrl).c_str(), error.toRawUTF8());
         }
     }
     catch (...)   // memory running out on the way fails this request alone

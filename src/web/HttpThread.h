@@ -30,8 +30,11 @@
 //    exception in a callback, memory running out while an answer arrives or is prepared)
 //    fails that request alone, with its log line; no exception unwinds through libcurl's
 //    C frames. A pass that fails anyway fails the transfers in flight and the loop goes on.
-//  - Should the thread still end without stop() (libcurl cannot be had, or it was told to
-//    exit from elsewhere), it logs it and fails its queue, and the next addRequest starts it
+//  - Without libcurl (it cannot be loaded) every request fails as a transfer that could not
+//    be made does (status 0), with its log line that gives the loader's reason; the worker
+//    stays, so that it is not ended and started again for each request.
+//  - Should the thread still end without stop() (its multi handle cannot be had, or it was
+//    told to exit from elsewhere), it logs it and fails its queue, and the next addRequest starts it
 //    again: no request waits for a worker that is gone.
 //  - A start the system refuses (no thread to be had: an address-space limit, the thread
 //    count used up) is logged and fails what is queued; from the first start() on, the next
@@ -98,13 +101,9 @@ public:
     /** Number of entries in the queue (tests). */
     int getQueueSize() const;
 
-    /** Tests: the next pass fails as memory running out between the transfers' own steps
-        would (std::bad_alloc where the pass begins), so that its recovery can be watched. */
-    void failNextPass() noexcept
-    {
-        m_failNextPass.store (true);
-        wake();
-    }
+    /** The fault (Platform::InjectedFaults) that makes a pass fail as memory running out
+        between the transfers' own steps would: std::bad_alloc where the pass begins. */
+    static constexpr const char* failedPassFault = "HttpThread pass";
 
     void run() override;
 
@@ -130,6 +129,11 @@ private:
     /** The worker's life: waits for the first request, opens libcurl and runs passes until
         told to exit; returns early when libcurl or its multi handle cannot be had. */
     void serve();
+    /** Without libcurl: fails each request as it is queued, each with its log line, until the
+        thread is told to exit. */
+    void failEveryRequest (const juce::String& reason);
+    /** Fails every queued request with `reason`, each with its log line (cancelled ones go). */
+    void failQueued (const juce::String& reason);
     /** After a pass failed by an exception: logs it and fails what was in flight. */
     void recoverFromFailedPass (const char* why) noexcept;
     void serviceQueue();
@@ -167,7 +171,6 @@ private:
     bool m_hasRun = false;                       // queue lock: the thread ran once
     bool m_startWanted = false;                  // queue lock: start() was called
     std::atomic<bool> m_stopRequested { false };
-    std::atomic<bool> m_failNextPass { false };
     std::mutex m_restartMutex;
     std::atomic<bool> m_cookieResetPending { true };
     std::string m_cookie;                        // worker only

@@ -6,10 +6,13 @@
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/TimeHelpers.h"
+#include "platform/InjectedFaults.h"
 #include "platform/ThreadStarts.h"
 
 #include <curl/curl.h>
 #include <functional>
+#include <map>
+#include <sys/wait.h>
 #include <malloc.h>
 #include <new>
 #include <stdexcept>
@@ -673,7 +676,6 @@ class HttpWorkerLifecycleTest : public HttpWorkerTest
 protected:
     void TearDown() override
     {
-        Platform::failThreadStarts ("HttpThread", 0);
         if (m_logOpen)
             closeLog();
         HttpThread::deleteInstance();
@@ -856,7 +858,7 @@ TEST_F (HttpWorkerLifecycleTest, MemoryRunningOutInAPassFailsTheTransfersInFligh
             return received > 0;
         })) << "a held answer never began";
 
-    worker->failNextPass();
+    Platform::InjectedFaults::arm (HttpThread::failedPassFault, 1);
     for (auto* request : held)
     {
         ASSERT_TRUE (waitForDone (*request, 5000)) << "a transfer in flight was never ended";
@@ -874,4 +876,52 @@ TEST_F (HttpWorkerLifecycleTest, MemoryRunningOutInAPassFailsTheTransfersInFligh
     EXPECT_TRUE (worker->isThreadRunning());
     EXPECT_EQ (loggedLines ("HttpThread ended while the program runs"), 0);
     EXPECT_EQ (loggedLines ("starting it again"), 0);
+}
+
+//==============================================================================
+// A fault armed by a test that stops before it strikes must end with that test. The two
+// disabled cases are that situation; the case after them runs them, in this order, in one
+// process of their own, as neighbours in a shard would run.
+TEST_F (HttpWorkerTest, DISABLED_ArmsAFailedPassAndStopsEarly)
+{
+    // Armed while the worker waits for its first request: no pass takes it in this test.
+    Platform::InjectedFaults::arm (HttpThread::failedPassFault, 1);
+    GTEST_SKIP() << "stops here, as a failed assertion would";
+}
+
+TEST_F (HttpWorkerTest, DISABLED_FindsTheWorkerUntouched)
+{
+    auto* request = make (server->httpUrl ("/bytes/10"));
+    request->send();
+    ASSERT_TRUE (waitForDone (*request));
+    EXPECT_FALSE (request->hasFailed()) << request->getErrorText();
+    EXPECT_EQ (request->getResponseBody().getSize(), 10u);
+}
+
+TEST (InjectedFaultTest, AFaultArmedByATestThatStoppedEarlyNeverReachesTheNextTest)
+{
+    ScopedDataHome home;
+    const auto results = home.getRoot().getChildFile ("results.json");
+    const auto output = home.getRoot().getChildFile ("output.txt");
+    const std::string self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    ChildProcess child;
+    // Not this shard's share of the cases: the two of them, one after the other.
+    ASSERT_TRUE (child.start ({ "sh", "-c", "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX \"$@\" >\"$0\" 2>&1",
+                                output.getFullPathName().toStdString(), self, "--gtest_also_run_disabled_tests",
+                                "--gtest_output=json:" + results.getFullPathName().toStdString(),
+                                "--gtest_filter=HttpWorkerTest.DISABLED_ArmsAFailedPassAndStopsEarly:"
+                                "HttpWorkerTest.DISABLED_FindsTheWorkerUntouched" }));
+    int status = 0;
+    ASSERT_TRUE (waitUntil ([&] { return ::waitpid (child.getPid(), &status, WNOHANG) == child.getPid(); }, 60000, 20))
+        << "the cases did not end\n" << output.loadFileAsString();
+    child.forget();
+
+    std::map<juce::String, juce::String> outcomes;   // case name -> its result, or its first failure
+    const auto report = parseJson (results.loadFileAsString());
+    for (const auto& suite : report["testsuites"])
+        for (const auto& test : suite["testsuite"])
+            outcomes[test["name"].asString()] = test["failures"].empty() ? test["result"].asString()
+                                                                          : test["failures"][0]["failure"].asString();
+    EXPECT_EQ (outcomes["DISABLED_ArmsAFailedPassAndStopsEarly"], "SKIPPED") << output.loadFileAsString();
+    EXPECT_EQ (outcomes["DISABLED_FindsTheWorkerUntouched"], "COMPLETED") << output.loadFileAsString();
 }

@@ -121,7 +121,12 @@ TEST_F (WithoutCurlTest, EveryKindOfRequestFailsAsAFailedTransferWithOneLogLineT
         EXPECT_TRUE (request.getErrorText().startsWith (notLoaded())) << cases[i].name << ": " << request.getErrorText();
     }
 
-    const auto failures = loggedLines ("failed: " + notLoaded());
+    // The worker logs a failure just after it hands the request back.
+    juce::StringArray failures;
+    waitUntil ([&] {
+        failures = loggedLines ("failed: " + notLoaded());
+        return failures.size() >= (int) sent.size();
+    });
     EXPECT_EQ (failures.size(), (int) sent.size()) << failures.joinIntoString ("\n");
     for (const auto& line : failures)
     {

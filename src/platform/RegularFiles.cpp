@@ -48,11 +48,19 @@ struct Descriptor
     JUCE_DECLARE_NON_COPYABLE (Descriptor)
 };
 
-/** Why open() failed, in the words of the log; O_NOFOLLOW answers ELOOP for a link. */
-RegularFileRead openFailure (int error)
+bool isLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+/** Why open() failed, in the words of the log: a link that leads nowhere (or round in a loop)
+    is no file of ours, where a name with nothing there is simply missing. */
+RegularFileRead openFailure (const juce::File& file, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
-        return refusal (RegularFileRead::Outcome::missing, "missing");
+        return isLink (file) ? refusal (RegularFileRead::Outcome::notRegular, "a symbolic link")
+                             : refusal (RegularFileRead::Outcome::missing, "missing");
     if (error == ELOOP)
         return refusal (RegularFileRead::Outcome::notRegular, "a symbolic link");
     if (error == ENXIO)   // a FIFO opened for writing without a reader; never for reading
@@ -64,10 +72,11 @@ RegularFileRead openFailure (int error)
 RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes)
 {
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and a device is not
-    // woken. O_NOCTTY: a terminal never becomes ours.
-    const Descriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    // woken. O_NOCTTY: a terminal never becomes ours. A link is followed (a user may keep a
+    // settings file elsewhere), and what it leads to is judged on the descriptor like the rest.
+    const Descriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.value < 0)
-        return openFailure (errno);
+        return openFailure (file, errno);
 
     struct stat info {};
     if (::fstat (fd.value, &info) != 0)
@@ -123,8 +132,9 @@ int openRegularFileToAppend (const juce::File& file)
 juce::String describeNonRegularFile (const juce::File& file)
 {
     struct stat info {};
-    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
-        return {};
-    return describeKind (info.st_mode);
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return S_ISREG (info.st_mode) ? juce::String() : juce::String (describeKind (info.st_mode));
+    // Nothing there, or a link that leads nowhere.
+    return isLink (file) ? "a symbolic link" : juce::String();
 }
 } // namespace Linkora::Platform

@@ -21,7 +21,7 @@ struct RegularFileRead
     {
         read,         ///< bytes holds the whole file
         missing,      ///< nothing by that name
-        notRegular,   ///< a FIFO, folder, device, socket or symbolic link: left as it is
+        notRegular,   ///< a FIFO, folder, device, socket or a link to nothing: left as it is
         tooLarge,     ///< longer than the reader's bound
         unreadable    ///< there, but it could not be opened or read (permissions, I/O)
     };
@@ -38,7 +38,7 @@ struct RegularFileRead
 };
 
 /** Reads the whole of `file` when it is a regular file no longer than `maxBytes`, never
-    blocking on what it finds and never following a symbolic link. Any thread. */
+    blocking on what it finds; a symbolic link counts as what it leads to. Any thread. */
 RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes = std::numeric_limits<size_t>::max());
 
 /** A descriptor to append to `file`, made (mode 0600) when it is missing: -1 when anything
@@ -47,7 +47,8 @@ RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes = std::
 int openRegularFileToAppend (const juce::File& file);
 
 /** What stands at `file` when it is neither missing nor a regular file ("a FIFO", "a folder",
-    "a symbolic link", ...), without following a link; empty otherwise. Writers ask before
+    "a symbolic link" that leads nowhere, ...), a link judged by what it leads to; empty
+    otherwise. Writers ask before
     they replace a file, so that they never put a file in place of something else. */
 juce::String describeNonRegularFile (const juce::File& file);
 } // namespace Linkora::Platform

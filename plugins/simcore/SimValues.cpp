@@ -1,9 +1,12 @@
 #include "SimValues.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -231,17 +234,32 @@ bool parseJson (const std::string& text, Json::Value& out, std::string& error)
 
 bool readTextFile (const std::string& path, std::string& out)
 {
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
+    // Only a regular file, checked on the opened descriptor: a FIFO dropped into the watched
+    // folder would hold the plug-in's thread in open() for ever, and a link may lead anywhere.
+    // The plug-ins see only the boundary, so this is their own copy of the program's check.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    in.seekg (0, std::ios::end);
-    const auto size = in.tellg();
-    in.seekg (0, std::ios::beg);
+    struct stat info {};
+    bool read = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
     out.clear();
-    if (size > 0)
-        out.reserve ((size_t) size);
-    out.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
-    return ! in.bad();
+    if (read && info.st_size > 0)
+        out.reserve ((size_t) info.st_size);
+    char buffer[65536];
+    while (read)
+    {
+        const ssize_t got = ::read (fd, buffer, sizeof (buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            read = got == 0;
+            break;
+        }
+        out.append (buffer, (size_t) got);
+    }
+    ::close (fd);
+    return read;
 }
 
 bool readJsonFile (const std::string& path, Json::Value& out, std::string& error)

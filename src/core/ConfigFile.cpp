@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 #include "OutsideXml.h"
 #include "ProcessConstants.h"
 #include "ResourceRegistry.h"
@@ -137,7 +138,13 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
     bool namedByOption = false;
     std::unique_ptr<juce::XmlElement> fileRoot;
     const juce::File candidate (candidatePath);
-    if (! candidate.existsAsFile())
+    // A FIFO, folder or link in the document's place is left alone, as a missing file would be.
+    const juce::String oddFile = Platform::describeNonRegularFile (candidate);
+    if (oddFile.isNotEmpty())
+    {
+        LK_LOG (LogWarning, "Config file '%s' not read: it is %s\n", candidatePath.toRawUTF8(), oddFile.toRawUTF8());
+    }
+    else if (! candidate.existsAsFile())
     {
         LK_LOG (LogWarning, "Cannot find config file '%s'\n", candidatePath.toRawUTF8());
     }
@@ -168,7 +175,7 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
     }
 
     const bool useFile = namedByOption || fileRoot != nullptr;
-    if (! useFile && ! candidate.existsAsFile())
+    if (! useFile && (oddFile.isNotEmpty() || ! candidate.existsAsFile()))
         LK_LOG (LogDebug, "Using built-in configuration since file-based configuration '%s' is invalid or missing\n",
                 candidatePath.toRawUTF8());
 

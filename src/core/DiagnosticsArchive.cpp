@@ -1,5 +1,9 @@
 #include "DiagnosticsArchive.h"
+#include "Log.h"
 #include "VornFileItem.h"
+#include "platform/RegularFiles.h"
+
+static constexpr const char* kLogSource = "DiagnosticsArchive";
 
 namespace Linkora
 {
@@ -12,6 +16,13 @@ bool DiagnosticsArchive::addFileItem (const juce::File& file, const juce::String
 {
     if (! file.existsAsFile())
         return false;
+    // Left out rather than failing the whole archive, which the report's other files still make.
+    const juce::String odd = Platform::describeNonRegularFile (file);
+    if (odd.isNotEmpty())
+    {
+        LK_LOG (LogWarning, "%s left out of the report: it is %s\n", file.getFullPathName().toRawUTF8(), odd.toRawUTF8());
+        return false;
+    }
     m_items.push_back (std::make_unique<VornFileItem> (file, name));
     return true;
 }

@@ -16,8 +16,8 @@ public:
 
     /** Copies `size` bytes into a new entry named `name`. */
     void addMemoryItem (const void* data, size_t size, const juce::String& name);
-    /** Adds `file` under `name` when it exists as a file; answers whether it was added. Its
-        bytes are read when the archive is written. */
+    /** Adds `file` under `name` when it is a regular file (anything else is logged and left
+        out); answers whether it was added. Its bytes are read when the archive is written. */
     bool addFileItem (const juce::File& file, const juce::String& name);
 
     bool isEmpty() const noexcept { return m_items.empty(); }

@@ -1,7 +1,11 @@
 #include "FileReplacement.h"
+#include "Log.h"
+#include "platform/RegularFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+
+static constexpr const char* kLogSource = "FileReplacement";
 
 namespace Linkora
 {
@@ -79,6 +83,14 @@ int removeStaleTemporaries (const juce::File& target)
 
 bool replaceFileContents (const juce::File& target, const void* data, size_t size)
 {
+    // A rename would put the file in the place of a folder, a FIFO or a link that someone
+    // else put there; what stands there is theirs to remove.
+    const juce::String odd = Platform::describeNonRegularFile (target);
+    if (odd.isNotEmpty())
+    {
+        LK_LOG (LogError, "%s not written: it is %s\n", target.getFullPathName().toRawUTF8(), odd.toRawUTF8());
+        return false;
+    }
     const juce::TemporaryFile temp (target, makeTemporarySibling (target));
     {
         juce::FileOutputStream out (temp.getFile());

@@ -3,6 +3,7 @@
 #include "LogSecrets.h"
 #include "Pbe.h"
 #include "platform/DebugOutput.h"
+#include "platform/RegularFiles.h"
 #include "platform/ThreadId.h"
 
 #include <atomic>
@@ -10,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <sstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -127,9 +129,11 @@ bool isOldVersionWord (const std::string& word)
 // Deletes the file when its banner names an old program version.
 void removeIfOldVersion (const std::string& path)
 {
-    std::ifstream in (path);
-    if (! in)
+    // Only a regular file: a FIFO in the log's place would hold the start up for ever.
+    const auto read = Platform::readRegularFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    if (! read.wasRead())
         return;
+    std::istringstream in (read.bytes.toString().toStdString());
     static const std::string prefix = "Linkora version ";
     std::string text;
     for (int i = 0; i < 10 && std::getline (in, text); ++i)
@@ -142,7 +146,6 @@ void removeIfOldVersion (const std::string& path)
         const std::string word = text.substr (start, text.find_first_of (" \t\r", start) - start);
         if (word.empty())
             continue;
-        in.close();
         if (isOldVersionWord (word))
             std::remove (path.c_str());
         return;
@@ -269,7 +272,16 @@ bool openLog()
 
     std::lock_guard<std::mutex> guard (fileMutex);
     if (logFile == nullptr)
-        logFile = std::fopen (path.c_str(), "ae");  // "e": not inherited by started programs
+    {
+        // Close-on-exec: not inherited by started programs. Anything but a regular file in the
+        // log's place is left alone and the log goes to the console only.
+        const int fd = Platform::openRegularFileToAppend (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        if (fd < 0)
+            return false;
+        logFile = ::fdopen (fd, "a");
+        if (logFile == nullptr)
+            ::close (fd);
+    }
     if (logFile == nullptr)
         return false;
 

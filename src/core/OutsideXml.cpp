@@ -2,6 +2,7 @@
 #include "Log.h"
 #include "XmlParseRehearsal.h"
 #include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 
 static constexpr const char* kLogSource = "OutsideXml";
 
@@ -33,9 +34,16 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto read = Platform::readRegularFile (file);
+    if (read.isRefusal())
+        LK_LOG (LogWarning, "%s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
+    if (! read.wasRead())
         return nullptr;
+    return parseOutsideXmlBytes (read.bytes);
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXmlBytes (const juce::MemoryBlock& bytes)
+{
     auto* data = static_cast<const char*> (bytes.getData());
     size_t size = bytes.getSize();
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))

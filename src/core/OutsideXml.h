@@ -32,7 +32,12 @@ bool isParsableOutsideXml (const juce::String& text);
 /** The top element of the document, or none when it does not parse or is refused. */
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 
-/** A file's bytes as outside text (a UTF-8 byte-order mark passed over), parsed as above;
-    none when the file cannot be read or its text is refused. */
+/** Bytes as outside text (a UTF-8 byte-order mark passed over), parsed as above; none when
+    the text is refused. */
+std::unique_ptr<juce::XmlElement> parseOutsideXmlBytes (const juce::MemoryBlock& bytes);
+
+/** A file's bytes, read only when it is a regular file (platform/RegularFiles.h; anything
+    else is refused with a log line and left as it is), parsed as above; none when the file
+    is missing, refused or its text is. */
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
 } // namespace Linkora

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 
 #include <cstdio>
 
@@ -95,10 +96,18 @@ juce::String formatOptionHelp()
 
 void readIniFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto read = Platform::readRegularFile (file);
+    if (read.isRefusal())
+        LK_LOG (LogWarning, "Settings file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
+    if (! read.wasRead())
         return;
+    auto* data = static_cast<const char*> (read.bytes.getData());
+    size_t size = read.bytes.getSize();
+    // Written by hand in an editor that may put a byte-order mark first.
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        data += 3, size -= 3;
     juce::StringArray lines;
-    file.readLines (lines);
+    lines.addLines (textFromOutside (data, size));
     for (const auto& line : lines)
         Options::getInstance()->parseConfigLine (line, OptionSource::IniFile);
 }

@@ -3,6 +3,7 @@
 #include "FileReplacement.h"
 #include "Log.h"
 #include "OutsideXml.h"
+#include "platform/RegularFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,9 +66,17 @@ StateStore::StateStore()
 {
     // A run killed while saving leaves its temporary beside the file; nothing else would remove it.
     removeStaleTemporaries (m_file);
-    if (m_file.existsAsFile())
+    const auto read = Platform::readRegularFile (m_file);
+    if (read.outcome == Platform::RegularFileRead::Outcome::notRegular)
     {
-        m_root = parseOutsideXmlFile (m_file);
+        // Not ours to move or replace: saving refuses to put a file in its place.
+        LK_LOG (LogWarning, "%s not read: it is %s; started an empty document\n", m_file.getFullPathName().toRawUTF8(),
+                read.reason.toRawUTF8());
+    }
+    else if (read.outcome != Platform::RegularFileRead::Outcome::missing)
+    {
+        if (read.wasRead())
+            m_root = parseOutsideXmlBytes (read.bytes);
         // The records in a file we cannot read may still be rescued by hand; saving over it
         // would lose them for good.
         if (m_root == nullptr)

@@ -14,6 +14,8 @@ namespace Linkora
     The file is never lost to a crash or to a bad file: saving replaces it atomically, and a
     file found unreadable at start-up is moved aside under a name of its own
     ("linkora.dat.broken-<time>") and logged, so that the next save cannot overwrite it.
+    Anything but a regular file in its place (a FIFO, a folder, a link) is not read, not
+    moved and never saved over: the run keeps an empty document in memory, and says so.
 */
 class StateStore
 {

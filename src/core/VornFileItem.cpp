@@ -1,4 +1,5 @@
 #include "VornFileItem.h"
+#include "platform/RegularFiles.h"
 
 namespace Linkora
 {
@@ -9,14 +10,12 @@ VornFileItem::VornFileItem (const juce::File& source, const juce::String& itemNa
 
 std::unique_ptr<juce::InputStream> VornFileItem::createInputStream()
 {
-    // A folder opens like a file on Linux but has no bytes to give.
-    if (file.isDirectory())
+    // A folder has no bytes to give and a FIFO would hold the report up for ever; a file that
+    // vanished or cannot be read must fail the archive, not become an empty entry.
+    auto read = Platform::readRegularFile (file);
+    if (! read.wasRead())
         return nullptr;
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    // A file that vanished or cannot be read must fail the archive, not become an empty entry.
-    if (stream->failedToOpen())
-        return nullptr;
-    return stream;
+    return std::make_unique<juce::MemoryInputStream> (std::move (read.bytes));
 }
 
 juce::Time VornFileItem::getModificationTime() const { return file.getLastModificationTime(); }

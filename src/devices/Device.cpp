@@ -6,6 +6,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 #include "platform/ThreadStarts.h"
 #include "core/TimeHelpers.h"
 #include "vorn/VornAttributeSet.h"
@@ -601,12 +602,14 @@ bool getBinaryAttribute (const Device& device, const char* key, std::vector<juce
 
 bool Device::setWorkoutRawFromFile (const juce::File& file, juce::int64* size)
 {
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    const auto read = Platform::readRegularFile (file);
+    if (read.isRefusal())
+        LK_LOG (LogWarning, "Workouts file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
+    if (! read.wasRead())
         return false;
     if (size != nullptr)
-        *size = (juce::int64) data.getSize();
-    return setAttributeFromBinary (Keys::workoutRaw, data.getData(), data.getSize());
+        *size = (juce::int64) read.bytes.getSize();
+    return setAttributeFromBinary (Keys::workoutRaw, read.bytes.getData(), read.bytes.getSize());
 }
 
 bool Device::isImprintStateCommitted() const

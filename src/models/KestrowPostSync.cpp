@@ -10,6 +10,8 @@
 #include "core/UserInterface.h"
 #include "devices/AttributeKeys.h"
 #include "devices/DeviceConfigQueries.h"
+#include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 #include "vorn/VornAttributeSet.h"
 #include "web/WebPolling.h"
 
@@ -212,9 +214,12 @@ int KestrowPostSync::updateAttaboyProtoThread()
         if (fileName.isNotEmpty())
         {
             const juce::File file (getAppDataDirectory() + fileName);
-            if (! file.existsAsFile())
+            const auto read = Platform::readRegularFile (file);
+            if (read.isRefusal())
+                LK_LOG (LogWarning, "Messages file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
+            if (! read.wasRead())
                 LK_ROUTINE_EXIT (m_messageState);
-            m_lines = juce::StringArray::fromLines (file.loadFileAsString());
+            m_lines = juce::StringArray::fromLines (textFromOutside (static_cast<const char*> (read.bytes.getData()), read.bytes.getSize()));
         }
         else
         {

@@ -7,6 +7,7 @@
 #include "core/Options.h"
 #include "core/OutsideJson.h"
 #include "platform/OutsideText.h"
+#include "platform/RegularFiles.h"
 #include "core/ResourceRegistry.h"
 
 #include <mutex>
@@ -89,7 +90,8 @@ bool WebServices::hasCatalogue (const juce::String& server)
     if (server.isEmpty())
         return false;
     const auto file = catalogueFile (server);
-    return (file.existsAsFile() && file.hasReadAccess()) || hasResource ((server + "_json_obtxt").toRawUTF8());
+    const bool fileServes = Platform::describeNonRegularFile (file).isEmpty() && file.existsAsFile() && file.hasReadAccess();
+    return fileServes || hasResource ((server + "_json_obtxt").toRawUTF8());
 }
 
 juce::File WebServices::catalogueFile (const juce::String& server)
@@ -104,12 +106,14 @@ WebServices::WebServices()
     const auto path = file.getFullPathName();
     juce::String errors;
 
-    if (file.existsAsFile() && file.hasReadAccess())
+    // Anything but a regular file is refused and the built-in catalogue serves.
+    const auto read = Platform::readRegularFile (file);
+    if (read.isRefusal())
+        LK_LOG (LogWarning, "Services file %s not read: it is %s\n", path.toRawUTF8(), read.reason.toRawUTF8());
+    if (read.wasRead())
     {
         m_source = path;
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        m_loaded = parse (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), errors);
+        m_loaded = parse (std::string (static_cast<const char*> (read.bytes.getData()), read.bytes.getSize()), errors);
         if (m_loaded)
             LK_LOG (LogInfo, "Successfully parsed: %s\n", path.toRawUTF8());
         else

@@ -1,6 +1,7 @@
 // Which document the configuration uses, how it picks its records and applies properties.
 
 #include "ConfigTestSupport.h"
+#include "OddFiles.h"
 #include "core/LinkoraError.h"
 #include "core/ResourceRegistry.h"
 
@@ -114,6 +115,31 @@ TEST_F (ConfigChoiceTest, ChoosesByRevisionAndOption)
         EXPECT_EQ (config->wasDownloadSuccessful(), c.downloadSuccess);
         EXPECT_TRUE (logText().contains (c.logged)) << logText();
     }
+}
+
+TEST_F (ConfigChoiceTest, AnythingButARegularFileInTheDocumentsPlaceIsRefusedAndTheBuiltInServes)
+{
+    for (const char* optionFile : { "", "mine.xml" })
+        for (const auto& odd : oddFiles())
+        {
+            SCOPED_TRACE (juce::String (optionFile) + " " + odd.name);
+            TearDown();
+            SetUp();
+            setBuiltIn (namedDocument (120, "builtin"));
+            const juce::File place = dataHome.getDataFolder().getChildFile (*optionFile != 0 ? optionFile : "config.dat");
+            placeOddFile (place, odd);
+            if (*optionFile != 0)
+                Options::getInstance()->setStringOption ("config-file", optionFile, OptionSource::IniFile);
+
+            ConfigFile* config = nullptr;
+            ASSERT_TRUE (finishesInTime ([&] { config = ConfigFile::getInstance(); }, place)) << "reading the document blocked";
+            EXPECT_TRUE (config->isUsingBuiltIn());
+            EXPECT_EQ (config->getDisplayedAppVersion(), "builtin");
+            const juce::String logged = "Config file '" + place.getFullPathName() + "' not read: it is " + odd.logged;
+            EXPECT_TRUE (logText().contains (logged)) << logText();
+            EXPECT_TRUE (oddFileIsInPlace (place, odd));
+            ASSERT_TRUE (place.deleteRecursively (false));
+        }
 }
 
 TEST_F (ConfigChoiceTest, StartUpRemovesTemporariesAKilledDownloadLeftBesideTheDocument)

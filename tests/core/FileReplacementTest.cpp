@@ -1,3 +1,4 @@
+#include "OddFiles.h"
 #include "TestSupport.h"
 #include "core/FileReplacement.h"
 
@@ -65,5 +66,17 @@ TEST_F (FileReplacementTest, AReplacementLeavesOnlyTheNewFile)
     ASSERT_TRUE (replaceFileContents (target(), juce::String ("second")));
     EXPECT_EQ (target().loadFileAsString(), "second");
     EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+TEST_F (FileReplacementTest, AnythingButARegularFileAtTheTargetIsLeftInPlace)
+{
+    for (const auto& odd : oddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        placeOddFile (target(), odd);
+        EXPECT_FALSE (replaceFileContents (target(), juce::String ("<config/>")));
+        EXPECT_TRUE (oddFileIsInPlace (target(), odd));
+        EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary stays behind";
+        ASSERT_TRUE (target().deleteRecursively (false));
+    }
 }
 } // namespace Linkora::Test

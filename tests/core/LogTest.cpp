@@ -1,5 +1,6 @@
 #include "LogTestSupport.h"
 #include "LogDecrypt.h"
+#include "OddFiles.h"
 
 #include <fcntl.h>
 #include <regex>
@@ -154,6 +155,23 @@ TEST_F (LogTest, BannerFollowsTheOpeningLine)
     const juce::String text = logFile.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("\n\nLog file opened at "));
     EXPECT_TRUE (text.contains ("\nLinkora version 6.6.21.118\nBuilt x :: y\nRunning on Linux 6\n\n"));
+}
+
+TEST_F (LogTest, AnythingButARegularFileInTheLogsPlaceIsLeftAloneAndTheLogStaysClosed)
+{
+    for (const auto& odd : oddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        placeOddFile (logFile, odd);
+        initLog (logFile.getFullPathName().toStdString(), "Linkora version 2.0\n");
+        bool opened = true;
+        ASSERT_TRUE (finishesInTime ([&] { opened = openLog(); }, logFile)) << "opening the log blocked";
+        EXPECT_FALSE (opened);
+        EXPECT_FALSE (isLogOpen());
+        EXPECT_TRUE (oddFileIsInPlace (logFile, odd));
+        closeLog();
+        ASSERT_TRUE (logFile.deleteRecursively (false));
+    }
 }
 
 TEST_F (LogTest, OpenLogIsNotInheritedByStartedPrograms)

@@ -1,4 +1,5 @@
 #include "LogTestSupport.h"
+#include "OddFiles.h"
 #include "core/DataFolder.h"
 #include "core/StartupSettings.h"
 #include "ReadableTestName.h"
@@ -178,6 +179,34 @@ TEST_F (StartupSettingsTest, MissingSettingsFilesAreSkippedSilently)
     loadIniFiles (exeFolder);
     EXPECT_EQ (Options::getInstance()->getStringOption ("server"), "production");
     EXPECT_FALSE (logFile.loadFileAsString().contains ("linkora.ini"));
+}
+
+TEST_F (StartupSettingsTest, AnythingButARegularFileInASettingsFilesPlaceIsRefusedAndTheOtherFileStillRead)
+{
+    const juce::File beside = exeFolder.getChildFile ("linkora.ini");
+    const juce::File inDataFolder (getAppDataDirectory() + "linkora.ini");
+    struct Place
+    {
+        juce::File odd, other;
+    };
+    for (const auto& place : { Place { beside, inDataFolder }, Place { inDataFolder, beside } })
+        for (const auto& odd : oddFiles())
+        {
+            SCOPED_TRACE (place.odd.getFullPathName() + ": " + odd.name);
+            Options::deleteInstance();
+            placeOddFile (place.odd, odd);
+            ASSERT_TRUE (place.other.replaceWithText ("kiosk=1\n"));
+
+            ASSERT_TRUE (finishesInTime ([&] { loadIniFiles (exeFolder); }, place.odd)) << "reading the settings blocked";
+            EXPECT_EQ (Options::getInstance()->getStringOption ("server"), "production");
+            EXPECT_TRUE (Options::getInstance()->getBoolOption ("kiosk"));
+            const std::string logged = ("Settings file " + place.odd.getFullPathName() + " not read: it is " + odd.logged).toStdString();
+            EXPECT_EQ (countLines (messageLines(), logged), 1) << logged;
+            EXPECT_TRUE (oddFileIsInPlace (place.odd, odd));
+
+            ASSERT_TRUE (place.odd.deleteRecursively (false));
+            ASSERT_TRUE (place.other.deleteFile());
+        }
 }
 
 TEST (DataFolder, IsCreatedUnderXdgDataHomeWithATrailingSlash)

@@ -1,4 +1,5 @@
 #include "LogTestSupport.h"
+#include "OddFiles.h"
 #include "core/FileReplacement.h"
 #include "core/StateStore.h"
 
@@ -47,6 +48,29 @@ protected:
 
     juce::File storeFile() const { return dataHome.getDataFolder().getChildFile ("linkora.dat"); }
 };
+
+TEST_F (StateStoreTest, AnythingButARegularFileInItsPlaceIsLeftThereAndNeverSavedOver)
+{
+    for (const auto& odd : oddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        placeOddFile (storeFile(), odd);
+        StateStore* store = nullptr;
+        ASSERT_TRUE (finishesInTime ([&] { store = StateStore::getInstance(); }, storeFile())) << "reading the store blocked";
+        EXPECT_EQ (store->getRoot().getTagName(), "linkora");
+        EXPECT_EQ (store->getRoot().getNumChildElements(), 0);
+        EXPECT_TRUE (isLogged (storeFile().getFullPathName() + " not read: it is " + odd.logged));
+        EXPECT_EQ (store->getKeptAsideFile(), juce::File()) << "nothing was read that could be kept aside";
+
+        store->getRoot().createNewChildElement ("record");
+        EXPECT_FALSE (store->save());
+        EXPECT_TRUE (isLogged (storeFile().getFullPathName() + " not written: it is " + odd.logged));
+        EXPECT_TRUE (oddFileIsInPlace (storeFile(), odd));
+
+        StateStore::deleteInstance();
+        ASSERT_TRUE (storeFile().deleteRecursively (false));
+    }
+}
 
 TEST_F (StateStoreTest, WithoutAFileTheDocumentIsAnEmptyRootAndSavingWritesIt)
 {

@@ -1,6 +1,8 @@
 // The service catalogue and the ephemeris request.
 
+#include "OddFiles.h"
 #include "WebFixtures.h"
+#include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResourceRegistry.h"
 #include "web/WebServices.h"
@@ -33,6 +35,7 @@ protected:
 
     void TearDown() override
     {
+        closeLog();
         WebServices::reset();
         setEphemerisUrlProvider ({});
         EchoServerTest::TearDown();
@@ -340,6 +343,34 @@ TEST_F (CatalogueTest, FileWinsOverBuiltInCopy)
     HttpServers root;
     EXPECT_EQ (root.getBaseUrl(), "http://from-file.example/");
     EXPECT_TRUE (WebServices::getInstance()->getSource().endsWith ("webtest.json"));
+}
+
+TEST_F (CatalogueTest, AnythingButARegularFileInTheCataloguesPlaceIsRefusedAndTheBuiltInCopyServes)
+{
+    static const char builtIn[] = R"({ "base-url": "http://built-in.example/" })";
+    static juce::MemoryBlock scrambled = unscrambleResource (builtIn, sizeof (builtIn) - 1);
+    registerResource ("webtest_json_obtxt", scrambled.getData(), scrambled.getSize());
+    ScopedStringOption server_ ("server", "webtest");
+    const juce::File place = dataHome.getDataFolder().getChildFile ("webtest.json");
+    const juce::File log = dataHome.getDataFolder().getChildFile ("linkora.log");
+    setLogFileLevel (4);
+    setLogEncryptionDisabled (true);
+    initLog (log.getFullPathName().toStdString(), {});
+    ASSERT_TRUE (openLog());
+
+    for (const auto& odd : oddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        WebServices::reset();
+        placeOddFile (place, odd);
+        juce::String baseUrl;
+        EXPECT_TRUE (finishesInTime ([&] { baseUrl = HttpServers().getBaseUrl(); }, place)) << "reading the catalogue blocked";
+        EXPECT_EQ (baseUrl, "http://built-in.example/");
+        EXPECT_EQ (WebServices::getInstance()->getSource(), "webtest_json_obtxt");
+        EXPECT_TRUE (log.loadFileAsString().contains ("Services file " + place.getFullPathName() + " not read: it is " + odd.logged));
+        EXPECT_TRUE (oddFileIsInPlace (place, odd));
+        ASSERT_TRUE (place.deleteRecursively (false));
+    }
 }
 
 TEST_F (CatalogueTest, UnparsableFileIsNotReplacedByTheBuiltInCopy)

@@ -1,0 +1,140 @@
+#include "RegularFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Linkora::Platform
+{
+namespace
+{
+const char* describeKind (mode_t mode)
+{
+    if (S_ISFIFO (mode))
+        return "a FIFO";
+    if (S_ISDIR (mode))
+        return "a folder";
+    if (S_ISLNK (mode))
+        return "a symbolic link";
+    if (S_ISSOCK (mode))
+        return "a socket";
+    if (S_ISCHR (mode) || S_ISBLK (mode))
+        return "a device";
+    return "no regular file";
+}
+
+juce::String unreadableBecause (int error) { return juce::String ("unreadable: ") + juce::String (std::strerror (error)); }
+
+RegularFileRead refusal (RegularFileRead::Outcome outcome, const juce::String& reason)
+{
+    RegularFileRead result;
+    result.outcome = outcome;
+    result.reason = reason;
+    return result;
+}
+
+/** The descriptor closed whichever way the read ends. */
+struct Descriptor
+{
+    explicit Descriptor (int fd) : value (fd) {}
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close (value);
+    }
+    const int value;
+    JUCE_DECLARE_NON_COPYABLE (Descriptor)
+};
+
+bool isLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+/** Why open() failed, in the words of the log: a link that leads nowhere (or round in a loop)
+    is no file of ours, where a name with nothing there is simply missing. */
+RegularFileRead openFailure (const juce::File& file, int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return isLink (file) ? refusal (RegularFileRead::Outcome::notRegular, "a symbolic link")
+                             : refusal (RegularFileRead::Outcome::missing, "missing");
+    if (error == ELOOP)
+        return refusal (RegularFileRead::Outcome::notRegular, "a symbolic link");
+    if (error == ENXIO)   // a FIFO opened for writing without a reader; never for reading
+        return refusal (RegularFileRead::Outcome::notRegular, "a FIFO");
+    return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (error));
+}
+} // namespace
+
+RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes)
+{
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and a device is not
+    // woken. O_NOCTTY: a terminal never becomes ours. A link is followed (a user may keep a
+    // settings file elsewhere), and what it leads to is judged on the descriptor like the rest.
+    const Descriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.value < 0)
+        return openFailure (file, errno);
+
+    struct stat info {};
+    if (::fstat (fd.value, &info) != 0)
+        return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
+    if (! S_ISREG (info.st_mode))
+        return refusal (RegularFileRead::Outcome::notRegular, describeKind (info.st_mode));
+    if (info.st_size < 0 || (unsigned long long) info.st_size > (unsigned long long) maxBytes)
+        return refusal (RegularFileRead::Outcome::tooLarge, "longer than " + juce::String ((juce::uint64) maxBytes) + " bytes");
+
+    // The size is a first guess: the file may grow while it is read, so the bound is kept as
+    // the bytes arrive.
+    RegularFileRead result;
+    result.outcome = RegularFileRead::Outcome::read;
+    juce::MemoryOutputStream out (result.bytes, false);
+    char buffer[65536];
+    size_t total = 0;
+    for (;;)
+    {
+        const ssize_t got = ::read (fd.value, buffer, sizeof (buffer));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
+        }
+        if (got == 0)
+            break;
+        total += (size_t) got;
+        if (total > maxBytes)
+            return refusal (RegularFileRead::Outcome::tooLarge, "longer than " + juce::String ((juce::uint64) maxBytes) + " bytes");
+        out.write (buffer, (size_t) got);
+    }
+    out.flush();
+    return result;
+}
+
+int openRegularFileToAppend (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return -1;
+    }
+    // Writes to a regular file never wait for room; the flag only kept the open from blocking.
+    ::fcntl (fd, F_SETFL, O_WRONLY | O_APPEND);
+    return fd;
+}
+
+juce::String describeNonRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return S_ISREG (info.st_mode) ? juce::String() : juce::String (describeKind (info.st_mode));
+    // Nothing there, or a link that leads nowhere.
+    return isLink (file) ? "a symbolic link" : juce::String();
+}
+} // namespace Linkora::Platform

@@ -1,0 +1,54 @@
+#pragma once
+
+// The program's own files (its settings, the state store, the configuration document, the
+// catalogue, a file named by an option) live in folders that other programs can also put
+// things in. A FIFO in such a place blocks open() until a writer comes, for ever; a device
+// node or a folder has no bytes we could use, and a link may point anywhere. So each of
+// them is opened without blocking and without following a link, and read only when the
+// opened descriptor is a regular file: nothing can change between the check and the read.
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <limits>
+
+namespace Linkora::Platform
+{
+/** What came of reading one of the program's own files. */
+struct RegularFileRead
+{
+    enum class Outcome
+    {
+        read,         ///< bytes holds the whole file
+        missing,      ///< nothing by that name
+        notRegular,   ///< a FIFO, folder, device, socket or a link to nothing: left as it is
+        tooLarge,     ///< longer than the reader's bound
+        unreadable    ///< there, but it could not be opened or read (permissions, I/O)
+    };
+
+    Outcome outcome = Outcome::missing;
+    juce::MemoryBlock bytes;
+    /** Why it was not read, for the caller's log line ("a FIFO", "a folder", ...); empty
+        when it was. */
+    juce::String reason;
+
+    bool wasRead() const { return outcome == Outcome::read; }
+    /** True for a refusal worth a log line: anything but read and missing. */
+    bool isRefusal() const { return outcome != Outcome::read && outcome != Outcome::missing; }
+};
+
+/** Reads the whole of `file` when it is a regular file no longer than `maxBytes`, never
+    blocking on what it finds; a symbolic link counts as what it leads to. Any thread. */
+RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes = std::numeric_limits<size_t>::max());
+
+/** A descriptor to append to `file`, made (mode 0600) when it is missing: -1 when anything
+    but a regular file stands there, without blocking on it or following a link. The caller
+    closes it. Any thread. */
+int openRegularFileToAppend (const juce::File& file);
+
+/** What stands at `file` when it is neither missing nor a regular file ("a FIFO", "a folder",
+    "a symbolic link" that leads nowhere, ...), a link judged by what it leads to; empty
+    otherwise. Writers ask before
+    they replace a file, so that they never put a file in place of something else. */
+juce::String describeNonRegularFile (const juce::File& file);
+} // namespace Linkora::Platform

@@ -8,8 +8,8 @@
 
 namespace Linkora::Platform
 {
-IconifyWatch::IconifyWatch (std::function<void (void*)> onIconified)
-    : m_onIconified (std::move (onIconified)),
+IconifyWatch::IconifyWatch (std::function<void (void*, bool)> onChange)
+    : m_onChange (std::move (onChange)),
       m_events (std::make_unique<EventConnection> ([this] (const ::XEvent& event) {
           if (event.type == PropertyNotify && event.xproperty.atom == m_stateAtom && event.xproperty.state == PropertyNewValue)
               windowStateChanged (event.xproperty.window);
@@ -36,7 +36,10 @@ void IconifyWatch::windowStateChanged (unsigned long window)
     auto* display = m_events->display();
     if (display == nullptr)
         return;
+    auto* handle = (void*) (juce::pointer_sized_uint) window;
     if (isIconifiedByWindowManager (display, window))
-        m_onIconified ((void*) (juce::pointer_sized_uint) window);
+        m_onChange (handle, true);
+    else if (isShownByWindowManager (display, window))
+        m_onChange (handle, false);
 }
 } // namespace Linkora::Platform

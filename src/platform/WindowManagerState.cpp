@@ -6,19 +6,33 @@
 
 namespace Linkora::Platform
 {
-bool isIconifiedByWindowManager (::Display* display, unsigned long window)
+namespace
+{
+/** The state the window manager wrote in WM_STATE; -1 when there is none. */
+long windowManagerState (::Display* display, unsigned long window)
 {
     const ::Atom wmState = ::XInternAtom (display, "WM_STATE", False);
     ::Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool iconic = false;
+    long state = -1;
     if (::XGetWindowProperty (display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success
         && data != nullptr && format == 32 && count > 0)
-        iconic = reinterpret_cast<const long*> (data)[0] == IconicState;
+        state = reinterpret_cast<const long*> (data)[0];
     if (data != nullptr)
         ::XFree (data);
-    return iconic;
+    return state;
+}
+} // namespace
+
+bool isIconifiedByWindowManager (::Display* display, unsigned long window)
+{
+    return windowManagerState (display, window) == IconicState;
+}
+
+bool isShownByWindowManager (::Display* display, unsigned long window)
+{
+    return windowManagerState (display, window) == NormalState;
 }
 } // namespace Linkora::Platform

@@ -223,13 +223,26 @@ class RealDesktopWalk(unittest.TestCase):
                                  "the window never came back to the task bar")[0]
         walk.wait_until(lambda: window in client_list(walk.display), "the window is not in the task bar")
         walk.wait_until(lambda: wm_state(walk.display, window) == "Iconic", "the window is not minimised in the task bar")
-        # Without the icon a minimise keeps the window in the task bar.
+        # Without the icon a minimise keeps the window in the task bar, and its box goes and
+        # comes back with it however the window is restored.
         walk.xdotool("windowactivate", window, check=False)
-        walk.wait_until(walk.main_window, "the window did not come back from the task bar")
+        window = walk.wait_until(walk.main_window, "the window did not come back from the task bar")
         mark = walk.log_mark()
-        self.minimise(walk.main_window())
+        walk.open_header_menu()
+        walk.choose(ABOUT)
+        walk.wait_for_log(VERSION_SHOWN, mark)
+        box = walk.wait_until(walk.boxes, "the version box never showed")[0]
+        walk.settled(box)
+        self.minimise(window)
         walk.wait_for_log(KEPT, mark)
+        walk.wait_until(lambda: not walk.boxes(), "the box stayed on the screen: %s" % walk.boxes())
         self.assertNotIn(LEFT, walk.home.log_text()[mark:])
+        walk.xdotool("windowactivate", window, check=False)
+        walk.wait_until(lambda: walk.main_window() is not None and walk.boxes() == [box],
+                        "the window came back from the task bar without its box: %s" % walk.boxes())
+        self.assert_nothing_ended(mark, "a minimise to the task bar")
+        walk.close_box(box)
+        walk.wait_for_log("version box closed", mark)
 
         # The panel back, the icon is docked again and brings the window back.
         self.desktop.start_tray_host()

@@ -79,7 +79,10 @@ void watchForIconify (void* window)
 {
     if (openBoxesWatch == nullptr)
     {
-        openBoxesWatch = std::make_unique<Platform::IconifyWatch> (&openBoxIconified);
+        openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* window, bool iconified) {
+            if (iconified)
+                openBoxIconified (window);
+        });
         Platform::setIconifiedMapHandler (&openBoxIconified);
     }
     openBoxesWatch->watch (window);

@@ -100,8 +100,12 @@ MainWindow::MainWindow() : juce::TopLevelWindow (applicationName, false), m_serv
     TrayMenuController::getInstance()->setTrayHostLostHandler ([this] { trayHostLost(); });
     // The toolkit looks at the window's state only when the window is next moved, resized or
     // deactivated, and a window manager may minimise the window while a box has the keys.
-    m_iconifyWatch = std::make_unique<Platform::IconifyWatch> ([this] (void*) {
-        minimisationStateChanged (true);
+    // Shown again, likewise: the boxes come back with the window however it was restored.
+    m_iconifyWatch = std::make_unique<Platform::IconifyWatch> ([this] (void*, bool iconified) {
+        if (iconified == m_minimisedByWindowManager)
+            return;
+        m_minimisedByWindowManager = iconified;
+        minimisationStateChanged (iconified);
     });
     // A box iconified by the window manager minimises the window and all its boxes.
     ModalStacking::setMinimiseHandler ([this] {

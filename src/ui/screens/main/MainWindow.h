@@ -221,6 +221,8 @@ private:
     bool m_webPageOpened = false;
     /** Hears the window manager minimise the window the moment it does. */
     std::unique_ptr<Platform::IconifyWatch> m_iconifyWatch;
+    /** What the watch last heard: the window manager has the window iconified. */
+    bool m_minimisedByWindowManager = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -12,7 +12,7 @@ import unittest
 from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_programs, net_wm_state, parent_of,
                       placement, root_of, tray_owner, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
-from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk
+from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
@@ -97,12 +97,12 @@ class RealDesktopWalk(unittest.TestCase):
         program never heard of the first."""
         walk = self.walk
         for attempt in range(2):
+            if attempt:
+                another_try("the iconify of the box", "%s left the box as it was" % self.desktop.name)
             self.minimise(box)
             if wait_for_condition(lambda: BOX_MINIMISED in walk.home.log_text()[mark:]
                                   or wm_state(walk.display, box) != "Normal", 10.0):
                 return
-            print("%s: the window manager left the box as it was after an iconify request; asked again"
-                  % self.desktop.name)
         self.fail("%s: the window manager never iconified the box" % self.desktop.name)
 
     def bring_back_with_the_icon(self, icon, mark):

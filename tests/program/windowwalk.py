@@ -51,6 +51,12 @@ def clipped(area, width, height):
     return left, top, max(0, right - left), max(0, bottom - top)
 
 
+def another_try(what, why):
+    """Says, in the walk's output, that a step is given again and why: a second try hides a
+    lost input, so each one is on record."""
+    print("walk: %s again: %s" % (what, why), flush=True)
+
+
 class NoDump(AssertionError):
     """A window could not be read: it went, or the X server kept refusing it."""
 
@@ -256,7 +262,10 @@ class Walk:
         """Opens the menu with a right click and returns its window once its rows are drawn.
         The toolkit closes a menu when its program is brought forward meanwhile (the window
         is, once while it starts): then the menu is opened again."""
+        why = None
         for attempt in range(3):
+            if why:
+                another_try("a right click to open the menu", why)
             mark = self.log_mark()
             self.click_in(window, x, y, button=3)
             # A click that comes while the window is brought forward can be lost: it is
@@ -264,16 +273,19 @@ class Walk:
             try:
                 self.wait_for_log("menu opened", mark, timeout=10)
             except AssertionError:
+                why = "the program logged no menu opened"
                 continue
             # A menu that the toolkit closed as soon as it opened (its program brought forward)
             # is opened again too.
             if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
+                why = "the menu it logged as opened never showed"
                 continue
             menu = self.menu_window()
             try:
                 self.wait_until(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
                                 "the menu's rows were never drawn", timeout=5)
             except AssertionError:
+                why = "the menu closed before its rows were drawn"
                 continue
             if picture:
                 self.picture(picture, menu)
@@ -358,7 +370,9 @@ class Walk:
         under it."""
         menu = self.wait_until(self.menu_window, "no menu is open")
         mark = self.log_mark()
-        for _ in range(tries):
+        for attempt in range(tries):
+            if attempt:
+                another_try("Escape on the menu", "the menu stayed open and the program logged no end of it")
             try:
                 self.key_on(menu, "Escape")
             except subprocess.CalledProcessError:
@@ -884,7 +898,9 @@ class Walk:
         same list is still open seconds later, never once it has gone (the key would then go to
         the window)."""
         menu = self.wait_until(self.menu_window, "no list is open")
-        for _ in range(tries):
+        for attempt in range(tries):
+            if attempt:
+                another_try("%s on the list" % key, "the same list stayed open")
             self.key(key)
             if wait_for_condition(lambda: self.menu_window() is None, 5.0):
                 return
@@ -1081,7 +1097,9 @@ class Walk:
         program got it, or met a control that had just turned into another. taken() must tell a
         click the program got, so that none is given after it. The caller then waits for what
         the click does, with its own message."""
-        for _ in range(tries):
+        for attempt in range(tries):
+            if attempt:
+                another_try("a click", "the program showed no sign of the last one within %g s" % timeout)
             click()
             if wait_for_condition(taken, timeout):
                 return
@@ -1124,9 +1142,11 @@ class Walk:
         open after the click, with nothing logged, as if the click came before the box took
         input: the button is clicked again while the box is still there, found afresh each
         time, and never once the box has gone."""
-        for _ in range(tries):
+        for attempt in range(tries):
             if box not in self.boxes():
                 return
+            if attempt:
+                another_try("a click on the box's %s button" % which, "the box stayed open")
             try:
                 self.click_box_control(box, which)
             except AssertionError:

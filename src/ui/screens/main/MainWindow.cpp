@@ -228,6 +228,9 @@ void MainWindow::hideLaterWhenMinimised()
 
 void MainWindow::watchForMinimise()
 {
+    // A native window put on the desktop starts out shown; the window manager may say so
+    // before the watch hears it.
+    m_minimisedByWindowManager = false;
     if (auto* peer = getPeer())
         m_iconifyWatch->watch (peer->getNativeHandle());
 }

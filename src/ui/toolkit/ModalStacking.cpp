@@ -79,9 +79,9 @@ void watchForIconify (void* window)
 {
     if (openBoxesWatch == nullptr)
     {
-        openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* window, bool iconified) {
+        openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* changedWindow, bool iconified) {
             if (iconified)
-                openBoxIconified (window);
+                openBoxIconified (changedWindow);
         });
         Platform::setIconifiedMapHandler (&openBoxIconified);
     }

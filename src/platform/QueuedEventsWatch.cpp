@@ -12,11 +12,11 @@ namespace Linkora::Platform
 {
 namespace
 {
-// A key waits at most this long, which few notice; a look is a count in memory, but each is a
-// wake of the idle message thread.
-constexpr int lookIntervalMs = 100;
-
-class QueuedEventsWatch final : private juce::Timer
+/** Looks once a frame, on the frame timer that the toolkit runs for each of its windows
+    anyway: a look is a count in memory, and a timer of the watch's own would wake the idle
+    program for it. Without a window the toolkit runs no frame timer, and no input comes to
+    wait in the queue: the watch rests. */
+class QueuedEventsWatch final : private juce::ComponentPeer::VBlankListener
 {
 public:
     explicit QueuedEventsWatch (::Display* display) : m_display (display)
@@ -25,12 +25,13 @@ public:
         m_window = ::XCreateWindow (display, DefaultRootWindow (display), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                                     0, nullptr);
         m_type = ::XInternAtom (display, "LINKORA_READ_QUEUED_EVENTS", False);
-        startTimer (lookIntervalMs);
+        followWindows();
     }
 
     ~QueuedEventsWatch() override
     {
-        stopTimer();
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            juce::ComponentPeer::getPeer (i)->removeVBlankListener (this);
         if (! isDisplayConnectionLost())
         {
             ::XDestroyWindow (m_display, m_window);
@@ -38,12 +39,23 @@ public:
         }
     }
 
+    /** Looks on the frames of every window the toolkit has now. A window that goes takes its
+        frames and the watch's place in them along. */
+    void followWindows()
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            juce::ComponentPeer::getPeer (i)->addVBlankListener (this); // once per window
+    }
+
     QueuedEventsWatch (const QueuedEventsWatch&) = delete;
     QueuedEventsWatch& operator= (const QueuedEventsWatch&) = delete;
 
 private:
-    void timerCallback() override
+    void onVBlank() override
     {
+        // Windows that came since (a box, a menu over the window) are followed from here on:
+        // while one window shows, the watch hears of the others on its frames.
+        followWindows();
         if (isDisplayConnectionLost() || ::XEventsQueued (m_display, QueuedAlready) == 0)
             return;
         XEvent event {};
@@ -74,6 +86,13 @@ void startQueuedEventsWatch()
     if (watchInUse() != nullptr || display == nullptr)
         return;
     watchInUse() = std::make_unique<QueuedEventsWatch> (display);
+}
+
+void resumeQueuedEventsWatch()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (auto& watch = watchInUse())
+        watch->followWindows();
 }
 
 void stopQueuedEventsWatch()

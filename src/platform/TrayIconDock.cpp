@@ -5,6 +5,7 @@
 #include "TrayIconDock.h"
 #include "EventConnection.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Linkora::Platform
@@ -15,6 +16,32 @@ namespace
 constexpr long systemTrayRequestDock = 0;
 constexpr long xembedProtocolVersion = 0;
 constexpr long xembedMapped = 1 << 0;
+
+/** One colour channel of a true-colour visual: where its bits are and how many. */
+struct Channel
+{
+    explicit Channel (unsigned long channelMask) : mask (channelMask)
+    {
+        if (mask == 0)
+            return;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        max = mask >> shift;
+    }
+
+    unsigned int read (unsigned long pixel) const { return max == 0 ? 0 : (unsigned int) (((pixel & mask) >> shift) * 255 / max); }
+    unsigned long write (unsigned int value) const { return ((((unsigned long) value * max + 127) / 255) << shift) & mask; }
+
+    unsigned long mask;
+    unsigned int shift = 0;
+    unsigned long max = 0;
+};
+
+/** `over` laid on `under` by its alpha, one channel (0..255). */
+unsigned int blend (unsigned int over, unsigned int alpha, unsigned int under)
+{
+    return (over * alpha + under * (255 - alpha) + 127) / 255;
+}
 } // namespace
 
 class TrayIconDock::Connection
@@ -37,12 +64,20 @@ public:
         // the root's own structure brings nothing else.
         ::XSelectInput (m_display, m_root, StructureNotifyMask);
 
+        // Its own presses and the server's calls to draw come here; nothing else of the
+        // pointer does, so moving over the icon wakes nobody.
         ::XSetWindowAttributes attributes {};
-        attributes.event_mask = StructureNotifyMask;
+        attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask;
+        attributes.background_pixel = BlackPixel (m_display, DefaultScreen (m_display));
         m_window = ::XCreateWindow (m_display, m_root, 0, 0, (unsigned int) width, (unsigned int) height, 0,
-                                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
+                                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
         m_width = width;
         m_height = height;
+        ::XWindowAttributes created {};
+        ::XGetWindowAttributes (m_display, m_window, &created);
+        m_depth = created.depth;
+        m_visual = created.visual;
+        m_gc = ::XCreateGC (m_display, m_window, 0, nullptr);
 
         // Named as the program's other windows are, so that the desktop tells whose it is.
         ::XStoreName (m_display, m_window, name);
@@ -66,21 +101,33 @@ public:
         const long info[2] = { xembedProtocolVersion, xembedMapped };
         ::XChangeProperty (m_display, m_window, xembedInfo, xembedInfo, 32, PropModeReplace,
                            reinterpret_cast<const unsigned char*> (info), 2);
-        // The toolkit attaches the icon's own window to this one over its own connection.
-        ::XSync (m_display, False);
         dock();
         m_events.readEvents();
     }
 
     ~Connection()
     {
-        if (auto* display = m_events.display(); display != nullptr && m_window != None)
+        auto* display = m_events.display();
+        if (display == nullptr)
+            return;
+        if (m_gc != nullptr)
+            ::XFreeGC (display, m_gc);
+        if (m_window != None)
             ::XDestroyWindow (display, m_window);
     }
 
     bool isOpen() const { return m_window != None; }
 
-    void* window() const { return (void*) (juce::pointer_sized_uint) m_window; }
+    void showPicture (const juce::Image& picture)
+    {
+        m_picture = picture;
+        // The server asks for the drawing when the window is on the screen, and not before.
+        if (m_events.display() != nullptr && m_window != None)
+        {
+            ::XClearArea (m_display, m_window, 0, 0, 0, 0, True);
+            ::XFlush (m_display);
+        }
+    }
 
     bool hasHost() const { return m_host != None && m_events.display() != nullptr; }
 
@@ -150,6 +197,51 @@ private:
         ::XFlush (m_display);
     }
 
+    /** Inside a host, the window shows the host's own background under the picture, where the
+        two windows' pixels are alike; elsewhere it shows black under it. */
+    void takeBackgroundOf (::Window parent)
+    {
+        ::XWindowAttributes host {};
+        if (parent != m_root && ::XGetWindowAttributes (m_display, parent, &host) != 0 && host.depth == m_depth)
+            ::XSetWindowBackgroundPixmap (m_display, m_window, ParentRelative);
+        else
+            ::XSetWindowBackground (m_display, m_window, BlackPixel (m_display, DefaultScreen (m_display)));
+    }
+
+    /** Lays the picture over the window's background. The server has only the window's core
+        pixels, so the picture's transparent edges are blended here, over the background that
+        the server just painted and that is read back once per drawing. */
+    void draw()
+    {
+        if (! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
+            return;
+        // From the background again, so that the edges are never blended twice.
+        ::XClearArea (m_display, m_window, 0, 0, 0, 0, False);
+        ::XImage* pixels = ::XGetImage (m_display, m_window, 0, 0, (unsigned int) m_width, (unsigned int) m_height, AllPlanes, ZPixmap);
+        if (pixels == nullptr)
+            return; // off the screen meanwhile: the next exposure draws it
+        const Channel red (m_visual->red_mask), green (m_visual->green_mask), blue (m_visual->blue_mask);
+        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
+        const juce::Image::BitmapData source (m_picture, juce::Image::BitmapData::readOnly);
+        for (int y = std::max (0, top); y < std::min (m_height, top + m_picture.getHeight()); ++y)
+            for (int x = std::max (0, left); x < std::min (m_width, left + m_picture.getWidth()); ++x)
+            {
+                const auto colour = source.getPixelColour (x - left, y - top);
+                const auto alpha = (unsigned int) colour.getAlpha();
+                if (alpha == 0)
+                    continue;
+                const auto under = XGetPixel (pixels, x, y);
+                XPutPixel (pixels, x, y,
+                             (under & ~(red.mask | green.mask | blue.mask))
+                                 | red.write (blend (colour.getRed(), alpha, red.read (under)))
+                                 | green.write (blend (colour.getGreen(), alpha, green.read (under)))
+                                 | blue.write (blend (colour.getBlue(), alpha, blue.read (under))));
+            }
+        ::XPutImage (m_display, m_window, m_gc, pixels, 0, 0, 0, 0, (unsigned int) m_width, (unsigned int) m_height);
+        XDestroyImage (pixels);
+        ::XFlush (m_display);
+    }
+
     void hostGone()
     {
         m_host = None;
@@ -177,9 +269,28 @@ private:
                     hostGone();
                 break;
             case ReparentNotify:
+                if (event.xreparent.window != m_window)
+                    break;
+                takeBackgroundOf (event.xreparent.parent);
                 // Handed back to the root while a host holds it: that host let it go.
-                if (event.xreparent.window == m_window && event.xreparent.parent == m_root)
+                if (event.xreparent.parent == m_root)
                     takeOffScreen();
+                break;
+            case Expose:
+                // One drawing for a run of exposures: the last one says no more follow.
+                if (event.xexpose.window == m_window && event.xexpose.count == 0)
+                    draw();
+                break;
+            case ButtonPress:
+                // Buttons 4 to 7 are the wheel's steps.
+                if (event.xbutton.window != m_window || event.xbutton.button > Button3)
+                    break;
+                // The press would hold the pointer for this connection until the release,
+                // which then never reaches the menu that the press opens; the toolkit's
+                // windows get the pointer's moves and the release as they come.
+                ::XUngrabPointer (m_display, event.xbutton.time);
+                ::XFlush (m_display);
+                m_listener.trayIconPressed (event.xbutton.button == Button3);
                 break;
             case ConfigureNotify:
                 if (event.xconfigure.window == m_window
@@ -200,7 +311,10 @@ private:
     ::Display* m_display = nullptr;
     ::Window m_root = None, m_window = None, m_host = None;
     ::Atom m_selection = None, m_manager = None, m_opcode = None;
-    int m_width = 0, m_height = 0;
+    int m_width = 0, m_height = 0, m_depth = 0;
+    ::Visual* m_visual = nullptr;
+    ::GC m_gc = nullptr;
+    juce::Image m_picture;
 };
 
 TrayIconDock::TrayIconDock (Listener& listener, int width, int height, const char* name)
@@ -213,7 +327,11 @@ TrayIconDock::TrayIconDock (Listener& listener, int width, int height, const cha
 TrayIconDock::~TrayIconDock() = default;
 
 bool TrayIconDock::isOpen() const { return m_connection != nullptr; }
-void* TrayIconDock::getNativeWindow() const { return m_connection != nullptr ? m_connection->window() : nullptr; }
+void TrayIconDock::showPicture (const juce::Image& picture)
+{
+    if (m_connection != nullptr)
+        m_connection->showPicture (picture);
+}
 bool TrayIconDock::hasHost() const { return m_connection != nullptr && m_connection->hasHost(); }
 bool TrayIconDock::isIconOnScreen() const { return m_connection != nullptr && m_connection->isIconOnScreen(); }
 } // namespace Linkora::Platform

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+namespace juce
+{
+class Image;
+}
+
 namespace Linkora::Platform
 {
 /**
@@ -18,8 +23,11 @@ namespace Linkora::Platform
     that starts after the program, or restarts, gets the icon again; a window given back by a
     host that went away is taken off the screen at once.
 
-    The icon itself is drawn by a toolkit window attached inside `getNativeWindow()`, which
-    must be removed before the dock goes (the window's children go with it). Message thread.
+    The dock draws the icon's picture itself, over the host's background, when the server
+    says the window needs it, and hears the presses on it on the same connection. A toolkit
+    window would do the same at the cost of its frame timer, which wakes the program many
+    times a second for as long as the window exists, also while the icon is the only thing
+    of the program on the screen. Message thread.
 */
 class TrayIconDock
 {
@@ -33,6 +41,9 @@ public:
         virtual void trayIconResized (int width, int height) = 0;
         /** A host docked the icon (`true`), or the host that held it went away (`false`). */
         virtual void trayHostChanged (bool docked) = 0;
+        /** A mouse button went down on the icon: the menu button (`true`) or another one.
+            The wheel's steps are no presses. */
+        virtual void trayIconPressed (bool menuButton) = 0;
     };
 
     /** Opens the dock's connection and window (`width` x `height`, asked of the host as its
@@ -44,8 +55,9 @@ public:
     /** Whether the dock has its connection and window. */
     bool isOpen() const;
 
-    /** The window to attach the icon's toolkit window to; null when closed. */
-    void* getNativeWindow() const;
+    /** The picture the icon shows from now on (premultiplied ARGB, ideally of the window's
+        size; a smaller one is centred, and its transparent parts show the host's background). */
+    void showPicture (const juce::Image& picture);
 
     /** Whether a tray host owns the screen's tray now. */
     bool hasHost() const;

@@ -81,6 +81,15 @@ class RealDesktopWalk(unittest.TestCase):
             raise AssertionError("%s: the tray icon is not shown in the tray host: %s"
                                  % (self.desktop.name, "; ".join(self.where_the_icon_is())))
 
+    def assert_icon_drawn(self, icon):
+        """The icon shows its picture (the mark's red on a good part of it), not an empty slot."""
+        def drawn():
+            width, height, pixel = self.walk.pixels(icon)
+            red = sum(1 for y in range(height) for x in range(width)
+                      if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100)
+            return red * 10 >= width * height
+        self.walk.wait_until(drawn, "%s: the tray icon's window shows no icon" % self.desktop.name, timeout=10)
+
     def click_icon(self, icon, button=1):
         _, x, y, width, height = placement(self.walk.display, icon)
         self.walk.click_at(x + width // 2, y + height // 2, button)
@@ -130,6 +139,7 @@ class RealDesktopWalk(unittest.TestCase):
         walk = self.start_on(name)
         window, place = self.window, walk.geometry(self.window)
         icon = self.wait_for_icon()
+        self.assert_icon_drawn(icon)
         walk.picture("%s-icon" % name)
 
         if not self.desktop.has_window_manager:
@@ -247,6 +257,7 @@ class RealDesktopWalk(unittest.TestCase):
         # The panel back, the icon is docked again and brings the window back.
         self.desktop.start_tray_host()
         icon = self.wait_for_icon()
+        self.assert_icon_drawn(icon)
         walk.xdotool("windowactivate", window, check=False)
         walk.wait_until(walk.main_window, "the window did not come back from the task bar")
         mark = walk.log_mark()

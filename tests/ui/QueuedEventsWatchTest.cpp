@@ -19,9 +19,16 @@ public:
     int escapes = 0;
 };
 
-TEST (QueuedEventsWatch, AKeyThatAnAwaitedAnswerReadIntoXlibsQueueIsTakenWithoutAnotherEvent)
+/** The watch for one test, stopped however the test ends. */
+struct WatchForTheTest
 {
-    EscapeCounter window;
+    WatchForTheTest() { Platform::startQueuedEventsWatch(); }
+    ~WatchForTheTest() { Platform::stopQueuedEventsWatch(); }
+};
+
+/** Puts the window on the screen with the keys, everything the server says of it read. */
+void showWithTheKeys (EscapeCounter& window)
+{
     window.setWantsKeyboardFocus (true);
     window.setSize (80, 60);
     window.addToDesktop (0);
@@ -31,15 +38,38 @@ TEST (QueuedEventsWatch, AKeyThatAnAwaitedAnswerReadIntoXlibsQueueIsTakenWithout
     // What the server still has to say about the new window comes and is read meanwhile.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     ASSERT_TRUE (window.hasKeyboardFocus (false));
+}
 
-    Platform::startQueuedEventsWatch();
+/** An Escape read into Xlib's queue on the way to an answer: the connection's descriptor has
+    nothing more to show, and nothing else comes from the server. */
+void expectEscapeTakenFromTheQueue (EscapeCounter& window)
+{
     sendNativeEscape (*window.getPeer());
-    // The key is read into Xlib's queue on the way to that answer: the connection's descriptor
-    // has nothing more to show, and nothing else comes from the server.
     awaitAnswerOnToolkitConnection();
     EXPECT_TRUE (waitUntil ([&] { return window.escapes > 0; }, 3000, 5, true));
     EXPECT_EQ (window.escapes, 1);
-    Platform::stopQueuedEventsWatch();
+}
+
+TEST (QueuedEventsWatch, AKeyThatAnAwaitedAnswerReadIntoXlibsQueueIsTakenWithoutAnotherEvent)
+{
+    EscapeCounter window;
+    showWithTheKeys (window);
+    ASSERT_FALSE (::testing::Test::HasFatalFailure());
+    WatchForTheTest watch;
+    expectEscapeTakenFromTheQueue (window);
+}
+
+TEST (QueuedEventsWatch, AWatchThatRestedWithNoWindowLooksAgainOnceTheProgramPutsOneOnTheScreen)
+{
+    // With no window, as with the main window away in the tray, the watch has no frames to
+    // look on.
+    ASSERT_EQ (juce::ComponentPeer::getNumPeers(), 0);
+    WatchForTheTest watch;
+    EscapeCounter window;
+    showWithTheKeys (window);
+    ASSERT_FALSE (::testing::Test::HasFatalFailure());
+    Platform::resumeQueuedEventsWatch();
+    expectEscapeTakenFromTheQueue (window);
 }
 } // namespace
 } // namespace Linkora::Test

@@ -1,4 +1,5 @@
 #include "WindowFrame.h"
+#include "platform/QueuedEventsWatch.h"
 #include "platform/WindowShape.h"
 #include "BodyHost.h"
 #include "MainWindow.h"
@@ -143,6 +144,8 @@ void WindowFrame::placeOnDesktop()
 void WindowFrame::putOnDesktop()
 {
     m_window.addToDesktop (m_window.getDesktopWindowStyleFlags());
+    // The watch rests while the window is away with nothing else of the program's shown.
+    Platform::resumeQueuedEventsWatch();
     if (auto* peer = m_window.getPeer())
         peer->setTitle (applicationName);
     if (hasResource ("icon_32x32_png"))

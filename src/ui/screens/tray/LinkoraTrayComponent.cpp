@@ -11,8 +11,8 @@ static constexpr const char* kLogSource = "LinkoraTrayComponent";
 
 LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) : m_menuController (menuController)
 {
-    // The toolkit's tray component makes itself a top-level window as it is constructed, and
-    // would keep that window for a later call of the same style.
+    // The toolkit's tray component makes itself a top-level window as it is constructed; the
+    // dock shows the icon instead.
     removeFromDesktop();
     setSize (iconSize, iconSize);
     if (hasResource ("icon_32x32_png"))
@@ -21,26 +21,14 @@ LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) 
         Platform::TrayIconDock::Listener& listener = *this;
         m_dock = std::make_unique<Platform::TrayIconDock> (listener, iconSize, iconSize, applicationName);
         if (m_dock->isOpen())
-        {
-            // Inside the dock's window: mapping this window shows nothing until a host maps
-            // the dock's.
-            addToDesktop (0, m_dock->getNativeWindow());
-            setVisible (true);
-        }
+            showIcon();
         else
-        {
             LK_LOG (LogError, "the tray icon has no window: the program runs without one\n");
-        }
     }
     setIconTooltip (applicationName);
 }
 
-LinkoraTrayComponent::~LinkoraTrayComponent()
-{
-    // The icon's window lives inside the dock's and must go first.
-    removeFromDesktop();
-    m_dock.reset();
-}
+LinkoraTrayComponent::~LinkoraTrayComponent() = default;
 
 void LinkoraTrayComponent::paint (juce::Graphics& g)
 {
@@ -49,10 +37,18 @@ void LinkoraTrayComponent::paint (juce::Graphics& g)
 
 bool LinkoraTrayComponent::isOnScreen() const { return m_dock != nullptr && m_dock->isIconOnScreen(); }
 
+void LinkoraTrayComponent::showIcon()
+{
+    if (m_dock == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    m_dock->showPicture (createComponentSnapshot (getLocalBounds(), false, getDesktopScaleFactor()));
+}
+
 void LinkoraTrayComponent::trayIconResized (int width, int height)
 {
     const auto scale = getDesktopScaleFactor();
     setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+    showIcon();
 }
 
 void LinkoraTrayComponent::trayHostChanged (bool docked)
@@ -70,23 +66,21 @@ void LinkoraTrayComponent::trayHostChanged (bool docked)
     });
 }
 
-bool LinkoraTrayComponent::takesPressUnderBox (juce::Point<int>, const juce::ModifierKeys& buttons) const
+void LinkoraTrayComponent::trayIconPressed (bool menuButton)
 {
-    // Every press: the menu, and the click that brings back a window put away while a box
-    // waits on it (the window comes back under its boxes).
-    return buttons.isAnyMouseButtonDown();
-}
-
-void LinkoraTrayComponent::mouseDown (const juce::MouseEvent& event)
-{
-    // A walk on a busy machine tells from this a press the program took from one that never came.
-    LK_LOG (LogDebug, "tray icon pressed (%s)\n", event.mods.isPopupMenu() ? "menu" : "bring back");
-    if (event.mods.isPopupMenu())
-    {
-        m_menuController.showMenu();
-        return;
-    }
-    // Any other button opens nothing; it brings back a window the user put away.
-    getScreenHost().bringToFront();
+    // Later, not from inside the dock's reading of its events: the menu and the window's
+    // return do work of their own with the display.
+    juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this), menuButton] {
+        if (icon == nullptr)
+            return;
+        // A walk on a busy machine tells from this a press the program took from one that never came.
+        LK_LOG (LogDebug, "tray icon pressed (%s)\n", menuButton ? "menu" : "bring back");
+        if (menuButton)
+            icon->m_menuController.showMenu();
+        else
+            // Any other button opens nothing; it brings back a window the user put away,
+            // also while a box waits on it (the window comes back under its boxes).
+            getScreenHost().bringToFront();
+    });
 }
 } // namespace Linkora

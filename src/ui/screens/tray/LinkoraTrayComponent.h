@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/TrayIconDock.h"
-#include "ui/toolkit/ReachableUnderBoxes.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -10,11 +9,12 @@ namespace Linkora
 class TrayMenuController;
 
 /** The tray icon; a click brings the main window forward, a right click opens the menu,
-    also while a box is up. It is drawn inside the window that the platform's dock hands to
-    the desktop's tray host, never as a window of its own: the toolkit's own tray code maps
-    its icon as a top-level window, which most real tray hosts then never show. */
+    also while a box is up. The component paints the icon, and the platform's dock shows
+    what it painted inside the window that it hands to the desktop's tray host; the
+    component never has a window of its own: the toolkit's own tray code maps its icon as a
+    top-level window, which most real tray hosts then never show, and a toolkit window
+    wakes the program many times a second for as long as it exists. */
 class LinkoraTrayComponent : public juce::SystemTrayIconComponent,
-                             public ReachableUnderBoxes,
                              private Platform::TrayIconDock::Listener
 {
 public:
@@ -22,8 +22,6 @@ public:
     ~LinkoraTrayComponent() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    bool takesPressUnderBox (juce::Point<int> position, const juce::ModifierKeys& buttons) const override;
 
     /** Whether the icon is on the screen now, inside a tray host: only then is a click on it a
         way back to a window that left the desktop. Asks the display server. */
@@ -35,6 +33,10 @@ public:
 private:
     void trayIconResized (int width, int height) override;
     void trayHostChanged (bool docked) override;
+    void trayIconPressed (bool menuButton) override;
+
+    /** Hands the dock the icon as painted at the size the host gave it. */
+    void showIcon();
 
     TrayMenuController& m_menuController;
     juce::Image m_icon;

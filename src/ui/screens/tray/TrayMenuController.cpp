@@ -4,6 +4,7 @@
 #include "TrayIconMenuLookAndFeel.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "platform/QueuedEventsWatch.h"
 
 static constexpr const char* kLogSource = "TrayMenuController";
 
@@ -107,6 +108,8 @@ void TrayMenuController::showMenu()
                 instance->dispatch (id);
         });
     });
+    // The menu may be all of the program on the screen, with the window away in the tray.
+    Platform::resumeQueuedEventsWatch();
 }
 
 void TrayMenuController::createTrayIcon()

@@ -9,4 +9,12 @@ namespace Linkora::Test
     (so none is ever downloaded); then the log "linkora.log" opened in the home's data folder.
     Answers whether the log opened. Shut down with closeLog and Options::deleteInstance. */
 bool openProgramLog (const ScopedDataHome& home);
+
+/** The log "linkora.log" opened in the home's data folder (made first), in clear and at the
+    most detailed file level, with the options as they are, for a test that reads back what
+    the program logged. Answers whether it opened; close with closeLog. */
+bool openPlainLog (const ScopedDataHome& home);
+
+/** The lines of the home's log that contain `text`. */
+juce::StringArray loggedLinesWith (const ScopedDataHome& home, const juce::String& text);
 } // namespace Linkora::Test

@@ -1,5 +1,6 @@
 // The worker against the local echo server, over HTTP and HTTPS.
 
+#include "ProgramLog.h"
 #include "WebFixtures.h"
 #include "web/HttpThread.h"
 #include "web/WebPolling.h"
@@ -686,27 +687,12 @@ protected:
     /** Opens the program's log, in clear, in the test's data folder (closed by TearDown). */
     void openTestLog()
     {
-        ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
-        Options::getInstance();   // first: a new instance applies its own log settings
-        setLogFileLevel (4);
-        setLogEncryptionDisabled (true);
-        initLog (logFile().getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
+        ASSERT_TRUE (openPlainLog (dataHome));
         m_logOpen = true;
     }
 
-    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
-
     /** The number of log lines that contain `text`. */
-    int loggedLines (const juce::String& text) const
-    {
-        juce::StringArray lines;
-        lines.addLines (logFile().loadFileAsString());
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.contains (text) ? 1 : 0;
-        return n;
-    }
+    int loggedLines (const juce::String& text) const { return loggedLinesWith (dataHome, text).size(); }
 
 private:
     bool m_logOpen = false;

@@ -4,10 +4,10 @@
 // libcurl is loaded once per process, so this program never loads the real one: every case
 // runs in a process of its own and makes the load fail before anything asks for it.
 
+#include "ProgramLog.h"
 #include "WebTestSupport.h"
 #include "core/CurlLibrary.h"
 #include "core/Log.h"
-#include "core/Options.h"
 #include "platform/InjectedFaults.h"
 #include "web/HttpRequestHandle.h"
 #include "web/HttpThread.h"
@@ -28,12 +28,7 @@ protected:
     {
         // A name no library has: the load fails in the loader, as a missing libcurl does.
         Platform::InjectedFaults::replaceLibrary (CurlLibrary::libraryName, "libcurl-not-installed.so.4");
-        ASSERT_TRUE (dataHome.getDataFolder().createDirectory());
-        Options::getInstance();   // first: a new instance applies its own log settings
-        setLogFileLevel (4);
-        setLogEncryptionDisabled (true);
-        initLog (logFile().getFullPathName().toStdString(), {});
-        ASSERT_TRUE (openLog());
+        ASSERT_TRUE (openPlainLog (dataHome));
         m_logOpen = true;
         ASSERT_TRUE (HttpThread::getInstance()->start());
     }
@@ -52,18 +47,8 @@ protected:
         return m_requests.back().get();
     }
 
-    juce::File logFile() const { return dataHome.getDataFolder().getChildFile ("linkora.log"); }
-
     /** The log lines that contain `text`. */
-    juce::StringArray loggedLines (const juce::String& text) const
-    {
-        juce::StringArray lines, found;
-        lines.addLines (logFile().loadFileAsString());
-        for (const auto& line : lines)
-            if (line.contains (text))
-                found.add (line);
-        return found;
-    }
+    juce::StringArray loggedLines (const juce::String& text) const { return loggedLinesWith (dataHome, text); }
 
     /** How a request's error text, and its log line after "failed: ", begin. */
     static juce::String notLoaded() { return juce::String (CurlLibrary::libraryName) + " cannot be loaded ("; }

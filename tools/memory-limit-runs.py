@@ -56,6 +56,8 @@ ALERT = re.compile(r"alert shown: (\S+)")
 # Lines that say that memory or a thread could not be had, whatever their level.
 MEMORY = re.compile(r"memory|address space|cannot allocate|bad_alloc|no thread", re.IGNORECASE)
 ERROR = re.compile(r"\b(Error|error|ERROR|FAILED|failed)\b")
+# A transfer's time line names its result, which is most often this.
+NOT_AN_ERROR = "(No error)"
 
 
 class Run:
@@ -161,7 +163,7 @@ class Run:
         states = [m.group(1) for m in map(STATE.search, lines) if m]
         alerts = [m.group(1) for m in map(ALERT.search, lines) if m]
         memory = [line for line in lines if MEMORY.search(line)]
-        errors = [line for line in lines if ERROR.search(line) and not MEMORY.search(line)]
+        errors = [line for line in lines if ERROR.search(line) and not MEMORY.search(line) and NOT_AN_ERROR not in line]
         return states, alerts, memory, errors
 
 

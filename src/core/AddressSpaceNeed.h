@@ -12,9 +12,9 @@
 namespace Linkora
 {
 /** The least address space the program starts in: what a band's sync took at its highest
-    (with the reservations bounded as under any limit), and room beside it for the largest
-    pictures the program takes (a first-use picture of 4096 x 4096 is decoded whole before it
-    is fitted to its page). */
+    (73 MiB, with the reservations bounded as under any limit), and room beside it for the
+    largest picture the program takes (a first-use picture of 4096 x 4096: 64 MiB of pixels,
+    21 MiB of halvings as it is fitted to its page, and its body of up to 16 MiB). */
 constexpr std::uint64_t leastAddressSpaceBytes = 200ull << 20;
 
 /** The message the program refuses to start with under an address-space limit of `limit` bytes

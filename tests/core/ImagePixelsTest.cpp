@@ -14,7 +14,7 @@ namespace
 class StarvedPixelData : public juce::ImagePixelData
 {
 public:
-    StarvedPixelData (juce::Image::PixelFormat format, int width, int height) : juce::ImagePixelData (format, width, height) {}
+    StarvedPixelData (juce::Image::PixelFormat format, int w, int h) : juce::ImagePixelData (format, w, h) {}
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override { return nullptr; }
     juce::ImagePixelData::Ptr clone() override { return *new StarvedPixelData (pixelFormat, width, height); }
@@ -36,9 +36,9 @@ public:
 class StarvedImageType : public juce::ImageType
 {
 public:
-    juce::ImagePixelData::Ptr create (juce::Image::PixelFormat format, int width, int height, bool) const override
+    juce::ImagePixelData::Ptr create (juce::Image::PixelFormat format, int w, int h, bool) const override
     {
-        return *new StarvedPixelData (format, width, height);
+        return *new StarvedPixelData (format, w, h);
     }
     int getTypeID() const override { return 0x5754; }
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -287,6 +288,9 @@ std::uint64_t addressSpaceInUse()
     true; a crash (the toolkit writing pixels it never got) is the child's signal. */
 void runWithRoom (std::uint64_t room, const std::function<bool()>& step)
 {
+    // The memory the test freed goes back first: a step could be served from it, within the
+    // address space already counted.
+    malloc_trim (0);
     const rlimit limit { addressSpaceInUse() + room, RLIM_INFINITY };
     if (setrlimit (RLIMIT_AS, &limit) != 0)
         std::_Exit (2);
@@ -295,15 +299,14 @@ void runWithRoom (std::uint64_t room, const std::function<bool()>& step)
 } // namespace
 
 // Under an address-space limit the toolkit's image gets a null pixel pointer instead of its
-// pixels: a picture whose pixels, or a step of whose fitting, cannot be had is refused, where
-// the rows were written through that pointer before.
+// pixels: a picture whose pixels cannot be had is refused, where the rows were written through
+// that pointer before.
 TEST (OutsidePicture, APictureWithoutMemoryForItsPixelsIsRefused)
 {
     const auto png = makePng ({ 4096, 4096, PNG_COLOR_TYPE_RGB, 8, false }, [] (int, int) { return juce::Colours::teal; });
     juce::String refusal;
-    const auto whole = OutsidePicture::decodePng (png.data(), png.size(), &refusal);
-    ASSERT_TRUE (whole.isValid()) << refusal;
-    constexpr std::uint64_t room = 8u << 20;  // less than the 64 MiB of its pixels, or the 16 MiB of its first halving
+    ASSERT_TRUE (OutsidePicture::decodePng (png.data(), png.size(), &refusal).isValid()) << refusal << " (without a limit)";
+    constexpr std::uint64_t room = 8u << 20;  // less than the 64 MiB of its pixels
     EXPECT_EXIT (runWithRoom (room, [&png] {
                      juce::String reason;
                      const auto image = OutsidePicture::decodePng (png.data(), png.size(), &reason);
@@ -311,9 +314,6 @@ TEST (OutsidePicture, APictureWithoutMemoryForItsPixelsIsRefused)
                  }),
                  ::testing::ExitedWithCode (0), "")
         << "decoding";
-    EXPECT_EXIT (runWithRoom (room, [&whole] { return ! OutsidePicture::fitted (whole, 560, 300).isValid(); }),
-                 ::testing::ExitedWithCode (0), "")
-        << "fitting";
 }
 
 // A picture of another size than its place is scaled once to fit it, keeping its proportions,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <pthread.h>
 
@@ -119,12 +120,21 @@ VornResultType SimPlugin::start()
         // while something waits for time.
         while (! m_stopThread)
         {
-            scan();
+            try
+            {
+                scan();
+            }
+            catch (const std::exception&)
+            {
+                // Memory that ran out (under an address-space limit) must not end the program
+                // that loaded us: the folder is looked at again after a poll interval.
+                m_lookAgain = true;
+            }
             if (m_stopThread)
                 break;
             // Set before the check: a service call's look after it wakes the wait.
             m_threadWaitsForChange = true;
-            const bool timed = needsTimedLook();
+            const bool timed = needsTimedLook() || m_lookAgain;
             m_threadWaitsForChange = ! timed;
             m_watch->wait (timed ? pollMs() : -1);
             m_threadWaitsForChange = false;
@@ -206,7 +216,8 @@ void SimPlugin::scan()
     if (m_closed || m_folder.empty())
         return;
     // Taken first: a change that comes during this look is seen by the next one.
-    if (! m_watch->takeChange() && ! needsTimedLook())
+    const bool again = m_lookAgain.exchange (false);
+    if (! m_watch->takeChange() && ! needsTimedLook() && ! again)
         return;
 
     // What is in the folder now.

@@ -112,6 +112,7 @@ private:
     std::mutex m_threadLock;
     std::atomic<bool> m_stopThread { false };
     std::atomic<bool> m_threadWaitsForChange { false };  // ... with no time-out
+    std::atomic<bool> m_lookAgain { false };  // a look that failed is made again after a poll interval
     std::thread m_thread;
     std::atomic<bool> m_closed { false };  // set under m_threadLock, so no thread starts after close
 };

@@ -2,6 +2,7 @@
 #include "Exception.h"
 #include "ResourceScrambleKey.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,13 @@ const Item& findItem (const char* name)
     return it->second;
 }
 
+juce::Image toolkitDecoder (const void* data, size_t size, const char*)
+{
+    return juce::ImageFileFormat::loadFrom (data, size);
+}
+
+std::atomic<ResourceImageDecoder> imageDecoder { &toolkitDecoder };
+
 // Every embedded item is registered during static initialisation, before main().
 struct EmbeddedRegistrar
 {
@@ -72,16 +80,29 @@ void getResourceData (const char* name, const void*& data, size_t& size)
     size = item.size;
 }
 
+void setResourceImageDecoder (ResourceImageDecoder decoder)
+{
+    imageDecoder.store (decoder != nullptr ? decoder : &toolkitDecoder);
+}
+
 juce::Image loadResourceImage (const char* name)
 {
     const Item& item = findItem (name);
-    return juce::ImageFileFormat::loadFrom (item.data, item.size);
+    return imageDecoder.load() (item.data, item.size, name);
 }
 
 juce::Image getResourceImage (const char* name)
 {
     const Item& item = findItem (name);
-    return juce::ImageCache::getFromMemory (item.data, (int) item.size);
+    // Keyed by the item's address, as the cache keys what it decodes from memory itself.
+    const auto key = (juce::int64) (juce::pointer_sized_int) item.data;
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isValid())
+        return image;
+    image = imageDecoder.load() (item.data, item.size, name);
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, key);
+    return image;
 }
 
 juce::MemoryBlock unscrambleResource (const void* data, size_t size)

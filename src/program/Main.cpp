@@ -1,15 +1,35 @@
 // The process entry: JUCE's runner enforces a single instance, calls initialise, runs the
 // message loop and calls shutdown.
 #include "LinkoraApp.h"
+#include "core/AddressSpaceNeed.h"
+#include "core/Log.h"
+#include "core/ResourceRegistry.h"
 #include "core/StartupSettings.h"
 #include "platform/MemoryReservations.h"
 #include "platform/PrivateFiles.h"
+#include "ui/pictures/OutsidePicture.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 JUCE_CREATE_APPLICATION_DEFINE (Linkora::LinkoraApp)
+
+static constexpr const char* kLogSource = "Main";
+
+namespace
+{
+/** The program's art is decoded by the decoder that checks that it got the pixels: the
+    toolkit's own wrote a picture through a null pointer when the memory for it ran out. */
+juce::Image decodeArt (const void* data, size_t size, const char* name)
+{
+    juce::String refusal;
+    auto image = Linkora::OutsidePicture::decodePng (data, size, &refusal);
+    if (! image.isValid())
+        LK_LOG (Linkora::LogError, "the picture %s is not drawn: %s", name, refusal.toRawUTF8());
+    return image;
+}
+} // namespace
 
 // JUCE's own entry would hand argv on unchecked, and its command line reads past the end of
 // an argument cut inside a UTF-8 sequence: the runner gets the checked arguments instead.
@@ -26,6 +46,15 @@ int main (int argc, char* argv[])
         std::fputs (Linkora::formatOptionHelp().toRawUTF8(), stdout);
         return 0;
     }
+    // Refused before the runner: below its need the program would fail at every step, and
+    // the toolkit's unchecked allocations would crash it.
+    const auto refusal = Linkora::addressSpaceRefusal (Linkora::Platform::addressSpaceLimit());
+    if (refusal.isNotEmpty())
+    {
+        std::fputs (refusal.toRawUTF8(), stderr);
+        return 1;
+    }
+    Linkora::setResourceImageDecoder (&decodeArt);
     std::vector<const char*> pointers;
     for (const auto& argument : arguments)
         pointers.push_back (argument.c_str());

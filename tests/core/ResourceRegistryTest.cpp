@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace Linkora::Test
 {
 TEST (ResourceRegistry, EmbeddedItemsAreRegisteredBeforeMain)
@@ -20,6 +22,47 @@ TEST (ResourceRegistry, CachedImagesAreShared)
     const auto b = getResourceImage ("icon_32x32_png");
     ASSERT_TRUE (a.isValid());
     EXPECT_EQ (a.getPixelData(), b.getPixelData());
+}
+
+namespace
+{
+/** A decoder that counts its calls and decodes nothing, as the checking decoder does when no
+    memory for the pixels was to be had. */
+std::atomic<int> starvedDecodes { 0 };
+juce::Image starvedDecoder (const void*, size_t, const char*)
+{
+    ++starvedDecodes;
+    return {};
+}
+
+/** The toolkit's decoder back once the test ends, whatever it asserted. */
+struct DecoderSetForTest
+{
+    explicit DecoderSetForTest (ResourceImageDecoder decoder) { setResourceImageDecoder (decoder); }
+    ~DecoderSetForTest() { setResourceImageDecoder (nullptr); }
+};
+} // namespace
+
+TEST (ResourceRegistry, AnImageTheDecoderRefusesIsNotDrawnNorKeptAndIsAskedForAgain)
+{
+    // An item of its own: what an earlier test put in the cache is served from there.
+    static const juce::uint8 bytes[] = { 0x89, 'P', 'N', 'G' };
+    registerResource ("starved_test_png", bytes, sizeof (bytes));
+    const DecoderSetForTest starved (&starvedDecoder);
+    starvedDecodes = 0;
+    EXPECT_FALSE (loadResourceImage ("starved_test_png").isValid());
+    EXPECT_FALSE (getResourceImage ("starved_test_png").isValid());
+    EXPECT_FALSE (getResourceImage ("starved_test_png").isValid());
+    EXPECT_EQ (starvedDecodes.load(), 3);
+}
+
+TEST (ResourceRegistry, TheToolkitsDecoderComesBackWhenNoneIsSet)
+{
+    {
+        const DecoderSetForTest starved (&starvedDecoder);
+        EXPECT_FALSE (loadResourceImage ("icon_32x32_png").isValid());
+    }
+    EXPECT_EQ (loadResourceImage ("icon_32x32_png").getWidth(), 32);
 }
 
 TEST (ResourceRegistry, UnknownNamesThrowWithTheName)

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -269,6 +272,48 @@ TEST (OutsidePicture, TakesPicturesUpTo4096PixelsOnASideAndNamesTheSizeOfALarger
         EXPECT_FALSE (image.isValid());
         EXPECT_TRUE (refusal.contains ("the picture is " + size + " pixels, more than 4096 on a side")) << refusal;
     }
+}
+
+namespace
+{
+/** The process's address space now, in bytes (VmSize). */
+std::uint64_t addressSpaceInUse()
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("VmSize:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return (std::uint64_t) line.trim().getLargeIntValue() * 1024;
+}
+
+/** In a child process whose address space may grow by only `room` bytes: 0 when `step` answers
+    true; a crash (the toolkit writing pixels it never got) is the child's signal. */
+void runWithRoom (std::uint64_t room, const std::function<bool()>& step)
+{
+    // The memory the test freed goes back first: a step could be served from it, within the
+    // address space already counted.
+    malloc_trim (0);
+    const rlimit limit { addressSpaceInUse() + room, RLIM_INFINITY };
+    if (setrlimit (RLIMIT_AS, &limit) != 0)
+        std::_Exit (2);
+    std::_Exit (step() ? 0 : 1);
+}
+} // namespace
+
+// Under an address-space limit the toolkit's image gets a null pixel pointer instead of its
+// pixels: a picture whose pixels cannot be had is refused, where the rows were written through
+// that pointer before.
+TEST (OutsidePicture, APictureWithoutMemoryForItsPixelsIsRefused)
+{
+    const auto png = makePng ({ 4096, 4096, PNG_COLOR_TYPE_RGB, 8, false }, [] (int, int) { return juce::Colours::teal; });
+    juce::String refusal;
+    ASSERT_TRUE (OutsidePicture::decodePng (png.data(), png.size(), &refusal).isValid()) << refusal << " (without a limit)";
+    constexpr std::uint64_t room = 8u << 20;  // less than the 64 MiB of its pixels
+    EXPECT_EXIT (runWithRoom (room, [&png] {
+                     juce::String reason;
+                     const auto image = OutsidePicture::decodePng (png.data(), png.size(), &reason);
+                     return ! image.isValid() && reason == "no memory for the picture's 4096 x 4096 pixels";
+                 }),
+                 ::testing::ExitedWithCode (0), "")
+        << "decoding";
 }
 
 // A picture of another size than its place is scaled once to fit it, keeping its proportions,

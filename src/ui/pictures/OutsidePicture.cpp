@@ -111,6 +111,21 @@ bool readRows (Decode& decode, png_bytepp rows)
     return true;
 }
 
+/** The refusal of a picture whose pixels could not be had. */
+juce::String noMemoryFor (png_uint_32 width, png_uint_32 height)
+{
+    return "no memory for the picture's " + juce::String ((juce::int64) width) + " x " + juce::String ((juce::int64) height)
+           + " pixels";
+}
+
+/** A software ARGB image of that size whose pixels were had; an invalid one otherwise. */
+juce::Image withPixels (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return pixels.data != nullptr ? image : juce::Image();
+}
+
 /** Owns libpng's structures for one decode. */
 struct ReadStructs
 {
@@ -157,6 +172,10 @@ juce::Image decodePng (const void* data, size_t size, juce::String* refusal)
 
     juce::Image image (juce::Image::ARGB, (int) width, (int) height, false, juce::SoftwareImageType());
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    // The toolkit does not check that it got the pixels: under an address-space limit the
+    // pointer is null, and libpng would write the rows through it.
+    if (pixels.data == nullptr)
+        return refuse (noMemoryFor (width, height));
     std::vector<png_bytep> rows ((size_t) height);
     for (int y = 0; y < (int) height; ++y)
         rows[(size_t) y] = pixels.getLinePointer (y);
@@ -183,11 +202,25 @@ juce::Image fitted (const juce::Image& picture, int width, int height)
 
     // Halved first, each step averaging neighbours: one resampling over a large factor would
     // take one pixel of many and leave the rest out.
+    // Each image is one whose pixels were had (the toolkit's rescaled and constructor do not
+    // check it): without them the page is refused.
     juce::Image source = picture;
     while (source.getWidth() >= 2 * fittedWidth && source.getHeight() >= 2 * fittedHeight)
-        source = source.rescaled (source.getWidth() / 2, source.getHeight() / 2, juce::Graphics::highResamplingQuality);
+    {
+        auto half = withPixels (source.getWidth() / 2, source.getHeight() / 2);
+        if (! half.isValid())
+            return {};
+        half.clear (half.getBounds());
+        juce::Graphics halving (half);
+        halving.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        halving.drawImageTransformed (source, juce::AffineTransform::scale ((float) half.getWidth() / (float) source.getWidth(),
+                                                                            (float) half.getHeight() / (float) source.getHeight()));
+        source = half;
+    }
 
-    juce::Image page (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    auto page = withPixels (width, height);
+    if (! page.isValid())
+        return {};
     juce::Graphics g (page);
     g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);

@@ -22,12 +22,14 @@ constexpr int maxSide = 4096;
 constexpr size_t maxBytes = 16u << 20;
 
 /** The PNG picture in `data` as a software ARGB image, premultiplied as JUCE draws it; an
-    invalid image when the bytes are refused, with the reason in `refusal` when given. */
+    invalid image when the bytes are refused, or when no memory for the pixels could be had,
+    with the reason in `refusal` when given. */
 juce::Image decodePng (const void* data, size_t size, juce::String* refusal = nullptr);
 
 /** The picture fitted to a place of `width` x `height`: scaled, up or down, to the largest size
     that keeps its proportions, centred on black; a picture of that very size comes back as it
     is. A screen keeps its own size whatever a picture's, and draws the result as it stands,
-    without scaling it again on every paint. Any thread (software images only). */
+    without scaling it again on every paint. An invalid image when no memory for the page (or a
+    step of the scaling) could be had. Any thread (software images only). */
 juce::Image fitted (const juce::Image& picture, int width, int height);
 } // namespace Linkora::OutsidePicture

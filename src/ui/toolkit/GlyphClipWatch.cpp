@@ -1,4 +1,5 @@
 #include "GlyphClipWatch.h"
+#include "core/ImagePixels.h"
 
 #include <algorithm>
 
@@ -17,11 +18,20 @@ bool isLargeText (const juce::Font& font)
     const auto names = typeface != nullptr ? typeface->getName() + " " + typeface->getStyle() : juce::String();
     return names.containsIgnoreCase ("bold") || names.containsIgnoreCase ("black") || names.containsIgnoreCase ("heavy");
 }
+
+/** The watch's canvas; without memory for one of its size, a single pixel, so that what is
+    painted into the watch is clipped away instead of written where no pixels are (the ink it
+    reports is then only what the pixel's clip lets through). */
+juce::Image canvasFor (juce::Rectangle<int> size)
+{
+    auto canvas = ImagePixels::make (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()),
+                                     true, "a glyph watch's canvas");
+    return canvas.isValid() ? canvas : juce::Image (juce::Image::ARGB, 1, 1, true, juce::SoftwareImageType());
+}
 } // namespace
 
 GlyphClipWatch::GlyphClipWatch (juce::Rectangle<int> size)
-    : m_image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true,
-               juce::SoftwareImageType()),
+    : m_image (canvasFor (size)),
       m_renderer (std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (m_image))
 {
 }

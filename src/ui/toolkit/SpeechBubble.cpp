@@ -1,4 +1,5 @@
 #include "SpeechBubble.h"
+#include "core/ImagePixels.h"
 
 #include <cmath>
 
@@ -77,9 +78,12 @@ void SpeechBubble::resized()
     m_shadow = {};
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    m_shadow = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    // Without memory for either image the bubble is drawn without its shadow.
+    auto sharp = ImagePixels::make (juce::Image::ARGB, getWidth(), getHeight(), true, "a speech bubble's shadow");
+    if (! sharp.isValid())
+        return;
     {
-        juce::Graphics g (m_shadow);
+        juce::Graphics g (sharp);
         g.setColour (juce::Colours::black);
         g.fillPath (getOuterShape());
     }
@@ -87,8 +91,10 @@ void SpeechBubble::resized()
     // written and smear the shadow toward the bottom right.
     juce::ImageConvolutionKernel kernel (shadowKernelSize);
     kernel.createGaussianBlur (shadowRadius);
-    juce::Image blurred (juce::Image::ARGB, getWidth(), getHeight(), true);
-    kernel.applyToImage (blurred, m_shadow, m_shadow.getBounds());
+    auto blurred = ImagePixels::make (juce::Image::ARGB, getWidth(), getHeight(), true, "a speech bubble's shadow");
+    if (! blurred.isValid())
+        return;
+    kernel.applyToImage (blurred, sharp, sharp.getBounds());
     m_shadow = blurred;
 }
 

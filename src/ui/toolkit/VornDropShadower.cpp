@@ -1,4 +1,5 @@
 #include "VornDropShadower.h"
+#include "core/ImagePixels.h"
 #include "platform/WindowShape.h"
 
 namespace Linkora
@@ -32,7 +33,11 @@ public:
         const int w = getWidth(), h = getHeight();
         if (m_side == top || m_side == bottom)
         {
-            g.setTiledImageFill (slice (m_side == top ? topEdge : bottomEdge), 0, 0, 1.0f);
+            // A fill of a slice that got no pixels would be plain black.
+            const auto& edge = slice (m_side == top ? topEdge : bottomEdge);
+            if (! edge.isValid())
+                return;
+            g.setTiledImageFill (edge, 0, 0, 1.0f);
             g.fillAll();
             return;
         }
@@ -117,7 +122,10 @@ juce::Image VornDropShadower::getBlurredSquare (int edge, int xOffset, int yOffs
         return image;
 
     const int size = 5 * edge;
-    image = juce::Image (juce::Image::ARGB, juce::jmax (1, size), juce::jmax (1, size), true);
+    // Without memory for the pixels the box is drawn without a shadow, and asks again next time.
+    image = ImagePixels::make (juce::Image::ARGB, juce::jmax (1, size), juce::jmax (1, size), true, "a box's shadow");
+    if (! image.isValid())
+        return {};
     {
         juce::Graphics g (image);
         g.setColour (juce::Colours::black.withAlpha (alpha));
@@ -126,7 +134,9 @@ juce::Image VornDropShadower::getBlurredSquare (int edge, int xOffset, int yOffs
     }
     juce::ImageConvolutionKernel blur (juce::roundToInt (2.0f * blurRadius));
     blur.createGaussianBlur (blurRadius);
-    const auto sharp = image.createCopy();  // the blur must read pixels it has not written yet
+    const auto sharp = ImagePixels::copy (image, "a box's shadow");  // the blur must read pixels it has not written yet
+    if (! sharp.isValid())
+        return {};
     blur.applyToImage (image, sharp, image.getBounds().withPosition (xOffset, yOffset).getIntersection (image.getBounds()));
     juce::ImageCache::addImageToCache (image, hash);
     return image;
@@ -162,7 +172,7 @@ void VornDropShadower::updateShadows()
             { R + E, 0, 1, E },                     { R + E, H - E, 1, E },
         };
         for (size_t i = 0; i < m_slices.size(); ++i)
-            m_slices[i] = square.getClippedImage (areas[i]).createCopy();
+            m_slices[i] = ImagePixels::copy (square.getClippedImage (areas[i]), "a box's shadow");
         for (size_t i = 0; i < m_windows.size(); ++i)
             m_windows[i] = std::make_unique<ShadowWindow> (owner, m_slices, (Side) i);
         created = true;

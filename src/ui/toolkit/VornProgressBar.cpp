@@ -1,4 +1,5 @@
 #include "VornProgressBar.h"
+#include "core/ImagePixels.h"
 #include "core/ResourceRegistry.h"
 
 namespace Linkora
@@ -13,7 +14,9 @@ juce::Image drawnSlice (juce::Colour colour, Part part)
 {
     constexpr int height = 14, capWidth = 6;
     const int width = part == Part::tile ? 1 : capWidth;
-    juce::Image image (juce::Image::ARGB, width, height, true);
+    auto image = ImagePixels::make (juce::Image::ARGB, width, height, true, "a progress bar's slice");
+    if (! image.isValid())
+        return image;
     juce::Graphics g (image);
     g.setColour (colour);
     if (part == Part::tile)

@@ -1,4 +1,5 @@
 #include "VornTextEditor.h"
+#include "core/ImagePixels.h"
 #include "ThemeRegistry.h"
 #include "VornFonts.h"
 #include "VornTheme.h"
@@ -163,7 +164,8 @@ void VornTextEditor::layout()
 void VornTextEditor::rebuildTextImage()
 {
     const int width = juce::jmax (1, getWidth() - 2 * horizontalMargin - rightInset);
-    m_textImage = juce::Image (juce::Image::ARGB, width, juce::jmax (1, getHeight()), true);
+    // Without memory for it the field shows no text until its next size brings some.
+    m_textImage = ImagePixels::make (juce::Image::ARGB, width, juce::jmax (1, getHeight()), true, "a text field's text");
     layout();
     repaint();
 }

@@ -231,6 +231,8 @@ bool FirstUseScreen::download (std::vector<juce::Image>& pictures)
             page = OutsidePicture::fitted (OutsidePicture::decodePng (streamed ? bodies[i]->getData() : own.getData(),
                                                                       streamed ? bodies[i]->getDataSize() : own.getSize(), &refusal),
                                            pageWidth, pageHeight);
+            if (! page.isValid() && refusal.isEmpty())
+                refusal = "no memory for a page of " + juce::String (pageWidth) + " x " + juce::String (pageHeight) + " pixels";
         }
         if (! page.isValid())
             return refuse (refusal);

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "core/DataFolder.h"
+#include "core/ImagePixels.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "ui/screens/ScreenHost.h"
@@ -160,7 +161,10 @@ void UIGrabber::saveComponentPng (const juce::String& name, juce::Component* com
 {
     if (component == nullptr || component->getWidth() <= 0 || component->getHeight() <= 0)
         return;
-    juce::Image image (juce::Image::ARGB, component->getWidth(), component->getHeight(), true);
+    auto image = ImagePixels::make (juce::Image::ARGB, component->getWidth(), component->getHeight(), true,
+                                    "a snapshot of the window");
+    if (! image.isValid())
+        return;
     juce::Graphics g (image);
     component->paintEntireComponent (g, true);
     writePng (preparePngFolder().getChildFile (name + ".png"), image);

@@ -1,6 +1,7 @@
 #include "KestrowCustomizeTab.h"
 #include "EditStatsDialog.h"
 #include "TryItDialog.h"
+#include "core/ImagePixels.h"
 #include "core/Language.h"
 #include "core/Options.h"
 #include "core/ResourceRegistry.h"
@@ -284,8 +285,8 @@ KestrowCustomizeTab::KestrowCustomizeTab (const VornTheme* theme) : LinkoraTab (
         m_avgPaceCaption[variant] = loadFace ("r3b_avg_pace_label" + suffix);
         m_avgSpeedCaption[variant] = loadFace ("r3b_avg_speed_label" + suffix);
     }
-    m_iconCanvas = juce::Image (juce::Image::ARGB, juce::jmax (1, m_statusIcons[0].getWidth()),
-                                juce::jmax (1, m_statusIcons[0].getHeight()), true);
+    m_iconCanvas = ImagePixels::make (juce::Image::ARGB, juce::jmax (1, m_statusIcons[0].getWidth()),
+                                      juce::jmax (1, m_statusIcons[0].getHeight()), true, "the watch's blank caption");
 
     m_reversedBackground = std::make_unique<ImageComponent> (juce::Image());
     m_reversedBackground->setImage ("r_reversed_screen_background_png");

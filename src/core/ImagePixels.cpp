@@ -22,7 +22,7 @@ juce::Image make (juce::Image::PixelFormat format, int width, int height, bool c
     juce::Image image (format, width, height, clear, type);
     if (hasPixels (image))
         return image;
-    LK_LOG (LogError, "no memory for the pixels of %s (%d x %d): it is not drawn", what, width, height);
+    LK_LOG (LogError, "no memory for the pixels of %s (%d x %d): it is not drawn\n", what, width, height);
     return {};
 }
 

@@ -26,7 +26,7 @@ juce::Image decodeArt (const void* data, size_t size, const char* name)
     juce::String refusal;
     auto image = Linkora::OutsidePicture::decodePng (data, size, &refusal);
     if (! image.isValid())
-        LK_LOG (Linkora::LogError, "the picture %s is not drawn: %s", name, refusal.toRawUTF8());
+        LK_LOG (Linkora::LogError, "the picture %s is not drawn: %s\n", name, refusal.toRawUTF8());
     return image;
 }
 } // namespace

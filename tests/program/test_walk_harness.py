@@ -261,8 +261,9 @@ class InputDecisions(unittest.TestCase):
     reached it; one the program logged taking and then did nothing with fails the walk."""
 
     def test_an_input_is_given_again_only_when_no_line_logged_its_taking(self):
-        press, key, tray = LoggedInputs.PRESS, "[..][InputLog 60][7] key pressed (escape) on juce::PopupMenu 'menu'\n", \
-            "[..][LinkoraTrayComponent 83][7] tray icon pressed (menu)\n"
+        press = LoggedInputs.PRESS
+        key = "[..][InputLog 60][7] key pressed (escape) on juce::PopupMenu 'menu'\n"
+        tray = "[..][LinkoraTrayComponent 83][7] tray icon pressed (menu)\n"
         cases = (
             # log before the step, log after it, whether the effect comes late, the decision
             ("", "", False, "again"),
@@ -279,19 +280,20 @@ class InputDecisions(unittest.TestCase):
                 walk.home.log += before
                 mark = walk.log_mark()
                 walk.home.log += after
+                decide = lambda: walk.lost_or_failed(  # noqa: E731
+                    "Escape on the menu", "Escape", mark, "the menu stayed open", lambda: late, more=0.2)
                 said = io.StringIO()
                 with contextlib.redirect_stdout(said):
                     if decision == "fails":
                         with self.assertRaises(InputIgnored) as failure:
-                            walk.lost_or_failed("Escape on the menu", "Escape", mark, "the menu stayed open",
-                                                lambda: late, more=0.2)
+                            decide()
                         for part in ("Escape on the menu", "took the Escape", after.strip()):
                             self.assertIn(part, str(failure.exception))
                     else:
-                        self.assertEqual(walk.lost_or_failed("Escape on the menu", "Escape", mark, "the menu stayed open",
-                                                             lambda: late, more=0.2), decision == "done")
-                self.assertEqual(said.getvalue(), "walk: Escape on the menu again: the menu stayed open, and the program "
-                                 "logged taking no input since the Escape\n" if decision == "again" else "")
+                        self.assertEqual(decide(), decision == "done")
+                again = ("walk: Escape on the menu again: the menu stayed open, and the program logged taking no "
+                         "input since the Escape\n")
+                self.assertEqual(said.getvalue(), again if decision == "again" else "")
 
     def test_a_click_is_given_again_only_when_it_never_reached_the_program(self):
         cases = (

@@ -316,9 +316,9 @@ class Walk:
         logged taking no input since. One it took (it logs "menu opened", a press) that leaves
         no menu open fails the walk."""
         step, given = "a right click to open the menu", "right click"
+        mark = self.log_mark()
         opened = lambda: "menu opened" in self.home.log_text()[mark:]  # noqa: E731
         for attempt in range(tries):
-            mark = self.log_mark()
             self.click_in(window, x, y, button=3)
             if wait_for_condition(opened, 10.0) or self.lost_or_failed(
                     step, given, mark, "the program logged no menu opened", opened, again=attempt + 1 < tries):
@@ -389,27 +389,32 @@ class Walk:
     def press_open_menu(self, window, x, y):
         """Opens the menu with the right button pressed at a point of the window and kept
         down, and returns the menu once its rows are drawn; the caller lets the button go
-        (`xdotool("mouseup", 3)`). A press lost while the program was busy is let go and given
-        again, and a menu that the toolkit closed as soon as it opened is opened again, as
-        open_menu() does with its click: only while the program logged taking no input since."""
+        (`xdotool("mouseup", 3)`). A press lost on its way is let go and given again, as
+        open_menu() does with its click: only while the program logged taking no input since.
+        One it took that leaves no menu open fails the walk."""
         step, given = "a right press to open the menu", "right press"
         tries = 3
+        mark = self.log_mark()
+        opened = lambda: "menu opened" in self.home.log_text()[mark:]  # noqa: E731
         for attempt in range(tries):
-            mark = self.log_mark()
             self.xdotool("mousemove", "--window", window, x, y, "mousedown", 3)
-            opened = lambda: "menu opened" in self.home.log_text()[mark:]  # noqa: E731
             if wait_for_condition(opened, 10.0) or self.lost_or_failed(
                     step, given, mark, "the program logged no menu opened", opened, again=attempt + 1 < tries):
                 break
             self.xdotool("mouseup", 3)
         else:
             raise AssertionError("no menu opened after %d presses\n%s" % (tries, self.home.log_text()[-2500:]))
+        missing = None
         if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
-            self.ignored(step, given, mark, "the menu it logged as opened never showed")
-        menu = self.menu_window()
-        if not wait_for_condition(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
-                                  5.0):
-            self.ignored(step, given, mark, "the menu closed before its rows were drawn")
+            missing = "the menu it logged as opened never showed"
+        else:
+            menu = self.menu_window()
+            if not wait_for_condition(
+                    lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None, 5.0):
+                missing = "the menu closed before its rows were drawn"
+        if missing is not None:
+            self.xdotool("mouseup", 3)  # no button left held for the steps after the failure
+            self.ignored(step, given, mark, missing)
         return menu
 
     def dismiss_menu(self, tries=2):
@@ -989,8 +994,8 @@ class Walk:
                     break
                 if self.menu_window() != menu:
                     raise AssertionError("the list closed after Down\n" + self.home.log_text()[-2500:])
-                if self.lost_or_failed("Down on the list", "Down", mark, "the list's highlight stayed at %s" % (before,),
-                                       moved, again=attempt + 1 < tries):
+                if self.lost_or_failed("Down on the list", "Down", mark, "the highlight stayed at %s" % (before,), moved,
+                                       again=attempt + 1 < tries):
                     break
             else:
                 raise AssertionError("the list's highlight never moved down from %s after %d presses of Down\n%s"

@@ -43,12 +43,13 @@ void InputLog::logKeysOf (juce::Component& window)
 
 void InputLog::mouseDown (const juce::MouseEvent& event)
 {
-    // The toolkit hands a press that a modal box blocks to the desktop's listeners too.
+    // The toolkit hands a press that a modal box blocks to the desktop's listeners too, and
+    // others only after the component's own handling (which may have opened a modal menu).
     const auto* target = event.eventComponent;
     if (target == nullptr)
         return;
-    LK_LOG (LogDebug, "mouse pressed (button %d) on %s '%s'%s\n", buttonOf (event.mods), componentKind (*target).toRawUTF8(),
-            target->getName().toRawUTF8(), target->isCurrentlyBlockedByAnotherModalComponent() ? ", blocked by a box" : "");
+    LK_LOG (LogDebug, "mouse pressed (button %d) on %s '%s'\n", buttonOf (event.mods), componentKind (*target).toRawUTF8(),
+            target->getName().toRawUTF8());
 }
 
 bool InputLog::keyPressed (const juce::KeyPress& key, juce::Component* origin)

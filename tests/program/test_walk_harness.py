@@ -3,8 +3,10 @@ keys of the X server the walks start, the reading of texts that change while the
 the tests' time limits, which stretch as their deadlines do, and the homes of walks that failed or
 were stopped at their time limit, kept for a look."""
 
+import contextlib
 import ctypes
 import ctypes.util
+import io
 import json
 import os
 import shutil
@@ -16,7 +18,7 @@ import unittest
 from pathlib import Path
 
 from programrun import BIN_DIR, TIME_FACTOR, deadline_after, start_x_server, stop, wait
-from windowwalk import Walk
+from windowwalk import InputIgnored, Walk
 
 # Xlib's numbers for what the test asks of the server.
 KEY_PRESS, MAP_NOTIFY = 2, 19
@@ -216,6 +218,103 @@ class TextReadings(unittest.TestCase):
                     inside = ink is not None and ink[0] <= i < ink[0] + ink[2] and ink[1] <= j < ink[1] + ink[3]
                     return (89, 89, 89) if inside else (251, 251, 251)
                 self.assertEqual(Walk.ink_stands_in_place(pixel, area, bounds), in_place)
+
+
+class LoggedInputs(Walk):
+    """A walk whose program's log is what the test writes there, a program that has always
+    caught up with its input, and a control whose clicks do what `clicked` says: "nothing"
+    (the program logs the press and does nothing with it), "lost once" (the first click never
+    reaches the program, the next one is taken and opens a box) or "late" (the press is logged
+    and the box opens only a while later)."""
+
+    PRESS = "[01:02:03.456][InputLog 52][7] mouse pressed (button 1) on VornLabelButton 'version'\n"
+
+    class Home:
+        def __init__(self):
+            self.log = "[01:02:03.000][LinkoraController 402][7] waiting for device\n"
+
+        def log_text(self):
+            return self.log
+
+    def __init__(self, clicked="nothing"):  # pylint: disable=super-init-not-called
+        self.home, self.clicked, self.clicks, self.box_at = self.Home(), clicked, 0, None
+
+    def program_caught_up(self):
+        pass
+
+    def click(self):
+        self.clicks += 1
+        if self.clicked == "lost once" and self.clicks == 1:
+            return
+        self.home.log += self.PRESS
+        if self.clicked == "lost once":
+            self.box_at = time.monotonic()
+        elif self.clicked == "late":
+            self.box_at = time.monotonic() + 0.3
+
+    def box_shown(self):
+        return self.box_at is not None and time.monotonic() >= self.box_at
+
+
+class InputDecisions(unittest.TestCase):
+    """A step gives its input again only when the program's log shows that the first never
+    reached it; one the program logged taking and then did nothing with fails the walk."""
+
+    def test_an_input_is_given_again_only_when_no_line_logged_its_taking(self):
+        press = LoggedInputs.PRESS
+        key = "[..][InputLog 60][7] key pressed (escape) on juce::PopupMenu 'menu'\n"
+        tray = "[..][LinkoraTrayComponent 83][7] tray icon pressed (menu)\n"
+        cases = (
+            # log before the step, log after it, whether the effect comes late, the decision
+            ("", "", False, "again"),
+            (press, "", False, "again"),                                     # a press of an earlier step
+            ("", "[..][TrayMenuController 102][7] menu closed\n", False, "again"),  # no input taken
+            ("", press, False, "fails"),
+            ("", key, False, "fails"),
+            ("", tray, False, "fails"),
+            ("", press, True, "done"),                                       # taken, and the program was slow
+        )
+        for before, after, late, decision in cases:
+            with self.subTest(after=after, late=late):
+                walk = LoggedInputs()
+                walk.home.log += before
+                mark = walk.log_mark()
+                walk.home.log += after
+                decide = lambda: walk.lost_or_failed(  # noqa: E731
+                    "Escape on the menu", "Escape", mark, "the menu stayed open", lambda: late, more=0.2)
+                said = io.StringIO()
+                with contextlib.redirect_stdout(said):
+                    if decision == "fails":
+                        with self.assertRaises(InputIgnored) as failure:
+                            decide()
+                        for part in ("Escape on the menu", "took the Escape", after.strip()):
+                            self.assertIn(part, str(failure.exception))
+                    else:
+                        self.assertEqual(decide(), decision == "done")
+                again = ("walk: Escape on the menu again: the menu stayed open, and the program logged taking no "
+                         "input since the Escape\n")
+                self.assertEqual(said.getvalue(), again if decision == "again" else "")
+
+    def test_a_click_is_given_again_only_when_it_never_reached_the_program(self):
+        cases = (
+            # what the program does with the clicks, clicks given, whether the walk fails, second tries on record
+            ("nothing", 1, True, 0),
+            ("lost once", 2, False, 1),
+            ("late", 1, False, 0),
+        )
+        for clicked, clicks, fails, tries in cases:
+            with self.subTest(clicked=clicked):
+                walk = LoggedInputs(clicked)
+                said = io.StringIO()
+                with contextlib.redirect_stdout(said):
+                    if fails:
+                        with self.assertRaisesRegex(InputIgnored, "a click: the program took the click .*version"):
+                            walk.click_until_taken(walk.click, walk.box_shown, timeout=0.2)
+                    else:
+                        walk.click_until_taken(walk.click, walk.box_shown, timeout=0.2)
+                        self.assertTrue(walk.box_shown())
+                self.assertEqual(walk.clicks, clicks)
+                self.assertEqual(said.getvalue().count("walk: a click again: "), tries, said.getvalue())
 
 
 class TimeLimits(unittest.TestCase):

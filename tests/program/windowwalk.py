@@ -36,6 +36,9 @@ HEADER_SPOT = (60, 30)
 # The components, by their names, that show a running clock: they change every second by
 # design, so the waits for a window to hold still leave them out.
 RUNNING_CLOCKS = ("time-field",)
+# The lines the program logs as it takes an input: a mouse press on any of its windows, a key
+# on a menu or list, a press on its tray icon.
+TAKEN_INPUT = re.compile(r"^.*(?:mouse pressed \(|key pressed \(|tray icon pressed \().*$", re.MULTILINE)
 
 
 def overlaps(first, second):
@@ -55,6 +58,10 @@ def another_try(what, why):
     """Says, in the walk's output, that a step is given again and why: a second try hides a
     lost input, so each one is on record."""
     print("walk: %s again: %s" % (what, why), flush=True)
+
+
+class InputIgnored(AssertionError):
+    """The program logged that it took a step's input and did not do what the input asks."""
 
 
 class NoDump(AssertionError):
@@ -232,6 +239,51 @@ class Walk:
     def log_mark(self):
         return len(self.home.log_text())
 
+    def program_caught_up(self):
+        """Returns once the program's window thread has answered two requests for its layout
+        made now, half a second apart: by then it has read the input that reached its windows
+        before (its loop reads every ready descriptor in a turn, the display's among them, and
+        events that an answer from the server left in Xlib's queue are read within a few
+        tenths of a second)."""
+        for turn in range(2):
+            if turn:
+                time.sleep(0.5)
+            report = self.ask_for_layout()
+            self.wait_until(report.exists, "the program never reported its layout")
+
+    def taken_input(self, mark):
+        """The first line the program logged since `mark` (a log_mark) on taking an input (a
+        press, a key), once it has caught up with what reached it; None when none came."""
+        self.program_caught_up()
+        found = TAKEN_INPUT.search(self.home.log_text(), mark)
+        return found.group(0) if found else None
+
+    def lost_or_failed(self, step, given, mark, missing, effect, more=10.0, again=True):
+        """Decides, once the input of a step (`given`: what it was) given after `mark` has
+        shown no effect (`missing`: what lacks), whether the step may give it again. When the
+        program logged that it took an input, it got this one and did nothing with it: the walk
+        fails (InputIgnored), naming the step, the input and the line, unless effect() comes
+        true within `more` seconds (the program was slow: True, the step is done, as no input
+        follows a taken one). When no such line came the input never reached the program:
+        False, and with `again` the second try is on record."""
+        line = self.taken_input(mark)
+        if line is None:
+            if again:
+                another_try(step, "%s, and the program logged taking no input since the %s" % (missing, given))
+            return False
+        if wait_for_condition(effect, more):
+            return True
+        raise InputIgnored("walk: %s: the program took the %s and did nothing with it (%s): %s\n%s"
+                           % (step, given, missing, line.strip(), self.home.log_text()[-2500:]))
+
+    def ignored(self, step, given, mark, missing):
+        """Fails the walk after an input of a step that surely reached the program (it showed
+        a first effect) came to nothing more, naming the line that logged its taking."""
+        line = self.taken_input(mark)
+        raise InputIgnored("walk: %s: the program took the %s and did nothing more with it (%s): %s\n%s"
+                           % (step, given, missing, (line or "no line of its taking").strip(),
+                              self.home.log_text()[-2500:]))
+
     # --- acting --------------------------------------------------------------------------------
 
     def click_in(self, window, x, y, button=1):
@@ -258,40 +310,32 @@ class Walk:
     def open_header_menu(self, picture=None):
         return self.open_menu(self.main_window(), *HEADER_SPOT, picture)
 
-    def open_menu(self, window, x, y, picture=None):
+    def open_menu(self, window, x, y, picture=None, tries=3):
         """Opens the menu with a right click and returns its window once its rows are drawn.
-        The toolkit closes a menu when its program is brought forward meanwhile (the window
-        is, once while it starts): then the menu is opened again."""
-        why = None
-        for attempt in range(3):
-            if why:
-                another_try("a right click to open the menu", why)
-            mark = self.log_mark()
+        A click that a busy machine lost on its way is given again: only while the program
+        logged taking no input since. One it took (it logs "menu opened", a press) that leaves
+        no menu open fails the walk."""
+        step, given = "a right click to open the menu", "right click"
+        mark = self.log_mark()
+        opened = lambda: "menu opened" in self.home.log_text()[mark:]  # noqa: E731
+        for attempt in range(tries):
             self.click_in(window, x, y, button=3)
-            # A click that comes while the window is brought forward can be lost: it is
-            # given again (one that a box blocks is lost every time).
-            try:
-                self.wait_for_log("menu opened", mark, timeout=10)
-            except AssertionError:
-                why = "the program logged no menu opened"
-                continue
-            # A menu that the toolkit closed as soon as it opened (its program brought forward)
-            # is opened again too.
-            if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
-                why = "the menu it logged as opened never showed"
-                continue
-            menu = self.menu_window()
-            try:
-                self.wait_until(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
-                                "the menu's rows were never drawn", timeout=5)
-            except AssertionError:
-                why = "the menu closed before its rows were drawn"
-                continue
-            if picture:
-                self.picture(picture, menu)
-            if self.menu_window() == menu:
-                return menu
-        raise AssertionError("no menu stayed open after three right clicks\n" + self.home.log_text()[-2500:])
+            if wait_for_condition(opened, 10.0) or self.lost_or_failed(
+                    step, given, mark, "the program logged no menu opened", opened, again=attempt + 1 < tries):
+                break
+        else:
+            raise AssertionError("no menu opened after %d right clicks\n%s" % (tries, self.home.log_text()[-2500:]))
+        if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
+            self.ignored(step, given, mark, "the menu it logged as opened never showed")
+        menu = self.menu_window()
+        if not wait_for_condition(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
+                                  5.0):
+            self.ignored(step, given, mark, "the menu closed before its rows were drawn")
+        if picture:
+            self.picture(picture, menu)
+        if self.menu_window() != menu:
+            self.ignored(step, given, mark, "the menu closed as its picture was taken")
+        return menu
 
     def menu_row_contrast(self, menu, item):
         """How far an item's text stands out from its row's background (0 to 255), or None
@@ -345,21 +389,33 @@ class Walk:
     def press_open_menu(self, window, x, y):
         """Opens the menu with the right button pressed at a point of the window and kept
         down, and returns the menu once its rows are drawn; the caller lets the button go
-        (`xdotool("mouseup", 3)`). A press lost while the program was busy is let go and given
-        again, and a menu that the toolkit closed as soon as it opened is opened again, as
-        open_menu() does with its click."""
-        for _ in range(3):
-            mark = self.log_mark()
+        (`xdotool("mouseup", 3)`). A press lost on its way is let go and given again, as
+        open_menu() does with its click: only while the program logged taking no input since.
+        One it took that leaves no menu open fails the walk."""
+        step, given = "a right press to open the menu", "right press"
+        tries = 3
+        mark = self.log_mark()
+        opened = lambda: "menu opened" in self.home.log_text()[mark:]  # noqa: E731
+        for attempt in range(tries):
             self.xdotool("mousemove", "--window", window, x, y, "mousedown", 3)
-            if (wait_for_condition(lambda: "menu opened" in self.home.log_text()[mark:], 10.0)
-                    and wait_for_condition(lambda: self.menu_window() is not None, 20.0)):
-                menu = self.menu_window()
-                if wait_for_condition(lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None,
-                                      5.0):
-                    return menu
+            if wait_for_condition(opened, 10.0) or self.lost_or_failed(
+                    step, given, mark, "the program logged no menu opened", opened, again=attempt + 1 < tries):
+                break
             self.xdotool("mouseup", 3)
-            self.close_any_menu()
-        raise AssertionError("no menu opened after three presses\n" + self.home.log_text()[-2500:])
+        else:
+            raise AssertionError("no menu opened after %d presses\n%s" % (tries, self.home.log_text()[-2500:]))
+        missing = None
+        if not wait_for_condition(lambda: self.menu_window() is not None, 20.0):
+            missing = "the menu it logged as opened never showed"
+        else:
+            menu = self.menu_window()
+            if not wait_for_condition(
+                    lambda: self.menu_window() == menu and self.menu_row_contrast(menu, QUIT) is not None, 5.0):
+                missing = "the menu closed before its rows were drawn"
+        if missing is not None:
+            self.xdotool("mouseup", 3)  # no button left held for the steps after the failure
+            self.ignored(step, given, mark, missing)
+        return menu
 
     def dismiss_menu(self, tries=2):
         """Escape on the open menu until it has gone. The key goes to whatever has the keyboard
@@ -367,20 +423,24 @@ class Walk:
         So another Escape is given only when the first has surely been lost (on a machine busy
         well past its cores one has gone unanswered), not merely while the program is slow to
         read it: one given too soon, read after the menu had closed, cancelled the report box
-        under it."""
+        under it. Nor is it given once the program logged taking an input since the first: then
+        the walk fails."""
         menu = self.wait_until(self.menu_window, "no menu is open")
         mark = self.log_mark()
+        gone = lambda: self.menu_window() is None  # noqa: E731
         for attempt in range(tries):
-            if attempt:
-                another_try("Escape on the menu", "the menu stayed open and the program logged no end of it")
             try:
                 self.key_on(menu, "Escape")
             except subprocess.CalledProcessError:
                 pass  # the menu went meanwhile
-            if wait_for_condition(lambda: self.menu_window() is None, 30.0):
+            if wait_for_condition(gone, 30.0):
                 return
             if "menu closed" in self.home.log_text()[mark:]:
-                self.wait_until(lambda: self.menu_window() is None, "the closed menu's window stayed")
+                self.wait_until(gone, "the closed menu's window stayed")
+                return
+            if self.lost_or_failed("Escape on the menu", "Escape", mark,
+                                   "the menu stayed open and the program logged no end of it", gone,
+                                   again=attempt + 1 < tries):
                 return
         raise AssertionError("the menu stayed open after %d Escapes\n%s" % (tries, self.home.log_text()[-2500:]))
 
@@ -896,13 +956,14 @@ class Walk:
         is gone. On a machine busy well past its cores a list has stayed open after its key,
         with nothing logged, as if the key never came: the key is given again only while that
         same list is still open seconds later, never once it has gone (the key would then go to
-        the window)."""
+        the window), nor once the program logged taking an input since the first (then the walk
+        fails)."""
         menu = self.wait_until(self.menu_window, "no list is open")
+        mark = self.log_mark()
+        gone = lambda: self.menu_window() is None  # noqa: E731
         for attempt in range(tries):
-            if attempt:
-                another_try("%s on the list" % key, "the same list stayed open")
             self.key(key)
-            if wait_for_condition(lambda: self.menu_window() is None, 5.0):
+            if wait_for_condition(gone, 5.0):
                 return
             # One look decides: a list that closes just now is gone, not another one.
             now = self.menu_window()
@@ -910,6 +971,9 @@ class Walk:
                 return
             if now != menu:
                 raise AssertionError("another list opened after %s\n%s" % (key, self.home.log_text()[-2500:]))
+            if self.lost_or_failed("%s on the list" % key, key, mark, "the same list stayed open", gone,
+                                   again=attempt + 1 < tries):
+                return
         raise AssertionError("the list stayed open after %d presses of %s\n%s"
                              % (tries, key, self.home.log_text()[-2500:]))
 
@@ -917,17 +981,22 @@ class Walk:
         """Moves the open list's highlight `downs` entries down with the keys, each step once the
         list showed the one before it. On a machine busy well past its cores a Down has gone
         unanswered, as a list's closing key has (close_list()): it is given again only while that
-        same list still shows its highlight where it was seconds later."""
+        same list still shows its highlight where it was seconds later, and the program logged
+        taking no input since the first (else the walk fails)."""
         menu = self.wait_until(self.menu_window, "no list is open")
         for _ in range(downs):
             before = self.list_highlight(menu)
             moved = lambda: self.list_highlight(menu) not in (None, before)  # noqa: E731
-            for _attempt in range(tries):
+            mark = self.log_mark()
+            for attempt in range(tries):
                 self.key("Down")
                 if wait_for_condition(moved, 5.0):
                     break
                 if self.menu_window() != menu:
                     raise AssertionError("the list closed after Down\n" + self.home.log_text()[-2500:])
+                if self.lost_or_failed("Down on the list", "Down", mark, "the highlight stayed at %s" % (before,), moved,
+                                       again=attempt + 1 < tries):
+                    break
             else:
                 raise AssertionError("the list's highlight never moved down from %s after %d presses of Down\n%s"
                                      % (before, tries, self.home.log_text()[-2500:]))
@@ -1090,18 +1159,20 @@ class Walk:
                             "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
 
-    @staticmethod
-    def click_until_taken(click, taken, tries=3, timeout=10.0):
+    def click_until_taken(self, click, taken, tries=3, timeout=10.0):
         """click(), given again while taken() has not come true within `timeout` (stretched), at
         most `tries` times: on a machine busy past its cores a click has been lost before the
-        program got it, or met a control that had just turned into another. taken() must tell a
-        click the program got, so that none is given after it. The caller then waits for what
-        the click does, with its own message."""
+        program got it. It is given again only while the program logged taking no input since
+        the first: a click it took (one that met a control that had just turned into another
+        too) and showed no sign of fails the walk. taken() must tell a click the program got,
+        so that none is given after it. The caller then waits for what the click does, with its
+        own message."""
+        mark = self.log_mark()
         for attempt in range(tries):
-            if attempt:
-                another_try("a click", "the program showed no sign of the last one within %g s" % timeout)
             click()
-            if wait_for_condition(taken, timeout):
+            if wait_for_condition(taken, timeout) or self.lost_or_failed(
+                    "a click", "click", mark, "the program showed no sign of it within %g s" % timeout, taken,
+                    more=timeout, again=attempt + 1 < tries):
                 return
 
     def open_version_box(self):
@@ -1141,17 +1212,20 @@ class Walk:
         until the box has gone. Twice a machine busy well past its cores left a version box
         open after the click, with nothing logged, as if the click came before the box took
         input: the button is clicked again while the box is still there, found afresh each
-        time, and never once the box has gone."""
+        time, and never once the box has gone, nor once the program logged taking an input
+        since the first: then the walk fails."""
+        mark = self.log_mark()
+        gone = lambda: box not in self.boxes()  # noqa: E731
         for attempt in range(tries):
-            if box not in self.boxes():
+            if gone():
                 return
-            if attempt:
-                another_try("a click on the box's %s button" % which, "the box stayed open")
             try:
                 self.click_box_control(box, which)
             except AssertionError:
                 pass  # the box went between the look and the click
-            if wait_for_condition(lambda: box not in self.boxes(), 5.0):
+            if wait_for_condition(gone, 5.0) or self.lost_or_failed(
+                    "a click on the box's %s button" % which, "click", mark, "the box stayed open", gone,
+                    again=attempt + 1 < tries):
                 return
         raise AssertionError("the box %s stayed open after %d clicks on its %s button\n%s"
                              % (box, tries, which, self.home.log_text()[-2500:]))

@@ -14,15 +14,6 @@ namespace Linkora
 {
 namespace
 {
-juce::String kindOf (const juce::Component& component)
-{
-    const char* mangled = typeid (component).name();
-    int status = 0;
-    std::unique_ptr<char, decltype (&std::free)> name (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), &std::free);
-    const juce::String kind (status == 0 && name != nullptr ? name.get() : mangled);
-    return kind.startsWith ("Linkora::") ? kind.fromFirstOccurrenceOf ("Linkora::", false, false) : kind;
-}
-
 juce::String textOf (const juce::Component& component)
 {
     if (auto* label = dynamic_cast<const juce::Label*> (&component))
@@ -141,7 +132,7 @@ void describe (juce::Component& component, juce::Rectangle<int> visibleOnScreen,
         return;
     auto* entry = new juce::DynamicObject();
     juce::var describedEntry (entry);
-    entry->setProperty ("kind", kindOf (component));
+    entry->setProperty ("kind", componentKind (component));
     entry->setProperty ("name", component.getName());
     entry->setProperty ("id", component.getComponentID());
     entry->setProperty ("text", textOf (component));
@@ -213,6 +204,15 @@ void describeLines (const std::vector<Described>& described)
     }
 }
 } // namespace
+
+juce::String componentKind (const juce::Component& component)
+{
+    const char* mangled = typeid (component).name();
+    int status = 0;
+    std::unique_ptr<char, decltype (&std::free)> name (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), &std::free);
+    const juce::String kind (status == 0 && name != nullptr ? name.get() : mangled);
+    return kind.startsWith ("Linkora::") ? kind.fromFirstOccurrenceOf ("Linkora::", false, false) : kind;
+}
 
 juce::String describeShownLayout()
 {

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Component;
+}
+
 namespace Linkora
 {
 /**
@@ -15,4 +20,7 @@ namespace Linkora
     characters. A JSON document. Message thread only.
 */
 juce::String describeShownLayout();
+
+/** A component's kind as the report names it: its class, without the program's namespace. */
+juce::String componentKind (const juce::Component& component);
 } // namespace Linkora

@@ -1,4 +1,5 @@
 #include "VornLookAndFeel.h"
+#include "InputLog.h"
 
 #include "VornFaces.h"
 #include "VornFonts.h"
@@ -174,6 +175,11 @@ VornLookAndFeel::VornLookAndFeel()
 void VornLookAndFeel::playAlertSound()
 {
     Platform::ringBell();
+}
+
+void VornLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    InputLog::logKeysOf (window);
 }
 
 //==============================================================================

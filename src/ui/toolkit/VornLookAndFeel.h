@@ -25,6 +25,9 @@ public:
         display's bell, which the stock Linux alert sound never rings. Message thread. */
     void playAlertSound() override;
 
+    /** Has the keys that reach a popup menu or list logged (InputLog). Message thread. */
+    void preparePopupMenuWindow (juce::Component& window) override;
+
     //==============================================================================
     // Colours of the program's own screens.
     static const juce::Colour accent;       // (211, 80, 13)

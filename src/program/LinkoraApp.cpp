@@ -44,7 +44,6 @@
 #include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/ErrorReporterBox.h"
-#include "ui/toolkit/InputLog.h"
 #include "ui/toolkit/LayoutReport.h"
 #include "LinkoraStatePackager.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -456,7 +455,6 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     }
     buildThemeRegistry();
     juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
-    InputLog::startLoggingPresses();
 
     if (! checkConfiguration() || ! checkServiceCatalogue())
         return;
@@ -534,7 +532,6 @@ void LinkoraApp::shutdown()
     stopListeningForLayoutRequests();
     Platform::releaseMessageLoopWake();
     Platform::stopQueuedEventsWatch();
-    InputLog::stopLoggingPresses();
     LK_LOG (LogInfo, "shutdown\n");
     // The session ended under the program: it shut down in order, but not because it was asked to.
     if (Platform::isDisplayConnectionLost())

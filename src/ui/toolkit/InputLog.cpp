@@ -23,16 +23,10 @@ InputLog& InputLog::instance()
     return *log;
 }
 
-void InputLog::startLoggingPresses()
+void InputLog::logPressesOn (juce::Component& window)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::Desktop::getInstance().addGlobalMouseListener (&instance());
-}
-
-void InputLog::stopLoggingPresses()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::Desktop::getInstance().removeGlobalMouseListener (&instance());
+    window.addMouseListener (&instance(), true);
 }
 
 void InputLog::logKeysOf (juce::Component& window)
@@ -43,8 +37,8 @@ void InputLog::logKeysOf (juce::Component& window)
 
 void InputLog::mouseDown (const juce::MouseEvent& event)
 {
-    // The toolkit hands a press that a modal box blocks to the desktop's listeners too, and
-    // others only after the component's own handling (which may have opened a modal menu).
+    // Heard after the component's own handling (which may have opened a modal menu); a press
+    // that a box blocks reaches no component and is not logged.
     const auto* target = event.eventComponent;
     if (target == nullptr)
         return;

@@ -5,7 +5,7 @@
 namespace Linkora
 {
 /**
-    Logs, at debug level, each mouse button pressed on one of the program's components and
+    Logs, at debug level, each mouse button pressed on one of the program's windows and
     each key that reaches a popup menu or list, with the component's kind and name: whoever
     drives the program (a test walk) tells an input that the program took and did nothing
     with, a fault, from one that never reached it. Keys elsewhere are left out: they may be
@@ -14,11 +14,11 @@ namespace Linkora
 class InputLog : private juce::MouseListener, private juce::KeyListener
 {
 public:
-    /** Starts logging every mouse press; once the toolkit's desktop exists. */
-    static void startLoggingPresses();
-
-    /** Stops it; before the desktop goes. */
-    static void stopLoggingPresses();
+    /** Logs the presses on this window and everything in it (the main window, a box, a
+        menu). Window by window: a listener of the whole desktop would have the toolkit ask
+        the server for the pointer ten times a second for as long as the program runs. The
+        window may go first: the log stays. */
+    static void logPressesOn (juce::Component& window);
 
     /** Logs the keys that reach this window (a popup menu's, as its look prepares it). The
         window may go first: the log stays. */

@@ -1,6 +1,7 @@
 #include "ModalBox.h"
 #include "BoxButtons.h"
 #include "ModalStacking.h"
+#include "InputLog.h"
 #include "ReachableUnderBoxes.h"
 #include "core/Log.h"
 #include "devices/DeviceManager.h"
@@ -22,6 +23,8 @@ bool Modal::canModalEventBeSentToComponent (const juce::Component* target)
     const auto position = target->getLocalPoint (nullptr, mouse.getScreenPosition()).roundToInt();
     return reachable->takesPressUnderBox (position, mouse.getCurrentModifiers());
 }
+
+Modal::Modal() { InputLog::logPressesOn (*this); }
 
 Modal::~Modal() { ModalStacking::forgetWindowsOf (*this); }
 

@@ -12,6 +12,8 @@ namespace Linkora
 class Modal : public juce::Component
 {
 public:
+    /** Has the presses on the box logged (InputLog). */
+    Modal();
     /** Lets go of the box's windows held off the screen. */
     ~Modal() override;
 

@@ -179,6 +179,7 @@ void VornLookAndFeel::playAlertSound()
 
 void VornLookAndFeel::preparePopupMenuWindow (juce::Component& window)
 {
+    InputLog::logPressesOn (window);
     InputLog::logKeysOf (window);
 }
 

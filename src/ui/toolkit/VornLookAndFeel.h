@@ -25,7 +25,7 @@ public:
         display's bell, which the stock Linux alert sound never rings. Message thread. */
     void playAlertSound() override;
 
-    /** Has the keys that reach a popup menu or list logged (InputLog). Message thread. */
+    /** Has the presses and keys that reach a popup menu or list logged (InputLog). Message thread. */
     void preparePopupMenuWindow (juce::Component& window) override;
 
     //==============================================================================

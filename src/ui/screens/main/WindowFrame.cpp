@@ -17,6 +17,7 @@
 #include "ui/toolkit/AutowrapButton.h"
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ImageComponent.h"
+#include "ui/toolkit/InputLog.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ThemedButtons.h"
@@ -134,6 +135,7 @@ void WindowFrame::placeOnDesktop()
     LK_LOG (LogDebug, "final topLeftX = %d; final topLeftY = %d\n", topLeft.x, topLeft.y);
     m_window.setBounds (topLeft.x, topLeft.y, windowWidth, openHeight);
     m_window.getProperties().set ("radius", (double) cornerRadius);
+    InputLog::logPressesOn (m_window);
     // Title, icon and shape go on the native window before it is shown: the toolkit's icon
     // call waits for the display server, which once the window shows is busy with its first
     // paint.

@@ -1,4 +1,5 @@
 #include "TrayIconMenuLookAndFeel.h"
+#include "ui/toolkit/InputLog.h"
 
 namespace Linkora
 {
@@ -10,5 +11,11 @@ void TrayIconMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, i
 juce::Font TrayIconMenuLookAndFeel::getPopupMenuFont()
 {
     return juce::Font (15.0f);
+}
+
+void TrayIconMenuLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    InputLog::logPressesOn (window);
+    InputLog::logKeysOf (window);
 }
 } // namespace Linkora

@@ -11,5 +11,7 @@ class TrayIconMenuLookAndFeel : public juce::LookAndFeel_V4
 public:
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    /** Has the presses and keys that reach the menu logged (InputLog). */
+    void preparePopupMenuWindow (juce::Component& window) override;
 };
 } // namespace Linkora

@@ -97,7 +97,7 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
             char note[160];
             std::snprintf (note, sizeof (note), "%d line%s of the log before this one could not be written (%s)\n", lostLines,
                            lostLines == 1 ? "" : "s", describeWriteFailure (lostLinesError).toRawUTF8());
-            failed = printLine (markerFor (LogError), stamp, __FILE__, __LINE__, threadId, note);
+            failed = printLine (markerFor (LogError), stamp, "Log", __LINE__, threadId, note);
         }
         if (failed == 0)
             failed = printLine (markerFor (level), stamp, sourceFile, line, threadId, message);

@@ -12,8 +12,8 @@
 
 namespace Linkora::Platform
 {
-/** Makes a new file at `file` (nothing may stand there yet; a link is not followed) with the
-    permissions the process's file-creation mask leaves, writes `size` bytes into it and flushes them to the disk. 0 when
+/** Makes a new file at `file` (nothing may stand there yet; a link is not followed) that only
+    this user may read and write, whatever the file-creation mask, writes `size` bytes into it and flushes them to the disk. 0 when
     all of it reached the disk, else the system's error number; the file may then be left
     partly written (or empty) for the caller to remove. Any thread. */
 int writeNewFile (const juce::File& file, const void* data, size_t size);

@@ -13,6 +13,7 @@ With LINKORA_PICTURES_DIR=<folder> (tools/pictures.sh) the box is saved there as
 
 import errno
 import os
+import shutil
 import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -55,10 +56,14 @@ class FullDiskTest(unittest.TestCase):
         self.home = self.walk.home
         self.folder = self.home.data_folder
         self.folder.mkdir(parents=True, mode=0o700, exist_ok=True)
+        # What the walk put in the folder already (the local service's catalogue) goes along.
+        stash = self.home.root / "before-mount"
+        shutil.copytree(self.folder, stash)
         mounted = mount("-t", "tmpfs", "-o", "size=2m,mode=0700", "tmpfs", str(self.folder))
         if mounted.returncode != 0:
             self.skipTest("no tmpfs could be mounted: " + mounted.stderr.strip())
         self.mounts = [self.folder]
+        shutil.copytree(stash, self.folder, dirs_exist_ok=True)
         # Cleanups run last first: the program stops and every mount goes before the walk
         # closes and removes the home (kept, with the log, when the test failed).
         self.addCleanup(self.unmount_all)

@@ -102,9 +102,12 @@ class FullDiskTest(unittest.TestCase):
         # The upload went up and the window says so; nothing about erasing changed.
         self.assertIn("ready status: Workouts uploaded.", log)
         # Every accepted run the store could not keep has its own line, with the reason.
+        # (Each accepted run's record that the store could not keep is also said by the upload;
+        # the device's own records may fail to save beside them.)
+        kept = log.count(RECORD_KEPT_IN_MEMORY)
         refused = log.count(STORE_REFUSED)
-        self.assertGreater(refused, 0, log[-4000:])
-        self.assertEqual(refused, log.count(RECORD_KEPT_IN_MEMORY), "a failed save of the store without its log line")
+        self.assertGreater(kept, 0, log[-4000:])
+        self.assertGreaterEqual(refused, kept, "a failed save of the store without its log line")
         self.assertGreaterEqual(log.count(ANY_REFUSED), refused)
         # Told once, however many writes failed.
         self.assertEqual(self.home.log_text().count(BOX_SHOWN), 1)

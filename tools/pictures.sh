@@ -50,6 +50,9 @@ walk contrast test_contrast
 # walk fails on one).
 walk legible-layout test_legible_layout
 walk calibration test_calibration_walk
+# The box about records that could not be saved, as a full data folder brings it up (root only:
+# the walk mounts a file system of its own; the snapshot pictures above hold it in every language).
+walk full-disk test_full_disk
 for language in en_US de_DE ja_JP; do
   walk set-up-screens test_imprinting "$language"
   walk charger test_charger "$language"

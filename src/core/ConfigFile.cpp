@@ -414,8 +414,9 @@ void ConfigFile::run()
             else
             {
                 LK_LOG (LogInfo, "Downloaded a good config file\n");
-                if (! replaceFileContents (juce::File (m_configFilePath), text))
-                    LK_LOG (LogError, "could not write '%s'\n", m_configFilePath.toRawUTF8());
+                // A failed write is logged (and told to the user) where it failed; this run
+                // uses the document all the same.
+                replaceFileContents (juce::File (m_configFilePath), text);
                 installDocument (std::move (root), true);
                 m_downloadSuccess = true;
             }

@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 #include "Log.h"
+#include "WriteFailureReporter.h"
+#include "platform/FileWrites.h"
 #include "platform/RegularFiles.h"
 
 #include <fcntl.h>
@@ -91,21 +93,19 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t siz
         LK_LOG (LogError, "%s not written: it is %s\n", target.getFullPathName().toRawUTF8(), odd.toRawUTF8());
         return false;
     }
-    const juce::TemporaryFile temp (target, makeTemporarySibling (target));
+    const juce::File temporary = makeTemporarySibling (target);
+    int error = Platform::takeInjectedWriteFailure (target);
+    if (error == 0)
+        error = Platform::writeNewFile (temporary, data, size);
+    // Only a whole temporary takes the file's place: the earlier contents stay until then.
+    if (error == 0)
+        error = Platform::moveOver (temporary, target);
+    if (error != 0)
     {
-        juce::FileOutputStream out (temp.getFile());
-        if (out.failedToOpen())
-            return false;
-        out.truncate();
-        if (size > 0 && ! out.write (data, size))
-            return false;
-        out.flush();
-        // The stream reports a failed final write only through its status.
-        if (! out.getStatus().wasOk())
-            return false;
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
+        temporary.deleteFile();
+        noteFailedWrite (target, error);
         return false;
+    }
     // The new contents are in place whether or not the folder reaches the disk now; a
     // failed folder sync only widens the window a crash could undo, so it is not a failure.
     syncFolder (target.getParentDirectory());

@@ -8,7 +8,8 @@ namespace Linkora
     Replaces a file's contents as one step: the bytes go to a temporary sibling, which is
     flushed to disk and only then moved over the file; the folder is then synced so that the
     move survives a crash. A write that fails part-way (a full disk) leaves the old file as
-    it was and answers false. Anything but a regular file at `target` (a folder, a FIFO, a
+    it was and answers false; the failure is logged with its reason and told to the user
+    once a run (noteFailedWrite). Anything but a regular file at `target` (a folder, a FIFO, a
     link that leads nowhere) is left in place: the write is refused with a log line. Any thread.
 */
 bool replaceFileContents (const juce::File& target, const void* data, size_t size);

@@ -2,13 +2,18 @@
 #include "LogCipher.h"
 #include "LogSecrets.h"
 #include "Pbe.h"
+#include "WriteFailureReporter.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileWrites.h"
+#include "platform/InjectedFaults.h"
 #include "platform/RegularFiles.h"
 #include "platform/ThreadId.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -57,20 +62,67 @@ void formatTimeStamp (char* out, size_t size)
     std::snprintf (out, size, "%d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, (int) (now.tv_usec / 1000));
 }
 
-// Writes the head and the message as one line and commits it to disk.
+// Lines the file did not take since it last took one, and why the last of them failed:
+// the next line that goes in says so first. Guarded by fileMutex.
+int lostLines = 0;
+int lostLinesError = 0;
+
+// Writes the head and one message line; the system's error number when it did not all go.
+int printLine (const char* head, const char* stamp, const char* sourceFile, int line, unsigned threadId, const char* message)
+{
+    errno = 0;
+    if (std::fprintf (logFile, "%s[%s][%s %d][%u] %s", head, stamp, sourceFile != nullptr ? sourceFile : "", line, threadId, message) < 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Writes the head and the message as one line and commits it to disk. A line the file system
+// refuses (a full disk) is counted, said on the error output and told to the user once a run.
 void writeLine (int level, const char* sourceFile, int line, const char* message)
 {
     char stamp[32];
     formatTimeStamp (stamp, sizeof (stamp));
     const unsigned threadId = Platform::currentThreadId();
 
-    std::lock_guard<std::mutex> guard (fileMutex);
-    if (logFile == nullptr)
-        return;
-    std::fprintf (logFile, "%s[%s][%s %d][%u] %s", markerFor (level), stamp, sourceFile != nullptr ? sourceFile : "", line,
-                  threadId, message);
-    std::fflush (logFile);
-    ::fdatasync (::fileno (logFile));
+    int failed = 0;
+    std::string failedPath;
+    {
+        std::lock_guard<std::mutex> guard (fileMutex);
+        if (logFile == nullptr)
+            return;
+        if (Platform::InjectedFaults::anyArmed())
+            failed = Platform::takeInjectedWriteFailure (juce::File::getCurrentWorkingDirectory().getChildFile (logPath));
+        if (failed == 0 && lostLines > 0)
+        {
+            char note[160];
+            std::snprintf (note, sizeof (note), "%d line%s of the log before this one could not be written (%s)\n", lostLines,
+                           lostLines == 1 ? "" : "s", describeWriteFailure (lostLinesError).toRawUTF8());
+            failed = printLine (markerFor (LogError), stamp, "Log", __LINE__, threadId, note);
+        }
+        if (failed == 0)
+            failed = printLine (markerFor (level), stamp, sourceFile, line, threadId, message);
+        if (failed == 0)
+        {
+            errno = 0;
+            if (std::fflush (logFile) != 0)
+                failed = errno != 0 ? errno : EIO;
+            else if (::fdatasync (::fileno (logFile)) != 0 && errno != EINVAL)
+                failed = errno;
+        }
+        if (failed == 0)
+        {
+            lostLines = 0;
+            return;
+        }
+        // What the file did not take goes: kept in the buffer it would come out later, after
+        // lines written since, or cut in the middle.
+        ::__fpurge (logFile);
+        std::clearerr (logFile);
+        ++lostLines;
+        lostLinesError = failed;
+        failedPath = logPath;
+    }
+    noteFailedLogWrite (juce::File::getCurrentWorkingDirectory().getChildFile (failedPath), failed);
 }
 
 bool fileIsOpen()
@@ -270,32 +322,44 @@ bool openLog()
         std::rename (path.c_str(), oldPath.c_str());
     }
 
-    std::lock_guard<std::mutex> guard (fileMutex);
-    if (logFile == nullptr)
-    {
-        // Close-on-exec: not inherited by started programs. Anything but a regular file in the
-        // log's place is left alone and the log goes to the console only.
-        const int fd = Platform::openRegularFileToAppend (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-        if (fd < 0)
-            return false;
-        logFile = ::fdopen (fd, "a");
+    int openError = 0;
+    const bool opened = [&] {
+        std::lock_guard<std::mutex> guard (fileMutex);
         if (logFile == nullptr)
-            ::close (fd);
-    }
-    if (logFile == nullptr)
-        return false;
+        {
+            // Close-on-exec: not inherited by started programs. Anything but a regular file in the
+            // log's place is left alone and the log goes to the console only.
+            errno = 0;
+            const int fd = Platform::openRegularFileToAppend (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+            if (fd < 0)
+            {
+                openError = errno;
+                return false;
+            }
+            logFile = ::fdopen (fd, "a");
+            if (logFile == nullptr)
+                ::close (fd);
+        }
+        if (logFile == nullptr)
+            return false;
 
-    const std::time_t now = std::time (nullptr);
-    std::tm local {};
-    ::localtime_r (&now, &local);
-    char when[64] = {};
-    ::asctime_r (&local, when);
-    std::fprintf (logFile, "\n\nLog file opened at %s", when);
-    if (! logBanner.empty())
-        std::fputs (logBanner.c_str(), logFile);
-    std::fflush (logFile);
-    ::fdatasync (::fileno (logFile));
-    return true;
+        const std::time_t now = std::time (nullptr);
+        std::tm local {};
+        ::localtime_r (&now, &local);
+        char when[64] = {};
+        ::asctime_r (&local, when);
+        std::fprintf (logFile, "\n\nLog file opened at %s", when);
+        if (! logBanner.empty())
+            std::fputs (logBanner.c_str(), logFile);
+        std::fflush (logFile);
+        ::fdatasync (::fileno (logFile));
+        return true;
+    }();
+    // A log that cannot be made for want of room or of permission is a record that cannot be
+    // saved; anything else in its place (a FIFO, a folder) has its own log line on the console.
+    if (! opened && writeFailureReasonFor (openError) != WriteFailureReason::other)
+        noteFailedLogWrite (juce::File::getCurrentWorkingDirectory().getChildFile (path), openError);
+    return opened;
 }
 
 void closeLog()
@@ -304,6 +368,7 @@ void closeLog()
     if (logFile != nullptr)
         std::fclose (logFile);
     logFile = nullptr;
+    lostLines = 0;
     logPath.clear();
     logBanner.clear();
 }

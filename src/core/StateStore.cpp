@@ -129,9 +129,7 @@ bool StateStore::save()
     format.newLineChars = "\n";
     const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n" + m_root->toString (format);
 
-    if (replaceFileContents (m_file, text))
-        return true;
-    LK_LOG (LogError, "%s could not be written; it keeps its earlier contents\n", m_file.getFullPathName().toRawUTF8());
-    return false;
+    // A failed write is logged with its reason (and told to the user) where it failed.
+    return replaceFileContents (m_file, text);
 }
 } // namespace Linkora

@@ -32,7 +32,8 @@ public:
     juce::XmlElement& getRoot() { return *m_root; }
 
     /** Writes the document through a temporary file that then replaces the old one; false
-        (and logged) when it could not be written. */
+        when it could not be written (logged with its reason, and told to the user once a run:
+        replaceFileContents). */
     bool save();
 
     const juce::File& getFile() const { return m_file; }

@@ -477,6 +477,9 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     auto* window = MainWindow::getInstance();
     window->setServices (std::make_unique<WindowServices>());
     setUserInterface (&m_userInterface);
+    // From here a record that cannot be saved (or the log, which may have failed already) is
+    // told in a box, once a run.
+    setWriteFailureReporter (&m_recordsNotSaved);
     // The alert boxes' REPORT sends the user's own report (not a background one).
     setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });
     // The icon waits for a tray host when the desktop has none yet (a panel that starts with
@@ -563,6 +566,7 @@ void LinkoraApp::shutdown()
     // earlier one is waiting to be installed.
     SoftwareUpdateRoutine::dropUnfinishedDownload();
 
+    setWriteFailureReporter (nullptr);
     setUserInterface (nullptr);
     MainWindow::deleteInstance();
     setDeviceCountProvider ({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordsNotSavedReporter.h"
 #include "platform/RequestPipe.h"
 #include "platform/InstanceLock.h"
 #include "ui/screens/main/ScreensUserInterface.h"
@@ -71,6 +72,7 @@ private:
 
     VornLookAndFeel m_lookAndFeel;
     ScreensUserInterface m_userInterface;
+    RecordsNotSavedReporter m_recordsNotSaved;
     int m_watchedTerminationFd = -1;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
     std::unique_ptr<Platform::RequestPipe> m_comeForwardChannel;

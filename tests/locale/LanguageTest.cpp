@@ -243,6 +243,9 @@ const char* const programKeys[] = {
     "ButtonText::CANCEL",
     "MainWindow::saving",
     "MainWindow::saved",
+    "AlertBox::records-not-saved,disk-full %s",
+    "AlertBox::records-not-saved,no-permission %s",
+    "AlertBox::records-not-saved %s",
 };
 
 TEST_F (TranslationTest, ShippedCataloguesGiveTextForEveryKeyInEveryLanguage)

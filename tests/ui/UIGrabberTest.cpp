@@ -64,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F (UIGrabberTest, TheAlertCycleLeavesAPictureOfEveryAlertUpdatePromptAndTheMultipleDevicesAlert)
+TEST_F (UIGrabberTest, TheAlertCycleLeavesAPictureOfEveryAlertUpdatePromptRecordsBoxAndTheMultipleDevicesAlert)
 {
     attach (band);
     UIGrabber::cycleThroughAlertBoxes (true);
@@ -74,10 +74,12 @@ TEST_F (UIGrabberTest, TheAlertCycleLeavesAPictureOfEveryAlertUpdatePromptAndThe
         expected.add ("alert-box-" + juce::String (kind));
     for (int kind = 1; kind <= 10; ++kind)
         expected.add ("update-box-" + juce::String (kind));
+    for (const char* reason : { "no-space", "no-permission", "other" })
+        expected.add (juce::String ("records-not-saved-box-") + reason);
     expected.add ("multiple-devices-alert-box");
     expected.sort (false);
     EXPECT_EQ (savedPictures(), expected);
-    EXPECT_EQ (services->boxesRun, 19 + 10 + 1) << "two entries of one kind both run; the later picture stays";
+    EXPECT_EQ (services->boxesRun, 19 + 10 + 3 + 1) << "two entries of one kind both run; the later picture stays";
 
     // Without snapshots the boxes still run, and nothing is saved.
     juce::File (getAppDataDirectory() + "pngs").deleteRecursively();

@@ -7,12 +7,14 @@
 #include "core/Log.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/boxes/AlertFactory.h"
+#include "ui/screens/boxes/RecordsNotSavedBox.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Linkora
@@ -184,6 +186,13 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
     for (int kind = 0; kind < updateKindCount; ++kind)
         showAndDelete (runUpdateAlert (kind, kind == 5 ? 34 : -1, device.get(), sampleNotes), "update-box-" + juce::String (kind + 1),
                        snapshots);
+    const juce::File dataFolder (getAppDataDirectory());
+    for (const auto& [reason, name] : { std::pair { WriteFailureReason::noSpace, "no-space" },
+                                        std::pair { WriteFailureReason::noPermission, "no-permission" },
+                                        std::pair { WriteFailureReason::other, "other" } })
+        showAndDelete (new RecordsNotSavedBox (MainWindow::getInstance(), reason, dataFolder),
+                       juce::String ("records-not-saved-box-") + name, snapshots);
+    // The last of the cycle: the snapshot walks know the cycle's end by its picture.
     showAndDelete (new VornMultipleDevicesAlertBox (MainWindow::getInstance()), "multiple-devices-alert-box", snapshots);
 }
 

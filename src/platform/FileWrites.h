@@ -1,0 +1,34 @@
+#pragma once
+
+// Writing a file's bytes is a request the file system may refuse: a full disk (ENOSPC, or a
+// quota: EDQUOT), a folder the user may not write in (EACCES, EPERM) or a file system mounted
+// read-only (EROFS). The number the system gave is what the caller tells the user about, so
+// these calls answer it instead of a bare failure; a test can make a write fail with any of
+// them without filling or locking a real disk.
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace Linkora::Platform
+{
+/** Makes a new file at `file` (nothing may stand there yet; a link is not followed) that only
+    this user may read and write, whatever the file-creation mask, writes `size` bytes into it and flushes them to the disk. 0 when
+    all of it reached the disk, else the system's error number; the file may then be left
+    partly written (or empty) for the caller to remove. Any thread. */
+int writeNewFile (const juce::File& file, const void* data, size_t size);
+
+/** Moves `from` over `to` as one step (a rename in one folder): 0, or the system's error
+    number with both left as they were. Any thread. */
+int moveOver (const juce::File& from, const juce::File& to);
+
+/** Tests: the next `count` writes of the file `target` (as the caller names it: the file a
+    replacement is for, the log) fail with `errorNumber`, as if the system had refused them;
+    0 makes them succeed again. Armed as an injected fault (InjectedFaults.h): it ends with
+    the test that armed it. Any thread. */
+void failFileWrites (const juce::File& target, int errorNumber, int count);
+
+/** The error number a test made the next write of `target` fail with (one occurrence used
+    up), 0 when none: asked by the callers of the writes above before they write. Any thread. */
+int takeInjectedWriteFailure (const juce::File& target);
+} // namespace Linkora::Platform

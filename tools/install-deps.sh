@@ -19,6 +19,9 @@ packages=(
   xclip
   # The X shape extension rounds the window's corners where no compositor runs.
   libxext-dev
+  # A compositing manager, for the tests of what shows only where windows are blended
+  # (the boxes' soft shadows): tools/xdisplay.py starts it.
+  xcompmgr
   python3 tinyproxy-bin ca-certificates unzip
   clang libclang-rt-14-dev
   # Build speed: a compiler cache and a fast linker (cmake/LinkoraToolchain.cmake).

@@ -1,10 +1,20 @@
 """A private X server for a program run: Xvfb picks a free display itself (-displayfd), so
-servers started side by side never race for one number as `xvfb-run -a` can."""
+servers started side by side never race for one number as `xvfb-run -a` can. A compositing
+manager can be started on it too, for what only shows where windows are blended (soft
+shadows, rounded corners left transparent)."""
 
 import os
 import subprocess
+import tempfile
+import time
 
 from parentbound import ending_with_parent
+from xdesktop import selection_owner
+
+# Debian's small compositing manager (tools/install-deps.sh), in its plain mode: it blends the
+# windows' transparent pixels and casts no shadows of its own, so the only shadows on the
+# screen are the program's.
+COMPOSITOR = ["xcompmgr", "-n"]
 
 
 def start_x_server():
@@ -23,3 +33,25 @@ def start_x_server():
         server.wait()
         raise RuntimeError("Xvfb did not start")
     return server, ":" + number
+
+
+def start_compositor(display, timeout=20.0):
+    """Starts the compositing manager on `display` and waits until it owns the screen's
+    compositing selection, which is when a program that connects sees windows blended.
+    Returns the process; raises RuntimeError when it ends or never takes the selection."""
+    # Its words go to a file: it reports every error the server sends it (a window gone before it
+    # looked), and a pipe nobody reads would fill and stop it.
+    said = tempfile.TemporaryFile()
+    compositor = subprocess.Popen(ending_with_parent(COMPOSITOR), env=dict(os.environ, DISPLAY=display),
+                                  stdout=subprocess.DEVNULL, stderr=said)
+    deadline = time.monotonic() + timeout
+    while selection_owner(display, "_NET_WM_CM_S0") is None:
+        if compositor.poll() is not None:
+            said.seek(0)
+            raise RuntimeError("the compositor ended at start: " + said.read().decode(errors="replace"))
+        if time.monotonic() > deadline:
+            compositor.kill()
+            compositor.wait()
+            raise RuntimeError("the compositor never took the screen's compositing selection")
+        time.sleep(0.05)
+    return compositor

@@ -64,5 +64,24 @@ void useScreenColormap (void* nativeWindow)
 
 bool isCompositing() { return isScreenSelectionOwned ("_NET_WM_CM_S"); }
 
-bool canBlendWindows() { return juce::Desktop::canUseSemiTransparentWindows() && isCompositing(); }
+bool canBlendWindows()
+{
+    // Not the toolkit's canUseSemiTransparentWindows: built without XRender, as Debian's
+    // modules are, it answers no on every display, while it still gives a semi-transparent
+    // window a 32-bit visual wherever the screen has one.
+    if (! isCompositing())
+        return false;
+    ::Display* display = toolkitDisplay();
+    if (display == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    XVisualInfo wanted {};
+    wanted.screen = DefaultScreen (display);
+    wanted.depth = 32;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    if (auto* found = ::XGetVisualInfo (display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count))
+        ::XFree (found);
+    return count > 0;
+}
 } // namespace Linkora::Platform

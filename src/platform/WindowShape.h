@@ -24,12 +24,12 @@ void setRoundedWindowShape (void* nativeWindow, int width, int height, int radiu
 void useScreenColormap (void* nativeWindow);
 
 /** Whether a compositing manager draws the screen (an owner of the screen's
-    "_NET_WM_CM_S<n>" selection). The toolkit reports semi-transparent windows as usable
-    either way, but only then do a window's transparent pixels show what lies behind it.
-    False without a display. Message thread. */
+    "_NET_WM_CM_S<n>" selection): only then do a window's transparent pixels show what lies
+    behind it. False without a display. Message thread. */
 bool isCompositing();
 
 /** Whether a window may leave parts of itself unpainted (rounded corners, soft shadows) and
-    have them show what lies behind: semi-transparent windows and a compositor. */
+    have them show what lies behind: a compositor, and a 32-bit visual for the toolkit to
+    give semi-transparent windows. Message thread. */
 bool canBlendWindows();
 } // namespace Linkora::Platform

@@ -28,14 +28,10 @@ namespace
         window = parent;
     }
 }
-} // namespace
 
-void stackWindows (const std::vector<void*>& topFirst)
+/** The top-level windows of `topFirst`, without nulls and repeats. Under the X lock. */
+std::vector<::Window> topLevelsOf (::Display* connection, const std::vector<void*>& topFirst)
 {
-    auto* connection = toolkitDisplay();
-    if (connection == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock xLock;
     std::vector<::Window> order;
     for (auto* handle : topFirst)
     {
@@ -45,10 +41,36 @@ void stackWindows (const std::vector<void*>& topFirst)
         if (std::find (order.begin(), order.end(), window) == order.end())
             order.push_back (window);
     }
+    return order;
+}
+} // namespace
+
+void stackWindows (const std::vector<void*>& topFirst)
+{
+    auto* connection = toolkitDisplay();
+    if (connection == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto order = topLevelsOf (connection, topFirst);
     if (order.empty())
         return;
     // The first goes on top of everything; the rest follow it down in the order given.
     ::XRaiseWindow (connection, order.front());
+    if (order.size() > 1)
+        ::XRestackWindows (connection, order.data(), (int) order.size());
+    ::XFlush (connection);
+}
+
+void stackUnder (void* window, const std::vector<void*>& under)
+{
+    auto* connection = toolkitDisplay();
+    if (connection == nullptr || window == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    std::vector<void*> topFirst { window };
+    topFirst.insert (topFirst.end(), under.begin(), under.end());
+    auto order = topLevelsOf (connection, topFirst);
+    // The server leaves the first where it is and puts the rest right under it.
     if (order.size() > 1)
         ::XRestackWindows (connection, order.data(), (int) order.size());
     ::XFlush (connection);

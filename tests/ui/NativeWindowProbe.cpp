@@ -95,6 +95,15 @@ std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPe
     return places;
 }
 
+int nativeWindowDepth (const juce::ComponentPeer& peer)
+{
+    Connection connection;
+    XWindowAttributes attributes {};
+    if (connection.display == nullptr || XGetWindowAttributes (connection.display, handleOf (peer), &attributes) == 0)
+        return 0;
+    return attributes.depth;
+}
+
 bool nativeWindowIsMapped (const juce::ComponentPeer& peer)
 {
     Connection connection;

@@ -16,6 +16,9 @@ bool nativeWindowHasIcon (const juce::ComponentPeer& peer);
 /** Where each window stands among the screen's top-level windows, 0 the topmost (-1 for one
     that is not among them), in the order given. */
 std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPeer*>& peers);
+/** The window's depth in bits a pixel (32 for a window with an alpha channel, which a
+    compositor blends with what lies behind it); 0 when it cannot be read. */
+int nativeWindowDepth (const juce::ComponentPeer& peer);
 /** Whether the window is mapped (on the screen, unless covered). */
 bool nativeWindowIsMapped (const juce::ComponentPeer& peer);
 /** Sends the window an Escape key press, as another client can; returns once the server has

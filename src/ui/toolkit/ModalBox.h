@@ -32,7 +32,7 @@ public:
         boxes are stacked again once the toolkit is done, this one over those it runs on. */
     void broughtToFront() override;
 
-    /** The windows of the box's own that go with it (its shadow), stacked right over it. */
+    /** The windows of the box's own that go with it (its shadow), stacked right under it. */
     virtual std::vector<juce::Component*> getCompanionWindows() const { return {}; }
 
     /** Iconified by the window manager: the whole window is minimised instead, and the box

@@ -35,7 +35,8 @@ void addWindowOf (std::vector<void*>& order, const juce::Component& component)
 }
 
 /** The windows of every open modal component, top first: the one that went modal last, each
-    box's shadow right over the box it belongs to (never over the box above). */
+    box's shadow right under the box it belongs to (over the box below). A shadow over its box
+    would darken the box's rim and cover its transparent corners. */
 template <typename Visit>
 void forEachOpenWindow (Visit&& visit)
 {
@@ -43,11 +44,11 @@ void forEachOpenWindow (Visit&& visit)
     for (int i = 0; i < modals.getNumModalComponents(); ++i)
         if (auto* component = modals.getModalComponent (i))
         {
+            visit (*component);
             if (const auto* box = dynamic_cast<const Modal*> (component))
                 for (auto* companion : box->getCompanionWindows())
                     if (companion != nullptr)
                         visit (*companion);
-            visit (*component);
         }
 }
 

@@ -1,6 +1,9 @@
 #include "VornDropShadower.h"
 #include "core/ImagePixels.h"
 #include "platform/WindowShape.h"
+#include "platform/WindowStacking.h"
+
+#include <vector>
 
 namespace Linkora
 {
@@ -194,8 +197,7 @@ void VornDropShadower::updateShadows()
     m_windows[bottom]->setBounds (b.getX() + R, b.getBottom(), across, E);
 
     if (created)
-        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-            (*it)->toBehind (&owner);
+        stackUnderOwner();
 }
 
 void VornDropShadower::bringShadowsToFront()
@@ -204,9 +206,27 @@ void VornDropShadower::bringShadowsToFront()
         return;
     updateShadows();
     const juce::ScopedValueSetter<bool> guard (m_reentrant, true);
+    stackUnderOwner();
+}
+
+void VornDropShadower::stackUnderOwner()
+{
+    auto* owner = m_owner.getComponent();
+    if (owner == nullptr || m_windows[0] == nullptr)
+        return;
+    if (auto* ownerPeer = owner->isOnDesktop() ? owner->getPeer() : nullptr)
+    {
+        // Windows of their own: the toolkit's toBehind would put each shadow window over the
+        // owner on X11, darkening its rim and covering its transparent corners.
+        std::vector<void*> shadows;
+        for (auto& window : m_windows)
+            if (auto* peer = window->getPeer())
+                shadows.push_back (peer->getNativeHandle());
+        Platform::stackUnder (ownerPeer->getNativeHandle(), shadows);
+        return;
+    }
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-        if (*it != nullptr)
-            (*it)->toBehind (m_owner.getComponent());
+        (*it)->toBehind (owner);
 }
 
 void VornDropShadower::deleteShadows()

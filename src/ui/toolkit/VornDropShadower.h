@@ -67,6 +67,8 @@ private:
 
     void updateShadows();
     void bringShadowsToFront();
+    /** Puts the shadow's windows right under the owner. */
+    void stackUnderOwner();
     void deleteShadows();
     bool canHaveShadows() const;
 

@@ -87,6 +87,21 @@ step() {
   "$@"
   record "$name" $((SECONDS - start))
 }
+# The walks' second tries of an input, which each walk prints with its reason (an input the
+# program took and did nothing with fails the walk instead): their count and kinds, read from
+# the log of the ctest run just ended, so that a run says how often an input had to be given
+# again. Passing tests' output is in that log only.
+second_tries() {
+  local log=build/Testing/Temporary/LastTest.log lines
+  [ -f "$log" ] || return 0
+  lines=$(grep -a "^walk: .* again: " "$log" || true)
+  if [ -z "$lines" ]; then
+    echo "-- second tries of the walks ($1): none"
+    return 0
+  fi
+  echo "-- second tries of the walks ($1): $(printf '%s\n' "$lines" | wc -l)"
+  printf '%s\n' "$lines" | sort | uniq -c | sort -rn
+}
 
 # Most tests wait on devices, timers and the local web service: the default tree's tests left
 # about two thirds of the processors idle. So what is built after the default tree's threaded
@@ -164,8 +179,10 @@ start_builder
 step "default tests, threaded" ctest --preset default -L threaded -j "$test_jobs"
 wait_for_build default
 step "default tests, the rest" ctest --preset default -LE 'threaded|alone' -j "$test_jobs"
+second_tries "the rest"
 pause_builder
 step "default tests, alone" ctest --preset default -L alone -j "$test_jobs"
+second_tries "alone"
 resume_builder
 
 for preset in "${later[@]}"; do

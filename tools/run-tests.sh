@@ -88,18 +88,18 @@ step() {
   record "$name" $((SECONDS - start))
 }
 # The walks' second tries of an input, which each walk prints with its reason (an input the
-# program took and did nothing with fails the walk instead): their count and kinds, read from
-# the log of the ctest run just ended, so that a run says how often an input had to be given
-# again. Passing tests' output is in that log only.
+# program took and did nothing with fails the walk instead) and adds to this file: their count
+# and kinds are printed once the walks have run, so that a run says how often an input had to
+# be given again.
+export LINKORA_SECOND_TRIES="$PWD/build/Testing/second-tries.log"
 second_tries() {
-  local log=build/Testing/Temporary/LastTest.log lines
-  [ -f "$log" ] || return 0
-  lines=$(grep -a "^walk: .* again: " "$log" || true)
+  local lines
+  lines=$(cat "$LINKORA_SECOND_TRIES" 2>/dev/null || true)
   if [ -z "$lines" ]; then
-    echo "-- second tries of the walks ($1): none"
+    echo "-- second tries of the walks: none"
     return 0
   fi
-  echo "-- second tries of the walks ($1): $(printf '%s\n' "$lines" | wc -l)"
+  echo "-- second tries of the walks: $(printf '%s\n' "$lines" | wc -l)"
   printf '%s\n' "$lines" | sort | uniq -c | sort -rn
 }
 
@@ -174,15 +174,15 @@ wait_for_build() {
 # then run while the rest of the tree (the interface and the program) is built beside them.
 echo "== default"
 step "default configure" cmake --preset default "${configure[@]}" >/dev/null
+mkdir -p build/Testing && : >"$LINKORA_SECOND_TRIES"
 step "default build, threaded part" cmake --build --preset default-threaded -j "$jobs"
 start_builder
 step "default tests, threaded" ctest --preset default -L threaded -j "$test_jobs"
 wait_for_build default
 step "default tests, the rest" ctest --preset default -LE 'threaded|alone' -j "$test_jobs"
-second_tries "the rest"
 pause_builder
 step "default tests, alone" ctest --preset default -L alone -j "$test_jobs"
-second_tries "alone"
+second_tries
 resume_builder
 
 for preset in "${later[@]}"; do

@@ -260,6 +260,13 @@ class InputDecisions(unittest.TestCase):
     """A step gives its input again only when the program's log shows that the first never
     reached it; one the program logged taking and then did nothing with fails the walk."""
 
+    def setUp(self):
+        # These second tries are the cases' own, not the program's: the test command's sum of
+        # second tries leaves them out.
+        tries = os.environ.pop("LINKORA_SECOND_TRIES", None)
+        if tries is not None:
+            self.addCleanup(os.environ.__setitem__, "LINKORA_SECOND_TRIES", tries)
+
     def test_an_input_is_given_again_only_when_no_line_logged_its_taking(self):
         press = LoggedInputs.PRESS
         key = "[..][InputLog 60][7] key pressed (escape) on juce::PopupMenu 'menu'\n"

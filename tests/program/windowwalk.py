@@ -56,8 +56,14 @@ def clipped(area, width, height):
 
 def another_try(what, why):
     """Says, in the walk's output, that a step is given again and why: a second try hides a
-    lost input, so each one is on record."""
-    print("walk: %s again: %s" % (what, why), flush=True)
+    lost input, so each one is on record. With LINKORA_SECOND_TRIES naming a file (the test
+    command sets it), the line is added to that file too, which the command sums up."""
+    line = "walk: %s again: %s" % (what, why)
+    print(line, flush=True)
+    record = os.environ.get("LINKORA_SECOND_TRIES")
+    if record:
+        with open(record, "a") as tries:
+            tries.write(line + "\n")
 
 
 class InputIgnored(AssertionError):

@@ -37,12 +37,16 @@ class Family:
     scenario: str
     upload: str               # the service whose call the fault hits
     needs_pin: bool = False
+    # The service of the family's first upload call, where that is not `upload`: a kill meant
+    # to come before the upload holds this call, so that a kill the machine delays cannot land
+    # after something went up.
+    first_upload: str = None
 
 
 FAMILIES = {
     "first band": Family("torvane-healthy", "sync"),
     # Its sessions go first: the fault hits the first activity, after the sessions went up.
-    "second band": Family("torvanese-healthy", "sync"),
+    "second band": Family("torvanese-healthy", "sync", first_upload="create-session"),
     "GPS watch": Family("kestrow-runs", "kestrow/sync", needs_pin=True),
     "wrist unit": Family("dalrit-sync", "dalrit/sync", needs_pin=True),
 }
@@ -153,19 +157,25 @@ def run_case(family_name, fault_name):
                 raise RuntimeError("the program never waited for a device:\n" + home.log_text()[-3000:])
             return program
 
+        held = [family.upload] + ([family.first_upload] if fault.action == "kill-before" and family.first_upload else [])
+
         def upload_calls():
             return service.control.requests(family.upload)
+
+        def held_calls():
+            return [call for name in held for call in service.control.requests(name)]
 
         def calls_answered():
             """Every upload call came to its end on the service's side (answered, refused or
             dropped), so what it stores is stored."""
-            return all(call.get("status") is not None for call in upload_calls())
+            return all(call.get("status") is not None for call in held_calls())
 
         # The faulted sync.
         starts = 0
         process = start_program(fault.client_timeout)
         if fault.answer:
-            service.control.set_fault(family.upload, count=1, **dict(fault.answer))
+            for name in held:
+                service.control.set_fault(name, count=1, **dict(fault.answer))
         plugged = plug_in(home, family, scenario_document(family))
         if fault.action == "kill-before":
             if not wait(lambda: "setState ConnectingToInternet" in home.log_text(), PASS_S):
@@ -185,6 +195,9 @@ def run_case(family_name, fault_name):
         process.wait(10) if fault.action in ("kill-before", "kill-on-call") else stop(process)
         if not wait(calls_answered, CALL_S):
             raise RuntimeError("the service never finished the faulted call")
+        if fault.action == "kill-before" and any(call["status"] for call in held_calls()):
+            raise RuntimeError("the service answered an upload call before the kill: the case did not "
+                               "test a kill before the upload")
         first_log = home.log_text()
         token, erased = device_state(family, first_log)
         if plugged.exists():

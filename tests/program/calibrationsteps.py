@@ -194,10 +194,12 @@ class CalibrationSteps:
         result with it: the button is waited for until it shows); the box's places."""
         since = self.walk.log_mark()
         # The panel turns from the button to the sync result after seven seconds: a click that a
-        # busy machine delivers after the turn meets the text and opens nothing. It is given
-        # again, on the button found anew, only while no box has opened.
+        # busy machine delivers after the turn meets the text and opens nothing. The program logs
+        # that press on the window, not on the button, and the click is given again on the
+        # button found anew.
         self.walk.click_until_taken(lambda: self.walk.click_control_where(kind="VornStatusButton"),
-                                    lambda: "calibration box places: " in self.home.log_text()[since:] or self.walk.boxes())
+                                    lambda: "calibration box places: " in self.home.log_text()[since:] or self.walk.boxes(),
+                                    aimed_at="VornStatusButton")
         return self.places("calibration box", since)
 
     def calibrate_in_the_box(self, typed):

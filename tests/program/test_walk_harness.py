@@ -224,10 +224,12 @@ class LoggedInputs(Walk):
     """A walk whose program's log is what the test writes there, a program that has always
     caught up with its input, and a control whose clicks do what `clicked` says: "nothing"
     (the program logs the press and does nothing with it), "lost once" (the first click never
-    reaches the program, the next one is taken and opens a box) or "late" (the press is logged
-    and the box opens only a while later)."""
+    reaches the program, the next one is taken and opens a box), "turned once" (the first
+    click meets the window where the control had turned into a text, the next one is taken)
+    or "late" (the press is logged and the box opens only a while later)."""
 
     PRESS = "[01:02:03.456][InputLog 52][7] mouse pressed (button 1) on VornLabelButton 'version'\n"
+    ON_THE_WINDOW = "[01:02:03.400][InputLog 45][7] mouse pressed (button 1) on MainWindow 'VornNet Linkora'\n"
 
     class Home:
         def __init__(self):
@@ -246,8 +248,11 @@ class LoggedInputs(Walk):
         self.clicks += 1
         if self.clicked == "lost once" and self.clicks == 1:
             return
+        if self.clicked == "turned once" and self.clicks == 1:
+            self.home.log += self.ON_THE_WINDOW
+            return
         self.home.log += self.PRESS
-        if self.clicked == "lost once":
+        if self.clicked in ("lost once", "turned once"):
             self.box_at = time.monotonic()
         elif self.clicked == "late":
             self.box_at = time.monotonic() + 0.3
@@ -302,23 +307,26 @@ class InputDecisions(unittest.TestCase):
                          "input since the Escape\n")
                 self.assertEqual(said.getvalue(), again if decision == "again" else "")
 
-    def test_a_click_is_given_again_only_when_it_never_reached_the_program(self):
+    def test_a_click_is_given_again_only_when_it_never_reached_the_program_or_met_what_its_control_turned_into(self):
         cases = (
             # what the program does with the clicks, clicks given, whether the walk fails, second tries on record
             ("nothing", 1, True, 0),
             ("lost once", 2, False, 1),
+            ("turned once", 2, False, 1),
             ("late", 1, False, 0),
         )
         for clicked, clicks, fails, tries in cases:
             with self.subTest(clicked=clicked):
                 walk = LoggedInputs(clicked)
+                click = lambda: walk.click_until_taken(walk.click, walk.box_shown, timeout=0.2,  # noqa: E731
+                                                       aimed_at="VornLabelButton")
                 said = io.StringIO()
                 with contextlib.redirect_stdout(said):
                     if fails:
                         with self.assertRaisesRegex(InputIgnored, "a click: the program took the click .*version"):
-                            walk.click_until_taken(walk.click, walk.box_shown, timeout=0.2)
+                            click()
                     else:
-                        walk.click_until_taken(walk.click, walk.box_shown, timeout=0.2)
+                        click()
                         self.assertTrue(walk.box_shown())
                 self.assertEqual(walk.clicks, clicks)
                 self.assertEqual(said.getvalue().count("walk: a click again: "), tries, said.getvalue())

@@ -39,6 +39,8 @@ RUNNING_CLOCKS = ("time-field",)
 # The lines the program logs as it takes an input: a mouse press on any of its windows, a key
 # on a menu or list, a press on its tray icon.
 TAKEN_INPUT = re.compile(r"^.*(?:mouse pressed \(|key pressed \(|tray icon pressed \().*$", re.MULTILINE)
+# The kind of component a logged press landed on.
+PRESSED_ON = re.compile(r"mouse pressed \(button \d+\) on (\S+) '")
 
 
 def overlaps(first, second):
@@ -1165,21 +1167,44 @@ class Walk:
                             "the drawer never came to rest")
         return self.open_drawer(self.window_spot(window, self.control_where(name="MainWindow::drawer-button")))
 
-    def click_until_taken(self, click, taken, tries=3, timeout=10.0):
+    def click_until_taken(self, click, taken, tries=3, timeout=10.0, aimed_at=None):
         """click(), given again while taken() has not come true within `timeout` (stretched), at
         most `tries` times: on a machine busy past its cores a click has been lost before the
         program got it. It is given again only while the program logged taking no input since
-        the first: a click it took (one that met a control that had just turned into another
-        too) and showed no sign of fails the walk. taken() must tell a click the program got,
-        so that none is given after it. The caller then waits for what the click does, with its
-        own message."""
+        the first: a click it took and showed no sign of fails the walk. taken() must tell a
+        click the program got, so that none is given after it. The caller then waits for what
+        the click does, with its own message.
+        `aimed_at` names the kind of control aimed at where that control turns into another by
+        itself (the status panel alternates a button with a text): a press the program logged
+        on a component of another kind met what the control had turned into, and the click is
+        given again, on record with the line that proves it."""
         mark = self.log_mark()
         for attempt in range(tries):
             click()
-            if wait_for_condition(taken, timeout) or self.lost_or_failed(
-                    "a click", "click", mark, "the program showed no sign of it within %g s" % timeout, taken,
-                    more=timeout, again=attempt + 1 < tries):
+            if wait_for_condition(taken, timeout):
                 return
+            missed = self.pressed_elsewhere(mark, aimed_at) if aimed_at else None
+            if missed is not None:
+                line, mark = missed
+                if attempt + 1 < tries:
+                    another_try("a click", "the program took it on another component than the %s aimed at, "
+                                           "which had turned into it: %s" % (aimed_at, line.strip()))
+                continue
+            if self.lost_or_failed("a click", "click", mark, "the program showed no sign of it within %g s" % timeout,
+                                   taken, more=timeout, again=attempt + 1 < tries):
+                return
+
+    def pressed_elsewhere(self, mark, kind):
+        """(the line, the log mark after it) when the first input the program logged taking
+        since `mark` is a press on a component of another kind than `kind`; else None."""
+        self.program_caught_up()
+        found = TAKEN_INPUT.search(self.home.log_text(), mark)
+        if found is None:
+            return None
+        pressed = PRESSED_ON.search(found.group(0))
+        if pressed is None or pressed.group(1) == kind:
+            return None
+        return found.group(0), found.end()
 
     def open_version_box(self):
         """Opens the version box with a click on the version label of the window's foot and

@@ -34,6 +34,24 @@ _xlib.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
     [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
 
+_xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+    [ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+_xlib.XFree.argtypes = [ctypes.c_void_p]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_WindowAttributes)]
+
 # A window that went meanwhile is no reason to end the process (Xlib's own handler would).
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
 _xlib.XSetErrorHandler(_ERROR_HANDLER)
@@ -76,6 +94,47 @@ def selection_owner(display, selection):
         raise RuntimeError("cannot open display " + display)
     try:
         return _xlib.XGetSelectionOwner(connection, _xlib.XInternAtom(connection, selection.encode(), 0)) or None
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
+class TopLevelWindow:
+    """A child of the root window as the server holds it."""
+
+    def __init__(self, window, attributes):
+        self.id = window
+        self.area = (attributes.x, attributes.y, attributes.width, attributes.height)
+        self.mapped = attributes.map_state != 0
+        self.override_redirect = bool(attributes.override_redirect)
+        self.depth = attributes.depth
+
+    def __repr__(self):
+        return "%d%s%s depth %d at %s" % (self.id, "" if self.mapped else " unmapped",
+                                          " override-redirect" if self.override_redirect else "", self.depth, self.area)
+
+
+def top_level_windows(display):
+    """The root window's children on `display`, the topmost first (the stacking order), each a
+    TopLevelWindow; a window that goes while they are read is left out."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not _xlib.XQueryTree(connection, _xlib.XDefaultRootWindow(connection), ctypes.byref(root),
+                                ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            _xlib.XFree(children)
+        windows = []
+        # The server lists them from the bottom up.
+        for window in reversed(ids):
+            attributes = _WindowAttributes()
+            if _xlib.XGetWindowAttributes(connection, window, ctypes.byref(attributes)):
+                windows.append(TopLevelWindow(window, attributes))
+        return windows
     finally:
         _xlib.XCloseDisplay(connection)
 

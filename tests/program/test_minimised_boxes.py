@@ -2,7 +2,11 @@
 window manager that minimises, the main window is minimised while each kind of box is up. The
 boxes leave the screen with the window and nothing answers them; a left click on the tray icon
 (or a second start) brings the window back with the same boxes, the last one opened on top, and
-the user's answer then does what it says and closes only its own box."""
+the user's answer then does what it says and closes only its own box.
+
+With LINKORA_WALK_COMPOSITED set, a compositor draws the display, and the boxes cast their soft
+shadows as windows of their own: those leave the screen with their boxes and come back right
+under them (the window's run on such a display, tests/program/walks/window.cmake)."""
 
 import os
 import re
@@ -11,7 +15,8 @@ import unittest
 
 from programrun import TIME_FACTOR, assert_orderly_end, log_lines, plug_in, quiet_stretch, stop
 from windowwalk import ABOUT, REPORT, RESTORE, Walk
-from xdesktop import FakeDesktop
+from xdesktop import FakeDesktop, top_level_windows
+from xdisplay import start_compositor
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
@@ -25,6 +30,17 @@ SOFTWARE_OFFER = "AlertBox::download-optional-software-update?"
 RESTORE_PROMPT = "EscapeHatch::initial-prompt"
 # Pictures of the screen while the window is away and once it is back, where this names a folder.
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
+COMPOSITED = bool(os.environ.get("LINKORA_WALK_COMPOSITED"))
+# A box's shadow: four windows reaching this far outside the box and as far under its rim.
+SHADOW_EDGE = SHADOW_RIM = 10
+
+
+def shadow_areas(box):
+    """Where the four windows of the shadow of a box at `box` (x, y, width, height) lie."""
+    x, y, width, height = box
+    e, r = SHADOW_EDGE, SHADOW_RIM
+    return sorted([(x - e, y - e, e + r, height + 2 * e), (x + width - r, y - e, e + r, height + 2 * e),
+                   (x + r, y - e, width - 2 * r, e), (x + r, y + height, width - 2 * r, e)])
 
 
 class MinimisedBoxesWalk(unittest.TestCase):
@@ -35,6 +51,11 @@ class MinimisedBoxesWalk(unittest.TestCase):
         """The program with a tray host and a stand-in desktop (which must be there before the
         program starts), the member service set with `settings` first."""
         walk = Walk.for_test(self, start_now=False, pictures=PICTURES)
+        if COMPOSITED:
+            # Before the program connects: the toolkit decides then whether windows blend.
+            compositor = start_compositor(walk.display)
+            self.addCleanup(compositor.wait)
+            self.addCleanup(compositor.terminate)
         self.desktop = FakeDesktop(walk.display, with_tray=False)
         self.addCleanup(self.desktop.close)
         if settings:
@@ -58,17 +79,55 @@ class MinimisedBoxesWalk(unittest.TestCase):
             self.walk.wait_for_log(shown_line, mark)
         return self.wait_for_new_box(besides)
 
+    def shadows_right_under(self, boxes):
+        """With a compositor: waits until each of `boxes` has its shadow's four windows right
+        under it in the root's stacking order (blended ones, kept from the window manager, where
+        the box's shadow lies), all over the main window; answers their ids."""
+        walk = self.walk
+        seen = []
+
+        def look():
+            windows = top_level_windows(walk.display)
+            seen[:] = [windows]
+            ids = [w.id for w in windows]
+            main = walk.main_window()
+            if main not in ids:
+                return None
+            shadows = []
+            for box in boxes:
+                if box not in ids:
+                    return None
+                place = ids.index(box)
+                under = windows[place + 1:place + 5]
+                if (sorted(w.area for w in under) != shadow_areas(windows[place].area)
+                        or not all(w.mapped and w.override_redirect and w.depth == 32 for w in under)
+                        or place + 4 >= ids.index(main)):
+                    return None
+                shadows += [w.id for w in under]
+            return shadows
+
+        try:
+            return walk.wait_until(look, "the boxes' shadows are not right under them", timeout=10)
+        except AssertionError as failure:
+            raise AssertionError("the boxes %s are not each right over their shadow's four windows (above the main "
+                                 "window %s); the root's windows, the topmost first: %s\n%s"
+                                 % (boxes, walk.main_window(), seen, failure)) from None
+
     def minimise_and_bring_back(self, boxes, by_second_start=False):
         """Minimises the main window while `boxes` (the last one on top) are up: they leave the
         screen with it and nothing answers them; a left click on the tray icon (or a second
         start) brings the window back with the same boxes, the last one on top where the user
-        clicks."""
+        clicks. On a composited display the boxes' shadows leave and come back with them."""
         walk = self.walk
         self.rounds += 1
+        shadows = self.shadows_right_under(boxes) if COMPOSITED else []
         mark = walk.log_mark()
         self.desktop.minimise(walk.main_window())
         walk.wait_for_log(LEFT, mark)
         walk.wait_until(lambda: not walk.boxes(), "a box stayed on the screen: %s" % walk.boxes())
+        if shadows:
+            walk.wait_until(lambda: not [w for w in top_level_windows(walk.display) if w.id in shadows and w.mapped],
+                            "a box's shadow stayed on the screen")
         # The box was once answered within 30 ms of the minimise: a deliberate stretch in which
         # nothing may end.
         quiet_stretch(1.0)
@@ -93,6 +152,8 @@ class MinimisedBoxesWalk(unittest.TestCase):
         x, y, width, height = walk.geometry(top)
         walk.wait_until(lambda: walk.window_at(x + width // 2, y + height // 3) == top,
                         "the box opened last is not on top", timeout=5)
+        if COMPOSITED:
+            self.shadows_right_under(boxes)
         walk.picture("%s-%d-back" % (self._testMethodName, self.rounds))
         ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
         self.assertEqual(ended, [], "bringing the window back answered a box")

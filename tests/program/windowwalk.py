@@ -211,12 +211,19 @@ class Walk:
         return int(found[0]) if found else None
 
     def tray_icon(self):
-        """The program's icon docked in the tray host: the small window of the program's class."""
+        """The program's icon docked in the tray host: the small window of the program's class
+        that the host took in. A box's shadow on a composited display is small too, and of the
+        program's class, but stands on the root window."""
         found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
         for window in map(int, found):
-            if 0 < self.width_of(window) <= 40:
+            if 0 < self.width_of(window) <= 40 and not self.stands_on_root(window):
                 return window
         return None
+
+    def stands_on_root(self, window):
+        answer = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=self.env(),
+                                capture_output=True, text=True, timeout=30)
+        return "Parent window id:" in answer.stdout and "(the root window)" in answer.stdout.split("Parent window id:")[1].splitlines()[0]
 
     def wait_for_docked_icon(self):
         """Waits until the tray host has docked the program's icon at its size."""

@@ -23,3 +23,10 @@ linkora_add_program_run(program_legible_layout TIMEOUT 1500 COMMAND python3 -m u
 # tray host, brought back with a click on the tray icon and answered. Its menu choices wait
 # for the highlighted item, so it can run beside the other suites.
 linkora_add_program_run(program_minimised_boxes TIMEOUT 600 COMMAND python3 -m unittest -v test_minimised_boxes)
+# The same minimises on a display that a compositor draws (tools/xdisplay.py), where the boxes
+# cast their shadows as windows of their own: the shadows leave the screen with their boxes and
+# come back right under them.
+linkora_add_program_run(program_minimised_boxes_composited TIMEOUT 600 COMMAND python3 -m unittest -v test_minimised_boxes)
+if(TEST program_minimised_boxes_composited)
+  set_property(TEST program_minimised_boxes_composited APPEND PROPERTY ENVIRONMENT "LINKORA_WALK_COMPOSITED=1")
+endif()

@@ -17,6 +17,7 @@ from pathlib import Path
 from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, failed_so_far,
                         start_member_service, start_x_server, stop, unplug)
 from programrun import wait as wait_for_condition
+from desktops import parent_of, root_of
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, ink_extent, text_contrast  # noqa: E402
@@ -216,14 +217,9 @@ class Walk:
         program's class, but stands on the root window."""
         found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
         for window in map(int, found):
-            if 0 < self.width_of(window) <= 40 and not self.stands_on_root(window):
+            if 0 < self.width_of(window) <= 40 and parent_of(self.display, window) != root_of(self.display):
                 return window
         return None
-
-    def stands_on_root(self, window):
-        answer = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=self.env(),
-                                capture_output=True, text=True, timeout=30)
-        return "Parent window id:" in answer.stdout and "(the root window)" in answer.stdout.split("Parent window id:")[1].splitlines()[0]
 
     def wait_for_docked_icon(self):
         """Waits until the tray host has docked the program's icon at its size."""

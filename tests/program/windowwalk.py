@@ -17,11 +17,10 @@ from pathlib import Path
 from programrun import (BIN_DIR, IsolatedHome, SOURCE_DIR, deadline_after, ending_with_parent, failed_so_far,
                         start_member_service, start_x_server, stop, unplug)
 from programrun import wait as wait_for_condition
-from desktops import parent_of, root_of
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, ink_extent, text_contrast  # noqa: E402
-from xdesktop import paint_desktop  # noqa: E402
+from xdesktop import paint_desktop, top_level_windows  # noqa: E402
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
 MAIN_WINDOW_WIDTH = 721
@@ -216,10 +215,9 @@ class Walk:
         that the host took in. A box's shadow on a composited display is small too, and of the
         program's class, but stands on the root window."""
         found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
-        for window in map(int, found):
-            if 0 < self.width_of(window) <= 40 and parent_of(self.display, window) != root_of(self.display):
-                return window
-        return None
+        small = [window for window in map(int, found) if 0 < self.width_of(window) <= 40]
+        on_root = {window.id for window in top_level_windows(self.display)} if small else set()
+        return next((window for window in small if window not in on_root), None)
 
     def wait_for_docked_icon(self):
         """Waits until the tray host has docked the program's icon at its size."""

@@ -265,7 +265,7 @@ def answer_alert(test, process, home, text_key, button_key):
     test.assertTrue(found.stdout.strip(), "no visible window: " + found.stderr)
     # The key goes to the window with the keyboard focus; a box that is mapped may take a
     # moment to get it, so the key is sent again until the program ends.
-    deadline = time.monotonic() + 10
+    deadline = deadline_after(10)
     while process.poll() is None and time.monotonic() < deadline:
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -273,7 +273,7 @@ def answer_alert(test, process, home, text_key, button_key):
             process.wait(1.0)
         except subprocess.TimeoutExpired:
             pass
-    code = process.wait(10)
+    code = process.wait(10 * TIME_FACTOR)
     closed = log_lines(home, "alert closed: ")
     test.assertEqual(len(closed), 1, closed)
     test.assertTrue(closed[0].endswith("alert closed: %s result 2" % text_key), closed)  # the rightmost button

@@ -46,7 +46,14 @@ def walk_the_cycle(walk, scenario, look_at_alert=None, look_at_status=None):
         box = walk.wait_until(walk.boxes, "the next alert of the cycle never showed", timeout=30)[0]
         last = (pngs / LAST_ALERT_PICTURE).exists()
         if look_at_alert is not None:
-            look_at_alert(box)
+            try:
+                look_at_alert(box)
+            except (AssertionError, subprocess.CalledProcessError):
+                # One alert closes by itself: the interrupted-update box goes as soon as its
+                # device is there, a poll after it shows. A look that it outran is dropped; a
+                # failure on a box still open stands.
+                if box in walk.boxes():
+                    raise
         answer(walk, box)
     alerts = len(list(pngs.glob("*.png")))
     # Page Down walks the status cycle, a step a key; each step's picture is saved as it is

@@ -13,7 +13,7 @@ import time
 import unittest
 from pathlib import Path
 
-from test_run_demo import end_demo, processes_naming
+from test_run_demo import TIME_FACTOR, end_demo, processes_naming
 
 SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", SOURCE_DIR / "build" / "bin"))
@@ -56,7 +56,7 @@ class NewcomerDemoTest(unittest.TestCase):
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
     def wait_for_log_count(self, text, count, demo):
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 60 * TIME_FACTOR
         while self.log_text().count(text) < count:
             if demo.poll() is not None:
                 self.fail("the demo ended by itself:\n" + demo.stdout.read().decode(errors="replace"))
@@ -75,7 +75,7 @@ class NewcomerDemoTest(unittest.TestCase):
     def ctrl_c(self, demo):
         os.killpg(demo.pid, signal.SIGINT)
         try:
-            output = demo.communicate(timeout=40)[0].decode(errors="replace")
+            output = demo.communicate(timeout=40 * TIME_FACTOR)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:
             self.fail("the demo did not end after Ctrl-C")
         self.assertEqual(demo.returncode, 130, output)
@@ -95,7 +95,8 @@ class NewcomerDemoTest(unittest.TestCase):
         self.wait_for_log_count("addDevice: attaching", 1, demo)
 
         # Another shell: the README's command, run in the clone.
-        other = subprocess.run(attach, cwd=self.clone, env=self.shell_env, capture_output=True, text=True, timeout=30)
+        other = subprocess.run(attach, cwd=self.clone, env=self.shell_env, capture_output=True, text=True,
+                               timeout=30 * TIME_FACTOR)
         self.assertEqual(other.returncode, 0, other.stderr)
         self.assertIn("attached " + attach[2], other.stdout)
         # It reached the running program, not a folder of the newcomer's own home.

@@ -6,11 +6,17 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
 from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("LINKORA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "program"))
+from timefactor import time_factor  # noqa: E402
+
+# The waits below are an idle machine's: beside other tests they stretch as ctest's limit does.
+TIME_FACTOR = time_factor()
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", SOURCE_DIR / "build" / "bin"))
 DEMO = SOURCE_DIR / "tools" / "run-demo.sh"
 
@@ -61,7 +67,7 @@ class DemoCtrlCTest(unittest.TestCase):
         demo = subprocess.Popen([str(DEMO), "--disable-log-file-encryption=1", "--exit-on-detach=0"], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(self.kill_group, demo)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 60 * TIME_FACTOR
         while self.log_text().count("addDevice: attaching") == taken_up and demo.poll() is None:
             self.assertLess(time.monotonic(), deadline, self.log_text()[-2000:])
             time.sleep(0.1)
@@ -70,7 +76,7 @@ class DemoCtrlCTest(unittest.TestCase):
 
         os.killpg(demo.pid, signal.SIGINT)
         try:
-            output = demo.communicate(timeout=40)[0].decode(errors="replace")
+            output = demo.communicate(timeout=40 * TIME_FACTOR)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:
             self.fail("the demo did not end after Ctrl-C")
         return demo.returncode, output
@@ -113,7 +119,7 @@ class DemoAcrossDevicesTest(unittest.TestCase):
         demo = subprocess.Popen([str(DEMO), "--disable-log-file-encryption=1", *args], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(self.kill_group, demo)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 60 * TIME_FACTOR
         while "addDevice: attaching" not in self.log_text() and demo.poll() is None:
             self.assertLess(time.monotonic(), deadline, self.log_text()[-2000:])
             time.sleep(0.1)
@@ -122,19 +128,19 @@ class DemoAcrossDevicesTest(unittest.TestCase):
     def simdevice(self, *args):
         env = dict(os.environ, XDG_DATA_HOME=str(self.home / "data"))
         return subprocess.run([str(BIN_DIR / "linkora-simdevice"), *args], env=env, capture_output=True, text=True,
-                              timeout=30)
+                              timeout=30 * TIME_FACTOR)
 
     def test_the_program_keeps_running_when_its_band_is_unplugged(self):
         demo = self.start_demo()
         self.assertEqual(self.simdevice("detach", "torvane-healthy").returncode, 0)
         self.assertEqual(self.simdevice("attach", "torvane-store-full").returncode, 0)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 60 * TIME_FACTOR
         while self.log_text().count("addDevice: attaching") < 2:
             self.assertIsNone(demo.poll(), demo.stdout.read().decode(errors="replace") if demo.poll() is not None else "")
             self.assertLess(time.monotonic(), deadline, self.log_text()[-2000:])
             time.sleep(0.1)
         os.killpg(demo.pid, signal.SIGINT)
-        output = demo.communicate(timeout=40)[0].decode(errors="replace")
+        output = demo.communicate(timeout=40 * TIME_FACTOR)[0].decode(errors="replace")
         self.assertEqual(demo.returncode, 130, output)
         self.assertNotIn("ended by itself", output)
 
@@ -142,7 +148,7 @@ class DemoAcrossDevicesTest(unittest.TestCase):
         # The user's own exit-on-detach=1 wins over the demo's: unplugging ends the program.
         demo = self.start_demo("--exit-on-detach=1")
         self.assertEqual(self.simdevice("detach", "torvane-healthy").returncode, 0)
-        output = demo.communicate(timeout=60)[0].decode(errors="replace")
+        output = demo.communicate(timeout=60 * TIME_FACTOR)[0].decode(errors="replace")
         self.assertEqual(demo.returncode, 0, output)
         self.assertIn("run-demo: the program ended by itself (exit code 0); the end of its log, ", output)
         self.assertIn("shutdown complete", output.split("the program ended by itself", 1)[1])
@@ -169,7 +175,7 @@ class DemoBuildTest(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("LINKORA_DEMO_BIN", "CMAKE_BUILD_PARALLEL_LEVEL")}
         env.update(PATH="%s:%s" % (fake, env["PATH"]), **env_extra)
         run = subprocess.run([str(root / "tools" / "run-demo.sh")], env=env, capture_output=True, text=True,
-                             timeout=120)
+                             timeout=120 * TIME_FACTOR)
         self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
         return calls.read_text().splitlines(), run.stdout
 

@@ -139,6 +139,21 @@ def top_level_windows(display):
         _xlib.XCloseDisplay(connection)
 
 
+def search_windows(display, *criteria, tries=20):
+    """The windows `xdotool search <criteria>` finds on `display`, in its order. xdotool stops at
+    the first X error of its walk through the windows, which a window closing meanwhile brings
+    about (a box's shadow, a menu), and leaves its list cut short, with the same exit code as a
+    search that found nothing: a search cut short is made again, so that no list leaves out a
+    window that stood all along."""
+    for _ in range(tries):
+        found = subprocess.run(["xdotool", "search", *criteria], env=dict(os.environ, DISPLAY=display),
+                               capture_output=True, text=True, timeout=30)
+        if "X Error" not in found.stderr:
+            return [int(word) for word in found.stdout.split()]
+    raise AssertionError("xdotool's search %s on %s was cut short by closing windows %d times in a row: %s"
+                         % (" ".join(criteria), display, tries, found.stderr.strip()))
+
+
 class FakeDesktop:
     """A connection to the display, made before the program starts; with a tray, it owns the
     tray selection while it is open."""
@@ -162,9 +177,7 @@ class FakeDesktop:
     def find_window(self, pid, title):
         """The id of the process's largest viewable window with this title (its tray icon's
         window bears the same title), or None."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % title],
-                               env=dict(os.environ, DISPLAY=self.display_name), capture_output=True, text=True)
-        ids = [int(word) for word in found.stdout.split()]
+        ids = search_windows(self.display_name, "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % title)
         sizes = {window: self.geometry(window)[2] * self.geometry(window)[3] for window in ids}
         return max(ids, key=sizes.get) if ids else None
 

@@ -19,6 +19,7 @@ from homekeeper import HomeKeeper  # noqa: E402
 from parentbound import ending_with_parent  # noqa: E402
 from timefactor import time_factor  # noqa: E402
 from xdisplay import start_x_server  # noqa: E402, F401 (the walks start their display through here)
+from xdesktop import search_windows  # noqa: E402
 
 BIN_DIR = Path(os.environ.get("LINKORA_BIN_DIR", Path(__file__).resolve().parents[2] / "build" / "bin"))
 PROGRAM = BIN_DIR / "linkora"
@@ -260,9 +261,8 @@ def answer_alert(test, process, home, text_key, button_key):
     test.assertIsNone(process.poll(), "the program did not wait for its alert box")
     test.assertFalse(log_lines(home, "alert closed: "))
 
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", WINDOW_TITLE],
-                           capture_output=True, text=True, timeout=20)
-    test.assertTrue(found.stdout.strip(), "no visible window: " + found.stderr)
+    test.assertTrue(wait(lambda: search_windows(os.environ["DISPLAY"], "--onlyvisible", "--name", WINDOW_TITLE), 20),
+                    "no visible window")
     # The key goes to the window with the keyboard focus; a box that is mapped may take a
     # moment to get it, so the key is sent again until the program ends.
     deadline = deadline_after(10)

@@ -13,6 +13,7 @@ from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_
                       placement, root_of, tray_owner, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
+from xdesktop import search_windows
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
@@ -47,8 +48,8 @@ class RealDesktopWalk(unittest.TestCase):
 
     def icon_windows(self):
         """The program's small windows of its class, viewable or not (the icon's)."""
-        found = self.walk.xdotool("search", "--class", TITLE, check=False).split()
-        return [w for w in map(int, found) if (placement(self.walk.display, w) or (False, 0, 0, 0, 0))[3] <= 40]
+        found = search_windows(self.walk.display, "--class", TITLE)
+        return [w for w in found if (placement(self.walk.display, w) or (False, 0, 0, 0, 0))[3] <= 40]
 
     def icon_in_host(self):
         """The icon's window where it shows inside the tray host: viewable, on the screen, and

@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 
 from programrun import BIN_DIR, TIME_FACTOR, deadline_after, start_x_server, stop, wait
-from windowwalk import InputIgnored, Walk
+from windowwalk import MAIN_WINDOW_WIDTH, TITLE, InputIgnored, Walk
 
 # Xlib's numbers for what the test asks of the server.
 KEY_PRESS, MAP_NOTIFY = 2, 19
@@ -330,6 +330,70 @@ class InputDecisions(unittest.TestCase):
                         self.assertTrue(walk.box_shown())
                 self.assertEqual(walk.clicks, clicks)
                 self.assertEqual(said.getvalue().count("walk: a click again: "), tries, said.getvalue())
+
+
+# A client with the program's main window and one box standing, and small windows of the same
+# title that it opens and closes all the time (as a box's shadow windows and menus come and go).
+CLOSING_WINDOWS = """
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + \\
+    [ctypes.c_ulong] * 2
+x.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+for name in ("XMapWindow", "XDestroyWindow"):
+    getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+
+def window(width, height):
+    made = x.XCreateSimpleWindow(display, root, 10, 10, width, height, 0, 0, 0)
+    x.XStoreName(display, made, sys.argv[1].encode())
+    x.XMapWindow(display, made)
+    return made
+
+standing = window(int(sys.argv[2]), 117), window(300, 150)
+x.XSync(display, 0)
+print(*standing, flush=True)
+while True:
+    passing = [window(20, 20) for _ in range(8)]
+    x.XSync(display, 0)
+    for made in passing:
+        x.XDestroyWindow(display, made)
+    x.XSync(display, 0)
+"""
+
+
+class DisplayOnly(Walk):
+    """A walk that only looks at the windows of an X server (no program of its own)."""
+
+    def __init__(self, display):  # pylint: disable=super-init-not-called
+        self.display = display
+
+
+class WindowLists(unittest.TestCase):
+    def test_windows_closing_meanwhile_leave_out_no_window_that_stands(self):
+        """xdotool's search stops at the first window that closes under it; a walk that took
+        what it had listed by then lost its main window or its box now and then."""
+        server, display = start_x_server()
+        self.addCleanup(stop, server)
+        client = subprocess.Popen([sys.executable, "-c", CLOSING_WINDOWS, TITLE.strip("^$"), str(MAIN_WINDOW_WIDTH)],
+                                  env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE, text=True)
+        self.addCleanup(client.stdout.close)
+        self.addCleanup(client.wait)
+        self.addCleanup(client.kill)
+        main, box = map(int, client.stdout.readline().split())
+        walk = DisplayOnly(display)
+        readings = [(walk.main_window(), walk.boxes()) for _ in range(60)]
+        self.assertIsNone(client.poll(), "the client that opens and closes windows ended")
+        wrong = [reading for reading in readings if reading != (main, [box])]
+        self.assertEqual(wrong, [], "%d of %d readings of (main window, boxes) were not (%d, [%d])"
+                         % (len(wrong), len(readings), main, box))
 
 
 class TimeLimits(unittest.TestCase):

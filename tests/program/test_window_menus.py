@@ -17,6 +17,7 @@ import urllib.parse
 from programrun import assert_orderly_end, log_lines, plug_in, unplug
 from programrun import wait as wait_for_condition
 from windowwalk import ABOUT, HEADER_SPOT, MENU_ITEMS, QUIT, REPORT, RESTORE, Walk
+from xdesktop import search_windows
 
 PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 # How many menus are opened and dismissed over the stacked boxes in all (half over each pair of
@@ -256,7 +257,7 @@ class WindowMenusWalk(unittest.TestCase):
                                  "after dismissal %d a box went\n%s" % (dismissal, walk.home.log_text()[-3000:]))
                 if not wait_for_condition(lambda: walk.area_snapshot(area) == reference, 5.0):
                     walk.picture("dismissals-%s-%d-stale" % (name, dismissal))
-                    stacking = walk.xdotool("search", "--onlyvisible", "--name", ".", check=False)
+                    stacking = search_windows(walk.display, "--onlyvisible", "--name", ".")
                     tree = subprocess.run(["xwininfo", "-root", "-children"], env=walk.env(), capture_output=True,
                                           text=True, timeout=30).stdout
                     self.fail("after dismissal %d (%s menu) over the %s box the screen does not show the report box %s "

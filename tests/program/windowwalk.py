@@ -20,7 +20,7 @@ from programrun import wait as wait_for_condition
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
 from contrast import LARGE_TEXT, NORMAL_TEXT, ink_extent, text_contrast  # noqa: E402
-from xdesktop import paint_desktop, top_level_windows  # noqa: E402
+from xdesktop import paint_desktop, search_windows, top_level_windows  # noqa: E402
 from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
 MAIN_WINDOW_WIDTH = 721
@@ -172,8 +172,7 @@ class Walk:
                               check=check, timeout=30).stdout
 
     def windows(self, name=TITLE, visible=True):
-        args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
-        return [int(w) for w in self.xdotool(*args, check=False).split()]
+        return search_windows(self.display, *(["--onlyvisible"] if visible else []), "--name", name)
 
     def geometry(self, window, gone_ok=False):
         """(x, y, width, height) of a window on the screen. A window listed a moment ago may have
@@ -207,15 +206,15 @@ class Walk:
         return [w for w in self.windows() if w != main and self.width_of(w) > 40]
 
     def tray_window(self):
-        found = self.xdotool("search", "--onlyvisible", "--class", "trayer", check=False).split()
-        return int(found[0]) if found else None
+        found = search_windows(self.display, "--onlyvisible", "--class", "trayer")
+        return found[0] if found else None
 
     def tray_icon(self):
         """The program's icon docked in the tray host: the small window of the program's class
         that the host took in. A box's shadow on a composited display is small too, and of the
         program's class, but stands on the root window."""
-        found = self.xdotool("search", "--onlyvisible", "--class", TITLE, check=False).split()
-        small = [window for window in map(int, found) if 0 < self.width_of(window) <= 40]
+        found = search_windows(self.display, "--onlyvisible", "--class", TITLE)
+        small = [window for window in found if 0 < self.width_of(window) <= 40]
         on_root = {window.id for window in top_level_windows(self.display)} if small else set()
         return next((window for window in small if window not in on_root), None)
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Linkora::Test
 {
 namespace
@@ -339,6 +341,11 @@ TEST (ModalBox, ABoxOpeningOrEndingWhileTheBoxesAreAwayMapsNoOtherBox)
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
         EXPECT_TRUE (watch.mappedSinceLastAsked().empty()) << "a box taken off the screen was mapped meanwhile";
+        // Nor asked to be activated, which shows a box a window manager still keeps iconified.
+        lower.toFront (true);
+        const auto activated = watch.activatedSinceLastAsked();
+        EXPECT_EQ (std::count (activated.begin(), activated.end(), lower.getPeer()->getNativeHandle()), 0)
+            << "a box taken off the screen was activated";
         EXPECT_TRUE (lower.isCurrentlyModal (false));
 
         ModalStacking::setOpenBoxesOnScreen (true);
@@ -350,6 +357,102 @@ TEST (ModalBox, ABoxOpeningOrEndingWhileTheBoxesAreAwayMapsNoOtherBox)
         }
         lower.exitModalState (0);
     }
+}
+
+// A window manager that iconifies a box has the whole window minimised instead, and some write
+// "iconic" again after the program took the box away. The toolkit ends a modal box that it
+// finds iconified as it next looks (at any move of the box): the box must wait through both.
+TEST (ModalBox, ABoxTheWindowManagerMarksIconifiedStillWaitsForItsAnswer)
+{
+    for (const bool alreadyAway : { false, true })
+    {
+        SCOPED_TRACE (alreadyAway ? "marked again after it was taken away" : "marked while it shows");
+        PlainBox box ("", "CANCEL", "OK", nullptr, false);
+        box.setVisible (true);
+        box.enterModalState (false);
+        ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
+        ModalStacking::restack();  // as its coming to the front does: stacked, and watched from now on
+        int minimised = 0;
+        ModalStacking::setMinimiseHandler ([&minimised] {
+            ++minimised;
+            ModalStacking::setOpenBoxesOnScreen (false);
+        });
+        if (alreadyAway)
+        {
+            ModalStacking::boxMinimised (box);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        }
+
+        writeNativeWindowManagerState (*box.getPeer(), true);
+        box.setTopLeftPosition (box.getX() + 7, box.getY() + 5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (box.isCurrentlyModal (false)) << "the box was ended";
+        EXPECT_TRUE (waitUntil ([&] { return minimised > 0; }, 5000, 20, true)) << "the window did not go with its box";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (box.isCurrentlyModal (false)) << "the box was ended";
+        EXPECT_EQ (minimised, 1) << "the window went twice";
+        EXPECT_FALSE (nativeWindowIsMapped (*box.getPeer()));
+        // Back, the box is not taken for iconified again before a window manager shows it (the
+        // toolkit maps it again as its window gains the focus).
+        ModalStacking::setOpenBoxesOnScreen (true);
+        box.getPeer()->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (nativeWindowIsMapped (*box.getPeer())) << "the box did not come back";
+        EXPECT_EQ (minimised, 1) << "the window went again as it came back";
+        ModalStacking::setMinimiseHandler (nullptr);
+        box.exitModalState (0);
+    }
+}
+
+// The toolkit asks the window manager to activate the top box as the window it blocks gains the
+// focus, which is what iconifying the box gives it: a window manager that takes that ask after the
+// program took the box away shows the box alone on the desktop. It goes again.
+TEST (ModalBox, ABoxTheWindowManagerShowsWhileItIsAwayGoesAgain)
+{
+    PlainBox box ("", "CANCEL", "OK", nullptr, false);
+    box.setVisible (true);
+    box.enterModalState (false);
+    ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
+    ModalStacking::restack();
+    ModalStacking::setMinimiseHandler ([] { ModalStacking::setOpenBoxesOnScreen (false); });
+    ModalStacking::boxMinimised (box);
+    ASSERT_TRUE (waitUntil ([&] { return ! nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
+
+    showNativeWindowAsWindowManager (*box.getPeer());
+    EXPECT_TRUE (waitUntil ([&] { return ! nativeWindowIsMapped (*box.getPeer()); }, 5000, 20, true))
+        << "the box stayed on the desktop without its window";
+    EXPECT_TRUE (box.isCurrentlyModal (false));
+
+    ModalStacking::setMinimiseHandler (nullptr);
+    ModalStacking::setOpenBoxesOnScreen (true);
+    EXPECT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
+    box.exitModalState (0);
+}
+
+// Some window managers iconify a box for a moment as they show it again with its window, and show
+// it again by themselves: that is no minimise, and the window stays.
+TEST (ModalBox, ABoxIconifiedForAMomentAsItComesBackLeavesTheWindowWhereItIs)
+{
+    PlainBox box ("", "CANCEL", "OK", nullptr, false);
+    box.setVisible (true);
+    box.enterModalState (false);
+    ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
+    ModalStacking::restack();
+    ModalStacking::setOpenBoxesOnScreen (false);
+    ModalStacking::setOpenBoxesOnScreen (true);
+    int minimised = 0;
+    ModalStacking::setMinimiseHandler ([&minimised] { ++minimised; });
+
+    writeNativeWindowManagerState (*box.getPeer(), true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    writeNativeWindowManagerState (*box.getPeer(), false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+    EXPECT_EQ (minimised, 0);
+    EXPECT_TRUE (nativeWindowIsMapped (*box.getPeer()));
+    EXPECT_TRUE (box.isCurrentlyModal (false));
+    ModalStacking::setMinimiseHandler (nullptr);
+    box.exitModalState (0);
 }
 
 TEST (ImageModalBox, TakesTheImageSizeAndWatchesTheDeviceList)

@@ -2,9 +2,13 @@
 
 #include "platform/ToolkitDisplay.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <utility>
 
 namespace Linkora::Test
 {
@@ -34,6 +38,35 @@ struct Connection
 {
     return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
 }
+
+/** A desktop's window manager names WM_STATE before any program starts, and the toolkit looks
+    the atom up only once, as it connects: without it, it reads no window as minimised. The
+    suite's display has no window manager, so the suite names the atom before any test opens a
+    window, over a connection it keeps (the server forgets its atoms once no client is left). */
+class WindowManagerAtoms : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay (nullptr);
+        if (m_display != nullptr)
+        {
+            XInternAtom (m_display, "WM_STATE", False);
+            XSync (m_display, False);
+        }
+    }
+    void TearDown() override
+    {
+        if (m_display != nullptr)
+            XCloseDisplay (m_display);
+        m_display = nullptr;
+    }
+
+private:
+    ::Display* m_display = nullptr;
+};
+
+[[maybe_unused]] auto* const windowManagerAtoms = ::testing::AddGlobalTestEnvironment (new WindowManagerAtoms());
 } // namespace
 
 juce::String nativeWindowTitle (const juce::ComponentPeer& peer)
@@ -112,6 +145,30 @@ bool nativeWindowIsMapped (const juce::ComponentPeer& peer)
            && attributes.map_state != IsUnmapped;
 }
 
+void writeNativeWindowManagerState (const juce::ComponentPeer& peer, bool iconic)
+{
+    Connection connection;
+    if (connection.display == nullptr)
+        return;
+    const ::Atom state = XInternAtom (connection.display, "WM_STATE", False);
+    const long data[2] = { iconic ? IconicState : NormalState, None };
+    XChangeProperty (connection.display, handleOf (peer), state, state, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (data), 2);
+    XSync (connection.display, False);
+}
+
+void showNativeWindowAsWindowManager (const juce::ComponentPeer& peer)
+{
+    {
+        Connection connection;
+        if (connection.display == nullptr)
+            return;
+        XMapWindow (connection.display, handleOf (peer));
+        XSync (connection.display, False);
+    }
+    writeNativeWindowManagerState (peer, false);
+}
+
 void sendNativeEscape (const juce::ComponentPeer& peer)
 {
     Connection connection;
@@ -136,35 +193,56 @@ void awaitAnswerOnToolkitConnection()
 
 struct MapWatch::Connection : Test::Connection
 {
+    ::Atom activeWindow = None;
+    std::vector<void*> mapped, activated;
+
+    /** Sorts the events heard so far into maps and asks to activate a window. */
+    void readEvents()
+    {
+        // The toolkit's requests so far reach the server before the events are read.
+        awaitAnswerOnToolkitConnection();
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+            if (event.type == MapNotify && event.xmap.event == event.xmap.window)
+                mapped.push_back (reinterpret_cast<void*> ((juce::pointer_sized_uint) event.xmap.window));
+            else if (event.type == ClientMessage && event.xclient.message_type == activeWindow)
+                activated.push_back (reinterpret_cast<void*> ((juce::pointer_sized_uint) event.xclient.window));
+        }
+    }
 };
 
 MapWatch::MapWatch (const std::vector<const juce::ComponentPeer*>& peers) : m_connection (std::make_unique<Connection>())
 {
-    if (m_connection->display == nullptr)
+    auto* display = m_connection->display;
+    if (display == nullptr)
         return;
     for (const auto* peer : peers)
         if (peer != nullptr)
-            XSelectInput (m_connection->display, handleOf (*peer), StructureNotifyMask);
-    XSync (m_connection->display, False);
+            XSelectInput (display, handleOf (*peer), StructureNotifyMask);
+    // A window manager hears the asks to activate a window on the root (as a client can too).
+    m_connection->activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+    XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+    XSync (display, False);
 }
 
 MapWatch::~MapWatch() = default;
 
 std::vector<void*> MapWatch::mappedSinceLastAsked()
 {
-    std::vector<void*> mapped;
     if (m_connection->display == nullptr)
-        return mapped;
-    // The toolkit's requests so far reach the server before the events are read.
-    awaitAnswerOnToolkitConnection();
-    XSync (m_connection->display, False);
-    while (XPending (m_connection->display) > 0)
-    {
-        XEvent event {};
-        XNextEvent (m_connection->display, &event);
-        if (event.type == MapNotify)
-            mapped.push_back (reinterpret_cast<void*> ((juce::pointer_sized_uint) event.xmap.window));
-    }
-    return mapped;
+        return {};
+    m_connection->readEvents();
+    return std::exchange (m_connection->mapped, {});
+}
+
+std::vector<void*> MapWatch::activatedSinceLastAsked()
+{
+    if (m_connection->display == nullptr)
+        return {};
+    m_connection->readEvents();
+    return std::exchange (m_connection->activated, {});
 }
 } // namespace Linkora::Test

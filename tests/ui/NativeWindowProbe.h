@@ -21,6 +21,11 @@ std::vector<int> nativeStackingPlaces (const std::vector<const juce::ComponentPe
 int nativeWindowDepth (const juce::ComponentPeer& peer);
 /** Whether the window is mapped (on the screen, unless covered). */
 bool nativeWindowIsMapped (const juce::ComponentPeer& peer);
+/** Writes the window's WM_STATE as "iconic" or "normal", what a window manager writes as it
+    iconifies the window or shows it (the window itself is left as it is). */
+void writeNativeWindowManagerState (const juce::ComponentPeer& peer, bool iconic);
+/** Maps the window and writes its WM_STATE as "normal", as a window manager shows a window. */
+void showNativeWindowAsWindowManager (const juce::ComponentPeer& peer);
 /** Sends the window an Escape key press, as another client can; returns once the server has
     passed it on to the toolkit's connection. */
 void sendNativeEscape (const juce::ComponentPeer& peer);
@@ -30,7 +35,8 @@ void sendNativeEscape (const juce::ComponentPeer& peer);
 void awaitAnswerOnToolkitConnection();
 
 /** Hears every map of the windows given, however brief, from the moment it is made: a window
-    mapped and unmapped again between two looks at its state is still heard. */
+    mapped and unmapped again between two looks at its state is still heard. It hears too every
+    ask to the window manager to activate a window (which shows a window it keeps iconified). */
 class MapWatch
 {
 public:
@@ -38,6 +44,8 @@ public:
     ~MapWatch();
     /** The windows mapped since the watch was made (or last asked), as their native handles. */
     std::vector<void*> mappedSinceLastAsked();
+    /** The windows asked to be activated since the watch was made (or last asked). */
+    std::vector<void*> activatedSinceLastAsked();
 
 private:
     struct Connection;

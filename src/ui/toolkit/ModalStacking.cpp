@@ -68,8 +68,25 @@ juce::Component* openBoxWithWindow (void* handle)
     toolkit's event loop ends). */
 std::unique_ptr<Platform::IconifyWatch> openBoxesWatch;
 
+/** When the boxes were last put back on the screen (the message-loop clock), 0 before. */
+juce::uint32 boxesBackAt = 0;
+/** How long after that a window manager may still be taking the boxes up again. */
+constexpr juce::uint32 boxesSettleMs = 1000;
+
 void openBoxIconified (void* window)
 {
+    // Some window managers iconify a box for a moment as they show it again with its window
+    // (and show it again by themselves): an iconify in that time is looked at again once it is
+    // over, and counts only if it lasted. The toolkit never reads a watched box as iconified.
+    const auto sinceBack = juce::Time::getMillisecondCounter() - boxesBackAt;
+    if (boxesBackAt != 0 && sinceBack < boxesSettleMs)
+    {
+        juce::Timer::callAfterDelay ((int) (boxesSettleMs - sinceBack) + 1, [window] {
+            if (Platform::isIconifiedByWindowManagerNow (window))
+                openBoxIconified (window);
+        });
+        return;
+    }
     if (auto* box = openBoxWithWindow (window))
         ModalStacking::boxMinimised (*box);
 }
@@ -83,6 +100,8 @@ void watchForIconify (void* window)
         openBoxesWatch = std::make_unique<Platform::IconifyWatch> ([] (void* changedWindow, bool iconified) {
             if (iconified)
                 openBoxIconified (changedWindow);
+            else
+                Platform::withdrawAgainIfShown (changedWindow);
         });
         Platform::setIconifiedMapHandler (&openBoxIconified);
     }
@@ -158,6 +177,8 @@ void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
         return;
     }
     // Back as they were: a box that has been hidden meanwhile stays off the screen.
+    if (! windowsOffScreen.empty())
+        boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
     for (auto& held : windowsOffScreen)
     {
         if (! held.window->isVisible())

@@ -15,6 +15,18 @@ namespace Linkora::Test
 {
 namespace
 {
+/** Opens the box modal, as the program does, and stacks the boxes as its coming to the front
+    does: from then on the window manager's iconify of it is watched. */
+::testing::AssertionResult openWatchedBox (PlainBox& box)
+{
+    box.setVisible (true);
+    box.enterModalState (false);
+    if (! waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true))
+        return ::testing::AssertionFailure() << "the box never showed";
+    ModalStacking::restack();
+    return ::testing::AssertionSuccess();
+}
+
 // The bottom-edge rules hold for every mix of buttons: right buttons hang from the right
 // margin, left ones from the left, all on one row 37 pixels above the bottom, and a box too
 // narrow for its buttons widens until the two groups are 30 pixels apart.
@@ -368,10 +380,7 @@ TEST (ModalBox, ABoxTheWindowManagerMarksIconifiedStillWaitsForItsAnswer)
     {
         SCOPED_TRACE (alreadyAway ? "marked again after it was taken away" : "marked while it shows");
         PlainBox box ("", "CANCEL", "OK", nullptr, false);
-        box.setVisible (true);
-        box.enterModalState (false);
-        ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
-        ModalStacking::restack();  // as its coming to the front does: stacked, and watched from now on
+        ASSERT_TRUE (openWatchedBox (box));
         int minimised = 0;
         ModalStacking::setMinimiseHandler ([&minimised] {
             ++minimised;
@@ -410,10 +419,7 @@ TEST (ModalBox, ABoxTheWindowManagerMarksIconifiedStillWaitsForItsAnswer)
 TEST (ModalBox, ABoxTheWindowManagerShowsWhileItIsAwayGoesAgain)
 {
     PlainBox box ("", "CANCEL", "OK", nullptr, false);
-    box.setVisible (true);
-    box.enterModalState (false);
-    ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
-    ModalStacking::restack();
+    ASSERT_TRUE (openWatchedBox (box));
     ModalStacking::setMinimiseHandler ([] { ModalStacking::setOpenBoxesOnScreen (false); });
     ModalStacking::boxMinimised (box);
     ASSERT_TRUE (waitUntil ([&] { return ! nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
@@ -434,10 +440,7 @@ TEST (ModalBox, ABoxTheWindowManagerShowsWhileItIsAwayGoesAgain)
 TEST (ModalBox, ABoxIconifiedForAMomentAsItComesBackLeavesTheWindowWhereItIs)
 {
     PlainBox box ("", "CANCEL", "OK", nullptr, false);
-    box.setVisible (true);
-    box.enterModalState (false);
-    ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*box.getPeer()); }, 15000, 20, true));
-    ModalStacking::restack();
+    ASSERT_TRUE (openWatchedBox (box));
     ModalStacking::setOpenBoxesOnScreen (false);
     ModalStacking::setOpenBoxesOnScreen (true);
     int minimised = 0;

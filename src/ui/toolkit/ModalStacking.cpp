@@ -82,7 +82,7 @@ void openBoxIconified (void* window)
     if (boxesBackAt != 0 && sinceBack < boxesSettleMs)
     {
         juce::Timer::callAfterDelay ((int) (boxesSettleMs - sinceBack) + 1, [window] {
-            if (Platform::isIconifiedByWindowManagerNow (window))
+            if (openBoxWithWindow (window) != nullptr && Platform::isIconifiedByWindowManagerNow (window))
                 openBoxIconified (window);
         });
         return;

@@ -20,9 +20,12 @@ COMPOSITOR = ["xcompmgr", "-n"]
 def start_x_server():
     """Starts Xvfb; returns (process, ":<number>"). Raises RuntimeError when it does not start.
     Its keys never repeat (-r): a key whose release a busy machine delivers late would type
-    its character again and again (a goal of 160 typed as 16666)."""
+    its character again and again (a goal of 160 typed as 16666). It never resets (-noreset):
+    an X server that resets when its last client leaves drops a client still connecting at
+    that moment, so a look at the display (a selection owner, a window list) taken while the
+    compositor or the program connected cut that one off ("Can't open display")."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(ending_with_parent(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-r",
+    server = subprocess.Popen(ending_with_parent(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-r", "-noreset",
                                                   "-screen", "0", "1024x768x24"]),
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)

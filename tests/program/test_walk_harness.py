@@ -1,5 +1,6 @@
 """The walks' own equipment, where a busy machine's timing could change what a walk does: the
-keys of the X server the walks start, the reading of texts that change while the screen is read,
+keys of the X server the walks start and its keeping of a client that connects as the last
+other one leaves, the reading of texts that change while the screen is read,
 the tests' time limits, which stretch as their deadlines do, and the homes of walks that failed or
 were stopped at their time limit, kept for a look."""
 
@@ -10,6 +11,8 @@ import io
 import json
 import os
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -89,6 +92,28 @@ class WalkHarness(unittest.TestCase):
         client.take_events()
         presses = client.events[before:].count(KEY_PRESS)
         self.assertEqual(presses, 1, "the key held down for %.1f s typed %d times" % (HELD_DOWN, presses))
+
+    def test_a_client_connecting_as_the_last_other_one_leaves_is_kept(self):
+        """An X server that resets when its last client leaves hangs up on one still connecting:
+        the compositor started beside a look at its selection ended with "Can't open display"."""
+        server, display = start_x_server()
+        self.addCleanup(stop, server)
+        leaving = XClient(display)
+        connecting = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(connecting.close)
+        connecting.connect("/tmp/.X11-unix/X" + display.lstrip(":"))
+        time.sleep(0.3)  # taken in by the server, its setup not yet sent
+        leaving.close()
+        time.sleep(0.5)  # when a reset would have come
+        try:
+            # The setup of a connection: byte order, protocol 11.0, no authorisation.
+            connecting.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+            connecting.settimeout(30 * TIME_FACTOR)
+            answer = connecting.recv(8)
+        except OSError as failure:
+            self.fail("the X server hung up on a client that connected as the last other one left: %s" % failure)
+        self.assertEqual(answer[:1], b"\x01", "the X server did not accept the client that connected as the last "
+                         "other one left (answer %r)" % answer)
 
 
 class TurningStatus(Walk):

@@ -95,16 +95,20 @@ class WalkHarness(unittest.TestCase):
 
     def test_a_client_connecting_as_the_last_other_one_leaves_is_kept(self):
         """An X server that resets when its last client leaves hangs up on one still connecting:
-        the compositor started beside a look at its selection ended with "Can't open display"."""
+        the compositor started beside a look at its selection ended with "Can't open display".
+        What the server has taken in and let go is read off its open descriptors."""
         server, display = start_x_server()
         self.addCleanup(stop, server)
+        def descriptors():
+            return len(os.listdir("/proc/%d/fd" % server.pid))
         leaving = XClient(display)
+        alone = descriptors()
         connecting = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.addCleanup(connecting.close)
         connecting.connect("/tmp/.X11-unix/X" + display.lstrip(":"))
-        time.sleep(0.3)  # taken in by the server, its setup not yet sent
-        leaving.close()
-        time.sleep(0.5)  # when a reset would have come
+        self.assertTrue(wait(lambda: descriptors() > alone, 30), "the X server never took the connection in")
+        leaving.close()  # the connecting client's setup not yet sent
+        self.assertTrue(wait(lambda: descriptors() <= alone, 30), "the X server never let the other client go")
         try:
             # The setup of a connection: byte order, protocol 11.0, no authorisation.
             connecting.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))

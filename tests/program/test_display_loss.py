@@ -1,49 +1,30 @@
 """The program's own X server goes away under it (the session ends, the server crashes):
 the program must leave through its normal shutdown, not die inside Xlib."""
 
-import os
-import signal
 import subprocess
 import unittest
 
-from programrun import assert_orderly_end, isolated_home, log_lines, plug_in, stop
-
-
-class OwnXServer:
-    """An Xvfb of this test's own on a display number it picks itself (-displayfd), so that
-    the test can end it without touching any other X server."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGKILL)
-        self.process.wait()
+from programrun import assert_orderly_end, isolated_home, log_lines, plug_in, start_x_server, stop
 
 
 class DisplayLossTest(unittest.TestCase):
     def setUp(self):
         self.home = isolated_home(self)
-        self.server = OwnXServer()
-        self.addCleanup(self.server.kill)
+        # An X server of this test's own, which it can end without touching any other.
+        self.x_server, self.display = start_x_server()
+        self.addCleanup(self.kill_x_server)
+
+    def kill_x_server(self):
+        if self.x_server.poll() is None:
+            self.x_server.kill()
+        self.x_server.wait()
 
     def test_a_killed_x_server_ends_the_program_through_its_shutdown(self):
         plug_in(self.home, "torvane-healthy")
-        process = self.home.start("--disable-log-file-encryption=1", "--exit-on-detach=0", DISPLAY=self.server.display)
+        process = self.home.start("--disable-log-file-encryption=1", "--exit-on-detach=0", DISPLAY=self.display)
         self.addCleanup(stop, process)
         self.assertTrue(self.home.wait_for_log("addDevice: attaching"), self.home.log_text()[-2000:])
-        self.server.kill()
+        self.kill_x_server()
         try:
             code = process.wait(30)
         except subprocess.TimeoutExpired:
@@ -65,8 +46,8 @@ class DisplayLossTest(unittest.TestCase):
 
     def test_no_display_at_start_is_logged_and_the_program_runs_on_without_a_window(self):
         # The display this test's server had: nobody serves it once the server is gone.
-        display = self.server.display
-        self.server.kill()
+        display = self.display
+        self.kill_x_server()
         process = self.home.start("--disable-log-file-encryption=1", DISPLAY=display)
         self.addCleanup(stop, process)
         told = "no display connection (DISPLAY=%s): running without a window" % display

@@ -136,7 +136,40 @@ TEST_F (WristbandDiagnosticsTest, SecondBandReportsStatusAndSelfTestWithoutComma
     EXPECT_FALSE (gather (*model, true).document ("TorvaneSeInfo.json").isMember ("status"));
 }
 
-TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnosticsAndNoPin)
+/** How long the report takes to come to the band: before the band's diagnostics it asks the
+    desktop's helpers for the default browser, which answer at once or (on a busy machine, say)
+    are given up on at their time limit, after the band's read has ended. */
+struct BrowserHelpers
+{
+    const char* what;
+    const char* body;  // of both stand-in helpers, run by /bin/sh
+};
+
+const BrowserHelpers browserHelpers[] = {
+    { "answerAtOnce", "echo browser.desktop" },
+    { "hangUntilGivenUp", "exec /bin/sleep 60" },
+};
+
+class WristbandDiagnosticsDuringASyncTest : public WristbandDiagnosticsTest,
+                                            public ::testing::WithParamInterface<BrowserHelpers>
+{
+protected:
+    /** The stand-in helpers first on the PATH while the returned object lives. */
+    std::unique_ptr<ScopedEnv> useBrowserHelpers (const juce::File& folder)
+    {
+        for (const char* name : { "xdg-settings", "xdg-mime" })
+        {
+            const auto tool = folder.getChildFile (name);
+            EXPECT_TRUE (folder.createDirectory());
+            EXPECT_TRUE (tool.replaceWithText (juce::String ("#!/bin/sh\n") + GetParam().body + "\n", false, false, "\n"));
+            EXPECT_TRUE (tool.setExecutePermission (true));
+        }
+        const auto path = folder.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+        return std::make_unique<ScopedEnv> ("PATH", path.toRawUTF8());
+    }
+};
+
+TEST_P (WristbandDiagnosticsDuringASyncTest, AReportMadeDuringASyncHoldsTheBandsDiagnosticsAndNoPin)
 {
     TorvaneWebManager registrar;
     const auto band = setUpBand (service(), registrar);
@@ -149,6 +182,7 @@ TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnostics
     const juce::File dataFolder (getAppDataDirectory());
     for (const auto& old : dataFolder.findChildFiles (juce::File::findDirectories, false, "Report_*"))
         old.deleteRecursively();
+    const auto helpers = useBrowserHelpers (dataFolder.getChildFile ("browser-helpers"));
 
     bool uploaded = false, failed = false;
     int answer = -1;
@@ -167,8 +201,12 @@ TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnostics
             LinkoraStatePackager ({ -1, -1, 0 });
             packed = true;
         });
+        // The sync runs on while the band reads, and is held once the read is over until the
+        // report is packed: the report is made while the sync runs, however long the packer
+        // takes to come to the band.
         waitUntil ([&] {
-            tick();
+            if (model->isBusy())
+                tick();
             return packed.load();
         }, waitMs, 5, true);
         packer.join();
@@ -204,4 +242,7 @@ TEST_F (WristbandDiagnosticsTest, AReportMadeDuringASyncHoldsTheBandsDiagnostics
     }
     folders[0].deleteRecursively();
 }
+
+INSTANTIATE_TEST_SUITE_P (BrowserHelpers, WristbandDiagnosticsDuringASyncTest, ::testing::ValuesIn (browserHelpers),
+                          [] (const ::testing::TestParamInfo<BrowserHelpers>& helpers) { return std::string (helpers.param.what); });
 } // namespace Linkora::Test

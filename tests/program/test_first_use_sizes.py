@@ -59,7 +59,9 @@ class ManyLargeFirstUsePictures(imprinting.ImprintingRun):
         walk = self.walk
         start = walk.log_mark()
         self.plug_in("torvane-new")
-        box = walk.wait_until(self.first_use_screen, "the first-use pictures never showed", timeout=120)
+        # Decoding and fitting 43 such pictures takes the program most of a processor-minute, far
+        # more on a machine shared with other walks and builds: the wait lasts while it works.
+        box = walk.wait_while_working(self.first_use_screen, "the first-use pictures never showed", timeout=400)
         requests = [r for r in self.service.control.requests() if "/firstuse/" in (r.get("path") or "")]
         self.assertEqual(len(requests), PANELS)
         highest = []

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 from pathlib import Path
 
@@ -423,6 +424,44 @@ class WindowLists(unittest.TestCase):
         wrong = [reading for reading in readings if reading != (main, [box])]
         self.assertEqual(wrong, [], "%d of %d readings of (main window, boxes) were not (%d, [%d])"
                          % (len(wrong), len(readings), main, box))
+
+
+class ProcessOnly(Walk):
+    """A walk that only watches a process of its own (no program, no display, an empty log)."""
+
+    def __init__(self, process):  # pylint: disable=super-init-not-called
+        self.process = process
+        self.home = types.SimpleNamespace(log_text=lambda: "")
+
+
+class WaitsWhileWorking(unittest.TestCase):
+    """A wait for what the program works out itself lasts while it uses a processor, so that a
+    machine shared with other walks only makes it longer, and ends soon where it stands still."""
+
+    def watched(self, code):
+        process = subprocess.Popen([sys.executable, "-c", code])
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        return ProcessOnly(process)
+
+    def test_a_working_program_is_waited_for_and_one_standing_still_is_given_up_on(self):
+        busy = "import time\nend = time.monotonic() + 60\nwhile time.monotonic() < end: pass"
+        cases = [
+            # (what, the stand-in's code, when the condition holds, what the wait gives)
+            ("works until it is done", busy, 2.0, "done"),
+            ("works for ever", busy, None, "never"),
+            ("stands still", "import time; time.sleep(60)", None, "stopped working"),
+        ]
+        for what, code, done_after, expected in cases:
+            with self.subTest(what):
+                walk = self.watched(code)
+                start = time.monotonic()
+                condition = lambda: done_after is not None and time.monotonic() - start > done_after  # noqa: E731
+                try:
+                    result = "done" if walk.wait_while_working(condition, "never", timeout=4.0, still=1.0) else "?"
+                except AssertionError as error:
+                    result = "stopped working" if "stopped working" in str(error) else str(error).split("\n")[0]
+                self.assertEqual(result, expected)
 
 
 class TimeLimits(unittest.TestCase):

@@ -241,6 +241,31 @@ class Walk:
             time.sleep(0.1)
         raise AssertionError(message + "\n" + self.home.log_text()[-2500:])
 
+    def program_cpu_seconds(self):
+        """The processor time the program has used so far (all its threads, user and system)."""
+        fields = Path("/proc/%d/stat" % self.process.pid).read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_while_working(self, condition, message, timeout, still=20.0):
+        """wait_until for what the program works out itself (pictures it decodes, say), which on
+        a busy machine takes as much longer as it gets less of the processors: waits as long as
+        the program's processor time grows, and gives up once it has stood still for `still`
+        seconds or after `timeout` in all (both stretched like every deadline)."""
+        deadline, still_for = deadline_after(timeout), deadline_after(still) - time.monotonic()
+        used, last_change = self.program_cpu_seconds(), time.monotonic()
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+            now_used = self.program_cpu_seconds()
+            if now_used != used:
+                used, last_change = now_used, time.monotonic()
+            elif time.monotonic() - last_change > still_for:
+                raise AssertionError("%s (the program stopped working: no processor time used for %.0f s)\n%s"
+                                     % (message, still_for, self.home.log_text()[-2500:]))
+        raise AssertionError(message + "\n" + self.home.log_text()[-2500:])
+
     def wait_for_log(self, text, after=0, timeout=30.0):
         return self.wait_until(lambda: text in self.home.log_text()[after:], "no log line '%s'" % text, timeout)
 

@@ -7,4 +7,4 @@ linkora_add_program_run(program_imprinting TIMEOUT 600 COMMAND python3 -m unitte
 # First-use pictures of 4096 x 4096: the set-up walked to its end with them, and a panel of 43
 # walked through page by page with the program's memory read on the way; two program runs, one
 # after the other, beside the other suites.
-linkora_add_program_run(program_first_use_sizes TIMEOUT 600 COMMAND python3 -m unittest -v test_first_use_sizes)
+linkora_add_program_run(program_first_use_sizes TIMEOUT 900 COMMAND python3 -m unittest -v test_first_use_sizes)

@@ -142,6 +142,28 @@ TEST_F (WriteFailureReporterTest, LinesTheLogFileRefusesAreCountedInItLaterAndTo
     }
 }
 
+TEST_F (WriteFailureReporterTest, TheErrorOutputHearsOnceWhenTheLogBeginsToLoseLinesAndOnceWhenItTakesThemAgain)
+{
+    const std::string path = logFile.getFullPathName().toStdString();
+    for (const auto& refused : refusedWrites)
+    {
+        SCOPED_TRACE (refused.name);
+        const ErrorOutputCapture errorOutput;
+        Platform::failFileWrites (logFile, refused.errorNumber, 5);
+        for (int i = 0; i < 5; ++i)
+            log (LogError, "Test", __LINE__, "lost %d %s\n", i, refused.name);
+        const auto whileLost = errorOutput.lines();
+        EXPECT_EQ (whileLost.size(), 1u) << ::testing::PrintToString (whileLost);
+        EXPECT_EQ (countLines (whileLost, "the log " + path + " could not be written (" + refused.logged + ")"), 1);
+
+        log (LogError, "Test", __LINE__, "kept after the fault %s\n", refused.name);
+        log (LogError, "Test", __LINE__, "kept again %s\n", refused.name);
+        const auto after = errorOutput.lines();
+        EXPECT_EQ (after.size(), 2u) << ::testing::PrintToString (after);
+        EXPECT_EQ (countLines (after, "the log " + path + " is written again; 5 lines of it could not be written"), 1);
+    }
+}
+
 TEST_F (WriteFailureReporterTest, AFailureBeforeTheReporterIsRegisteredIsToldWhenItIs)
 {
     setWriteFailureReporter (nullptr);

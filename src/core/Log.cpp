@@ -66,6 +66,9 @@ void formatTimeStamp (char* out, size_t size)
 // the next line that goes in says so first. Guarded by fileMutex.
 int lostLines = 0;
 int lostLinesError = 0;
+// A full disk may take part of a line before it refuses the rest: the file then ends within
+// that line, and the next line that goes in ends it first. Guarded by fileMutex.
+bool lineLeftOpen = false;
 
 // The path whose log could not be opened and was said so on the error output: said once, however
 // often the opening is tried again. Guarded by fileMutex.
@@ -105,7 +108,10 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
         std::lock_guard<std::mutex> guard (fileMutex);
         if (logFile == nullptr)
             return;
-        if (lostLines > 0)
+        errno = 0;
+        if (lineLeftOpen && std::fputc ('\n', logFile) == EOF)
+            failed = errno != 0 ? errno : EIO;
+        if (failed == 0 && lostLines > 0)
         {
             char note[160];
             std::snprintf (note, sizeof (note), "%d line%s of the log before this one could not be written (%s)\n", lostLines,
@@ -135,6 +141,7 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
         {
             linesLostBefore = lostLines;
             lostLines = 0;
+            lineLeftOpen = false;
         }
         else
         {
@@ -142,6 +149,7 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
             // lines written since, or cut in the middle.
             ::__fpurge (logFile);
             std::clearerr (logFile);
+            lineLeftOpen = Platform::fileEndsWithinALine (::fileno (logFile));
             firstLoss = ++lostLines == 1;
             lostLinesError = failed;
         }
@@ -406,6 +414,7 @@ void closeLog()
         std::fclose (logFile);
     logFile = nullptr;
     lostLines = 0;
+    lineLeftOpen = false;
     refusedPath.clear();
     logPath.clear();
     logBanner.clear();

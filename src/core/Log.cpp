@@ -66,6 +66,21 @@ void formatTimeStamp (char* out, size_t size)
 // the next line that goes in says so first. Guarded by fileMutex.
 int lostLines = 0;
 int lostLinesError = 0;
+// A full disk may take part of a line before it refuses the rest: the file then ends within
+// that line, and the next line that goes in ends it first. Guarded by fileMutex.
+bool lineLeftOpen = false;
+
+// The path whose log could not be opened and was said so on the error output: said once, however
+// often the opening is tried again. Guarded by fileMutex.
+std::string refusedPath;
+
+std::atomic<long long> diskSyncs { 0 };
+
+// Only error lines are synced to disk. Every line is written to the file with write(2) as it is
+// logged, so the system keeps it when the program dies; a sync only guards against the system
+// itself going down, and costs milliseconds that the window's thread, which logs a debug line
+// for every mouse press, must not wait. Errors are rare and the lines worth having after a crash.
+bool syncsToDisk (int level) { return level <= LogError; }
 
 // Writes the head and one message line; the system's error number when it did not all go.
 int printLine (const char* head, const char* stamp, const char* sourceFile, int line, unsigned threadId, const char* message)
@@ -76,8 +91,9 @@ int printLine (const char* head, const char* stamp, const char* sourceFile, int 
     return 0;
 }
 
-// Writes the head and the message as one line and commits it to disk. A line the file system
-// refuses (a full disk) is counted, said on the error output and told to the user once a run.
+// Writes the head and the message as one line to the file, and commits an error line to disk.
+// A line the file system refuses (a full disk) is counted and told to the user once a run; the
+// error output hears when the log begins to lose lines and when it takes them again.
 void writeLine (int level, const char* sourceFile, int line, const char* message)
 {
     char stamp[32];
@@ -85,13 +101,16 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
     const unsigned threadId = Platform::currentThreadId();
 
     int failed = 0;
-    std::string failedPath;
+    int linesLostBefore = 0;
+    bool firstLoss = false;
+    std::string path;
     {
         std::lock_guard<std::mutex> guard (fileMutex);
         if (logFile == nullptr)
             return;
-        if (Platform::InjectedFaults::anyArmed())
-            failed = Platform::takeInjectedWriteFailure (juce::File::getCurrentWorkingDirectory().getChildFile (logPath));
+        errno = 0;
+        if (lineLeftOpen && std::fputc ('\n', logFile) == EOF)
+            failed = errno != 0 ? errno : EIO;
         if (failed == 0 && lostLines > 0)
         {
             char note[160];
@@ -101,28 +120,45 @@ void writeLine (int level, const char* sourceFile, int line, const char* message
         }
         if (failed == 0)
             failed = printLine (markerFor (level), stamp, sourceFile, line, threadId, message);
+        // A test's refusal strikes where a full disk does: the line is in the buffer, not yet
+        // in the file.
+        if (failed == 0 && Platform::InjectedFaults::anyArmed())
+            failed = Platform::takeInjectedWriteFailure (juce::File::getCurrentWorkingDirectory().getChildFile (logPath));
         if (failed == 0)
         {
             errno = 0;
             if (std::fflush (logFile) != 0)
                 failed = errno != 0 ? errno : EIO;
-            else if (::fdatasync (::fileno (logFile)) != 0 && errno != EINVAL)
-                failed = errno;
+            else if (syncsToDisk (level))
+            {
+                ++diskSyncs;
+                if (::fdatasync (::fileno (logFile)) != 0 && errno != EINVAL)
+                    failed = errno;
+            }
         }
+        path = logPath;
         if (failed == 0)
         {
+            linesLostBefore = lostLines;
             lostLines = 0;
-            return;
+            lineLeftOpen = false;
         }
-        // What the file did not take goes: kept in the buffer it would come out later, after
-        // lines written since, or cut in the middle.
-        ::__fpurge (logFile);
-        std::clearerr (logFile);
-        ++lostLines;
-        lostLinesError = failed;
-        failedPath = logPath;
+        else
+        {
+            // What the file did not take goes: kept in the buffer it would come out later, after
+            // lines written since, or cut in the middle.
+            ::__fpurge (logFile);
+            std::clearerr (logFile);
+            lineLeftOpen = Platform::fileEndsWithinALine (::fileno (logFile));
+            firstLoss = ++lostLines == 1;
+            lostLinesError = failed;
+        }
     }
-    noteFailedLogWrite (juce::File::getCurrentWorkingDirectory().getChildFile (failedPath), failed);
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (firstLoss)
+        noteFailedLogWrite (file, failed);
+    else if (linesLostBefore > 0)
+        noteLogWritesAgain (file, linesLostBefore);
 }
 
 bool fileIsOpen()
@@ -323,17 +359,20 @@ bool openLog()
     }
 
     int openError = 0;
+    juce::String whyNot;
+    bool sayRefusal = false;
     const bool opened = [&] {
         std::lock_guard<std::mutex> guard (fileMutex);
         if (logFile == nullptr)
         {
             // Close-on-exec: not inherited by started programs. Anything but a regular file in the
             // log's place is left alone and the log goes to the console only.
-            errno = 0;
-            const int fd = Platform::openRegularFileToAppend (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+            const int fd = Platform::openRegularFileToAppend (juce::File::getCurrentWorkingDirectory().getChildFile (path), &whyNot);
             if (fd < 0)
             {
                 openError = errno;
+                sayRefusal = refusedPath != path;
+                refusedPath = path;
                 return false;
             }
             logFile = ::fdopen (fd, "a");
@@ -352,13 +391,19 @@ bool openLog()
         if (! logBanner.empty())
             std::fputs (logBanner.c_str(), logFile);
         std::fflush (logFile);
+        ++diskSyncs;
         ::fdatasync (::fileno (logFile));
+        refusedPath.clear();
         return true;
     }();
-    // A log that cannot be made for want of room or of permission is a record that cannot be
-    // saved; anything else in its place (a FIFO, a folder) has its own log line on the console.
-    if (! opened && writeFailureReasonFor (openError) != WriteFailureReason::other)
-        noteFailedLogWrite (juce::File::getCurrentWorkingDirectory().getChildFile (path), openError);
+    // Said once on the error output, the only place left to say it; a log that cannot be made
+    // for want of room or of permission is also a record that cannot be saved.
+    if (sayRefusal)
+    {
+        if (writeFailureReasonFor (openError) != WriteFailureReason::other)
+            whyNot = describeWriteFailure (openError);
+        noteLogNotKept (juce::File::getCurrentWorkingDirectory().getChildFile (path), whyNot, openError);
+    }
     return opened;
 }
 
@@ -369,6 +414,8 @@ void closeLog()
         std::fclose (logFile);
     logFile = nullptr;
     lostLines = 0;
+    lineLeftOpen = false;
+    refusedPath.clear();
     logPath.clear();
     logBanner.clear();
 }
@@ -379,6 +426,7 @@ void setLogFileLevel (int level) { fileLevel = level; }
 void setLogConsoleLevel (int level) { consoleLevel = level; }
 void setLogEncryptionDisabled (bool disabled) { encryptionDisabled = disabled; }
 int getLogFileLevel() { return fileLevel.load(); }
+long long getLogDiskSyncCount() { return diskSyncs.load(); }
 
 std::string getLogPath()
 {

@@ -4,8 +4,9 @@
 // message, rotated when it is opened and has grown past 512 KiB. Debug lines (level 4)
 // are encrypted unless encryption is switched off.
 //
-// Every function here may be called from any thread. The log takes no lock: each line is
-// formatted into the caller's own buffer and written with one write and a flush.
+// Every function here may be called from any thread. Each line is formatted into the caller's
+// own buffer and written to the file at once, under a short lock; only error lines are also
+// synced to disk, so that no other line ever waits for the disk.
 
 #include <cstddef>
 #include <string>
@@ -49,6 +50,9 @@ void setLogFileLevel (int level);
 void setLogConsoleLevel (int level);
 void setLogEncryptionDisabled (bool disabled);
 int getLogFileLevel();
+
+/** Tests: how often the log has synced its file to disk since the program started. */
+long long getLogDiskSyncCount();
 
 /** The file that the log writes to (empty when none is set). */
 std::string getLogPath();

@@ -117,9 +117,24 @@ void noteFailedWrite (const juce::File& file, int errorNumber)
 void noteFailedLogWrite (const juce::File& logFile, int errorNumber)
 {
     const juce::String line = "the log " + logFile.getFullPathName() + " could not be written (" + describeWriteFailure (errorNumber)
-                              + "); a line of it is lost\n";
+                              + "); its lines are lost until it can be written again\n";
     Platform::writeDebugOutput (line.toRawUTF8());
     tellOnce (logFile, errorNumber);
+}
+
+void noteLogWritesAgain (const juce::File& logFile, int lostLines)
+{
+    const juce::String line = "the log " + logFile.getFullPathName() + " is written again; " + juce::String (lostLines)
+                              + (lostLines == 1 ? " line" : " lines") + " of it could not be written\n";
+    Platform::writeDebugOutput (line.toRawUTF8());
+}
+
+void noteLogNotKept (const juce::File& logFile, const juce::String& why, int errorNumber)
+{
+    const juce::String line = "no log is kept: " + logFile.getFullPathName() + " cannot be used (" + why + ")\n";
+    Platform::writeDebugOutput (line.toRawUTF8());
+    if (writeFailureReasonFor (errorNumber) != WriteFailureReason::other)
+        tellOnce (logFile, errorNumber);
 }
 
 void startNewWriteFailureRun()

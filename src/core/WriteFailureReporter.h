@@ -43,9 +43,20 @@ void setWriteFailureReporter (WriteFailureReporter* reporter);
     first time in the run tells the user through the registered reporter. Any thread. */
 void noteFailedWrite (const juce::File& file, int errorNumber);
 
-/** The same for a write of the log file itself, which cannot hold the line: it goes to the
-    program's error output instead. Any thread; never called with the log's lock held. */
+/** The same for the log file itself, which cannot hold the line: the first line it loses
+    after taking lines is said on the program's error output instead, once, until it takes
+    lines again. Any thread; never called with the log's lock held. */
 void noteFailedLogWrite (const juce::File& logFile, int errorNumber);
+
+/** The log takes lines again after it lost `lostLines`: said on the error output, which said
+    when it began to lose them. Any thread; never called with the log's lock held. */
+void noteLogWritesAgain (const juce::File& logFile, int lostLines);
+
+/** The log could not be opened, so the program keeps none: said on the error output with why
+    (`why`: "a FIFO", the system's words, ...); a refusal for want of room or permission
+    (`errorNumber`) is told to the user like a failed write. Any thread; never called with the
+    log's lock held. */
+void noteLogNotKept (const juce::File& logFile, const juce::String& why, int errorNumber);
 
 /** Tests: a new run begins, whose first failed write is reported again. Any thread. */
 void startNewWriteFailureRun();

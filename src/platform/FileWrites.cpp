@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Linkora::Platform
@@ -62,6 +64,22 @@ int moveOver (const juce::File& from, const juce::File& to)
     if (std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)
         return errno;
     return 0;
+}
+
+bool fileEndsWithinALine (int fd)
+{
+    // The descriptor may be for appending only: the file is opened again for reading through it.
+    const std::string path = "/proc/self/fd/" + std::to_string (fd);
+    const int reader = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (reader < 0)
+        return true;
+    struct stat info {};
+    char last = '\n';
+    bool within = true;
+    if (::fstat (reader, &info) == 0 && S_ISREG (info.st_mode))
+        within = info.st_size > 0 && (::pread (reader, &last, 1, info.st_size - 1) != 1 || last != '\n');
+    ::close (reader);
+    return within;
 }
 
 void failFileWrites (const juce::File& target, int errorNumber, int count)

@@ -22,6 +22,11 @@ int writeNewFile (const juce::File& file, const void* data, size_t size);
     number with both left as they were. Any thread. */
 int moveOver (const juce::File& from, const juce::File& to);
 
+/** True when the file open at `fd` (for writing only, too) ends within a line: its last byte
+    is no line end. Told false for an empty file, and true when the file cannot be read back.
+    Any thread. */
+bool fileEndsWithinALine (int fd);
+
 /** Tests: the next `count` writes of the file `target` (as the caller names it: the file a
     replacement is for, the log) fail with `errorNumber`, as if the system had refused them;
     0 makes them succeed again. Armed as an injected fault (InjectedFaults.h): it ends with

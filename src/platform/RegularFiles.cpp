@@ -113,15 +113,42 @@ RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-int openRegularFileToAppend (const juce::File& file)
+int openRegularFileToAppend (const juce::File& file, juce::String* whyNot)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const juce::String name = file.getFullPathName();
+    const char* path = name.toRawUTF8();
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // A link is followed as for every other file of the program. Only a name with nothing there
+    // is made: O_EXCL never makes the missing target of a link, nor takes a name that turned up
+    // meanwhile, which is then opened and judged like the rest.
+    int fd = ::open (path, flags);
+    if (fd < 0 && errno == ENOENT && ! isLink (file))
+    {
+        fd = ::open (path, flags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open (path, flags);
+    }
     if (fd < 0)
+    {
+        const int error = errno;
+        if (whyNot != nullptr)
+        {
+            // Opened for writing, a folder answers EISDIR and a FIFO without a reader ENXIO.
+            const auto failure = openFailure (file, error);
+            *whyNot = error == EISDIR ? juce::String ("a folder")
+                    : failure.outcome == RegularFileRead::Outcome::notRegular ? failure.reason
+                                                                                : juce::String (std::strerror (error));
+        }
+        errno = error;
         return -1;
+    }
     struct stat info {};
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
+        if (whyNot != nullptr)
+            *whyNot = describeKind (info.st_mode);
         ::close (fd);
+        errno = 0;
         return -1;
     }
     // Writes to a regular file never wait for room; the flag only kept the open from blocking.

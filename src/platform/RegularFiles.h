@@ -41,10 +41,13 @@ struct RegularFileRead
     blocking on what it finds; a symbolic link counts as what it leads to. Any thread. */
 RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes = std::numeric_limits<size_t>::max());
 
-/** A descriptor to append to `file`, made (mode 0600) when it is missing: -1 when anything
-    but a regular file stands there, without blocking on it or following a link. The caller
-    closes it. Any thread. */
-int openRegularFileToAppend (const juce::File& file);
+/** A descriptor to append to `file`, made (mode 0600) when nothing by that name is there: -1
+    when anything but a regular file stands there or it cannot be opened, without blocking on
+    it. A symbolic link counts as what it leads to, and one that leads nowhere is refused, never
+    made into a file. When refused, `whyNot` (if given) says why ("a FIFO", "a device", "a
+    symbolic link", or the system's words) and errno holds the system's error number, 0 when the
+    open succeeded on something that is no regular file. The caller closes it. Any thread. */
+int openRegularFileToAppend (const juce::File& file, juce::String* whyNot = nullptr);
 
 /** What stands at `file` when it is neither missing nor a regular file ("a FIFO", "a folder",
     "a symbolic link" that leads nowhere, ...), a link judged by what it leads to; empty

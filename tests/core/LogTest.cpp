@@ -1,7 +1,9 @@
 #include "LogTestSupport.h"
 #include "LogDecrypt.h"
 #include "OddFiles.h"
+#include "platform/FileWrites.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <regex>
 #include <string>
@@ -157,21 +159,91 @@ TEST_F (LogTest, BannerFollowsTheOpeningLine)
     EXPECT_TRUE (text.contains ("\nLinkora version 6.6.21.118\nBuilt x :: y\nRunning on Linux 6\n\n"));
 }
 
-TEST_F (LogTest, AnythingButARegularFileInTheLogsPlaceIsLeftAloneAndTheLogStaysClosed)
+TEST_F (LogTest, AnythingButARegularFileInTheLogsPlaceIsLeftAloneTheLogStaysClosedAndTheErrorOutputSaysSoOnce)
 {
-    for (const auto& odd : oddFiles())
+    auto odds = oddFiles();
+    odds.push_back (linkToDevice());
+    for (const auto& odd : odds)
     {
         SCOPED_TRACE (odd.name);
         placeOddFile (logFile, odd);
+        const ErrorOutputCapture errorOutput;
         initLog (logFile.getFullPathName().toStdString(), "Linkora version 2.0\n");
-        bool opened = true;
-        ASSERT_TRUE (finishesInTime ([&] { opened = openLog(); }, logFile)) << "opening the log blocked";
-        EXPECT_FALSE (opened);
-        EXPECT_FALSE (isLogOpen());
+        // The settings open the log again when they are applied: the error output hears it once.
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            bool opened = true;
+            ASSERT_TRUE (finishesInTime ([&] { opened = openLog(); }, logFile)) << "opening the log blocked";
+            EXPECT_FALSE (opened);
+            EXPECT_FALSE (isLogOpen());
+        }
         EXPECT_TRUE (oddFileIsInPlace (logFile, odd));
+        const auto said = errorOutput.lines();
+        EXPECT_EQ (countLines (said, "no log is kept: " + logFile.getFullPathName().toStdString()), 1) << ::testing::PrintToString (said);
+        EXPECT_EQ (countLines (said, std::string ("(") + odd.logged + ")"), 1) << ::testing::PrintToString (said);
         closeLog();
         ASSERT_TRUE (logFile.deleteRecursively (false));
     }
+}
+
+TEST_F (LogTest, ALinkToARegularFileIsFollowedForTheLogAsForEveryOtherFile)
+{
+    const juce::File elsewhere = logFile.getSiblingFile ("elsewhere").getChildFile ("kept.log");
+    ASSERT_TRUE (elsewhere.create().wasOk());
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), logFile.getFullPathName().toRawUTF8()), 0);
+    setLogEncryptionDisabled (true);
+    open();
+    log (LogInfo, "X", 1, "through the link\n");
+
+    EXPECT_TRUE (logFile.isSymbolicLink()) << "the link was replaced";
+    EXPECT_TRUE (elsewhere.loadFileAsString().contains ("] through the link\n"));
+}
+
+// Every line is in the file the moment it is logged; only an error line waits for the disk.
+// The window's thread logs a debug line for every mouse press, and must not wait.
+TEST_F (LogTest, OnlyErrorLinesAreSyncedToDiskAndEveryLineIsInTheFileAtOnce)
+{
+    struct Case
+    {
+        int level;
+        long long syncs;
+    };
+    const Case cases[] = { { LogDebug, 0 }, { LogInfo, 0 }, { LogWarning, 0 }, { LogError, 1 } };
+
+    setLogEncryptionDisabled (true);
+    open();
+    size_t written = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.level);
+        const long long before = getLogDiskSyncCount();
+        for (int press = 0; press < 10; ++press)
+        {
+            log (c.level, "Press", press, "level %d press %d\n", c.level, press);
+            ASSERT_EQ (messageLines().size(), ++written) << "the line is not in the file yet";
+        }
+        EXPECT_EQ (getLogDiskSyncCount() - before, 10 * c.syncs);
+    }
+}
+
+// The refusal strikes once the line is in the log's buffer, as a full disk's does: what the
+// file did not take must never come out later, in front of the next line.
+TEST_F (LogTest, ALineTheFileRefusedNeverComesOutWithTheNextOne)
+{
+    setLogEncryptionDisabled (true);
+    open();
+    log (LogInfo, "X", 1, "kept before\n");
+    Platform::failFileWrites (logFile, ENOSPC, 1);
+    log (LogInfo, "X", 2, "lost in the buffer\n");
+    log (LogInfo, "X", 3, "kept after\n");
+
+    const juce::String text = logFile.loadFileAsString();
+    EXPECT_FALSE (text.contains ("lost in the buffer")) << text;
+    const auto lines = messageLines();
+    ASSERT_EQ (lines.size(), 3u) << text;
+    EXPECT_TRUE (juce::String (lines[0]).endsWith ("] kept before"));
+    EXPECT_TRUE (juce::String (lines[1]).endsWith ("] 1 line of the log before this one could not be written (no space left (ENOSPC))"));
+    EXPECT_TRUE (juce::String (lines[2]).endsWith ("] kept after"));
 }
 
 TEST_F (LogTest, OpenLogIsNotInheritedByStartedPrograms)

@@ -142,6 +142,28 @@ TEST_F (WriteFailureReporterTest, LinesTheLogFileRefusesAreCountedInItLaterAndTo
     }
 }
 
+TEST_F (WriteFailureReporterTest, TheErrorOutputHearsOnceWhenTheLogBeginsToLoseLinesAndOnceWhenItTakesThemAgain)
+{
+    const std::string path = logFile.getFullPathName().toStdString();
+    for (const auto& refused : refusedWrites)
+    {
+        SCOPED_TRACE (refused.name);
+        const ErrorOutputCapture errorOutput;
+        Platform::failFileWrites (logFile, refused.errorNumber, 5);
+        for (int i = 0; i < 5; ++i)
+            log (LogError, "Test", __LINE__, "lost %d %s\n", i, refused.name);
+        const auto whileLost = errorOutput.lines();
+        EXPECT_EQ (whileLost.size(), 1u) << ::testing::PrintToString (whileLost);
+        EXPECT_EQ (countLines (whileLost, "the log " + path + " could not be written (" + refused.logged + ")"), 1);
+
+        log (LogError, "Test", __LINE__, "kept after the fault %s\n", refused.name);
+        log (LogError, "Test", __LINE__, "kept again %s\n", refused.name);
+        const auto after = errorOutput.lines();
+        EXPECT_EQ (after.size(), 2u) << ::testing::PrintToString (after);
+        EXPECT_EQ (countLines (after, "the log " + path + " is written again; 5 lines of it could not be written"), 1);
+    }
+}
+
 TEST_F (WriteFailureReporterTest, AFailureBeforeTheReporterIsRegisteredIsToldWhenItIs)
 {
     setWriteFailureReporter (nullptr);
@@ -158,31 +180,49 @@ TEST_F (WriteFailureReporterTest, AFailureBeforeTheReporterIsRegisteredIsToldWhe
     EXPECT_EQ (reporter.reports.size(), 1u) << "handed over once only";
 }
 
-// The injected faults above stand in for the system's answers; this one is the system's own:
-// a real file system with no room left. Mounting needs root (or the capability); elsewhere the
-// case is skipped and the injected ones still cover the program's side.
-TEST_F (WriteFailureReporterTest, OnARealFullFileSystemTheEarlierFileStaysWholeAndTheReasonIsNoSpace)
+// The injected faults above stand in for the system's answers; these are the system's own: a
+// real file system with no room left. Mounting needs root (or the capability); elsewhere the
+// cases are skipped and the injected ones still cover the program's side.
+class RealFullFileSystemTest : public WriteFailureReporterTest
 {
-    const juce::File mountPoint = dataHome.getDataFolder().getChildFile ("small-disk");
-    ASSERT_TRUE (mountPoint.createDirectory());
-    if (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror (errno) << ")";
-    struct Unmount
+protected:
+    void SetUp() override
     {
-        juce::File point;
-        ~Unmount() { ::umount2 (point.getFullPathName().toRawUTF8(), MNT_DETACH); }
-    } unmount { mountPoint };
+        WriteFailureReporterTest::SetUp();
+        ASSERT_TRUE (mountPoint.createDirectory());
+        if (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror (errno) << ")";
+        mounted = true;
+    }
 
-    const juce::File target = mountPoint.getChildFile ("linkora.dat");
-    const juce::String earlier = juce::String::repeatedString ("<accepted run=\"earlier\"/>\n", 200);
-    ASSERT_TRUE (replaceFileContents (target, earlier));
-    // Every block left goes to a filler, so that the next write finds no room.
+    void TearDown() override
     {
-        juce::FileOutputStream filler (mountPoint.getChildFile ("filler"));
+        if (mounted)
+            ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
+        WriteFailureReporterTest::TearDown();
+    }
+
+    /** Every block left goes to a filler, so that the next write finds no room. */
+    void fill() const
+    {
+        juce::FileOutputStream filler (fillerFile());
         const juce::MemoryBlock block (4096, true);
         while (filler.write (block.getData(), block.getSize()) && filler.getStatus().wasOk())
             filler.flush();
     }
+
+    juce::File fillerFile() const { return mountPoint.getChildFile ("filler"); }
+
+    const juce::File mountPoint = dataHome.getDataFolder().getChildFile ("small-disk");
+    bool mounted = false;
+};
+
+TEST_F (RealFullFileSystemTest, TheEarlierFileStaysWholeAndTheReasonIsNoSpace)
+{
+    const juce::File target = mountPoint.getChildFile ("linkora.dat");
+    const juce::String earlier = juce::String::repeatedString ("<accepted run=\"earlier\"/>\n", 200);
+    ASSERT_TRUE (replaceFileContents (target, earlier));
+    fill();
 
     EXPECT_FALSE (replaceFileContents (target, earlier + "<accepted run=\"later\"/>\n"));
     EXPECT_EQ (target.loadFileAsString(), earlier);
@@ -193,5 +233,28 @@ TEST_F (WriteFailureReporterTest, OnARealFullFileSystemTheEarlierFileStaysWholeA
     for (const auto& entry : juce::RangedDirectoryIterator (mountPoint, false, ".linkora.dat.tmp-*", juce::File::findFiles))
         temporaries += entry.getFile().existsAsFile() ? 1 : 0;
     EXPECT_EQ (temporaries, 0);
+}
+
+// A full disk takes what fits of a long line before it refuses the rest: the line is cut short
+// in the file, and the next one must still begin a line of its own.
+TEST_F (RealFullFileSystemTest, ALogLineCutShortByTheFullDiskNeverRunsIntoTheNextOne)
+{
+    closeLog();
+    logFile = mountPoint.getChildFile ("linkora.log");
+    open();
+    fill();
+    const std::string longLine (3 * 4096, 'x');
+    log (LogError, "Test", __LINE__, "cut short %s\n", longLine.c_str());
+    ASSERT_TRUE (fillerFile().deleteFile());
+    log (LogError, "Test", __LINE__, "kept after the fault\n");
+
+    juce::StringArray all;
+    logFile.readLines (all);
+    ASSERT_TRUE (all.joinIntoString ("\n").contains ("cut short xxxx")) << "no part of the line went in: nothing was cut";
+    const auto lines = messageLines();
+    EXPECT_EQ (countLines (lines, "cut short xxxx"), 1);
+    EXPECT_EQ (countLines (lines, "xxx***["), 0) << "the next line ran on after the cut one";
+    EXPECT_EQ (countLines (lines, "] 1 line of the log before this one could not be written (no space left (ENOSPC))"), 1);
+    EXPECT_EQ (countLines (lines, "] kept after the fault"), 1);
 }
 } // namespace Linkora::Test

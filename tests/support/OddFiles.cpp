@@ -24,6 +24,12 @@ const std::vector<OddFile>& oddFiles()
     return table;
 }
 
+const OddFile& linkToDevice()
+{
+    static const OddFile odd { OddFile::Kind::linkToDevice, "link to a device", "a device" };
+    return odd;
+}
+
 void placeOddFile (const juce::File& path, const OddFile& odd)
 {
     const char* raw = path.getFullPathName().toRawUTF8();
@@ -35,6 +41,7 @@ void placeOddFile (const juce::File& path, const OddFile& odd)
         case OddFile::Kind::danglingLink:
             ASSERT_EQ (::symlink ((path.getFullPathName() + ".nowhere").toRawUTF8(), raw), 0) << raw;
             break;
+        case OddFile::Kind::linkToDevice: ASSERT_EQ (::symlink ("/dev/zero", raw), 0) << raw; break;
     }
 }
 
@@ -47,7 +54,8 @@ bool oddFileIsInPlace (const juce::File& path, const OddFile& odd)
     {
         case OddFile::Kind::fifo: return S_ISFIFO (info.st_mode);
         case OddFile::Kind::folder: return S_ISDIR (info.st_mode);
-        case OddFile::Kind::danglingLink: return S_ISLNK (info.st_mode);
+        case OddFile::Kind::danglingLink:
+        case OddFile::Kind::linkToDevice: return S_ISLNK (info.st_mode);
     }
     return false;
 }

@@ -15,7 +15,7 @@ namespace Linkora::Test
     messages and for the reason the program logs. */
 struct OddFile
 {
-    enum class Kind { fifo, folder, danglingLink };
+    enum class Kind { fifo, folder, danglingLink, linkToDevice };
     Kind kind;
     const char* name;     ///< "fifo", "folder", "dangling link"
     const char* logged;   ///< the words the refusal's log line holds ("a FIFO", ...)
@@ -23,6 +23,10 @@ struct OddFile
 
 /** A FIFO, an empty folder and a symbolic link to nothing. */
 const std::vector<OddFile>& oddFiles();
+
+/** A symbolic link to /dev/zero: opens at once for reading and writing alike, yields bytes
+    without end and takes any number, so only a look at what was opened refuses it. */
+const OddFile& linkToDevice();
 
 /** Puts `odd` at `path` (nothing may be there yet); fails the test when it cannot. */
 void placeOddFile (const juce::File& path, const OddFile& odd);

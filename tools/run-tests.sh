@@ -16,7 +16,7 @@
 #   cmake --preset asan && cmake --build --preset asan && ctest --preset asan [-L web]
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the parallel jobs (default:
 # the number of processors). With CI set, warnings fail the build. Each step's time is
-# printed as it ends and all of them at the end. Each ctest run stretches every test's time
+# printed as it ends and all of them at the end, also when a failing step stops the run. Each ctest run stretches every test's time
 # limit, and that test's deadlines alike, by the machine's load as the run starts, or by
 # LINKORA_TEST_TIME_FACTOR if that is more (README.md): set it to stretch them further.
 set -euo pipefail
@@ -82,10 +82,15 @@ record() {
   echo "-- $1: $2 s"
 }
 step() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status=0
   shift
-  "$@"
+  "$@" || status=$?
   record "$name" $((SECONDS - start))
+  return $status
+}
+# A step whose own output is not wanted; its time still is.
+quietly() {
+  "$@" >/dev/null
 }
 # The walks' second tries of an input, which each walk prints with its reason (an input the
 # program took and did nothing with fails the walk instead) and adds to this file: their count
@@ -118,9 +123,20 @@ start_builder() {
   "$script" --build-beside "$marks" "${later[@]}" >"$marks/log" 2>&1 </dev/null &
   builder=$!
   set +m
-  # A stopped group takes the end signal only once it runs again.
-  trap 'kill -- -"$builder" 2>/dev/null || true; kill -CONT -- -"$builder" 2>/dev/null || true; rm -rf "$marks"' EXIT
 }
+# However the run ends (a failing step stops it): the background build goes, and the steps'
+# times so far are printed.
+finish() {
+  if [ -n "$builder" ]; then
+    # A stopped group takes the end signal only once it runs again.
+    kill -- -"$builder" 2>/dev/null || true
+    kill -CONT -- -"$builder" 2>/dev/null || true
+    rm -rf "$marks"
+  fi
+  echo "== times"
+  [ ${#timings[@]} -eq 0 ] || printf '%s\n' "${timings[@]}"
+}
+trap finish EXIT
 # Stops and resumes every process of the background build.
 pause_builder() { kill -STOP -- -"$builder" 2>/dev/null || true; }
 resume_builder() { kill -CONT -- -"$builder" 2>/dev/null || true; }
@@ -173,7 +189,7 @@ wait_for_build() {
 # The default tree in two parts: first what the threaded test programs need, whose tests
 # then run while the rest of the tree (the interface and the program) is built beside them.
 echo "== default"
-step "default configure" cmake --preset default "${configure[@]}" >/dev/null
+step "default configure" quietly cmake --preset default "${configure[@]}"
 mkdir -p build/Testing && : >"$LINKORA_SECOND_TRIES"
 step "default build, threaded part" cmake --build --preset default-threaded -j "$jobs"
 start_builder
@@ -198,5 +214,3 @@ if [[ " ${later[*]} " == *" fuzz "* ]]; then
   wait_for_build fuzz
   step "fuzz" ./tools/fuzz.sh -j "$test_jobs" all "${LINKORA_FUZZ_SECONDS:-5}"
 fi
-echo "== times"
-printf '%s\n' "${timings[@]}"

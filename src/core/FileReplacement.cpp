@@ -4,9 +4,6 @@
 #include "platform/FileWrites.h"
 #include "platform/RegularFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 static constexpr const char* kLogSource = "FileReplacement";
 
 namespace Linkora
@@ -43,17 +40,6 @@ bool isEarlierTemporaryName (const juce::String& name, const juce::File& target)
         return false;
     return isHexRun (name.substring (prefix.length(), name.length() - suffix.length()), 1, 8);
 }
-
-/** Makes a finished rename durable: without it a crash soon after may bring back the
-    folder entry of the old file, or of neither. */
-void syncFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync (fd);
-    ::close (fd);
-}
 } // namespace
 
 juce::File makeTemporarySibling (const juce::File& target)
@@ -71,13 +57,15 @@ juce::File makeTemporarySibling (const juce::File& target)
 int removeStaleTemporaries (const juce::File& target)
 {
     int removed = 0;
-    const juce::File folder = target.getParentDirectory();
+    // A replacement through a link leaves its temporary beside the file the link leads to.
+    const juce::File written = Platform::followLinks (target);
+    const juce::File folder = written.getParentDirectory();
     // Hidden files are listed too: our own temporaries are hidden.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const juce::File file = entry.getFile();
         const juce::String name = file.getFileName();
-        if ((isOwnTemporaryName (name, target) || isEarlierTemporaryName (name, target)) && file.deleteFile())
+        if ((isOwnTemporaryName (name, written) || isEarlierTemporaryName (name, written)) && file.deleteFile())
             ++removed;
     }
     return removed;
@@ -93,22 +81,27 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t siz
         LK_LOG (LogError, "%s not written: it is %s\n", target.getFullPathName().toRawUTF8(), odd.toRawUTF8());
         return false;
     }
-    const juce::File temporary = makeTemporarySibling (target);
+    // A file kept elsewhere through a link is replaced where it lies; the link stays.
+    const juce::File written = Platform::followLinks (target);
+    const juce::File temporary = makeTemporarySibling (written);
     int error = Platform::takeInjectedWriteFailure (target);
     if (error == 0)
         error = Platform::writeNewFile (temporary, data, size);
     // Only a whole temporary takes the file's place: the earlier contents stay until then.
     if (error == 0)
-        error = Platform::moveOver (temporary, target);
+        error = Platform::moveOver (temporary, written);
     if (error != 0)
     {
         temporary.deleteFile();
         noteFailedWrite (target, error);
         return false;
     }
-    // The new contents are in place whether or not the folder reaches the disk now; a
-    // failed folder sync only widens the window a crash could undo, so it is not a failure.
-    syncFolder (target.getParentDirectory());
+    // Without this sync a crash soon after may bring back the folder entry of the old file,
+    // or of neither. The new contents are in place whether or not the folder reaches the disk
+    // now; a failed sync only widens the window a crash could undo, so it is not a failure.
+    if (const int syncError = Platform::syncFolder (written.getParentDirectory()); syncError != 0)
+        LK_LOG (LogWarning, "%s replaced, but its folder could not be synced (%s)\n", target.getFullPathName().toRawUTF8(),
+                describeWriteFailure (syncError).toRawUTF8());
     return true;
 }
 

@@ -73,6 +73,13 @@ StateStore::StateStore()
         LK_LOG (LogWarning, "%s not read: it is %s; started an empty document\n", m_file.getFullPathName().toRawUTF8(),
                 read.reason.toRawUTF8());
     }
+    else if (read.outcome == Platform::RegularFileRead::Outcome::unreadable)
+    {
+        // Nothing says it is broken: only this run may not read it. Left in place, never saved over.
+        m_unreadableInPlace = true;
+        LK_LOG (LogError, "%s not read: it is %s; started an empty document and will not save over the file\n",
+                m_file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
+    }
     else if (read.outcome != Platform::RegularFileRead::Outcome::missing)
     {
         if (read.wasRead())
@@ -113,6 +120,11 @@ bool StateStore::keepBrokenFileAside()
 bool StateStore::save()
 {
     const juce::ScopedLock lock (m_lock);
+    if (m_unreadableInPlace)
+    {
+        LK_LOG (LogError, "%s not saved: it could not be read at start-up and is left as it was\n", m_file.getFullPathName().toRawUTF8());
+        return false;
+    }
     // Moving aside may have failed at start-up for a passing reason (a full folder, say).
     if (m_brokenFileInPlace)
     {

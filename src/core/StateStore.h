@@ -13,7 +13,9 @@ namespace Linkora
 
     The file is never lost to a crash or to a bad file: saving replaces it atomically, and a
     file found unreadable at start-up is moved aside under a name of its own
-    ("linkora.dat.broken-<time>") and logged, so that the next save cannot overwrite it.
+    ("linkora.dat.broken-<time>") and logged, so that the next save cannot overwrite it. A
+    file the system will not let us read (no permission, an input/output error) is not
+    broken: it is left where it is and never saved over in this run, and the log says so.
     Anything but a regular file in its place (a FIFO, a folder, a link) is not read, not
     moved and never saved over: the run keeps an empty document in memory, and says so.
 */
@@ -51,6 +53,8 @@ private:
     juce::File m_keptAside;
     /** The unreadable file is still at m_file (moving it failed): saving must not replace it. */
     bool m_brokenFileInPlace = false;
+    /** The file at m_file could not be read (permissions, I/O): this run never saves over it. */
+    bool m_unreadableInPlace = false;
     std::unique_ptr<juce::XmlElement> m_root;
     juce::CriticalSection m_lock;
 

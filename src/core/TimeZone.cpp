@@ -65,7 +65,11 @@ juce::String makeGenericTimeZoneId (long secondsWestOfUtc)
 
 juce::String resolveTimeZoneId (const std::vector<TimeZoneMapping>* mapping)
 {
-    const juce::String hostId = Platform::findTimeZoneName();
+    // The C library takes a zone it cannot load for UTC: its name would not say the offsets used.
+    const juce::String missingFile = Platform::findMissingTimeZoneFile();
+    if (missingFile.isNotEmpty())
+        LK_LOG (LogWarning, "TZ names the zone file %s, which is missing: UTC is used\n", missingFile.toRawUTF8());
+    const juce::String hostId = missingFile.isEmpty() ? Platform::findTimeZoneName() : juce::String();
     if (hostId.isNotEmpty())
     {
         LK_LOG (LogInfo, "%s: found keyname '%s'\n", "findTZbyZoneInfo", hostId.toRawUTF8());

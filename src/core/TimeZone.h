@@ -35,7 +35,9 @@ juce::String makeGenericTimeZoneId (long secondsWestOfUtc);
 /** The time-zone id of this host for the web service and error reports. With the host's
     Olson id (TZ, /etc/localtime, /etc/timezone): its translation through the table when one
     is given, else the host's id itself; a host id the table does not hold, or no host id at
-    all, gives the generic "Etc/GMT" id of the standard-time offset. Logs its steps. */
+    all, gives the generic "Etc/GMT" id of the standard-time offset. A TZ that names a zone
+    file that is missing gives the generic id of UTC, which the C library then uses. Logs its
+    steps. */
 juce::String resolveTimeZoneId (const std::vector<TimeZoneMapping>* mapping);
 
 /** Where resolveTimeZoneId() takes the table from: answers the configuration document's

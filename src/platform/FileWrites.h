@@ -27,6 +27,15 @@ int moveOver (const juce::File& from, const juce::File& to);
     Any thread. */
 bool fileEndsWithinALine (int fd);
 
+/** Flushes `folder`'s entries to the disk, so that a rename in it survives a crash: 0, or the
+    system's error number. Any thread. */
+int syncFolder (const juce::File& folder);
+
+/** The file that a write of `file` changes: `file` itself, or, when it is a symbolic link,
+    the file its chain of links leads to (the link stays as it is). A link that leads nowhere
+    answers itself. Any thread. */
+juce::File followLinks (const juce::File& file);
+
 /** Tests: the next `count` writes of the file `target` (as the caller names it: the file a
     replacement is for, the log) fail with `errorNumber`, as if the system had refused them;
     0 makes them succeed again. Armed as an injected fault (InjectedFaults.h): it ends with
@@ -36,4 +45,18 @@ void failFileWrites (const juce::File& target, int errorNumber, int count);
 /** The error number a test made the next write of `target` fail with (one occurrence used
     up), 0 when none: asked by the callers of the writes above before they write. Any thread. */
 int takeInjectedWriteFailure (const juce::File& target);
+
+/** Which flushes to the disk a test makes fail: those of the files writeNewFile makes in a
+    folder (after all their bytes were written), or that of the folder's own entries
+    (syncFolder). */
+enum class SyncOf
+{
+    filesIn,
+    folderItself
+};
+
+/** Tests: the next `count` flushes of `which` kind in `folder` fail with `errorNumber`; 0
+    makes them succeed again. Armed as an injected fault: it ends with the test that armed
+    it. Any thread. */
+void failSyncs (const juce::File& folder, SyncOf which, int errorNumber, int count);
 } // namespace Linkora::Platform

@@ -62,6 +62,18 @@ juce::String findTimeZoneName (const juce::File& etcFolder)
     return first.contains ("..") || first.startsWithChar ('/') ? juce::String() : first;
 }
 
+juce::String findMissingTimeZoneFile()
+{
+    if (std::getenv ("TZ") == nullptr)
+        return {};
+    const juce::String tzValue = textFromEnvironment ("TZ");
+    if (timeZoneNameFromTzValue (tzValue).isEmpty())
+        return {};
+    const juce::String value = tzValue.startsWithChar (':') ? tzValue.substring (1) : tzValue;
+    const juce::File file = value.startsWithChar ('/') ? juce::File (value) : zoneInfoFolder.getChildFile (value);
+    return file.existsAsFile() ? juce::String() : file.getFullPathName();
+}
+
 long getStandardTimeSecondsWest()
 {
     ::tzset();

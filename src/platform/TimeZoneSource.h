@@ -12,6 +12,11 @@ namespace Linkora::Platform
     /etc/timezone. etcFolder replaces "/etc" (for tests). */
 juce::String findTimeZoneName (const juce::File& etcFolder = juce::File ("/etc"));
 
+/** The zone file that a set TZ names when there is no such file ("/nowhere/zoneinfo/Europe/Berlin",
+    or a zone name missing from the zoneinfo database): the C library then uses UTC. Empty
+    when TZ is unset, names an existing file, or is a rule. */
+juce::String findMissingTimeZoneFile();
+
 /** The id that a TZ value names, or empty: ":Europe/Berlin", "Europe/Berlin", a path into
     a zoneinfo folder, or a name that the zoneinfo database holds. */
 juce::String timeZoneNameFromTzValue (const juce::String& tzValue);

@@ -325,10 +325,21 @@ bool LinkoraApp::checkServerName()
     if (WebServices::hasCatalogue (server))
         return true;
     const juce::String file = WebServices::catalogueFile (server).getFullPathName();
-    LK_LOG (LogError, "Unknown server <%s>: no catalogue %s and none built in: not starting\n", server.toRawUTF8(),
-            file.toRawUTF8());
-    std::fprintf (stderr, "linkora: unknown server <%s>: no catalogue %s and none built in: not starting\n",
-                  server.toRawUTF8(), file.toRawUTF8());
+    // A file that is there but cannot serve is named with its fault, not called missing.
+    if (const juce::String fault = WebServices::catalogueFileFault (server); fault.isNotEmpty())
+    {
+        LK_LOG (LogError, "Unknown server <%s>: catalogue %s not read: it is %s; none built in: not starting\n",
+                server.toRawUTF8(), file.toRawUTF8(), fault.toRawUTF8());
+        std::fprintf (stderr, "linkora: unknown server <%s>: catalogue %s not read: it is %s; none built in: not starting\n",
+                      server.toRawUTF8(), file.toRawUTF8(), fault.toRawUTF8());
+    }
+    else
+    {
+        LK_LOG (LogError, "Unknown server <%s>: no catalogue %s and none built in: not starting\n", server.toRawUTF8(),
+                file.toRawUTF8());
+        std::fprintf (stderr, "linkora: unknown server <%s>: no catalogue %s and none built in: not starting\n",
+                      server.toRawUTF8(), file.toRawUTF8());
+    }
     setApplicationReturnValue (1);
     quit();
     return false;

@@ -177,13 +177,14 @@ std::vector<std::pair<juce::String, juce::File>> getReportFiles (const juce::Fil
     return files;
 }
 
-juce::File makeReportFolder (const juce::File& dataFolder, int tries, int retryMs)
+juce::File makeReportFolder (const juce::File& dataFolder, int names)
 {
-    for (int attempt = 0; attempt < tries; ++attempt)
+    // A taken name gets a number after it rather than a wait for the next second: the report
+    // may be made on the message thread.
+    const juce::String stem = "Report_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H%M.%S");
+    for (int number = 1; number <= names; ++number)
     {
-        if (attempt > 0)
-            juce::Thread::sleep (retryMs);
-        const auto folder = dataFolder.getChildFile ("Report_" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H%M.%S"));
+        const auto folder = dataFolder.getChildFile (number == 1 ? stem : stem + "-" + juce::String (number));
         // mkdir, not File::createDirectory: it fails for a folder that already exists, so two
         // reports made at once can never both take the same folder.
         if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0)

@@ -65,14 +65,12 @@ void removeSecrets (Json::Value& value);
     downloaded document, which must not pick a file of the user's to send away). */
 std::vector<std::pair<juce::String, juce::File>> getReportFiles (const juce::File& dataFolder);
 
-/** How often, and how far apart, a new report folder is tried when the name is taken. */
-inline constexpr int reportFolderTries = 20;
-inline constexpr int reportFolderRetryMs = 500;
+/** How many names a new report folder is tried under before none is made. */
+inline constexpr int reportFolderNames = 1000;
 
-/** A new, empty folder "Report_<local time %Y-%m-%d_%H%M.%S>" inside `dataFolder`. When that
-    name is taken, waits and tries a new time, up to `tries` times. Never answers a folder that
-    already existed, so a report never replaces an earlier one: none (a default File) when no
-    fresh folder could be made. */
-juce::File makeReportFolder (const juce::File& dataFolder, int tries = reportFolderTries,
-                             int retryMs = reportFolderRetryMs);
+/** A new, empty folder "Report_<local time %Y-%m-%d_%H%M.%S>" inside `dataFolder`; when that
+    name is taken, the same name with "-2", "-3", ... after it, up to `names` names, without
+    waiting. Never answers a folder that already existed, so a report never replaces an
+    earlier one: none (a default File) when no fresh folder could be made. */
+juce::File makeReportFolder (const juce::File& dataFolder, int names = reportFolderNames);
 } // namespace Linkora

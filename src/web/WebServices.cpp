@@ -89,9 +89,13 @@ bool WebServices::hasCatalogue (const juce::String& server)
 {
     if (server.isEmpty())
         return false;
-    const auto file = catalogueFile (server);
-    const bool fileServes = Platform::describeNonRegularFile (file).isEmpty() && file.existsAsFile() && file.hasReadAccess();
-    return fileServes || hasResource ((server + "_json_obtxt").toRawUTF8());
+    return Platform::readRegularFile (catalogueFile (server)).wasRead() || hasResource ((server + "_json_obtxt").toRawUTF8());
+}
+
+juce::String WebServices::catalogueFileFault (const juce::String& server)
+{
+    const auto read = Platform::readRegularFile (catalogueFile (server));
+    return read.isRefusal() ? read.reason : juce::String();
 }
 
 juce::File WebServices::catalogueFile (const juce::String& server)

@@ -46,6 +46,10 @@ public:
     /** Where the catalogue of that server name is looked for first: "<server>.json" in the
         data folder. */
     static juce::File catalogueFile (const juce::String& server);
+    /** Why the catalogue file of that server name, though something stands there, cannot
+        serve ("a folder", "unreadable: Permission denied", ...); empty when it can or when
+        there is none. */
+    static juce::String catalogueFileFault (const juce::String& server);
 
     const Json::Value& getRoot() const noexcept { return m_root; }
     /** True when the document was parsed successfully. */

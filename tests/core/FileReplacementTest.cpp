@@ -2,6 +2,9 @@
 #include "TestSupport.h"
 #include "core/FileReplacement.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Linkora::Test
 {
 class FileReplacementTest : public DataHomeTest
@@ -77,6 +80,49 @@ TEST_F (FileReplacementTest, AnythingButARegularFileAtTheTargetIsLeftInPlace)
         EXPECT_TRUE (oddFileIsInPlace (target(), odd));
         EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary stays behind";
         ASSERT_TRUE (target().deleteRecursively (false));
+    }
+}
+
+TEST_F (FileReplacementTest, AFileKeptElsewhereThroughALinkIsReplacedWhereItLiesAndTheLinkStays)
+{
+    const juce::File elsewhere = dataHome.getRoot().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const juce::File kept = elsewhere.getChildFile ("kept.dat");
+    const juce::File between = elsewhere.getChildFile ("between.dat");
+    struct Case
+    {
+        const char* name;
+        juce::String linkText;      // what target() is a link to
+        juce::String betweenText;   // what `between` is a link to, when it is one
+    };
+    const Case cases[] = {
+        { "absolute link", kept.getFullPathName(), {} },
+        { "relative link", "../elsewhere/kept.dat", {} },
+        { "link to a link", between.getFullPathName(), "kept.dat" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (kept.replaceWithText ("earlier"));
+        ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), target().getFullPathName().toRawUTF8()), 0);
+        if (c.betweenText.isNotEmpty())
+        {
+            ASSERT_EQ (::symlink (c.betweenText.toRawUTF8(), between.getFullPathName().toRawUTF8()), 0);
+        }
+
+        ASSERT_TRUE (replaceFileContents (target(), juce::String ("later")));
+        EXPECT_TRUE (target().isSymbolicLink()) << "the link was replaced by a file";
+        EXPECT_EQ (target().getNativeLinkedTarget(), c.linkText);
+        EXPECT_EQ (kept.loadFileAsString(), "later") << "the linked file was left stale";
+        EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary stayed beside the link";
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary stayed beside the file";
+
+        // A run killed part-way leaves its temporary beside the linked file: start-up finds it.
+        ASSERT_TRUE (makeTemporarySibling (kept).replaceWithText ("half"));
+        EXPECT_EQ (removeStaleTemporaries (target()), 1);
+
+        ASSERT_TRUE (target().deleteFile());
+        between.deleteFile();
     }
 }
 } // namespace Linkora::Test

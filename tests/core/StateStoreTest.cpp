@@ -1,11 +1,13 @@
 #include "LogTestSupport.h"
 #include "OddFiles.h"
+#include "WithoutPermissionOverride.h"
 #include "core/FileReplacement.h"
 #include "core/StateStore.h"
 
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +71,56 @@ TEST_F (StateStoreTest, AnythingButARegularFileInItsPlaceIsLeftThereAndNeverSave
 
         StateStore::deleteInstance();
         ASSERT_TRUE (storeFile().deleteRecursively (false));
+    }
+}
+
+TEST_F (StateStoreTest, AFileThatCannotBeReadIsSaidSoLeftInPlaceAndNeverSavedOver)
+{
+    const std::string valid = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<linkora><dalrit serial=\"DR-7\"/></linkora>\n";
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> place;   // puts the unreadable store in place
+        const char* logged;            // why it was not read
+    };
+    const Case cases[] = {
+        { "no read permission",
+          [&] { return writeExactly (storeFile(), valid) && ::chmod (storeFile().getFullPathName().toRawUTF8(), 0200) == 0; },
+          "unreadable: Permission denied" },
+        // The system's answer to a read of memory that is not there: an input/output error.
+        { "an input/output error", [&] { return ::symlink ("/proc/self/mem", storeFile().getFullPathName().toRawUTF8()) == 0; },
+          "unreadable: Input/output error" },
+    };
+    dataHome.getDataFolder().createDirectory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.place());
+        struct stat before {};
+        ASSERT_EQ (::lstat (storeFile().getFullPathName().toRawUTF8(), &before), 0);
+        StateStore* store = nullptr;
+        {
+            const WithoutPermissionOverride heldToPermissions;
+            store = StateStore::getInstance();
+        }
+        EXPECT_EQ (store->getRoot().getNumChildElements(), 0);
+        EXPECT_TRUE (isLogged (storeFile().getFullPathName() + " not read: it is " + c.logged
+                               + "; started an empty document and will not save over the file"));
+        EXPECT_FALSE (isLogged ("could not be read as an XML document")) << "a file that could not be read was called broken";
+        EXPECT_EQ (store->getKeptAsideFile(), juce::File()) << "it was moved aside";
+
+        store->getRoot().createNewChildElement ("record");
+        EXPECT_FALSE (store->save());
+        EXPECT_TRUE (isLogged (storeFile().getFullPathName() + " not saved: it could not be read at start-up and is left as it was"));
+        struct stat after {};
+        ASSERT_EQ (::lstat (storeFile().getFullPathName().toRawUTF8(), &after), 0) << "it is no longer in its place";
+        EXPECT_EQ (after.st_ino, before.st_ino) << "it was saved over";
+        EXPECT_EQ (after.st_size, before.st_size);
+        EXPECT_EQ (after.st_mtime, before.st_mtime);
+        EXPECT_EQ (dataHome.getDataFolder().getNumberOfChildFiles (juce::File::findFiles, "linkora.dat*"), 1) << "a copy or temporary was left";
+
+        StateStore::deleteInstance();
+        ASSERT_TRUE (storeFile().deleteFile());
     }
 }
 

@@ -180,6 +180,43 @@ TEST_F (WriteFailureReporterTest, AFailureBeforeTheReporterIsRegisteredIsToldWhe
     EXPECT_EQ (reporter.reports.size(), 1u) << "handed over once only";
 }
 
+TEST_F (WriteFailureReporterTest, ASaveWhoseFlushToTheDiskFailsKeepsTheEarlierFile)
+{
+    // The bytes are all written; only the flush of the new file fails.
+    for (const auto& refused : refusedWrites)
+    {
+        SCOPED_TRACE (refused.name);
+        startNewWriteFailureRun();
+        reporter.reports.clear();
+        ASSERT_TRUE (replaceFileContents (storeFile(), juce::String ("<linkora><earlier/></linkora>")));
+        const auto namesBefore = folderNames();
+
+        Platform::failSyncs (dataHome.getDataFolder(), Platform::SyncOf::filesIn, refused.errorNumber, 1);
+        EXPECT_FALSE (replaceFileContents (storeFile(), juce::String ("<linkora><later/></linkora>")));
+        EXPECT_EQ (storeFile().loadFileAsString(), "<linkora><earlier/></linkora>") << "a file not on the disk took the earlier one's place";
+        EXPECT_EQ (folderNames(), namesBefore) << "a failed save left its temporary";
+        EXPECT_EQ (countLines (messageLines(), (storeFile().getFullPathName() + " could not be written (" + refused.logged + ")").toStdString()), 1);
+        ASSERT_EQ (reporter.reports.size(), 1u);
+        EXPECT_EQ (reporter.reports[0].reason, refused.reason);
+        ASSERT_TRUE (storeFile().deleteFile());
+    }
+}
+
+TEST_F (WriteFailureReporterTest, TheFolderIsSyncedAfterTheRenameAndAFailedSyncIsLoggedWithoutFailingTheSave)
+{
+    const juce::String synced = storeFile().getFullPathName() + " replaced, but its folder could not be synced (no space left (ENOSPC))";
+    Platform::failSyncs (dataHome.getDataFolder(), Platform::SyncOf::folderItself, ENOSPC, 1);
+
+    // A write that fails renames nothing, so it has no folder to sync: the fault stays armed.
+    Platform::failFileWrites (storeFile(), EACCES, 1);
+    EXPECT_FALSE (replaceFileContents (storeFile(), juce::String ("<linkora><refused/></linkora>")));
+    EXPECT_EQ (countLines (messageLines(), synced.toStdString()), 0) << "the folder was synced without a rename";
+
+    EXPECT_TRUE (replaceFileContents (storeFile(), juce::String ("<linkora><later/></linkora>")));
+    EXPECT_EQ (storeFile().loadFileAsString(), "<linkora><later/></linkora>");
+    EXPECT_EQ (countLines (messageLines(), synced.toStdString()), 1) << "the folder was not synced after the rename";
+}
+
 // The injected faults above stand in for the system's answers; these are the system's own: a
 // real file system with no room left. Mounting needs root (or the capability); elsewhere the
 // cases are skipped and the injected ones still cover the program's side.

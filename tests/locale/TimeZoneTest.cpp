@@ -41,6 +41,25 @@ protected:
     void TearDown() override { ::tzset(); }
     ScopedEnvironment environment { { "TZ", nullptr } };
 };
+
+/** With the log open, for what the resolution says. */
+class TimeZoneLogTest : public LogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        open();
+    }
+
+    void TearDown() override
+    {
+        LogTest::TearDown();
+        ::tzset();
+    }
+
+    ScopedEnvironment environment { { "TZ", nullptr } };
+};
 } // namespace
 
 TEST_F (TimeZoneTest, HostZoneIsMappedToItsWindowsZonesMainId)
@@ -119,6 +138,32 @@ TEST_F (TimeZoneTest, ShippedDocumentMapsRealZonesToTheirWindowsZonesId)
         EXPECT_EQ (juce::String (c.id), resolveTimeZoneId (&*table)) << c.tz;
     }
     folder.deleteRecursively();
+}
+
+TEST_F (TimeZoneLogTest, AZoneFileThatIsMissingIsSaidAndUtcIsAnswered)
+{
+    const auto table = loadTable();
+    struct Case
+    {
+        const char* tz;
+        const char* missing;   // the file the log names; none when the zone is there
+        const char* id;        // with the table and without
+    } cases[] = {
+        { ":/nonexistent/zoneinfo/Europe/Berlin", "/nonexistent/zoneinfo/Europe/Berlin", "Etc/GMT+0" },
+        { "/nonexistent/zoneinfo/Asia/Tokyo", "/nonexistent/zoneinfo/Asia/Tokyo", "Etc/GMT+0" },
+        { "Europe/Nowhere", "/usr/share/zoneinfo/Europe/Nowhere", "Etc/GMT+0" },
+        { ":/usr/share/zoneinfo/Asia/Tokyo", nullptr, "Asia/Tokyo" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tz);
+        environment.set ("TZ", c.tz);
+        EXPECT_EQ (juce::String (c.id), resolveTimeZoneId (&table));
+        EXPECT_EQ (juce::String (c.id), resolveTimeZoneId (nullptr));
+        const std::string said = std::string ("TZ names the zone file ") + (c.missing != nullptr ? c.missing : c.tz + 1)
+                                 + ", which is missing: UTC is used";
+        EXPECT_EQ (countLines (messageLines(), said), c.missing != nullptr ? 2 : 0);
+    }
 }
 
 TEST (GenericTimeZoneIdTest, WholeHoursWithTheSignAlwaysWritten)

@@ -386,7 +386,7 @@ TEST_F (ErrorReportTest, ReportFolderIsNeverOneThatExists)
         ASSERT_TRUE (folder.getChildFile ("error-report.zip").replaceWithText ("earlier"));
         taken.add (folder);
     }
-    const auto made = makeReportFolder (dataFolder(), 2, 500);
+    const auto made = makeReportFolder (dataFolder(), 2);
     EXPECT_FALSE (taken.contains (made));
     for (const auto& folder : taken)
         EXPECT_EQ (folder.getChildFile ("error-report.zip").loadFileAsString(), "earlier");
@@ -394,6 +394,33 @@ TEST_F (ErrorReportTest, ReportFolderIsNeverOneThatExists)
     // A folder that cannot be made at all is answered as none at once.
     const auto notAFolder = writeDataFile ("plain-file", "x");
     EXPECT_EQ (makeReportFolder (notAFolder), juce::File());
+}
+
+TEST_F (ErrorReportTest, ATakenReportFolderNameGetsANumberInsteadOfAWaitForTheNextSecond)
+{
+    // Every plain name of the next 15 seconds is taken, and with it the first numbered ones:
+    // only a folder numbered past them can be answered, and a wait for a free second would
+    // find none.
+    juce::StringArray taken;
+    const auto now = juce::Time::getCurrentTime();
+    for (int second = 0; second < 15; ++second)
+    {
+        const auto stem = (now + juce::RelativeTime::seconds (second)).formatted ("Report_%Y-%m-%d_%H%M.%S");
+        for (int number = 1; number <= 20; ++number)
+        {
+            const auto name = number == 1 ? stem : stem + "-" + juce::String (number);
+            ASSERT_TRUE (dataFolder().getChildFile (name).createDirectory());
+            taken.add (name);
+        }
+    }
+    const auto made = makeReportFolder (dataFolder());
+    ASSERT_NE (made, juce::File()) << "no folder, though numbered names were free";
+    EXPECT_FALSE (taken.contains (made.getFileName()));
+    EXPECT_TRUE (made.isDirectory());
+    EXPECT_EQ (made.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    const auto dash = made.getFileName().lastIndexOfChar ('-');
+    EXPECT_TRUE (taken.contains (made.getFileName().substring (0, dash))) << made.getFileName() << " is not a taken name with a number";
+    EXPECT_EQ (made.getFileName().substring (dash + 1), "21");
 }
 
 TEST_F (ErrorReportTest, ConfigurationFileOutsideTheDataFolderIsNotPackaged)

@@ -25,12 +25,9 @@ class ProgramRun(SharedProgramRun):
         # The member's own page opens after an upload, as it does for a user.
         cls.walk = Walk(with_tray=False, environment=cls.environment, login_after_upload=True, start_now=False)
         cls.home, cls.service = cls.walk.home, cls.walk.service
-        try:
+        with cls.setting_up():
             cls.before_start()
             cls.process = cls.walk.start_program(timeout=60)
-        except BaseException:
-            cls.walk.close()
-            raise
 
     def setUp(self):
         super().setUp()

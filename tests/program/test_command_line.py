@@ -80,6 +80,20 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertNotIn("unknown server", run.stderr)
 
+    def test_a_catalogue_there_that_cannot_serve_is_named_with_its_fault_not_called_missing(self):
+        self.home.data_folder.mkdir(parents=True, mode=0o700)
+        catalogue = self.home.data_folder / "nosuch.json"
+        catalogue.mkdir()
+        run = self.run_program(*ENDS_BY_ITSELF, "--server=nosuch")
+        self.assertEqual(run.returncode, 1, run.stderr)
+        message = "unknown server <nosuch>: catalogue %s not read: it is a folder; none built in: not starting" % catalogue
+        self.assertIn("linkora: " + message + "\n", run.stderr)
+        log = self.home.log_text()
+        self.assertIn("U" + message[1:], log)
+        self.assertNotIn("no catalogue", log)
+        self.assertTrue(catalogue.is_dir(), "what stood there was moved")
+        assert_orderly_end(self, log)
+
     def test_a_second_start_says_the_running_instance_was_asked_to_come_forward(self):
         first = self.home.start("--disable-log-file-encryption=1")
         self.addCleanup(stop, first)

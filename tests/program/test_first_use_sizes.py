@@ -25,7 +25,8 @@ class LargeFirstUsePictureWalk(imprinting.ImprintingWalk):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.service.control.settings(firstUsePictureSize=LARGE)
+        with cls.setting_up():
+            cls.service.control.settings(firstUsePictureSize=LARGE)
 
 
 class ManyLargeFirstUsePictures(imprinting.ImprintingRun):
@@ -35,12 +36,9 @@ class ManyLargeFirstUsePictures(imprinting.ImprintingRun):
     def setUpClass(cls):
         cls.walk = imprinting.Walk(with_tray=False, start_now=False)
         cls.home, cls.service = cls.walk.home, cls.walk.service
-        try:
+        with cls.setting_up():
             cls.serve_many_pictures(cls.service)
             cls.process = cls.walk.start_program()
-        except BaseException:
-            cls.walk.close()
-            raise
 
     @staticmethod
     def serve_many_pictures(service):

@@ -25,7 +25,8 @@ WATCH = "kestrow-runs"
 BOX_SHOWN = "alert shown: AlertBox::records-not-saved,disk-full %s"
 STORE_REFUSED = "linkora.dat could not be written (no space left (ENOSPC)); it keeps its earlier contents"
 RECORD_KEPT_IN_MEMORY = "sent is kept only until the program ends"
-ANY_REFUSED = "could not be written (no space left (ENOSPC))"
+REFUSED = " could not be written ("
+FULL_DISK_REASON = REFUSED + "no space left (ENOSPC))"
 
 
 def mount(*args):
@@ -108,7 +109,9 @@ class FullDiskTest(unittest.TestCase):
         refused = log.count(STORE_REFUSED)
         self.assertGreater(kept, 0, log[-4000:])
         self.assertGreaterEqual(refused, kept, "a failed save of the store without its log line")
-        self.assertGreaterEqual(log.count(ANY_REFUSED), refused)
+        # Every refused write, of the store or of another file, says the full disk as its reason.
+        refusals = [line for line in log.splitlines() if REFUSED in line]
+        self.assertEqual([line for line in refusals if FULL_DISK_REASON not in line], [], "a refusal with another reason")
         # Told once, however many writes failed.
         self.assertEqual(self.home.log_text().count(BOX_SHOWN), 1)
         self.walk.wait_until(lambda: not self.walk.boxes(), "a box stayed after OK", timeout=10)

@@ -515,6 +515,32 @@ class TinyWalk(unittest.TestCase):
 """
 
 
+# A walk shared by the tests of a class, set up in its setUpClass: its set-up fails after the
+# program waits for a device, or its one test fails or passes.
+TINY_SHARED_WALK = """
+import os, sys, unittest
+from pathlib import Path
+sys.path.insert(0, os.environ["TINY_WALK_HARNESS"])
+from windowwalk import SharedProgramRun, Walk
+
+ENDING = os.environ["TINY_WALK_ENDING"]
+
+class TinySharedWalk(SharedProgramRun):
+    @classmethod
+    def setUpClass(cls):
+        cls.walk = Walk(with_tray=False, with_service=False, start_now=False)
+        with cls.setting_up():
+            cls.walk.start_program()
+            Path(os.environ["TINY_WALK_NOTE"]).write_text("%d %s" % (os.getpid(), cls.walk.home.root))
+            if ENDING == "set-up fails":
+                raise AssertionError("the tiny walk's set-up fails as asked")
+
+    def test_walk(self):
+        if ENDING == "a test fails":
+            self.fail("the tiny walk fails as asked")
+"""
+
+
 def keeper_running(destination):
     """Whether a home keeper for that folder still runs (its command line names the folder)."""
     for pid in filter(str.isdigit, os.listdir("/proc")):
@@ -531,15 +557,15 @@ class KeptHomes(unittest.TestCase):
     logs (<build>/Testing/logs/<test>-<pid>/) when the walk failed or was stopped at its time limit
     by ctest, which kills the walk's whole process tree at once; a walk that passed leaves none."""
 
-    def run_tiny_walk(self, ending, limit=None):
-        """Runs the tiny walk to its `ending`, by itself or (with `limit`, in seconds) under ctest
+    def run_tiny_walk(self, ending, limit=None, walk=TINY_WALK):
+        """Runs the tiny `walk` to its `ending`, by itself or (with `limit`, in seconds) under ctest
         with that time limit; returns its home, where its home is kept if it is, and what it (or
         ctest) printed."""
         folder = Path(tempfile.mkdtemp(prefix="tiny-walk-"))
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        (folder / "tiny_walk.py").write_text(TINY_WALK)
+        (folder / "tiny_walk.py").write_text(walk)
         note = folder / "note"
-        name = "tiny_walk_%s" % ending
+        name = "tiny_walk_%s" % ending.replace(" ", "_").replace("-", "_")
         environment = dict(os.environ, TINY_WALK_HARNESS=str(Path(__file__).resolve().parent), TINY_WALK_ENDING=ending,
                            TINY_WALK_NOTE=str(note), LINKORA_TEST_NAME=name)
         command = [sys.executable, "-m", "unittest", "tiny_walk"]
@@ -572,9 +598,21 @@ class KeptHomes(unittest.TestCase):
                     self.assertIn("The home of the failed test is kept: %s" % kept, said)
 
     def test_a_walk_that_passed_keeps_nothing(self):
-        home, kept, said = self.run_tiny_walk("passes")
-        self.assertFalse(home.exists(), "the home stayed where the walk made it")
-        self.assertFalse(kept.parent.exists(), "a home of a walk that passed was kept:\n" + said)
+        for walk in (TINY_WALK, TINY_SHARED_WALK):
+            with self.subTest(shared=walk is TINY_SHARED_WALK):
+                home, kept, said = self.run_tiny_walk("passes", walk=walk)
+                self.assertFalse(home.exists(), "the home stayed where the walk made it")
+                self.assertFalse(kept.parent.exists(), "a home of a walk that passed was kept:\n" + said)
+
+    def test_a_walk_shared_by_a_class_keeps_its_home_when_its_set_up_or_a_test_failed(self):
+        for ending in ("set-up fails", "a test fails"):
+            with self.subTest(ending=ending):
+                home, kept, said = self.run_tiny_walk(ending, walk=TINY_SHARED_WALK)
+                self.assertFalse(home.exists(), "the home stayed where the walk made it")
+                log = kept / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
+                self.assertIn("waiting for device", log.read_text() if log.exists() else "",
+                              "no program log in the kept home %s:\n%s" % (kept, said))
+                self.assertIn("The home of the failed test is kept: %s" % kept, said)
 
 
 if __name__ == "__main__":

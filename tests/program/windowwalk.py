@@ -2,6 +2,7 @@
 (Debian's `trayer`) docked at the top of the screen: keys and clicks through xdotool, pictures
 of windows or of the whole screen through xwd."""
 
+import contextlib
 import gettext
 import json
 import os
@@ -116,8 +117,9 @@ class Walk:
             self.start(with_tray, program_args, language, start_now)
         except BaseException:
             # Nothing of a run that failed to start may outlive it: a server left running
-            # holds the test runner's output open until its time is up.
-            self.close()
+            # holds the test runner's output open until its time is up. Its home, with the
+            # program's log, is kept for a look, as a failed test's is.
+            self.close(keep_home=True)
             raise
 
     def start(self, with_tray, program_args, language, start_now=True):
@@ -1351,17 +1353,40 @@ def run_steps(test, steps):
 
 class SharedProgramRun(unittest.TestCase):
     """A test class whose tests share one program run: the class sets `walk` up in its
-    setUpClass, and each test reads the log and the service's requests from its own start."""
+    setUpClass (what it does after the walk stands, inside setting_up()), and each test reads
+    the log and the service's requests from its own start. The run's home is kept, as a failed
+    test's is, when one of its tests failed or its set-up did."""
 
     walk = None
+    # Set once a test of the class failed.
+    failed = False
+
+    @classmethod
+    @contextlib.contextmanager
+    def setting_up(cls):
+        """Around the rest of a setUpClass once `walk` stands: a set-up that fails closes the
+        walk (unittest then runs no tearDownClass) and keeps its home; a skip keeps nothing."""
+        try:
+            yield
+        except unittest.SkipTest:
+            cls.walk.close()
+            raise
+        except BaseException:
+            cls.walk.close(keep_home=True)
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.walk.close()
+        cls.walk.close(keep_home=cls.failed)
 
     def setUp(self):
+        self.addCleanup(self.note_failure)
         self.log_start = self.walk.log_mark()
-        self.requests_before = len(self.walk.service.control.requests())
+        self.requests_before = len(self.walk.service.control.requests()) if self.walk.service is not None else 0
+
+    def note_failure(self):
+        if failed_so_far(self):
+            type(self).failed = True
 
     def tearDown(self):
         # A test that failed with a menu or a list open would leave the program blocked by it

@@ -2,12 +2,14 @@
 
 #include "OddFiles.h"
 #include "WebFixtures.h"
+#include "WithoutPermissionOverride.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ResourceRegistry.h"
 #include "web/WebServices.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 using namespace Linkora;
 using namespace Linkora::Test;
@@ -371,6 +373,33 @@ TEST_F (CatalogueTest, AnythingButARegularFileInTheCataloguesPlaceIsRefusedAndTh
         EXPECT_TRUE (oddFileIsInPlace (place, odd));
         ASSERT_TRUE (place.deleteRecursively (false));
     }
+}
+
+TEST_F (CatalogueTest, ACatalogueFileThatCannotServeIsNamedWithItsFaultNotCalledMissing)
+{
+    const juce::File place = WebServices::catalogueFile ("nosuch");
+    EXPECT_FALSE (WebServices::hasCatalogue ("nosuch"));
+    EXPECT_EQ (WebServices::catalogueFileFault ("nosuch"), "") << "nothing there has no fault";
+
+    for (const auto& odd : oddFiles())
+    {
+        SCOPED_TRACE (odd.name);
+        placeOddFile (place, odd);
+        EXPECT_FALSE (WebServices::hasCatalogue ("nosuch"));
+        EXPECT_EQ (WebServices::catalogueFileFault ("nosuch"), odd.logged);
+        ASSERT_TRUE (place.deleteRecursively (false));
+    }
+
+    ASSERT_TRUE (place.replaceWithText (R"({ "base-url": "http://127.0.0.1:9/" })"));
+    ASSERT_EQ (::chmod (place.getFullPathName().toRawUTF8(), 0200), 0);
+    {
+        const WithoutPermissionOverride heldToPermissions;
+        EXPECT_FALSE (WebServices::hasCatalogue ("nosuch"));
+        EXPECT_EQ (WebServices::catalogueFileFault ("nosuch"), "unreadable: Permission denied");
+    }
+    ASSERT_EQ (::chmod (place.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (WebServices::hasCatalogue ("nosuch"));
+    EXPECT_EQ (WebServices::catalogueFileFault ("nosuch"), "");
 }
 
 TEST_F (CatalogueTest, UnparsableFileIsNotReplacedByTheBuiltInCopy)

@@ -87,6 +87,26 @@ def paint_desktop(display, colour):
         _xlib.XCloseDisplay(connection)
 
 
+def _send_configure_notice(connection, window, x, y, width, height):
+    """A configure notice of that geometry, sent to `window` as any client can send one."""
+    notice = _ConfigureEvent(type=_CONFIGURE_NOTIFY, send_event=1, display=connection, event=window, window=window,
+                             x=x, y=y, width=width, height=height)
+    _xlib.XSendEvent(connection, window, 0, _STRUCTURE_NOTIFY_MASK, ctypes.byref(notice))
+    _xlib.XSync(connection, 0)
+
+
+def send_configure_notice(display, window, width, height):
+    """Tells `window` on `display`, through a configure notice of another client's, that it is
+    `width` x `height`: what it is really given is up to the server."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        _send_configure_notice(connection, window, 0, 0, width, height)
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
 def selection_owner(display, selection):
     """The window that owns the selection named `selection` on `display`, or None."""
     connection = _xlib.XOpenDisplay(display.encode())
@@ -186,11 +206,7 @@ class FakeDesktop:
         data = (ctypes.c_long * 2)(_ICONIC_STATE, 0)
         _xlib.XChangeProperty(self.display, window, state, state, 32, _PROP_MODE_REPLACE, data, 2)
         _xlib.XUnmapWindow(self.display, window)
-        x, y, width, height = self.geometry(window)
-        notice = _ConfigureEvent(type=_CONFIGURE_NOTIFY, send_event=1, display=self.display, event=window, window=window,
-                                 x=x, y=y, width=width, height=height)
-        _xlib.XSendEvent(self.display, window, 0, _STRUCTURE_NOTIFY_MASK, ctypes.byref(notice))
-        _xlib.XSync(self.display, 0)
+        _send_configure_notice(self.display, window, *self.geometry(window))
 
     def geometry(self, window):
         """(x, y, width, height) of a top-level window (no window manager: relative to the root)."""

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "platform/OutsideText.h"
 #include "platform/RegularFiles.h"
+#include "FileBounds.h"
 #include "OutsideXml.h"
 #include "ProcessConstants.h"
 #include "ResourceRegistry.h"
@@ -151,7 +152,7 @@ ConfigFile::ConfigFile() : juce::Thread ("Config file Download Thread")
     else
     {
         LK_LOG (LogDebug, "Loading config file '%s'\n", candidatePath.toRawUTF8());
-        fileRoot = parseOutsideXmlFile (candidate);
+        fileRoot = parseOutsideXmlFile (candidate, FileBounds::configurationDocument);
         if (optionNamesFile)
         {
             LK_LOG (LogDebug, "Using config file specified in linnnkora.ini '%s'\n", candidatePath.toRawUTF8());

@@ -1,6 +1,5 @@
 #include "DiagnosticsArchive.h"
 #include "Log.h"
-#include "VornFileItem.h"
 #include "platform/RegularFiles.h"
 
 static constexpr const char* kLogSource = "DiagnosticsArchive";
@@ -12,7 +11,8 @@ void DiagnosticsArchive::addMemoryItem (const void* data, size_t size, const juc
     Linkora::addMemoryItem (m_items, data, size, name);
 }
 
-bool DiagnosticsArchive::addFileItem (const juce::File& file, const juce::String& name)
+bool DiagnosticsArchive::addFileItem (const juce::File& file, const juce::String& name, size_t maxBytes,
+                                      VornFileItem::PastBound pastBound)
 {
     if (! file.existsAsFile())
         return false;
@@ -23,7 +23,18 @@ bool DiagnosticsArchive::addFileItem (const juce::File& file, const juce::String
         LK_LOG (LogWarning, "%s left out of the report: it is %s\n", file.getFullPathName().toRawUTF8(), odd.toRawUTF8());
         return false;
     }
-    m_items.push_back (std::make_unique<VornFileItem> (file, name));
+    if ((juce::uint64) file.getSize() > (juce::uint64) maxBytes)
+    {
+        if (pastBound == VornFileItem::PastBound::refused)
+        {
+            LK_LOG (LogWarning, "%s left out of the report: it is longer than %llu bytes\n", file.getFullPathName().toRawUTF8(),
+                    (unsigned long long) maxBytes);
+            return false;
+        }
+        LK_LOG (LogWarning, "%s goes into the report cut to its last %llu bytes\n", file.getFullPathName().toRawUTF8(),
+                (unsigned long long) maxBytes);
+    }
+    m_items.push_back (std::make_unique<VornFileItem> (file, name, maxBytes, pastBound));
     return true;
 }
 

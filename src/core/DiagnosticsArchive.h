@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VornFileItem.h"
 #include "VornZip.h"
 
 namespace Linkora
@@ -17,8 +18,11 @@ public:
     /** Copies `size` bytes into a new entry named `name`. */
     void addMemoryItem (const void* data, size_t size, const juce::String& name);
     /** Adds `file` under `name` when it is a regular file (anything else is logged and left
-        out); answers whether it was added. Its bytes are read when the archive is written. */
-    bool addFileItem (const juce::File& file, const juce::String& name);
+        out); answers whether it was added. Its bytes are read when the archive is written, at
+        most `maxBytes` of them: a longer file is logged and left out, or with
+        PastBound::endKept logged and cut to its end (VornFileItem). */
+    bool addFileItem (const juce::File& file, const juce::String& name, size_t maxBytes,
+                      VornFileItem::PastBound pastBound = VornFileItem::PastBound::refused);
 
     bool isEmpty() const noexcept { return m_items.empty(); }
     size_t size() const noexcept { return m_items.size(); }

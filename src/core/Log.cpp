@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "FileBounds.h"
 #include "LogCipher.h"
 #include "LogSecrets.h"
 #include "Pbe.h"
@@ -217,11 +218,16 @@ bool isOldVersionWord (const std::string& word)
 // Deletes the file when its banner names an old program version.
 void removeIfOldVersion (const std::string& path)
 {
-    // Only a regular file: a FIFO in the log's place would hold the start up for ever.
-    const auto read = Platform::readRegularFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    // Only a regular file: a FIFO in the log's place would hold the start up for ever. Only
+    // its first lines are looked at, so only they are read.
+    const auto read = Platform::readRegularFileStart (juce::File::getCurrentWorkingDirectory().getChildFile (path),
+                                                      FileBounds::logStart);
     if (! read.wasRead())
         return;
-    std::istringstream in (read.bytes.toString().toStdString());
+    std::string head = read.bytes.toString().toStdString();
+    if (read.cut)
+        head.erase (head.find_last_of ('\n') + 1);   // a line cut short could show a version it does not hold
+    std::istringstream in (head);
     static const std::string prefix = "Linkora version ";
     std::string text;
     for (int i = 0; i < 10 && std::getline (in, text); ++i)

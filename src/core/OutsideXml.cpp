@@ -32,9 +32,9 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
     return juce::parseXML (text);
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file, size_t maxBytes)
 {
-    const auto read = Platform::readRegularFile (file);
+    const auto read = Platform::readRegularFile (file, maxBytes);
     if (read.isRefusal())
         LK_LOG (LogWarning, "%s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
     if (! read.wasRead())

@@ -36,8 +36,8 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
     the text is refused. */
 std::unique_ptr<juce::XmlElement> parseOutsideXmlBytes (const juce::MemoryBlock& bytes);
 
-/** A file's bytes, read only when it is a regular file (platform/RegularFiles.h; anything
-    else is refused with a log line and left as it is), parsed as above; none when the file
-    is missing, refused or its text is. */
-std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
+/** A file's bytes, read only when it is a regular file no longer than `maxBytes`
+    (platform/RegularFiles.h; anything else is refused with a log line and left as it is),
+    parsed as above; none when the file is missing, refused or its text is. */
+std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file, size_t maxBytes);
 } // namespace Linkora

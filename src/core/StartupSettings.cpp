@@ -1,5 +1,6 @@
 #include "StartupSettings.h"
 #include "DataFolder.h"
+#include "FileBounds.h"
 #include "Log.h"
 #include "Options.h"
 #include "platform/OutsideText.h"
@@ -96,7 +97,7 @@ juce::String formatOptionHelp()
 
 void readIniFile (const juce::File& file)
 {
-    const auto read = Platform::readRegularFile (file);
+    const auto read = Platform::readRegularFile (file, FileBounds::settings);
     if (read.isRefusal())
         LK_LOG (LogWarning, "Settings file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
     if (! read.wasRead())

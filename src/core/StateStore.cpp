@@ -1,5 +1,6 @@
 #include "StateStore.h"
 #include "DataFolder.h"
+#include "FileBounds.h"
 #include "FileReplacement.h"
 #include "Log.h"
 #include "OutsideXml.h"
@@ -66,7 +67,7 @@ StateStore::StateStore()
 {
     // A run killed while saving leaves its temporary beside the file; nothing else would remove it.
     removeStaleTemporaries (m_file);
-    const auto read = Platform::readRegularFile (m_file);
+    const auto read = Platform::readRegularFile (m_file, FileBounds::stateStore);
     if (read.outcome == Platform::RegularFileRead::Outcome::notRegular)
     {
         // Not ours to move or replace: saving refuses to put a file in its place.
@@ -82,6 +83,8 @@ StateStore::StateStore()
     }
     else if (read.outcome != Platform::RegularFileRead::Outcome::missing)
     {
+        if (read.isRefusal())
+            LK_LOG (LogWarning, "%s not read: it is %s\n", m_file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
         if (read.wasRead())
             m_root = parseOutsideXmlBytes (read.bytes);
         // The records in a file we cannot read may still be rescued by hand; saving over it

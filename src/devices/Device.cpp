@@ -2,6 +2,7 @@
 #include "AttributeKeys.h"
 #include "Emped.h"
 #include "EmpedWorkout.h"
+#include "core/FileBounds.h"
 #include "core/StateStore.h"
 #include "core/Language.h"
 #include "core/Log.h"
@@ -602,7 +603,7 @@ bool getBinaryAttribute (const Device& device, const char* key, std::vector<juce
 
 bool Device::setWorkoutRawFromFile (const juce::File& file, juce::int64* size)
 {
-    const auto read = Platform::readRegularFile (file);
+    const auto read = Platform::readRegularFile (file, FileBounds::workoutRaw);
     if (read.isRefusal())
         LK_LOG (LogWarning, "Workouts file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
     if (! read.wasRead())

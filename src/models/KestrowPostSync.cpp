@@ -214,7 +214,7 @@ int KestrowPostSync::updateAttaboyProtoThread()
         if (fileName.isNotEmpty())
         {
             const juce::File file (getAppDataDirectory() + fileName);
-            const auto read = Platform::readRegularFile (file);
+            const auto read = Platform::readRegularFile (file, (size_t) BodyLimits::watchMessages.bytes);
             if (read.isRefusal())
                 LK_LOG (LogWarning, "Messages file %s not read: it is %s\n", file.getFullPathName().toRawUTF8(), read.reason.toRawUTF8());
             if (! read.wasRead())

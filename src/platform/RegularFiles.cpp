@@ -1,5 +1,6 @@
 #include "RegularFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,9 +68,21 @@ RegularFileRead openFailure (const juce::File& file, int error)
         return refusal (RegularFileRead::Outcome::notRegular, "a FIFO");
     return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (error));
 }
-} // namespace
 
-RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes)
+/** Which bytes of a file longer than the reader's bound are read. */
+enum class Part
+{
+    whole,   ///< none: the file is refused
+    start,   ///< its first bytes
+    end      ///< its last bytes
+};
+
+RegularFileRead tooLargeFor (size_t maxBytes)
+{
+    return refusal (RegularFileRead::Outcome::tooLarge, "longer than " + juce::String ((juce::uint64) maxBytes) + " bytes");
+}
+
+RegularFileRead readBounded (const juce::File& file, size_t maxBytes, Part part)
 {
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and a device is not
     // woken. O_NOCTTY: a terminal never becomes ours. A link is followed (a user may keep a
@@ -83,35 +96,58 @@ RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes)
         return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
     if (! S_ISREG (info.st_mode))
         return refusal (RegularFileRead::Outcome::notRegular, describeKind (info.st_mode));
-    if (info.st_size < 0 || (unsigned long long) info.st_size > (unsigned long long) maxBytes)
-        return refusal (RegularFileRead::Outcome::tooLarge, "longer than " + juce::String ((juce::uint64) maxBytes) + " bytes");
+    const auto size = (unsigned long long) std::max<off_t> (info.st_size, 0);
+    if (size > (unsigned long long) maxBytes)
+    {
+        if (part == Part::whole)
+            return tooLargeFor (maxBytes);
+        if (part == Part::end && ::lseek (fd.value, (off_t) (size - maxBytes), SEEK_SET) < 0)
+            return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
+    }
 
-    // The size is a first guess: the file may grow while it is read, so the bound is kept as
-    // the bytes arrive.
+    // The size is a first guess: the file may grow while it is read, or say it is empty when
+    // it is not, so the bound is kept as the bytes arrive.
     RegularFileRead result;
     result.outcome = RegularFileRead::Outcome::read;
-    juce::MemoryOutputStream out (result.bytes, false);
-    char buffer[65536];
-    size_t total = 0;
-    for (;;)
+    result.bytes.ensureSize ((size_t) std::min (size, (unsigned long long) maxBytes));
     {
-        const ssize_t got = ::read (fd.value, buffer, sizeof (buffer));
-        if (got < 0)
+        juce::MemoryOutputStream out (result.bytes, false);   // sizes the block as it goes
+        char buffer[65536];
+        size_t total = 0;
+        for (;;)
         {
-            if (errno == EINTR)
-                continue;
-            return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
+            const ssize_t got = ::read (fd.value, buffer, sizeof (buffer));
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return refusal (RegularFileRead::Outcome::unreadable, unreadableBecause (errno));
+            }
+            if (got == 0)
+                break;
+            const size_t room = maxBytes - total;
+            if ((size_t) got > room)
+            {
+                if (part == Part::whole)
+                    return tooLargeFor (maxBytes);
+                out.write (buffer, room);
+                result.cut = true;
+                break;
+            }
+            total += (size_t) got;
+            out.write (buffer, (size_t) got);
         }
-        if (got == 0)
-            break;
-        total += (size_t) got;
-        if (total > maxBytes)
-            return refusal (RegularFileRead::Outcome::tooLarge, "longer than " + juce::String ((juce::uint64) maxBytes) + " bytes");
-        out.write (buffer, (size_t) got);
     }
-    out.flush();
+    result.cut = result.cut || size > (unsigned long long) maxBytes;
     return result;
 }
+} // namespace
+
+RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes) { return readBounded (file, maxBytes, Part::whole); }
+
+RegularFileRead readRegularFileStart (const juce::File& file, size_t maxBytes) { return readBounded (file, maxBytes, Part::start); }
+
+RegularFileRead readRegularFileEnd (const juce::File& file, size_t maxBytes) { return readBounded (file, maxBytes, Part::end); }
 
 int openRegularFileToAppend (const juce::File& file, juce::String* whyNot)
 {

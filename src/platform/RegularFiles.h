@@ -10,7 +10,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
-#include <limits>
 
 namespace Linkora::Platform
 {
@@ -28,6 +27,8 @@ struct RegularFileRead
 
     Outcome outcome = Outcome::missing;
     juce::MemoryBlock bytes;
+    /** The file went on past the bytes read (readRegularFileStart, readRegularFileEnd). */
+    bool cut = false;
     /** Why it was not read, for the caller's log line ("a FIFO", "a folder", ...); empty
         when it was. */
     juce::String reason;
@@ -38,8 +39,19 @@ struct RegularFileRead
 };
 
 /** Reads the whole of `file` when it is a regular file no longer than `maxBytes`, never
-    blocking on what it finds; a symbolic link counts as what it leads to. Any thread. */
-RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes = std::numeric_limits<size_t>::max());
+    blocking on what it finds; a symbolic link counts as what it leads to. The bound holds for
+    the bytes that arrive, too: a file that grows while it is read, or says it is empty as the
+    files of /proc do, is refused as tooLarge once it passes it. Any thread. */
+RegularFileRead readRegularFile (const juce::File& file, size_t maxBytes);
+
+/** As readRegularFile, but a longer file is read only as far as its first `maxBytes` (`cut`
+    set): for a reader that only looks at the file's first lines. */
+RegularFileRead readRegularFileStart (const juce::File& file, size_t maxBytes);
+
+/** As readRegularFile, but of a longer file only its last `maxBytes` as it stood when opened
+    are read (`cut` set); one that says it is shorter than it is (a /proc file) is read from its
+    start, `maxBytes` at most. For a log, whose latest lines tell the most. */
+RegularFileRead readRegularFileEnd (const juce::File& file, size_t maxBytes);
 
 /** A descriptor to append to `file`, made (mode 0600) when nothing by that name is there: -1
     when anything but a regular file stands there or it cannot be opened, without blocking on

@@ -210,34 +210,39 @@ private:
 
     /** Lays the picture over the window's background. The server has only the window's core
         pixels, so the picture's transparent edges are blended here, over the background that
-        the server just painted and that is read back once per drawing. */
+        the server just painted and that is read back once per drawing: only where the picture
+        falls, since any client can give the window any size. */
     void draw()
     {
         if (! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
             return;
+        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
+        const int x0 = std::max (0, left), y0 = std::max (0, top);
+        const int x1 = std::min (m_width, left + m_picture.getWidth()), y1 = std::min (m_height, top + m_picture.getHeight());
+        if (x1 <= x0 || y1 <= y0)
+            return;
         // From the background again, so that the edges are never blended twice.
         ::XClearArea (m_display, m_window, 0, 0, 0, 0, False);
-        ::XImage* pixels = ::XGetImage (m_display, m_window, 0, 0, (unsigned int) m_width, (unsigned int) m_height, AllPlanes, ZPixmap);
+        ::XImage* pixels = ::XGetImage (m_display, m_window, x0, y0, (unsigned int) (x1 - x0), (unsigned int) (y1 - y0), AllPlanes, ZPixmap);
         if (pixels == nullptr)
             return; // off the screen meanwhile: the next exposure draws it
         const Channel red (m_visual->red_mask), green (m_visual->green_mask), blue (m_visual->blue_mask);
-        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
         const juce::Image::BitmapData source (m_picture, juce::Image::BitmapData::readOnly);
-        for (int y = std::max (0, top); y < std::min (m_height, top + m_picture.getHeight()); ++y)
-            for (int x = std::max (0, left); x < std::min (m_width, left + m_picture.getWidth()); ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
             {
                 const auto colour = source.getPixelColour (x - left, y - top);
                 const auto alpha = (unsigned int) colour.getAlpha();
                 if (alpha == 0)
                     continue;
-                const auto under = XGetPixel (pixels, x, y);
-                XPutPixel (pixels, x, y,
+                const auto under = XGetPixel (pixels, x - x0, y - y0);
+                XPutPixel (pixels, x - x0, y - y0,
                              (under & ~(red.mask | green.mask | blue.mask))
                                  | red.write (blend (colour.getRed(), alpha, red.read (under)))
                                  | green.write (blend (colour.getGreen(), alpha, green.read (under)))
                                  | blue.write (blend (colour.getBlue(), alpha, blue.read (under))));
             }
-        ::XPutImage (m_display, m_window, m_gc, pixels, 0, 0, 0, 0, (unsigned int) m_width, (unsigned int) m_height);
+        ::XPutImage (m_display, m_window, m_gc, pixels, 0, 0, x0, y0, (unsigned int) (x1 - x0), (unsigned int) (y1 - y0));
         XDestroyImage (pixels);
         ::XFlush (m_display);
     }

@@ -7,6 +7,7 @@
 // registerConfigHttpDownload() once, before the controller starts the download thread.
 
 #include "core/ConfigFile.h"
+#include "core/FileBounds.h"
 #include "core/Log.h"
 #include "web/HttpRequestHandle.h"
 #include "web/RunnableSource.h"
@@ -39,6 +40,8 @@ public:
         auto request = servers.createRequestForUrl (url);
         if (! request)
             return nullptr;
+        // What its download takes, the stored document must be read back whole.
+        static_assert (BodyLimits::configurationDocument.bytes <= (juce::int64) FileBounds::configurationDocument);
         request->setBodyLimit (BodyLimits::configurationDocument);
         request->send();
         return std::unique_ptr<ConfigDownload> (new ConfigHttpDownload (std::move (request)));

@@ -3,6 +3,7 @@
 #include "core/ConfigFile.h"
 #include "core/DataFolder.h"
 #include "core/DiagnosticsArchive.h"
+#include "core/FileBounds.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/ProcessConstants.h"
@@ -39,6 +40,19 @@ constexpr const char* filesAfterConfiguration[] = {
     "linkora.log", "linkora.old.log", "dalrit.log", "dalrit.old.log", "kestrow.log", "kestrow.old.log",
     "torvane.log", "torvane.old.log", "torvanese.log", "torvanese.old.log", "zyl.log", "zyl.old.log"
 };
+
+/** Adds a report file with its kind's bound: a log longer than that goes in cut to its latest
+    lines; any other file (settings, state store, configuration), which is of no use cut, is
+    left out. */
+void addReportFile (DiagnosticsArchive& archive, const juce::String& name, const juce::File& file)
+{
+    if (name.endsWith (".log"))
+        archive.addFileItem (file, name, FileBounds::reportedLog, VornFileItem::PastBound::endKept);
+    else
+        archive.addFileItem (file, name, name == "linkora.ini"   ? FileBounds::settings
+                                         : name == "linkora.dat" ? FileBounds::stateStore
+                                                                 : FileBounds::configurationDocument);
+}
 
 /** Replaces `file` with `bytes`; false (and logged) when it could not be written whole. */
 bool replaceFile (const juce::File& file, const void* bytes, size_t size)
@@ -244,7 +258,7 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
     const juce::File dataFolder (getAppDataDirectory());
     if (getAppDataDirectory().isNotEmpty())
         for (const auto& [name, file] : getReportFiles (dataFolder))
-            archive.addFileItem (file, name);
+            addReportFile (archive, name, file);
     juce::MemoryOutputStream zip;
     bool zipped = false;
     if (! archive.isEmpty())

@@ -3,6 +3,7 @@
 #include "HttpSettings.h"
 #include "TlsSettings.h"
 #include "core/DataFolder.h"
+#include "core/FileBounds.h"
 #include "core/Log.h"
 #include "core/Options.h"
 #include "core/OutsideJson.h"
@@ -111,7 +112,7 @@ WebServices::WebServices()
     juce::String errors;
 
     // Anything but a regular file is refused and the built-in catalogue serves.
-    const auto read = Platform::readRegularFile (file);
+    const auto read = Platform::readRegularFile (file, FileBounds::serviceCatalogue);
     if (read.isRefusal())
         LK_LOG (LogWarning, "Services file %s not read: it is %s\n", path.toRawUTF8(), read.reason.toRawUTF8());
     if (read.wasRead())
@@ -126,6 +127,13 @@ WebServices::WebServices()
             LK_LOG (LogError, "Error: %s\n", errors.toRawUTF8());
             m_failure = errors;
         }
+    }
+    else if (read.outcome == Platform::RegularFileRead::Outcome::tooLarge)
+    {
+        // It stands there as the server's catalogue, so no other may serve in its place: like
+        // one that does not parse, it leaves an empty document and stops the start (LinkoraApp).
+        m_source = path;
+        m_failure = read.reason;
     }
     else
     {

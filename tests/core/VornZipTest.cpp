@@ -3,6 +3,7 @@
 // field, and every way it can fail (unreadable entry, refused write, fields too small)
 // must answer false rather than pass a broken archive as written.
 #include "TestSupport.h"
+#include "core/DiagnosticsArchive.h"
 #include "core/VornFileItem.h"
 #include "core/VornMemoryItem.h"
 #include "core/VornZip.h"
@@ -248,8 +249,8 @@ TEST_F (VornZipTest, ArchivesReadBackWithTheirExactBytesInUnzipAndPython)
     ASSERT_TRUE (source.replaceWithData ("<settings/>\n", 12));
     const juce::Time fileTime (2014, 9, 7, 13, 45, 59, 0, true);
     ASSERT_TRUE (source.setLastModificationTime (fileTime));
-    items.push_back (std::make_unique<VornFileItem> (source, juce::String()));
-    items.push_back (std::make_unique<VornFileItem> (source, "config/renamed.xml"));
+    items.push_back (std::make_unique<VornFileItem> (source, juce::String(), 12));
+    items.push_back (std::make_unique<VornFileItem> (source, "config/renamed.xml", 12));
 
     const juce::File archive = writeArchive (items);
 
@@ -432,7 +433,7 @@ TEST_F (VornZipTest, EveryFailureAnswersFalse)
     // How big the good archive is, and where its parts start, to refuse writes inside each.
     VornZipItems good;
     addMemoryItem (good, "abc", 3, "first.txt");
-    good.push_back (std::make_unique<VornFileItem> (readable, "second.txt"));
+    good.push_back (std::make_unique<VornFileItem> (readable, "second.txt", 1024));
     juce::MemoryOutputStream measured;
     ASSERT_TRUE (writeZip (good, measured));
     const size_t total = measured.getDataSize();
@@ -447,12 +448,13 @@ TEST_F (VornZipTest, EveryFailureAnswersFalse)
     const auto goodItems = [&] (VornZipItems& items)
     {
         addMemoryItem (items, "abc", 3, "first.txt");
-        items.push_back (std::make_unique<VornFileItem> (readable, "second.txt"));
+        items.push_back (std::make_unique<VornFileItem> (readable, "second.txt", 1024));
     };
     const size_t unlimited = std::numeric_limits<size_t>::max();
     const Case cases[] = {
-        { "a file that does not exist", [&] (VornZipItems& items) { goodItems (items); items.push_back (std::make_unique<VornFileItem> (folder().getChildFile ("missing.txt"), "")); }, unlimited },
-        { "a folder given as a file", [&] (VornZipItems& items) { items.push_back (std::make_unique<VornFileItem> (folder(), "")); }, unlimited },
+        { "a file that does not exist", [&] (VornZipItems& items) { goodItems (items); items.push_back (std::make_unique<VornFileItem> (folder().getChildFile ("missing.txt"), "", 1024)); }, unlimited },
+        { "a folder given as a file", [&] (VornZipItems& items) { items.push_back (std::make_unique<VornFileItem> (folder(), "", 1024)); }, unlimited },
+        { "a file longer than its bound", [&] (VornZipItems& items) { goodItems (items); items.push_back (std::make_unique<VornFileItem> (readable, "", 4)); }, unlimited },
         { "a read error part-way", [&] (VornZipItems& items) { goodItems (items); items.push_back (std::make_unique<FailingItem> (5000, -1)); }, unlimited },
         { "a stream that stops short of its end", [&] (VornZipItems& items) { items.push_back (std::make_unique<FailingItem> (100, 0)); }, unlimited },
         { "a name too long for its field", [&] (VornZipItems& items) { addMemoryItem (items, "x", 1, tooLongName); }, unlimited },
@@ -475,6 +477,56 @@ TEST_F (VornZipTest, EveryFailureAnswersFalse)
     goodItems (items);
     LimitedOutputStream exact (total);
     EXPECT_TRUE (writeZip (items, exact));
+}
+
+TEST_F (VornZipTest, AFileItemTakesNoMoreThanItsBound)
+{
+    const juce::File log = folder().getChildFile ("device.log");
+    const juce::String text ("line one\nline two\nline three\n");
+    ASSERT_TRUE (log.replaceWithText (text, false, false, "\n"));
+
+    using PastBound = VornFileItem::PastBound;
+    struct Case
+    {
+        size_t bound;
+        PastBound pastBound;
+        const char* expected;   // null: no stream, the archive fails
+    };
+    // Cut to its end, a file starts at its first whole line after the note.
+    const juce::String cutToLastLine = VornFileItem::describeCut (14) + "line three\n";
+    const Case cases[] = {
+        { 64, PastBound::refused, text.toRawUTF8() },
+        { 64, PastBound::endKept, text.toRawUTF8() },
+        { (size_t) text.length(), PastBound::refused, text.toRawUTF8() },
+        { 14, PastBound::refused, nullptr },
+        { 14, PastBound::endKept, cutToLastLine.toRawUTF8() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bound) + (c.pastBound == PastBound::endKept ? " end kept" : " refused"));
+        VornFileItem item (log, {}, c.bound, c.pastBound);
+        const auto in = item.createInputStream();
+        if (c.expected == nullptr)
+        {
+            EXPECT_EQ (in, nullptr);
+            continue;
+        }
+        ASSERT_NE (in, nullptr);
+        EXPECT_EQ (in->readEntireStreamAsString(), juce::String (c.expected));
+    }
+}
+
+TEST_F (VornZipTest, AReportFilePastItsBoundIsLeftOutOrTakenAsItsEnd)
+{
+    const juce::File file = folder().getChildFile ("linkora.log");
+    ASSERT_TRUE (file.replaceWithText ("line one\nline two\nline three\n", false, false, "\n"));
+    DiagnosticsArchive archive;
+    EXPECT_FALSE (archive.addFileItem (file, "left out", 14));
+    EXPECT_TRUE (archive.addFileItem (file, "cut", 14, VornFileItem::PastBound::endKept));
+    EXPECT_TRUE (archive.addFileItem (file, "whole", 64));
+    ASSERT_EQ (archive.size(), 2u);
+    EXPECT_EQ (archive.getItems()[0]->name, "cut");
+    EXPECT_EQ (archive.getItems()[1]->name, "whole");
 }
 
 TEST_F (VornZipTest, AFullDiskIsReportedNotPassedAsAnArchive)

@@ -7,6 +7,7 @@
 #include "WebTestSupport.h"
 #include "core/DataFolder.h"
 #include "core/DiagnosticsArchive.h"
+#include "core/FileBounds.h"
 #include "core/Options.h"
 #include "devices/DeviceManager.h"
 #include "models/BasicDeviceModel.h"
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace Linkora::Test
 {
@@ -255,6 +257,53 @@ TEST_F (ErrorReportTest, UploadCarriesMetadataAndAnArchiveOfTheRealFiles)
     const auto bytes = archiveOf (report);
     ASSERT_TRUE (archive.replaceWithData (bytes.getData(), bytes.getSize()));
     EXPECT_EQ (checkArchive (archive, files), "ok");
+}
+
+TEST_F (ErrorReportTest, FilesPastTheirBoundsAreLeftOutOrGoInAsTheirLatestLines)
+{
+    plugIn();
+    // 2 GiB each, sparse: far past every bound, at no cost on the disk.
+    const auto huge = [this] (const juce::String& name, const juce::String& end)
+    {
+        const auto file = writeDataFile (name, "first line\n");
+        EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), off_t (2) << 30), 0);
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.writeText (end, false, false, nullptr));
+    };
+    huge ("linkora.ini", "kiosk=1\n");
+    huge ("linkora.dat", "<state/>\n");
+    huge ("linkora.log", "a line cut short\nthe latest line\n");
+    const auto bandLog = writeDataFile ("torvane.log", "a band's line\n");
+
+    const Json::Value report = upload ({ hardwareFaultErrorNumber, -1, 1 });
+
+    // The settings and the state store are of no use cut: they are left out.
+    Json::Value expectedNames (Json::arrayValue);
+    for (const char* name : { "testFaultLog", "linkora.log", "torvane.log" })
+        expectedNames.append (name);
+    EXPECT_EQ (report["archiveEntries"], expectedNames);
+
+    const auto bytes = archiveOf (report);
+    juce::MemoryInputStream in (bytes, false);
+    juce::ZipFile zip (in);
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "linkora.log", VornFileItem::describeCut (FileBounds::reportedLog) + "the latest line\n" },
+        { "torvane.log", bandLog.loadFileAsString() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto* entry = zip.getEntry (c.name);
+        ASSERT_NE (entry, nullptr);
+        const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
+        ASSERT_NE (stream, nullptr);
+        EXPECT_EQ (stream->readEntireStreamAsString(), c.text);
+    }
 }
 
 TEST_F (ErrorReportTest, SecretsTheDeviceOffersNeverReachTheReport)

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Linkora;
 using namespace Linkora::Test;
@@ -409,6 +410,19 @@ TEST_F (CatalogueTest, UnparsableFileIsNotReplacedByTheBuiltInCopy)
     EXPECT_FALSE (WebServices::getInstance()->isLoaded());
     EXPECT_EQ (tv.createRequest ("get-profile").get(), nullptr);
     EXPECT_EQ (tv.getBaseUrl(), "");
+}
+
+TEST_F (CatalogueTest, AFileFarLargerThanACatalogueIsNotReadAndNotReplacedByTheBuiltInCopy)
+{
+    writeStandardCatalogue();
+    const juce::File file = dataHome.getDataFolder().getChildFile ("production.json");
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), off_t (2) << 30), 0);   // sparse
+    HttpServers tv ("tv");
+    const auto services = WebServices::getInstance();
+    EXPECT_FALSE (services->isLoaded());
+    EXPECT_EQ (services->getSource(), file.getFullPathName());
+    EXPECT_EQ (services->getFileFailure(), "longer than 1048576 bytes");
+    EXPECT_EQ (tv.createRequest ("get-profile").get(), nullptr);
 }
 
 TEST_F (CatalogueTest, UnknownServerNameFallsBackToProduction)

@@ -2,7 +2,6 @@
 #include "MainWindow.h"
 
 #include "core/DataFolder.h"
-#include "core/ImagePixels.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "ui/screens/ScreenHost.h"
@@ -11,6 +10,7 @@
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "ui/screens/boxes/VornMultipleDevicesAlertBox.h"
+#include "ui/toolkit/ComponentSnapshot.h"
 
 #include <functional>
 #include <memory>
@@ -163,12 +163,9 @@ void UIGrabber::saveComponentPng (const juce::String& name, juce::Component* com
 {
     if (component == nullptr || component->getWidth() <= 0 || component->getHeight() <= 0)
         return;
-    auto image = ImagePixels::make (juce::Image::ARGB, component->getWidth(), component->getHeight(), true,
-                                    "a snapshot of the window");
+    const auto image = ComponentSnapshot::take (*component, 1.0f, "a snapshot of the window");
     if (! image.isValid())
         return;
-    juce::Graphics g (image);
-    component->paintEntireComponent (g, true);
     writePng (preparePngFolder().getChildFile (name + ".png"), image);
 }
 

@@ -4,6 +4,7 @@
 #include "core/ProcessConstants.h"
 #include "core/ResourceRegistry.h"
 #include "ui/screens/ScreenHost.h"
+#include "ui/toolkit/ComponentSnapshot.h"
 
 namespace Linkora
 {
@@ -41,13 +42,17 @@ void LinkoraTrayComponent::showIcon()
 {
     if (m_dock == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
-    m_dock->showPicture (createComponentSnapshot (getLocalBounds(), false, getDesktopScaleFactor()));
+    // A picture without pixels is never handed on: the dock would read through its null pointer.
+    const auto picture = ComponentSnapshot::take (*this, getDesktopScaleFactor(), "the tray icon");
+    if (picture.isValid())
+        m_dock->showPicture (picture);
 }
 
 void LinkoraTrayComponent::trayIconResized (int width, int height)
 {
     const auto scale = getDesktopScaleFactor();
-    setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+    const auto drawn = [scale] (int pixels) { return juce::roundToInt (juce::jlimit (1, largestIconSize, pixels) / scale); };
+    setSize (drawn (width), drawn (height));
     showIcon();
 }
 

@@ -29,13 +29,17 @@ public:
 
     /** The size the icon asks of the tray host: the usual panel's icon size. */
     static constexpr int iconSize = 22;
+    /** The largest the icon is drawn, in the display's pixels, whatever size its window is
+        given (any client can tell it any size): a panel's icon on a dense screen. A larger
+        window shows it centred. */
+    static constexpr int largestIconSize = 128;
 
 private:
     void trayIconResized (int width, int height) override;
     void trayHostChanged (bool docked) override;
     void trayIconPressed (bool menuButton) override;
 
-    /** Hands the dock the icon as painted at the size the host gave it. */
+    /** Hands the dock the icon as painted at the size the host gave it, up to the largest. */
     void showIcon();
 
     TrayMenuController& m_menuController;

@@ -307,6 +307,23 @@ std::string redact (const std::string& text)
     return redacted;
 }
 
+bool holdsSecret (const std::string& text) { return redact (text) != text; }
+
+bool isCredentialHeader (const std::string& name)
+{
+    const auto first = name.find_first_not_of (" \t");
+    const auto last = name.find_last_not_of (" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string key;
+    for (auto at = first; at <= last; ++at)
+        key += lower (name[at]);
+    for (const char* credential : { "pin", "authorization", "proxy-authorization", "cookie" })
+        if (key == credential)
+            return true;
+    return false;
+}
+
 void note (const std::string& secret)
 {
     if (secret.size() < shortestNotedSecret)

@@ -29,6 +29,14 @@ std::string redactKeyForms (const std::string& text);
     longer numbers stay whole). */
 std::string redact (const std::string& text);
 
+/** True when redact() would cut something out of the text: it holds a member key's value,
+    a credential or a noted secret. */
+bool holdsSecret (const std::string& text);
+
+/** True for the name of a header whose value is a credential: "pin", "authorization",
+    "proxy-authorization" and "cookie" (letter case and blanks around the name ignored). */
+bool isCredentialHeader (const std::string& name);
+
 /** Remembers a secret the program has learnt (a token, PIN or PIN hash) so that every
     later log line hides it. Texts shorter than four characters cannot be told from
     ordinary text and are not kept; the most recent few dozen are. */

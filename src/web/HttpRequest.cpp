@@ -156,7 +156,7 @@ void HttpRequest::setHeader (const juce::String& name, const juce::String& value
 {
     const auto n = oneLine (name);
     // The member calls carry the PIN (and a credential may travel) as a header.
-    if (name.trim().equalsIgnoreCase ("pin") || name.trim().equalsIgnoreCase ("authorization"))
+    if (LogSecrets::isCredentialHeader (name.toStdString()))
         LogSecrets::note (value.toStdString());
     setEntry (headers, n + ": ", n + ": " + oneLine (value));
 }
@@ -324,8 +324,9 @@ bool HttpRequest::configureHandle (CURL* easy)
     // what was asked for over HTTPS is never fetched over plain HTTP.
     const bool secure = juce::String (effectiveUrl).trimStart().startsWithIgnoreCase ("https:");
     libcurl().easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    // The scheme is not enough: plain HTTP to this machine must not be sent on to another host.
-    redirects.begin (effectiveUrl);
+    // The scheme is not enough: plain HTTP to this machine must not be sent on to another host,
+    // and what the request carries must not reach another origin.
+    redirects.begin (effectiveUrl, carriesCredentialOrBody());
 
     // 3. Basic credentials (curl does not resend them to another host on a redirect).
     if (hasUserPassword)
@@ -434,6 +435,16 @@ bool HttpRequest::configureHandle (CURL* easy)
     return true;
 }
 
+bool HttpRequest::carriesCredentialOrBody() const
+{
+    if (hasUserPassword || hasPinBody || payload.getSize() > 0 || ! parts.empty())
+        return true;
+    for (const auto& header : headers)
+        if (LogSecrets::isCredentialHeader (header.substr (0, header.find (':'))))
+            return true;
+    return LogSecrets::holdsSecret (effectiveUrl);
+}
+
 size_t HttpRequest::readBody (char* buffer, size_t maxBytes)
 {
     if (uploadSource == nullptr || payloadReadPosition >= uploadSource->getSize())
@@ -442,6 +453,14 @@ size_t HttpRequest::readBody (char* buffer, size_t maxBytes)
     std::memcpy (buffer, (const char*) uploadSource->getData() + payloadReadPosition, n);
     payloadReadPosition += n;
     return n;
+}
+
+bool HttpRequest::seekBody (juce::int64 offset)
+{
+    if (uploadSource == nullptr || offset < 0 || (juce::uint64) offset > uploadSource->getSize())
+        return false;
+    payloadReadPosition = (size_t) offset;
+    return true;
 }
 
 size_t HttpRequest::appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal)

@@ -23,6 +23,8 @@
 //  - getResponseHeader matches a header name exactly (the name, optional blanks, ":"),
 //    not any header whose name merely begins with it, and reads only the headers of the
 //    final answer of a redirect chain. The cookie rule still scans the whole chain.
+//  - A request that carries a credential or a body follows a redirect only within its origin
+//    (scheme, host and port); one to another origin fails the transfer (RedirectCheck).
 //  - `failed` is clear for every 2xx status (201 and 204 included), not only 200.
 //  - A "file:" URL whose path holds a ".." segment (also percent-encoded) is refused:
 //    it fails at once (status 404) and reads nothing outside the data folder.
@@ -108,6 +110,9 @@ public:
     /** done and failed both set. */
     bool hasFailed() const noexcept { return isDone() && failed.load (std::memory_order_acquire); }
     int getStatus() const noexcept { return status.load (std::memory_order_acquire); }
+    /** The transfer itself failed (no connection, a reset, an answer cut short, stalled or past
+        its limit, a refused redirect): the status and bytes that came are no whole answer. */
+    bool hasTransferFailed() const noexcept { return isDone() && getCurlResult() != 0; }
 
     /** libcurl's result code of the finished transfer (0 = CURLE_OK; -1 before). */
     int getCurlResult() const noexcept { return curlResult.load (std::memory_order_acquire); }
@@ -185,11 +190,17 @@ private:
     /** Worker only: sets every libcurl option of the transfer. Returns false when the
         handle could not be configured (the worker then fails the request). */
     bool configureHandle (CURL* easyHandle);
+    /** A credential (user and password, a credential header, a secret in the URL) or a body:
+        such a request is never sent on to another origin. */
+    bool carriesCredentialOrBody() const;
     /** Worker only (write callback, queue lock held). Answers the bytes taken: 0 when the
         download stream refused them, which fails the transfer. */
     size_t appendResponse (const char* data, size_t size, size_t count, juce::int64 expectedTotal);
     /** Worker only (read callback, queue lock held). */
     size_t readBody (char* buffer, size_t maxBytes);
+    /** Worker only (seek callback, queue lock held): the body is read on from `offset`; false
+        when it lies past the body's end. */
+    bool seekBody (juce::int64 offset);
     /** Worker only (header callback, queue lock held). False when the line sends the
         transfer on to an address that its first one's source rule refuses (RedirectCheck). */
     bool appendHeaderBytes (const char* data, size_t bytes);

@@ -97,6 +97,18 @@ int HttpSettings::getUrlPort (const juce::String& url)
     return url.contains ("://") ? getDefaultPort (url.upToFirstOccurrenceOf ("://", false, false)) : 0;
 }
 
+juce::String HttpSettings::getUrlOrigin (const juce::String& url)
+{
+    if (! url.contains ("://"))
+        return {};
+    const auto scheme = url.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+    const auto host = getUrlHost (url);
+    const int port = getUrlPort (url);
+    if (scheme.isEmpty() || host.isEmpty() || port <= 0)
+        return {};
+    return scheme + "://" + host + ":" + juce::String (port);
+}
+
 bool HttpSettings::getProxyForUrl (const juce::String& url, juce::String& host, juce::uint16& port)
 {
     ProxyChoice choice;

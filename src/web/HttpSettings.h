@@ -65,6 +65,8 @@ public:
         written port that is not 1 to 65535). */
     static int getUrlPort (const juce::String& url);
     static int getDefaultPort (const juce::String& scheme);
+    /** scheme "://" host ":" port in lower case ("" when the URL names no host). */
+    static juce::String getUrlOrigin (const juce::String& url);
 
 private:
     bool findProxy (ProxyChoice& choice);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace Linkora
 {
@@ -497,6 +498,9 @@ bool HttpThread::startTransfer (size_t index)
     }
     libcurl().easy_setopt (easy, CURLOPT_READFUNCTION, &HttpThread::readCallback);
     libcurl().easy_setopt (easy, CURLOPT_READDATA, entry);
+    // A redirect followed within the origin sends the body again from its start.
+    libcurl().easy_setopt (easy, CURLOPT_SEEKFUNCTION, &HttpThread::seekCallback);
+    libcurl().easy_setopt (easy, CURLOPT_SEEKDATA, entry);
     libcurl().easy_setopt (easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeCallback);
     libcurl().easy_setopt (easy, CURLOPT_WRITEDATA, entry);
     libcurl().easy_setopt (easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerCallback);
@@ -667,6 +671,19 @@ size_t HttpThread::readCallback (char* buffer, size_t size, size_t count, void* 
         if (entry.request == nullptr)
             return 0;
         return entry.request->readBody (buffer, size * count);
+    });
+}
+
+static_assert (std::is_same_v<curl_off_t, std::int64_t>, "the seek callback takes libcurl's offset type");
+
+int HttpThread::seekCallback (void* data, std::int64_t offset, int origin)
+{
+    auto& entry = *static_cast<QueueEntry*> (data);
+    return (int) guardCallback (entry, "the request was sent again", CURL_SEEKFUNC_FAIL, [&]() -> size_t {
+        const juce::ScopedLock queueLock (getHttpQueueLock());
+        if (entry.request == nullptr || origin != SEEK_SET)
+            return CURL_SEEKFUNC_CANTSEEK;
+        return entry.request->seekBody ((juce::int64) offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
     });
 }
 

@@ -54,6 +54,7 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -163,6 +164,7 @@ private:
     template <typename Body>
     static size_t guardCallback (QueueEntry& entry, const char* during, size_t refused, Body&& body) noexcept;
     static size_t readCallback (char* buffer, size_t size, size_t count, void* entry);
+    static int seekCallback (void* entry, std::int64_t offset, int origin);
     static size_t writeCallback (char* bytes, size_t size, size_t count, void* entry);
     static size_t headerCallback (char* bytes, size_t size, size_t count, void* entry);
 

@@ -1,5 +1,6 @@
 #include "RedirectCheck.h"
 
+#include "HttpSettings.h"
 #include "RunnableSource.h"
 #include "core/CurlLibrary.h"
 #include "core/Log.h"
@@ -22,12 +23,13 @@ struct UrlDeleter
 constexpr unsigned int locationFlags = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
 } // namespace
 
-void RedirectCheck::begin (const std::string& firstUrl)
+void RedirectCheck::begin (const std::string& firstUrl, bool keepOrigin)
 {
     m_currentUrl = textFromOutside (firstUrl);
     m_refusal = {};
     m_status = 0;
     m_ruleApplies = RunnableSource::mayCarryRunnable (m_currentUrl);
+    m_keepOrigin = keepOrigin;
 }
 
 juce::String RedirectCheck::resolve (const juce::String& location) const
@@ -65,6 +67,19 @@ bool RedirectCheck::takeHeaderLine (const char* data, size_t bytes)
                     "HTTPS or to this machine";
         LK_LOG (LogError, "%s\n", m_refusal.toRawUTF8());
         return false;
+    }
+    if (m_keepOrigin)
+    {
+        const auto from = HttpSettings::getUrlOrigin (m_currentUrl);
+        const auto to = HttpSettings::getUrlOrigin (target);
+        if (to.isEmpty() || to != from)
+        {
+            // Origins only: a path or query may hold a token.
+            m_refusal = "redirect refused: a request that carries a credential or a body may not leave " + from + " for "
+                        + (to.isEmpty() ? juce::String ("an address that does not parse") : to);
+            LK_LOG (LogError, "%s\n", m_refusal.toRawUTF8());
+            return false;
+        }
     }
     if (target.isNotEmpty())
         m_currentUrl = target;

@@ -13,14 +13,17 @@ namespace Linkora
     (RunnableSource::mayCarryRunnable: HTTPS, or plain HTTP to this machine) may be sent on
     only to addresses that pass it too. libcurl's redirect protocols see only the scheme, so a
     plain-HTTP request to this machine could otherwise be sent on to any plain-HTTP host.
+    A transfer that carries a credential or a body is sent on only within its origin (scheme,
+    host and port): libcurl would send its headers and body again to wherever it is pointed.
 
     Worker thread only (the header callback), like the transfer it watches.
 */
 class RedirectCheck
 {
 public:
-    /** Starts over for a transfer that begins at `firstUrl`. */
-    void begin (const std::string& firstUrl);
+    /** Starts over for a transfer that begins at `firstUrl`; `keepOrigin` for one that must
+        not leave that URL's origin. */
+    void begin (const std::string& firstUrl, bool keepOrigin);
 
     /** Takes one header line as libcurl hands it over. False when it is the Location of a
         redirect that the rule refuses: the transfer must then end before libcurl follows. */
@@ -36,6 +39,6 @@ private:
 
     juce::String m_currentUrl, m_refusal;
     int m_status = 0;
-    bool m_ruleApplies = false;
+    bool m_ruleApplies = false, m_keepOrigin = false;
 };
 } // namespace Linkora

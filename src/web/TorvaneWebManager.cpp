@@ -220,6 +220,11 @@ bool TorvaneWebManager::isParsedAnswer (const WebAnswer& a)
 
 TorvaneWebManager::WebAnswer TorvaneWebManager::readAnswer (const HttpRequest& request)
 {
+    // A failed transfer reads as no answer at all, whatever status came before it failed: it is
+    // told as a failed connection, not as data that could not be read.
+    static const Json::Value none;
+    if (request.hasTransferFailed())
+        return { 0, {}, {}, none, false };
     // Converted and parsed by the HTTP worker already: nothing of the answer's size is done here.
     return { request.getStatus(), request.getResponseText(), request.getResponseTextForLog(), request.getResponseJson(),
              request.hasResponseJson() };

@@ -206,14 +206,7 @@ juce::String HttpServers::joinUrl (const juce::String& base, const juce::String&
 
 juce::String HttpServers::getOrigin (const juce::String& url)
 {
-    if (! url.contains ("://"))
-        return {};
-    const auto scheme = url.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
-    const auto host = HttpSettings::getUrlHost (url);
-    const int port = HttpSettings::getUrlPort (url);
-    if (scheme.isEmpty() || host.isEmpty() || port <= 0)
-        return {};   // no origin: no host credentials
-    return scheme + "://" + host + ":" + juce::String (port);
+    return HttpSettings::getUrlOrigin (url);   // none: no host credentials
 }
 
 void HttpServers::setHostCredentials (HttpRequest& request, const juce::String& url) const

@@ -93,6 +93,21 @@ TEST_F (LogSecretsTest, NotedSecretsAreCutWhereverTheyStand)
         EXPECT_EQ (LogSecrets::redact (c.text), c.redacted) << c.form;
 }
 
+TEST_F (LogSecretsTest, CredentialHeadersAndTextsThatHoldASecretAreKnown)
+{
+    for (const char* name : { "pin", "PIN", " Authorization ", "proxy-authorization", "Cookie" })
+        EXPECT_TRUE (LogSecrets::isCredentialHeader (name)) << name;
+    for (const char* name : { "", "pins", "muid", "Set-Cookie", "Accept", "x-pin" })
+        EXPECT_FALSE (LogSecrets::isCredentialHeader (name)) << name;
+
+    LogSecrets::note ("0123456789abcdef");
+    for (const char* text : { "https://host/me?access_token=abc123", "https://host/devices/0123456789abcdef/onetimetoken",
+                              "Authorization: Bearer abcdefghijkl" })
+        EXPECT_TRUE (LogSecrets::holdsSecret (text)) << text;
+    for (const char* text : { "", "https://host/tv/v1/devices/ABC/accesstoken", "https://host/sync?last-sync-token=5" })
+        EXPECT_FALSE (LogSecrets::holdsSecret (text)) << text;
+}
+
 TEST_F (LogSecretsTest, EveryLevelAndEveryWriterWritesOnlyTheCutLine)
 {
     LogSecrets::note ("NOTEDSECRET0123");

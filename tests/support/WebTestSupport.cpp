@@ -116,6 +116,7 @@ bool EchoServer::start()
     if (! info.isObject())
         return false;
     httpPort = info["http"].asInt();
+    elsewherePort = info["http_elsewhere"].asInt();
     httpsPort = info["https"].asInt();
     wrongNamePort = info["https_wrongname"].asInt();
     blackholePort = info["blackhole"].asInt();
@@ -126,6 +127,11 @@ bool EchoServer::start()
 juce::String EchoServer::httpUrl (const juce::String& path) const
 {
     return "http://127.0.0.1:" + juce::String (httpPort) + path;
+}
+
+juce::String EchoServer::elsewhereUrl (const juce::String& path) const
+{
+    return "http://127.0.0.2:" + juce::String (elsewherePort) + path;
 }
 
 juce::String EchoServer::httpsUrl (const juce::String& path) const

@@ -41,9 +41,11 @@ struct EchoServer
     void stop() { process.stop(); }
     juce::String httpUrl (const juce::String& path) const;
     juce::String httpsUrl (const juce::String& path) const;
+    /** Plain HTTP on 127.0.0.2: another origin on this machine. */
+    juce::String elsewhereUrl (const juce::String& path) const;
 
     ChildProcess process;
-    int httpPort = 0, httpsPort = 0, wrongNamePort = 0, blackholePort = 0;
+    int httpPort = 0, elsewherePort = 0, httpsPort = 0, wrongNamePort = 0, blackholePort = 0;
     juce::String caFile;
 };
 

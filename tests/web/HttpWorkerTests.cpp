@@ -287,6 +287,52 @@ TEST_F (HttpWorkerTest, APlainHttpTransferFromThisMachineIsSentOnOnlyToThisMachi
     }
 }
 
+TEST_F (HttpWorkerTest, ARequestThatCarriesACredentialOrABodyIsSentOnOnlyWithinItsOrigin)
+{
+    struct Case
+    {
+        const char* name;
+        const HttpMethod& method;
+        std::function<void (HttpRequest&)> fill;
+        bool keepsItsOrigin;
+    };
+    const Case cases[] = {
+        { "a PIN header", HttpMethod::POST, [] (HttpRequest& r) { r.setHeader ("pin", "325355"); }, true },
+        { "an authorization header", HttpMethod::GET, [] (HttpRequest& r) { r.setHeader ("Authorization", "Bearer a1b2c3d4e5f6g7h8"); }, true },
+        { "a cookie header", HttpMethod::GET, [] (HttpRequest& r) { r.setHeader ("Cookie", "SID=abc123"); }, true },
+        { "a user and password", HttpMethod::GET, [] (HttpRequest& r) { r.setCredentials ("user", "secret"); }, true },
+        { "a token in the query", HttpMethod::GET, [] (HttpRequest& r) { r.setParam ("access_token", "tok-1234567890"); }, true },
+        { "a PIN body", HttpMethod::POST, [] (HttpRequest& r) { r.setPinBody ("1234"); }, true },
+        { "a payload", HttpMethod::PUT, [] (HttpRequest& r) { r.setPayload ("{\"steps\": 10}"); }, true },
+        { "a form", HttpMethod::POST, [] (HttpRequest& r) { r.addRunXmlPart ("<run/>"); }, true },
+        { "nothing", HttpMethod::GET, [] (HttpRequest& r) { r.setHeader ("Accept", "application/json"); }, false },
+    };
+    const auto via = [] (const juce::String& target) { return server->httpUrl ("/redirect?to=" + juce::URL::addEscapeChars (target, true)); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* within = make (via ("/landed"), c.method);
+        c.fill (*within);
+        EXPECT_EQ (sendAndEcho (*within)["path"].asString(), "/landed") << within->getErrorText();
+
+        auto* elsewhere = make (via (server->elsewhereUrl ("/landed")), c.method);
+        c.fill (*elsewhere);
+        const auto echo = sendAndEcho (*elsewhere);
+        ASSERT_TRUE (elsewhere->isDone());
+        EXPECT_EQ (elsewhere->hasFailed(), c.keepsItsOrigin) << elsewhere->getErrorText();
+        EXPECT_EQ (echo["path"].asString(), c.keepsItsOrigin ? "" : "/landed");
+        if (c.keepsItsOrigin)
+        {
+            EXPECT_TRUE (elsewhere->hasTransferFailed());
+            const auto from = "http://127.0.0.1:" + juce::String (server->httpPort);
+            const auto to = "http://127.0.0.2:" + juce::String (server->elsewherePort);
+            EXPECT_TRUE (elsewhere->getErrorText().contains ("redirect refused") && elsewhere->getErrorText().contains (from)
+                         && elsewhere->getErrorText().contains (to))
+                << elsewhere->getErrorText();
+        }
+    }
+}
+
 TEST_F (HttpWorkerTest, CookieRule)
 {
     HttpThread::getInstance()->resetCookie();

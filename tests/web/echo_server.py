@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """A small HTTP/HTTPS echo server for the web-stack tests (Python standard library only).
 
-Started by the C++ test fixtures, one per suite. It listens on 127.0.0.1 only, on ports
+Started by the C++ test fixtures, one per suite. It listens on 127.0.0.1 (and 127.0.0.2 for another origin) only, on ports
 chosen by the system, and prints one JSON line on stdout once every socket is ready:
 
-  {"http": P, "https": P, "https_wrongname": P, "blackhole": P,
+  {"http": P, "http_elsewhere": P, "https": P, "https_wrongname": P, "blackhole": P,
    "ca": "<PEM trusting both certificates>", "dir": "<its temporary folder>"}
 
   http            plain HTTP
+  http_elsewhere  plain HTTP on 127.0.0.2: another origin on this machine
   https           HTTPS with a certificate for 127.0.0.1 / ::ffff:127.0.0.1 / localhost (made with
                   `openssl req` at start; the tests trust it through "ca")
   https_wrongname HTTPS with a certificate for "wrong.example" (also in "ca"), to see
@@ -226,9 +227,10 @@ def main():
                     out.write(part.read())
 
         plain = Server(("127.0.0.1", 0), Handler)
+        elsewhere = Server(("127.0.0.2", 0), Handler)
         secure = serve_tls(good_cert, good_key)
         wrong = serve_tls(wrong_cert, wrong_key)
-        servers = [plain, secure, wrong]
+        servers = [plain, elsewhere, secure, wrong]
         for server in servers:
             threading.Thread(target=server.serve_forever, daemon=True).start()
 
@@ -248,6 +250,7 @@ def main():
 
         print(json.dumps({
             "http": plain.server_address[1],
+            "http_elsewhere": elsewhere.server_address[1],
             "https": secure.server_address[1],
             "https_wrongname": wrong.server_address[1],
             "blackhole": blackhole.getsockname()[1],

@@ -257,16 +257,20 @@ TEST_F (TorvaneFrameTest, MalformedAnswerFailsWithCodeZero)
                           { Id::ackEvent, failed } });
 }
 
-TEST_F (TorvaneFrameTest, MissingAnswerFailsWithStatusZero)
+TEST_F (TorvaneFrameTest, MissingAnswerOrFailedTransferFailsWithStatusZero)
 {
-    Json::Value fault (Json::objectValue);
-    fault["drop"] = true;
+    // A transfer that fails after its status came (an answer cut short, past its limit or
+    // declaring a length past it) is told as one that never got an answer: a failed connection.
     std::map<Id, Expected> expectations;
     for (const auto& routine : allRoutines())
         expectations[routine.id] = { Expected::web, 0, 0 };
     expectations[Id::getAccessToken] = { Expected::refused, 0, 0, "TorvaneWebManager::getAccessTokenProtoThread parse failed" };
     expectations[Id::createSession] = { Expected::refused, 0, 0, "HTTP 0" };
-    expectEveryRoutine (service(), fault, expectations);
+    for (const char* fault : { R"({"drop": true})", R"({"body": "cut"})", R"({"body": "endless"})", R"({"body": "huge"})" })
+    {
+        SCOPED_TRACE (fault);
+        expectEveryRoutine (service(), json (fault), expectations);
+    }
 }
 
 TEST_F (TorvaneFrameTest, AnExceptionLeavesTheRoutineIdleSoTheNextCallStartsAfresh)

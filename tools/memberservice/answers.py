@@ -5,16 +5,18 @@ import json
 
 class Response:
     """`endless`: the body is `body` followed by filler that never ends, sent chunked ("chunked")
-    or under a Content-Length far past anything real ("declared"); see server.Handler."""
+    or under a Content-Length far past anything real ("declared"); see server.Handler. `cut`: the
+    body's whole length is declared, but the connection closes after its first half."""
 
     def __init__(self, status=200, body=b"", content_type="text/plain; charset=utf-8", headers=None,
-                 drop=False, endless=None):
+                 drop=False, endless=None, cut=False):
         self.status = status
         self.body = body.encode("utf-8") if isinstance(body, str) else body
         self.content_type = content_type
         self.headers = headers or {}
         self.drop = drop
         self.endless = endless
+        self.cut = cut
 
 
 def json_response(status, value, headers=None):

@@ -4,7 +4,7 @@ Faults: a test names a service (a catalogue service name such as "get-profile" o
 a download such as "config", "firmware", "software-update", "ephemeris", "attaboy", "ping", a path
 such as "/vornnet/firmware/torvane/torvane-main-V1.170.bin", or "*" for every service) and how its
 next answers go wrong: an HTTP status, a body kind ("invalid_token", "invalid_grant", "malformed",
-"truncated", "empty", "failure", "endless", "huge"), a raw body, a delay, or a dropped connection, for a number of calls
+"truncated", "cut", "empty", "failure", "endless", "huge"), a raw body, a delay, a dropped connection, or a redirect, for a number of calls
 or until cleared. A firmware fault can also damage the digest that the served configuration
 document gives for the image ("digest"); the document is damaged while the fault stands, the image
 requests themselves are answered normally unless the fault says more.
@@ -27,8 +27,8 @@ import known_bands
 from answers import BadRequest, Response, json_response, xml_element, xml_response
 
 FAULT_KEYS = {"status", "body", "text", "contentType", "errorCode", "errorMessage", "delay", "drop", "count",
-              "digest", "skip"}
-BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "empty", "failure", "endless", "huge"}
+              "digest", "skip", "location"}
+BODY_KINDS = {"invalid_token", "invalid_grant", "malformed", "truncated", "cut", "empty", "failure", "endless", "huge"}
 # The answers that never end: how each is sent (answers.Response).
 ENDLESS_KINDS = {"endless": "chunked", "huge": "declared"}
 DIGEST_KINDS = {"wrong", "missing", "short"}
@@ -109,6 +109,8 @@ def fault_response(call, fault, normal):
         time.sleep(float(fault["delay"]))
     if fault.get("drop"):
         return Response(drop=True)
+    if "location" in fault:                     # sent on, as a front server would
+        return Response(fault.get("status", 307), b"", headers={"Location": fault["location"]})
     kind = fault.get("body")
     if kind is None and ("errorCode" in fault or "errorMessage" in fault):
         kind = "failure"
@@ -131,6 +133,11 @@ def fault_response(call, fault, normal):
         answer = normal(call)
         answer.body = answer.body[:len(answer.body) // 2]
         answer.status = fault.get("status", answer.status)
+        return answer
+    if kind == "cut":                           # the real answer, its whole length declared, cut off halfway
+        answer = normal(call)
+        answer.status = fault.get("status", answer.status)
+        answer.cut = True
         return answer
     if kind == "malformed":
         status = fault.get("status", 200)

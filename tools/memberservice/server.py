@@ -264,7 +264,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         if self.command != "HEAD" and response.status not in (204, 304):
-            self.wfile.write(response.body)
+            self.wfile.write(response.body[:len(response.body) // 2] if response.cut else response.body)
+        if response.cut:
+            self.close_connection = True
 
     def _send_endless(self, response):
         """An answer that never ends: its beginning, then filler at ENDLESS_RATE until the client

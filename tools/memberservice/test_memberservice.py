@@ -5,6 +5,7 @@
 import base64
 import calendar
 import hashlib
+import http.client
 import io
 import json
 import os
@@ -461,6 +462,24 @@ class FaultTest(ServiceTestCase):
         self.control.set_fault("generate_pin", drop=True)
         with self.assertRaises((urllib.error.URLError, ConnectionError, http_client_errors())):
             self.sd("generate_pin")
+
+    def test_cut_declares_the_whole_answer_and_sends_half(self):
+        variables = self.band_with_token()
+        whole = self.tv("get-profile", variables).body
+        self.control.set_fault("get-profile", body="cut", count=1)
+        with self.assertRaises(http.client.IncompleteRead) as raised:
+            self.tv("get-profile", variables)
+        self.assertEqual(raised.exception.partial, whole[:len(whole) // 2])
+
+    def test_location_sends_the_request_on_without_answering_it(self):
+        variables = self.band_with_token()
+        self.control.set_fault("sync", location="https://localhost:1/elsewhere", count=1)
+        answer = self.tv("sync", variables, {"lso": 1})
+        self.assertEqual((answer.status, answer.headers.get("Location"), answer.body), (307, "https://localhost:1/elsewhere", b""))
+        self.assertEqual(self.control.kept("activity"), [])
+        self.control.set_fault("generate_pin", location="/sd/v1/pins", status=308, count=1)
+        answer = self.sd("generate_pin")
+        self.assertEqual((answer.status, answer.headers.get("Location")), (308, "/sd/v1/pins"))
 
     def test_download_fault_damages_the_file(self):
         self.control.set_fault("firmware", body="malformed", count=1)

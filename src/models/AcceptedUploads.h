@@ -8,7 +8,8 @@ namespace Linkora
     The documents the member service has accepted from one device, kept in the state store
     under a kind of document and the device's serial number. A device that was neither moved
     on nor erased after a sync offers the same documents again: a second-generation band its
-    sessions until an activity's token passes them, a GPS watch or a shoe-sensor wrist unit
+    sessions until an activity's token passes them and its activities until the token the
+    program writes after each reaches it, a GPS watch or a shoe-sensor wrist unit
     every run or workout it still holds. With this record the ones the service already
     accepted are not sent again.
 
@@ -29,6 +30,7 @@ public:
 
     /** The kinds of document kept. */
     static constexpr const char* secondBandSessions = "session";
+    static constexpr const char* secondBandActivities = "activity";
     static constexpr const char* watchRuns = "run";
     static constexpr const char* wristUnitWorkouts = "workout";
 

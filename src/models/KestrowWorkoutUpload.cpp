@@ -389,7 +389,10 @@ int KestrowWorkoutUpload::uploadSingleWorkoutProtoThread (bool& ok, bool& confir
         m_request->send();
     }
 
-    LK_ROUTINE_WAIT_UNTIL (m_singleState, waitForAnswer, watch.pollWhileAttached (m_request) != PollResult::Waiting);
+    // An answer that came is read even when the watch went since: the service may have kept
+    // the run, and only a run noted as accepted is not sent again.
+    LK_ROUTINE_WAIT_UNTIL (m_singleState, waitForAnswer,
+                           (m_request && m_request->isDone()) || watch.pollWhileAttached (m_request) != PollResult::Waiting);
     if (! m_request)
         LK_ROUTINE_EXIT (m_singleState);
 

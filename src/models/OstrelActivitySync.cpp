@@ -78,6 +78,20 @@ void OstrelActivitySync::clearWorkoutDocuments (DocumentList& list)
     list.byteTotal = 0;
 }
 
+juce::StringArray OstrelActivitySync::textsOf (const DocumentList& list)
+{
+    juce::StringArray texts;
+    for (const auto& entry : list.entries)
+        texts.add (entry.text);
+    return texts;
+}
+
+void OstrelActivitySync::passToken (juce::uint32 token)
+{
+    LK_LOG (3, "setting last sync token %u\n", (unsigned) token);
+    m_band.setAttributeFromUInteger ("device.last-sync-token", token);
+}
+
 juce::String OstrelActivitySync::formatSummaryDate (const std::tm& day)
 {
     return juce::String::formatted ("%02d%02d%02d", day.tm_mday, day.tm_mon + 1, (day.tm_year + 1900) % 100);
@@ -251,12 +265,8 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     // while the band still offers everything again. Each counts only once it was accepted,
     // and is noted at once: the band offers it again until an activity's token passes it.
     m_sessionOk = true;
-    {
-        juce::StringArray offered;
-        for (const auto& entry : m_sessions.entries)
-            offered.add (entry.text);
-        m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber(), offered);
-    }
+    m_acceptedSessions = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandSessions, m_band.getSerialNumber(),
+                                                            textsOf (m_sessions));
     for (m_index = 0; m_index < m_sessions.entries.size(); ++m_index)
     {
         if (m_acceptedSessions->wasAccepted (m_sessions.entries[m_index].text))
@@ -281,10 +291,21 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
     }
 
     // Activities, in the band's order: the token follows each accepted one, and the first
-    // one not accepted ends the sync so that the token never passes it.
+    // one not accepted ends the sync so that the token never passes it. Each acceptance is
+    // noted in the state store first: a band that never took its token (the pass ended on
+    // the service's answer) offers the activity again, and the record keeps it from going
+    // up twice.
     m_activityOk = m_sessionOk;
+    m_acceptedActivities = std::make_unique<AcceptedUploads> (AcceptedUploads::secondBandActivities, m_band.getSerialNumber(),
+                                                              textsOf (m_activities));
     for (m_index = 0; m_activityOk && m_index < m_activities.entries.size(); ++m_index)
     {
+        if (m_acceptedActivities->wasAccepted (m_activities.entries[m_index].text))
+        {
+            LK_LOG (3, "activity %u already accepted by the service: not sent again\n", (unsigned) m_index + 1);
+            passToken (m_activities.entries[m_index].token);
+            continue;
+        }
         LK_LOG (4, "Syncing activity %u JSON, length = %d\n", (unsigned) m_index + 1, m_activities.entries[m_index].text.length());
         m_answer = {};
         m_ok = false;
@@ -298,11 +319,8 @@ int OstrelActivitySync::syncWorkoutsProtoThread (bool& uploaded, bool& failed)
             m_activityOk = false;
             break;
         }
-        {
-            const auto token = m_activities.entries[m_index].token;
-            LK_LOG (3, "setting last sync token %u\n", (unsigned) token);
-            m_band.setAttributeFromUInteger ("device.last-sync-token", token);
-        }
+        m_acceptedActivities->recordAccepted (m_activities.entries[m_index].text);
+        passToken (m_activities.entries[m_index].token);
         if (m_answer.hasMetrics)
         {
             LK_LOG (3, "Setting current metrics from WO sync response\n");

@@ -23,8 +23,9 @@ class TorvaneWebManager;
     several activity documents and several session documents; each activity goes up by
     itself and, once the service has accepted it, moves the band's last-sync token to that
     activity's own offset. Sessions go to their own service, before the activities, since
-    they move no token; a session the service accepted is noted per band in the state store
-    (AcceptedUploads) and not sent again. The band's step, calorie and Kinex counters are
+    they move no token; a session or activity the service accepted is noted per band in the
+    state store (AcceptedUploads) and not sent again; an activity found there moves the token
+    past it as its upload would have. The band's step, calorie and Kinex counters are
     then brought up to the service's current metrics.
 
     The token only ever follows accepted activities in order: the first document the service
@@ -86,6 +87,8 @@ public:
     /** Appends the value's text (up to its first zero byte) with its token; none: nothing. */
     static void appendWorkoutDocument (DocumentList& list, VornAttributeValue_I* value, juce::uint32 token);
     static void clearWorkoutDocuments (DocumentList& list);
+    /** The documents' texts, in order. */
+    static juce::StringArray textsOf (const DocumentList& list);
     /** Day, month and two-digit year, two digits each: 5 March 2014 gives "050314". */
     static juce::String formatSummaryDate (const std::tm& day);
     /** The band's local time ("device.clock.time" - gmtOffset + dstOffset) as calendar fields. */
@@ -112,6 +115,8 @@ private:
     bool commandFailed (const char* logLine, bool& failed);
     void readConvertedDocuments();
     void showUploadProgress();
+    /** Writes the band's last-sync token: what lies up to it is not offered again. */
+    void passToken (juce::uint32 token);
 
     Device& m_band;
     TorvaneWebManager& m_webManager;
@@ -130,8 +135,9 @@ private:
     juce::uint32 m_phaseStart = 0;
     juce::uint16 m_checksumErrors = 0;
     DocumentList m_activities, m_sessions;
-    /** The band's record of the sessions the service accepted, read and written by this sync. */
-    std::unique_ptr<AcceptedUploads> m_acceptedSessions;
+    /** The band's records of the sessions and activities the service accepted, read and
+        written by this sync. */
+    std::unique_ptr<AcceptedUploads> m_acceptedSessions, m_acceptedActivities;
     size_t m_index = 0, m_documentTotal = 0;
     SyncAnswer m_answer;
     WebCallOutcome m_sessionOutcome;

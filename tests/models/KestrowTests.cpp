@@ -12,6 +12,7 @@
 #include "models/Kestrow.h"
 #include "models/KestrowEphemerisArchive.h"
 #include "web/HttpRequestHandle.h"
+#include "web/HttpThread.h"
 #include "web/WebServices.h"
 
 #include <functional>
@@ -370,6 +371,37 @@ INSTANTIATE_TEST_SUITE_P (NextSync, KestrowRunsAcceptedTest,
                           ::testing::Values (UnreadableAnswerThenACleanSync { "sameProgram", false },
                                              UnreadableAnswerThenACleanSync { "afterARestart", true }),
                           [] (const auto& param) { return std::string (param.param.name); });
+
+TEST_F (KestrowTest, ARunTheServiceAnsweredBeforeTheWatchWentIsNotSentAgain)
+{
+    addMember();
+    // The first run's answer is held until the watch has gone, so the upload cannot read it first.
+    service().setFault ("kestrow/sync", json (R"({"delay": 2, "count": 1})"));
+    auto* watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+    bool uploaded = false, failed = false;
+    const auto step = [&] { return watch->uploadWorkoutsProtoThread (uploaded, failed, {}, {}); };
+    const auto faulted = catchThrown ([&] {
+        ASSERT_TRUE (waitUntil ([&] { return step() != routineDone && ! service().requests ("kestrow/sync").empty(); }, waitMs, 5, true))
+            << "the first run never went up";
+        ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *watch));
+        ASSERT_TRUE (waitUntil ([] { return HttpThread::getInstance()->getQueueSize() == 0; }, waitMs, 5, true))
+            << "the service's answer never came";
+        drive (step, waitMs);
+    });
+    ASSERT_EQ (faulted.kind, Thrown::nothing) << faulted.message;
+    ASSERT_EQ (service().requests ("kestrow/sync").size(), 1u) << "nothing more went up for a watch that went";
+    ASSERT_TRUE (waitUntilGone());
+
+    watch = plugWatch();
+    ASSERT_NE (watch, nullptr);
+    const auto clean = upload (*watch);
+    EXPECT_EQ (clean.thrown.kind, Thrown::nothing) << clean.thrown.message;
+    EXPECT_FALSE (clean.failed);
+    EXPECT_EQ (service().requests ("kestrow/sync").size(), (size_t) runsOnTheWatch) << "each run went up once";
+    EXPECT_TRUE (logSinceStart().contains ("workout 1 already accepted by the service: not sent again"));
+    EXPECT_TRUE (wasErased (*watch)) << "every run is on the service";
+}
 
 TEST_F (KestrowTest, AFailedReadConvertOrEraseIsReportedAndNothingIsLost)
 {

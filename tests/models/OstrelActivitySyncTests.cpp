@@ -39,6 +39,20 @@ protected:
         return tokens;
     }
 
+    /** Unplugs the band and plugs a band with that serial number in, fresh from its scenario
+        (token 0), the state store read again from its file when the program restarted. */
+    Ostrel* plugInAgain (Ostrel& model, bool programRestarted, const char* serial)
+    {
+        if (! unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], model)
+            || ! waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true))
+            return nullptr;
+        if (programRestarted)
+            StateStore::deleteInstance();
+        Json::Value attributes;
+        attributes["device.serialNumber"] = serial;
+        return plugInBand ("torvanese-healthy", attributes);
+    }
+
     static unsigned token (Ostrel& model) { return model.getAttributeAsUInteger ("device.last-sync-token", 0); }
     Json::Value member() { return service().control ("GET", "/_control/state")["members"][0]; }
 };
@@ -136,60 +150,72 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& param) { return std::string (param.param.name); });
 
 //==============================================================================
-/** A sync whose sessions went up but whose first activity was refused, then the next sync:
-    the band offers its sessions again, having kept no record of them. */
-struct SessionsOfferedAgain
+/** A first sync, then the next one by a band that offers its documents again, having kept no
+    record of them: its sessions when its first activity was refused, or also its activities
+    when its token was never written (the pass ended after the service's answers). */
+struct DocumentsOfferedAgain
 {
     const char* name;
+    bool activitiesAccepted;    // the first sync's activities went up, not only its sessions
     bool programRestarted;      // the next sync reads the record back from the state store's file
     const char* nextSerial;     // the band plugged in for the next sync
-    unsigned sessionsSentAgain;
+    bool sentAgain;             // the service's documents go up again (another band's)
 };
 
-class OstrelSessionsOfferedAgainTest : public OstrelActivitySyncTest, public ::testing::WithParamInterface<SessionsOfferedAgain>
+class OstrelDocumentsOfferedAgainTest : public OstrelActivitySyncTest, public ::testing::WithParamInterface<DocumentsOfferedAgain>
 {
 };
 
-TEST_P (OstrelSessionsOfferedAgainTest, ASessionTheServiceAcceptedFromThisBandIsNotSentAgain)
+TEST_P (OstrelDocumentsOfferedAgainTest, ADocumentTheServiceAcceptedFromThisBandIsNotSentAgainAndTheTokenPassesIt)
 {
     const auto& c = GetParam();
+    const std::vector<unsigned> allActivities { firstToken, secondToken, thirdToken };
     auto* model = plugInBand();
     ASSERT_NE (model, nullptr);
-    service().setFault ("sync", json (R"({"body": "invalid_grant", "count": 1})"));
-    const auto failed = runUpload (*model);
-    ASSERT_EQ (failed.thrown.kind, Thrown::nothing) << failed.thrown.message;
-    ASSERT_TRUE (failed.failed);
+    if (! c.activitiesAccepted)
+        service().setFault ("sync", json (R"({"body": "invalid_grant", "count": 1})"));
+    const auto first = runUpload (*model);
+    ASSERT_EQ (first.thrown.kind, Thrown::nothing) << first.thrown.message;
+    ASSERT_EQ (first.failed, ! c.activitiesAccepted);
     ASSERT_EQ (keptDocuments ("session").size(), 2u);
-    ASSERT_EQ (token (*model), 0u) << "the band offers both sessions again";
+    ASSERT_EQ (keptActivities(), c.activitiesAccepted ? allActivities : std::vector<unsigned> {});
 
-    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *model));
-    ASSERT_TRUE (waitUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }, waitMs, 5, true));
-    if (c.programRestarted)
-        StateStore::deleteInstance();
-    Json::Value attributes;
-    attributes["device.serialNumber"] = c.nextSerial;
-    model = plugInBand ("torvanese-healthy", attributes);
+    model = plugInAgain (*model, c.programRestarted, c.nextSerial);
     ASSERT_NE (model, nullptr);
+    ASSERT_EQ (token (*model), 0u) << "the band offers everything again";
     const auto logMarkBeforeRetry = readLog().length();
 
     const auto retry = runUpload (*model);
     ASSERT_EQ (retry.thrown.kind, Thrown::nothing) << retry.thrown.message;
     EXPECT_TRUE (retry.uploaded);
     EXPECT_FALSE (retry.failed);
-    EXPECT_EQ ((unsigned) calls ("create-session"), 2 + c.sessionsSentAgain);
-    EXPECT_EQ (keptDocuments ("session").size(), 2 + c.sessionsSentAgain);
-    EXPECT_EQ (keptActivities(), (std::vector<unsigned> { firstToken, secondToken, thirdToken }));
+    const unsigned sessionsSent = c.sentAgain ? 2 : 0;
+    const bool activitiesSent = c.sentAgain || ! c.activitiesAccepted;
+    EXPECT_EQ ((unsigned) calls ("create-session"), 2 + sessionsSent);
+    EXPECT_EQ (keptDocuments ("session").size(), 2 + sessionsSent);
+    auto activitiesKept = c.activitiesAccepted ? allActivities : std::vector<unsigned> {};
+    if (activitiesSent)
+        activitiesKept.insert (activitiesKept.end(), allActivities.begin(), allActivities.end());
+    EXPECT_EQ (keptActivities(), activitiesKept);
+    EXPECT_EQ (model->getActivitySync().getUploadedWorkouts(), activitiesSent ? 3 : 0);
     EXPECT_EQ (token (*model), thirdToken);
     const auto retryLog = readLog().substring (logMarkBeforeRetry);
-    EXPECT_EQ (retryLog.contains ("session 1 already accepted by the service: not sent again"), c.sessionsSentAgain == 0);
-    EXPECT_EQ (retryLog.contains ("session 2 already accepted by the service: not sent again"), c.sessionsSentAgain == 0);
+    for (const char* skipped : { "session 1 already accepted by the service: not sent again",
+                                 "session 2 already accepted by the service: not sent again" })
+        EXPECT_EQ (retryLog.contains (skipped), sessionsSent == 0) << skipped;
+    for (const char* skipped : { "activity 1 already accepted by the service: not sent again",
+                                 "activity 3 already accepted by the service: not sent again" })
+        EXPECT_EQ (retryLog.contains (skipped), ! activitiesSent) << skipped;
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    NextSync, OstrelSessionsOfferedAgainTest,
-    ::testing::Values (SessionsOfferedAgain { "sameBand", false, "TS2B00981234", 0 },
-                       SessionsOfferedAgain { "sameBandAfterARestart", true, "TS2B00981234", 0 },
-                       SessionsOfferedAgain { "anotherBandWithTheSameSessions", false, "TS2B00985555", 2 }),
+    NextSync, OstrelDocumentsOfferedAgainTest,
+    ::testing::Values (DocumentsOfferedAgain { "sessionsSameBand", false, false, "TS2B00981234", false },
+                       DocumentsOfferedAgain { "sessionsSameBandAfterARestart", false, true, "TS2B00981234", false },
+                       DocumentsOfferedAgain { "sessionsAnotherBand", false, false, "TS2B00985555", true },
+                       DocumentsOfferedAgain { "activitiesSameBand", true, false, "TS2B00981234", false },
+                       DocumentsOfferedAgain { "activitiesSameBandAfterARestart", true, true, "TS2B00981234", false },
+                       DocumentsOfferedAgain { "activitiesAnotherBand", true, false, "TS2B00985555", true }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 TEST_F (OstrelActivitySyncTest, TheRecordOfAcceptedUploadsKeepsTheNewestAndEveryDocumentStillOffered)

@@ -90,12 +90,16 @@ bool WebServices::hasCatalogue (const juce::String& server)
 {
     if (server.isEmpty())
         return false;
-    return Platform::readRegularFile (catalogueFile (server)).wasRead() || hasResource ((server + "_json_obtxt").toRawUTF8());
+    // One far larger than its kind still stands there as the server's catalogue: the start
+    // stops on it with its reason, as on one that does not parse.
+    const auto read = Platform::readRegularFile (catalogueFile (server), FileBounds::serviceCatalogue);
+    return read.wasRead() || read.outcome == Platform::RegularFileRead::Outcome::tooLarge
+           || hasResource ((server + "_json_obtxt").toRawUTF8());
 }
 
 juce::String WebServices::catalogueFileFault (const juce::String& server)
 {
-    const auto read = Platform::readRegularFile (catalogueFile (server));
+    const auto read = Platform::readRegularFile (catalogueFile (server), FileBounds::serviceCatalogue);
     return read.isRefusal() ? read.reason : juce::String();
 }
 

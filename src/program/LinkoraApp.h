@@ -60,6 +60,9 @@ private:
     static bool openWatchedDisplayConnection();
     /** With no watched display connection, says so in the log. */
     void noteDisplayConnection (bool watched);
+    /** Takes the instance locks; false (and the program quits) for a second start, which has
+        asked the running instance to come forward, and when no lock can be had at all. */
+    bool takeInstanceLocks();
     /** A second start asks the running instance to come forward through a pipe in the data
         folder (JUCE's way of handing the command line over is not used on Linux). */
     void askRunningInstanceToComeForward();
@@ -74,6 +77,7 @@ private:
     ScreensUserInterface m_userInterface;
     RecordsNotSavedReporter m_recordsNotSaved;
     int m_watchedTerminationFd = -1;
+    std::unique_ptr<Platform::InstanceLock> m_folderLock;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
     std::unique_ptr<Platform::RequestPipe> m_comeForwardChannel;
     std::unique_ptr<Platform::RequestPipe> m_layoutRequests;

@@ -1,6 +1,7 @@
 """What the program says about its command line: --help, mistakes, an unknown server name and a
 second start, on standard error as well as in the log."""
 
+import os
 import re
 import subprocess
 import unittest
@@ -97,6 +98,48 @@ class CommandLineTest(unittest.TestCase):
         assert_orderly_end(self, log)
         # The pipe goes with the instance: a start after it is a first start again.
         self.assertFalse((self.home.data_folder / "come-forward").exists())
+
+    def plant_at_the_lock(self, kind):
+        """Puts `kind` where the instance lock file belongs; returns its path."""
+        self.home.data_folder.mkdir(parents=True, exist_ok=True)
+        lock = self.home.data_folder / "juceAppLock_VornNet Linkora"
+        if kind == "folder":
+            lock.mkdir()
+        elif kind == "dangling link":
+            lock.symlink_to(self.home.root / "no-such-folder" / "lock")
+        else:
+            lock.touch(mode=0)
+            if os.geteuid() == 0:
+                # Root opens any file whatever its mode: a read-only mount of it cannot be opened
+                # for writing by anyone.
+                mounted = subprocess.run(["mount", "--bind", "-o", "ro", str(lock), str(lock)], capture_output=True,
+                                         text=True)
+                if mounted.returncode != 0:
+                    self.skipTest("no read-only mount could be made: " + mounted.stderr.strip())
+                self.addCleanup(subprocess.run, ["umount", str(lock)])
+        return lock
+
+    def test_whatever_lies_at_the_lock_one_copy_runs_and_a_second_start_brings_it_forward(self):
+        for kind in ("folder", "dangling link", "unreadable file"):
+            with self.subTest(kind=kind):
+                self.home = isolated_home(self)
+                lock = self.plant_at_the_lock(kind)
+                first = self.home.start("--disable-log-file-encryption=1", stderr=subprocess.PIPE)
+                self.addCleanup(first.stderr.close)
+                self.addCleanup(stop, first)
+                self.assertTrue(self.home.wait_for_log("setState"), self.home.log_text()[-2000:])
+                # A copy that started beside the first would end by itself, having run.
+                second = self.run_program(*ENDS_BY_ITSELF)
+                self.assertEqual(second.returncode, 0, second.stderr)
+                self.assertEqual("VornNet Linkora runs already for this user (data folder %s/): it was asked to come "
+                                 "forward\n" % self.home.data_folder, second.stderr)
+                self.assertTrue(self.home.wait_for_log("second start: coming forward"), self.home.log_text()[-2000:])
+                self.assertIsNone(first.poll())
+                self.assertEqual(stop(first), 0)
+                self.assertIn("instance lock %s cannot be used (" % lock, first.stderr.read().decode())
+                log = self.home.log_text()
+                self.assertEqual(log.count("Linkora version "), 1)
+                assert_orderly_end(self, log)
 
 
 if __name__ == "__main__":

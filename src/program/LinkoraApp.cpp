@@ -389,7 +389,7 @@ bool LinkoraApp::checkServiceCatalogue()
     return false;
 }
 
-void LinkoraApp::initialise (const juce::String& commandLine)
+void LinkoraApp::initialise (const juce::String&)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // A second start of the same user asks the running instance to come forward and leaves
@@ -442,7 +442,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     }
 
     loadIniFiles (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
-    applyCommandLine (commandLine);
+    applyCommandLine (m_commandLine);
     if (! checkServerName())
         return;
 

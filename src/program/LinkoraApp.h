@@ -17,9 +17,11 @@ namespace Linkora
 class LinkoraApp : public juce::JUCEApplication
 {
 public:
-    LinkoraApp() = default;
+    /** `commandLine`: the program's arguments joined (the runner is handed none of them). */
+    explicit LinkoraApp (juce::String commandLine) : m_commandLine (std::move (commandLine)) {}
 
-    void initialise (const juce::String& commandLine) override;
+    /** Starts with the command line given to the constructor: the runner's is empty. */
+    void initialise (const juce::String&) override;
     void shutdown() override;
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<Platform::RequestPipe> m_comeForwardChannel;
     std::unique_ptr<Platform::RequestPipe> m_layoutRequests;
     juce::File m_layoutReport;
+    const juce::String m_commandLine;
     bool m_initialiseStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)

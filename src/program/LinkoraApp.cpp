@@ -26,6 +26,7 @@
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
+#include "platform/LostWindows.h"
 #include "platform/MessageLoopWake.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QueuedEventsWatch.h"
@@ -175,6 +176,19 @@ void LinkoraApp::noteDisplayConnection (bool watched)
 namespace
 {
 juce::File comeForwardPipe() { return juce::File (getAppDataDirectory() + "come-forward"); }
+
+/** A window manager that took the shown window's map and size and never carried them out
+    (and went) left it off the screen, or at another size, while the toolkit thinks it shown. */
+void putBackIfLost (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    // In the server's pixels, as the toolkit places its windows.
+    const auto area = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds());
+    if (Platform::putLostWindowOnScreen (peer->getNativeHandle(), area.getX(), area.getY(), area.getWidth(), area.getHeight()))
+        LK_LOG (LogInfo, "the main window was off the screen or at another size: it is put back\n");
+}
 } // namespace
 
 bool LinkoraApp::takeInstanceLocks()
@@ -240,7 +254,12 @@ void LinkoraApp::listenForSecondStarts()
         LK_LOG (LogInfo, "second start: coming forward\n");
         // Only a window that start-up has shown; a start-up that gave up has none to show.
         if (auto* window = MainWindow::getInstanceWithoutCreating())
+        {
+            const bool wasShown = window->isOnDesktop() && window->isVisible();
             window->bringToFront();
+            if (wasShown)
+                putBackIfLost (*window);
+        }
     });
 }
 

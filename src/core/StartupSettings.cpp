@@ -14,31 +14,37 @@ static constexpr const char* kLogSource = "LinkoraApp";
 
 juce::StringArray tokenizeCommandLine (const juce::String& commandLine)
 {
+    // Byte by byte: quotes and blanks are ASCII and never part of a longer UTF-8 sequence. A
+    // token grows in a standard string, whose appends take constant time on average.
     juce::StringArray tokens;
-    juce::String current;
+    std::string current;
     bool inQuotes = false, haveToken = false;
-    for (auto c : commandLine)
+    const auto addToken = [&] {
+        tokens.add (juce::String::fromUTF8 (current.data(), (int) current.size()));
+        current.clear();
+    };
+    for (const char* c = commandLine.toRawUTF8(); *c != 0; ++c)
     {
-        if (c == '"')
+        if (*c == '"')
         {
             inQuotes = ! inQuotes;
             haveToken = true;
         }
-        else if (! inQuotes && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+        else if (! inQuotes && (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n'))
         {
             if (haveToken)
-                tokens.add (current);
+                addToken();
             current.clear();
             haveToken = false;
         }
         else
         {
-            current += c;
+            current += *c;
             haveToken = true;
         }
     }
     if (haveToken)
-        tokens.add (current);
+        addToken();
     return tokens;
 }
 
@@ -48,6 +54,37 @@ std::vector<std::string> checkedArguments (int argc, const char* const* argv)
     for (int i = 0; i < argc && argv != nullptr; ++i)
         arguments.push_back (textFromOutside (argv[i]).toStdString());
     return arguments;
+}
+
+juce::String joinCommandLine (const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto firstShown = argument.find_first_not_of (" \t\n\v\f\r");
+        const bool startsQuoted = firstShown != std::string::npos && (argument[firstShown] == '"' || argument[firstShown] == '\'');
+        const bool quote = argument.find (' ') != std::string::npos && ! startsQuoted;
+        if (i > 1)
+            line += ' ';
+        if (quote)
+            line += '"';
+        line += argument;
+        if (quote && argument.back() != '"')
+            line += '"';
+    }
+    return juce::String::fromUTF8 (line.data(), (int) line.size()).trim();
+}
+
+juce::String commandLineRefusal (const std::vector<std::string>& arguments)
+{
+    size_t bytes = 0;
+    for (size_t i = 1; i < arguments.size(); ++i)
+        bytes += arguments[i].size() + 1;
+    if (bytes <= maxCommandLineBytes)
+        return {};
+    return juce::String::formatted ("linkora: the command line is longer than %d bytes (%d arguments): not starting\n",
+                                    (int) maxCommandLineBytes, (int) arguments.size() - 1);
 }
 
 void applyCommandLine (const juce::String& commandLine)

@@ -9,9 +9,11 @@
 
 namespace Linkora::Platform
 {
-InstanceLock::InstanceLock (const juce::File& file)
+InstanceLock::InstanceLock (const juce::File& path, Target target)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A folder is only read: flock needs an open descriptor, not a writable one.
+    const int flags = target == Target::folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC;
+    const int fd = ::open (path.getFullPathName().toRawUTF8(), flags, 0600);
     if (fd < 0)
     {
         m_failure = textFromOutside (std::strerror (errno));  // in the user's locale and character set

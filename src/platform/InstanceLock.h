@@ -5,9 +5,9 @@
 namespace Linkora::Platform
 {
 /**
-    An advisory lock on a file, held for the life of the object: the way a Linux desktop
-    program allows one instance per user. The lock goes when the process ends, however it
-    ends, so a crashed instance never blocks the next start.
+    An advisory lock on a file or a folder, held for the life of the object: the way a Linux
+    desktop program allows one instance per user. The lock goes when the process ends, however
+    it ends, so a crashed instance never blocks the next start.
 */
 class InstanceLock
 {
@@ -19,8 +19,15 @@ public:
         unavailable     ///< the lock file could not be opened or locked at all
     };
 
-    /** Tries to take the lock on `file` (created when missing); never waits. */
-    explicit InstanceLock (const juce::File& file);
+    /** What the lock is taken on. */
+    enum class Target
+    {
+        file,   ///< a file of its own, created when missing
+        folder  ///< an existing folder: nothing put in it or beside it can take its place
+    };
+
+    /** Tries to take the lock on `path`; never waits. */
+    explicit InstanceLock (const juce::File& path, Target target = Target::file);
     ~InstanceLock();
 
     State getState() const { return m_state; }

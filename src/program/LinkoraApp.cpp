@@ -26,6 +26,7 @@
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
+#include "platform/LostWindows.h"
 #include "platform/MessageLoopWake.h"
 #include "platform/PrivateFiles.h"
 #include "platform/QueuedEventsWatch.h"
@@ -175,7 +176,55 @@ void LinkoraApp::noteDisplayConnection (bool watched)
 namespace
 {
 juce::File comeForwardPipe() { return juce::File (getAppDataDirectory() + "come-forward"); }
+
+/** A window manager that took the shown window's map and size and never carried them out
+    (and went) left it off the screen, or at another size, while the toolkit thinks it shown. */
+void putBackIfLost (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    // In the server's pixels, as the toolkit places its windows.
+    const auto area = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds());
+    if (Platform::putLostWindowOnScreen (peer->getNativeHandle(), area.getX(), area.getY(), area.getWidth(), area.getHeight()))
+        LK_LOG (LogInfo, "the main window was off the screen or at another size: it is put back\n");
+}
 } // namespace
+
+bool LinkoraApp::takeInstanceLocks()
+{
+    // The lock on the data folder itself is the one that counts: whatever is put at the lock
+    // file's path (a folder, a link, a file that cannot be opened) cannot take it away. The
+    // lock file is still locked for the versions before, which look at it alone.
+    const juce::File dataFolder (getAppDataDirectory());
+    const juce::File lockFile (getAppDataDirectory() + "juceAppLock_" + applicationName);
+    m_folderLock = std::make_unique<Platform::InstanceLock> (dataFolder, Platform::InstanceLock::Target::folder);
+    m_instanceLock = std::make_unique<Platform::InstanceLock> (lockFile);
+    if (m_folderLock->isHeldElsewhere() || m_instanceLock->isHeldElsewhere())
+    {
+        askRunningInstanceToComeForward();
+        quit();
+        return false;
+    }
+    // Said where it can be seen: the log is not open yet.
+    if (! m_folderLock->isHeld() && ! m_instanceLock->isHeld())
+    {
+        std::fprintf (stderr, "no instance lock can be had (data folder %s: %s; %s: %s): not starting\n",
+                      dataFolder.getFullPathName().toRawUTF8(), m_folderLock->getFailure().toRawUTF8(),
+                      lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
+        setApplicationReturnValue (1);
+        quit();
+        return false;
+    }
+    if (! m_instanceLock->isHeld())
+        std::fprintf (stderr, "instance lock %s cannot be used (%s): the data folder's lock keeps a second copy out\n",
+                      lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
+    if (! m_folderLock->isHeld())
+        std::fprintf (stderr, "the data folder %s cannot be locked (%s): only the instance lock %s keeps a second copy out\n",
+                      dataFolder.getFullPathName().toRawUTF8(), m_folderLock->getFailure().toRawUTF8(),
+                      lockFile.getFullPathName().toRawUTF8());
+    return true;
+}
 
 void LinkoraApp::askRunningInstanceToComeForward()
 {
@@ -205,7 +254,12 @@ void LinkoraApp::listenForSecondStarts()
         LK_LOG (LogInfo, "second start: coming forward\n");
         // Only a window that start-up has shown; a start-up that gave up has none to show.
         if (auto* window = MainWindow::getInstanceWithoutCreating())
+        {
+            const bool wasShown = window->isOnDesktop() && window->isVisible();
             window->bringToFront();
+            if (wasShown)
+                putBackIfLost (*window);
+        }
     });
 }
 
@@ -365,7 +419,7 @@ bool LinkoraApp::checkServiceCatalogue()
     return false;
 }
 
-void LinkoraApp::initialise (const juce::String& commandLine)
+void LinkoraApp::initialise (const juce::String&)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // A second start of the same user asks the running instance to come forward and leaves
@@ -379,19 +433,8 @@ void LinkoraApp::initialise (const juce::String& commandLine)
         quit();
         return;
     }
-    const juce::File lockFile (getAppDataDirectory() + "juceAppLock_" + applicationName);
-    m_instanceLock = std::make_unique<Platform::InstanceLock> (lockFile);
-    if (m_instanceLock->isHeldElsewhere())
-    {
-        askRunningInstanceToComeForward();
-        quit();
+    if (! takeInstanceLocks())
         return;
-    }
-    // A lock file that cannot be used says nothing about another instance: go on without
-    // it, and say so where it can be seen (the log is not open yet).
-    if (! m_instanceLock->isHeld())
-        std::fprintf (stderr, "instance lock %s cannot be used (%s): starting without it\n",
-                      lockFile.getFullPathName().toRawUTF8(), m_instanceLock->getFailure().toRawUTF8());
     m_initialiseStarted = true;
     // The log's first encrypted line comes soon; the cryptography library's first use is
     // readied beside the display connection and the suspend watch instead of before that line.
@@ -415,8 +458,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     // It is watched from the moment it is open: a display lost before that ends the program
     // through Xlib's exit(), without its shutdown.
     auto displayOpened = runBeside ("display connection", [] { return openWatchedDisplayConnection(); });
-    if (m_instanceLock->isHeld())
-        listenForSecondStarts();
+    listenForSecondStarts();
     listenForLayoutRequests();
 
     try
@@ -430,7 +472,7 @@ void LinkoraApp::initialise (const juce::String& commandLine)
     }
 
     loadIniFiles (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
-    applyCommandLine (commandLine);
+    applyCommandLine (m_commandLine);
     if (! checkServerName())
         return;
 
@@ -604,5 +646,6 @@ void LinkoraApp::shutdown()
     LK_LOG (LogInfo, "shutdown complete\n");
     closeLog();
     m_instanceLock.reset();
+    m_folderLock.reset();
 }
 } // namespace Linkora

@@ -17,9 +17,11 @@ namespace Linkora
 class LinkoraApp : public juce::JUCEApplication
 {
 public:
-    LinkoraApp() = default;
+    /** `commandLine`: the program's arguments joined (the runner is handed none of them). */
+    explicit LinkoraApp (juce::String commandLine) : m_commandLine (std::move (commandLine)) {}
 
-    void initialise (const juce::String& commandLine) override;
+    /** Starts with the command line given to the constructor: the runner's is empty. */
+    void initialise (const juce::String&) override;
     void shutdown() override;
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -60,6 +62,9 @@ private:
     static bool openWatchedDisplayConnection();
     /** With no watched display connection, says so in the log. */
     void noteDisplayConnection (bool watched);
+    /** Takes the instance locks; false (and the program quits) for a second start, which has
+        asked the running instance to come forward, and when no lock can be had at all. */
+    bool takeInstanceLocks();
     /** A second start asks the running instance to come forward through a pipe in the data
         folder (JUCE's way of handing the command line over is not used on Linux). */
     void askRunningInstanceToComeForward();
@@ -74,10 +79,12 @@ private:
     ScreensUserInterface m_userInterface;
     RecordsNotSavedReporter m_recordsNotSaved;
     int m_watchedTerminationFd = -1;
+    std::unique_ptr<Platform::InstanceLock> m_folderLock;
     std::unique_ptr<Platform::InstanceLock> m_instanceLock;
     std::unique_ptr<Platform::RequestPipe> m_comeForwardChannel;
     std::unique_ptr<Platform::RequestPipe> m_layoutRequests;
     juce::File m_layoutReport;
+    const juce::String m_commandLine;
     bool m_initialiseStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraApp)

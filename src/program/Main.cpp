@@ -1,5 +1,4 @@
-// The process entry: JUCE's runner enforces a single instance, calls initialise, runs the
-// message loop and calls shutdown.
+// The process entry: JUCE's runner calls initialise, runs the message loop and calls shutdown.
 #include "LinkoraApp.h"
 #include "core/AddressSpaceNeed.h"
 #include "core/Log.h"
@@ -13,12 +12,14 @@
 #include <string>
 #include <vector>
 
-JUCE_CREATE_APPLICATION_DEFINE (Linkora::LinkoraApp)
-
 static constexpr const char* kLogSource = "Main";
 
 namespace
 {
+juce::String commandLine;
+
+juce::JUCEApplicationBase* createApplication() { return new Linkora::LinkoraApp (commandLine); }
+
 /** The program's art is decoded by the decoder that checks that it got the pixels: the
     toolkit's own wrote a picture through a null pointer when the memory for it ran out. */
 juce::Image decodeArt (const void* data, size_t size, const char* name)
@@ -32,7 +33,7 @@ juce::Image decodeArt (const void* data, size_t size, const char* name)
 } // namespace
 
 // JUCE's own entry would hand argv on unchecked, and its command line reads past the end of
-// an argument cut inside a UTF-8 sequence: the runner gets the checked arguments instead.
+// an argument cut inside a UTF-8 sequence: the application gets the checked arguments instead.
 int main (int argc, char* argv[])
 {
     // Before any thread runs: each would reserve address space of its own for its allocations.
@@ -40,6 +41,13 @@ int main (int argc, char* argv[])
     // Before anything is written or any thread runs: the files hold tokens and device data.
     Linkora::Platform::keepNewFilesPrivate();
     const auto arguments = Linkora::checkedArguments (argc, argv);
+    // Refused before anything reads it, a second start too: past the bound the line is no
+    // command line a user gave.
+    if (const auto tooLong = Linkora::commandLineRefusal (arguments); tooLong.isNotEmpty())
+    {
+        std::fputs (tooLong.toRawUTF8(), stderr);
+        return 1;
+    }
     // Answered before the runner: no lock, no data folder, no window.
     if (Linkora::isHelpRequested (arguments))
     {
@@ -55,10 +63,11 @@ int main (int argc, char* argv[])
         return 1;
     }
     Linkora::setResourceImageDecoder (&decodeArt);
-    std::vector<const char*> pointers;
-    for (const auto& argument : arguments)
-        pointers.push_back (argument.c_str());
-    pointers.push_back (nullptr);
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    return juce::JUCEApplicationBase::main ((int) arguments.size(), pointers.data());
+    // The runner joins the arguments into the command line in time that grows with the square
+    // of their number: it gets the program's name alone, and the application the line joined here.
+    commandLine = Linkora::joinCommandLine (arguments);
+    const bool named = ! arguments.empty();  // a process may be started without even its name
+    const char* programOnly[] = { named ? arguments.front().c_str() : nullptr, nullptr };
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    return juce::JUCEApplicationBase::main (named ? 1 : 0, programOnly);
 }

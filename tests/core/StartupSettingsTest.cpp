@@ -51,6 +51,48 @@ TEST_F (StartupSettingsTest, CommandLineTokens)
     EXPECT_FALSE (text.contains ("config file")) << text;
 }
 
+TEST_F (StartupSettingsTest, ArgumentsJoinIntoALineThatSplitsBackIntoThem)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;  // argv[0] first
+        const char* line;
+    };
+    const Case cases[] = {
+        { { "linkora" }, "" },
+        { { "linkora", "-d", "--server=local" }, "-d --server=local" },
+        { { "linkora", "--config-file=/a b.xml", "x" }, "\"--config-file=/a b.xml\" x" },
+        // Quoted already: as given.
+        { { "linkora", "\"--config-file=/a b.xml\"" }, "\"--config-file=/a b.xml\"" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto line = joinCommandLine (c.arguments);
+        EXPECT_EQ (line, c.line);
+        EXPECT_EQ (tokenizeCommandLine (line).size(), (int) c.arguments.size() - 1) << line;
+    }
+    const auto tokens = tokenizeCommandLine (joinCommandLine ({ "linkora", "--config-file=/a b.xml", "-d" }));
+    EXPECT_EQ (tokens, juce::StringArray ({ "--config-file=/a b.xml", "-d" }));
+}
+
+TEST_F (StartupSettingsTest, ACommandLinePastItsBoundIsRefusedInOneLine)
+{
+    // Each argument counts with the blank that parts it from the next.
+    const auto argumentsOfBytes = [] (size_t bytes) {
+        std::vector<std::string> arguments { "linkora" };
+        for (; bytes > 1024; bytes -= 1024)
+            arguments.push_back (std::string (1023, 'x'));
+        arguments.push_back (std::string (bytes - 1, 'y'));
+        return arguments;
+    };
+    EXPECT_EQ (commandLineRefusal ({ "linkora", "-d" }), "");
+    EXPECT_EQ (commandLineRefusal (argumentsOfBytes (maxCommandLineBytes)), "");
+    const auto tooLong = argumentsOfBytes (maxCommandLineBytes + 1);
+    EXPECT_EQ (commandLineRefusal (tooLong),
+               "linkora: the command line is longer than 262144 bytes (" + juce::String ((int) tooLong.size() - 1)
+                   + " arguments): not starting\n");
+}
+
 TEST_F (StartupSettingsTest, ArgumentCutInsideASequenceIsReadWithinItsBytes)
 {
     // The argument's own bytes and its zero, nothing after them: a read beyond is a fault.

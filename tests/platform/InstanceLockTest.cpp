@@ -48,4 +48,24 @@ TEST_F (InstanceLockTest, AFileThatCannotBeOpenedIsNotAnotherInstance)
         EXPECT_TRUE (lock.getFailure().isNotEmpty());
     }
 }
+
+TEST_F (InstanceLockTest, AFolderIsLockedOnceWhateverLiesInIt)
+{
+    const juce::File folder = dataHome.getRoot();
+    // A folder where the lock file belongs, which no lock file can be taken on.
+    ASSERT_TRUE (lockFile().createDirectory());
+
+    {
+        InstanceLock first (folder, InstanceLock::Target::folder);
+        EXPECT_TRUE (first.isHeld()) << first.getFailure();
+        InstanceLock second (folder, InstanceLock::Target::folder);
+        EXPECT_TRUE (second.isHeldElsewhere());
+        // The lock file beside it is a lock of its own.
+        EXPECT_EQ (InstanceLock (folder.getChildFile ("juceAppLock_other")).getState(), InstanceLock::State::held);
+    }
+    InstanceLock next (folder, InstanceLock::Target::folder);
+    EXPECT_TRUE (next.isHeld());
+    EXPECT_EQ (InstanceLock (folder.getChildFile ("no-such-folder"), InstanceLock::Target::folder).getState(),
+               InstanceLock::State::unavailable);
+}
 } // namespace Linkora::Test

@@ -681,7 +681,7 @@ int HttpThread::seekCallback (void* data, std::int64_t offset, int origin)
     auto& entry = *static_cast<QueueEntry*> (data);
     return (int) guardCallback (entry, "the request was sent again", CURL_SEEKFUNC_FAIL, [&]() -> size_t {
         const juce::ScopedLock queueLock (getHttpQueueLock());
-        if (entry.request == nullptr || origin != SEEK_SET)
+        if (entry.request == nullptr || origin != SEEK_SET || ! entry.request->redirects.takeRewindForRedirect())
             return CURL_SEEKFUNC_CANTSEEK;
         return entry.request->seekBody ((juce::int64) offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
     });

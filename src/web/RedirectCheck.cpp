@@ -28,6 +28,7 @@ void RedirectCheck::begin (const std::string& firstUrl, bool keepOrigin)
     m_currentUrl = textFromOutside (firstUrl);
     m_refusal = {};
     m_status = 0;
+    m_redirectTaken = false;
     m_ruleApplies = RunnableSource::mayCarryRunnable (m_currentUrl);
     m_keepOrigin = keepOrigin;
 }
@@ -83,6 +84,7 @@ bool RedirectCheck::takeHeaderLine (const char* data, size_t bytes)
     }
     if (target.isNotEmpty())
         m_currentUrl = target;
+    m_redirectTaken = true;
     return true;
 }
 } // namespace Linkora

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <utility>
 
 namespace Linkora
 {
@@ -29,6 +30,12 @@ public:
         redirect that the rule refuses: the transfer must then end before libcurl follows. */
     bool takeHeaderLine (const char* data, size_t bytes);
 
+    /** True once for each redirect taken that libcurl is about to follow: only then may a
+        request's body be sent again from its start. libcurl also sends a request again on its
+        own when a reused connection dies before an answer, and a body that may have reached the
+        service must not go twice (the failed transfer is told instead). */
+    bool takeRewindForRedirect() noexcept { return std::exchange (m_redirectTaken, false); }
+
     /** Why the last transfer was stopped at a redirect; "" when it was not. */
     const juce::String& getRefusal() const noexcept { return m_refusal; }
 
@@ -39,6 +46,6 @@ private:
 
     juce::String m_currentUrl, m_refusal;
     int m_status = 0;
-    bool m_ruleApplies = false, m_keepOrigin = false;
+    bool m_ruleApplies = false, m_keepOrigin = false, m_redirectTaken = false;
 };
 } // namespace Linkora

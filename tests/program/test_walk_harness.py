@@ -451,6 +451,7 @@ class WaitsWhileWorking(unittest.TestCase):
             ("works until it is done", busy, 2.0, "done"),
             ("works for ever", busy, None, "never"),
             ("stands still", "import time; time.sleep(60)", None, "stopped working"),
+            ("ends", "pass", None, "ended"),
         ]
         for what, code, done_after, expected in cases:
             with self.subTest(what):
@@ -460,7 +461,8 @@ class WaitsWhileWorking(unittest.TestCase):
                 try:
                     result = "done" if walk.wait_while_working(condition, "never", timeout=4.0, still=1.0) else "?"
                 except AssertionError as error:
-                    result = "stopped working" if "stopped working" in str(error) else str(error).split("\n")[0]
+                    reasons = [reason for reason in ("stopped working", "ended") if "(the program %s" % reason in str(error)]
+                    result = reasons[0] if reasons else str(error).split("\n")[0]
                 self.assertEqual(result, expected)
 
 

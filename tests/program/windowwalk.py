@@ -260,6 +260,9 @@ class Walk:
             if value:
                 return value
             time.sleep(0.1)
+            if self.process.poll() is not None:
+                raise AssertionError("%s (the program ended: %s)\n%s"
+                                     % (message, self.process.returncode, self.home.log_text()[-2500:]))
             now_used = self.program_cpu_seconds()
             if now_used != used:
                 used, last_change = now_used, time.monotonic()

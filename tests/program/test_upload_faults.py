@@ -41,10 +41,14 @@ class Family:
     # to come before the upload holds this call, so that a kill the machine delays cannot land
     # after something went up.
     first_upload: str = None
+    # What shows that the program has taken the service's answer to its first upload call and
+    # moved on: the next upload call (held by the test), or, for a family that sends all its
+    # records in one call, a line the program logs once it has read the answer.
+    answer_taken_line: str = None
 
 
 FAMILIES = {
-    "first band": Family("torvane-healthy", "sync"),
+    "first band": Family("torvane-healthy", "sync", answer_taken_line=r"uploaded \d+ workouts"),
     # Its sessions go first: the fault hits the first activity, after the sessions went up.
     "second band": Family("torvanese-healthy", "sync", first_upload="create-session"),
     "GPS watch": Family("kestrow-runs", "kestrow/sync", needs_pin=True),
@@ -54,7 +58,8 @@ FAMILIES = {
 @dataclass(frozen=True)
 class Fault:
     answer: tuple = ()        # how the upload service answers its next call: (key, value) pairs
-    action: str = None        # what the test does: "kill-before", "kill-on-call", "unplug-on-call"
+    action: str = None        # what the test does: "kill-before", "kill-on-call", "unplug-on-call",
+                              # "kill-after-answer", "unplug-after-answer"
     # How long the program's transfer waits without data before it gives up: long enough that
     # only the fault that is about a time-out ever reaches it.
     client_timeout: int = 60
@@ -81,7 +86,13 @@ FAULTS = {
     "answer after the client's time-out": Fault((("delay", CLIENT_TIMEOUT_S + 4),), client_timeout=CLIENT_TIMEOUT_S),
     # The program sees the device go while it waits for the answer, which the service then stores.
     "unplugged during the upload": Fault((("delay", HOLD_S),), "unplug-on-call"),
+    # The program has the service's answer to its first upload and ends right after it, before
+    # it could tell the device: only what the program itself noted keeps that record from going
+    # up again.
+    "kill -9 right after the service's answer": Fault(action="kill-after-answer"),
+    "unplugged right after the service's answer": Fault(action="unplug-after-answer"),
 }
+AFTER_ANSWER = ("kill-after-answer", "unplug-after-answer")
 
 # The duplicates no client can avoid: the service accepted a record and the program never
 # learned it, because it died, gave up waiting or the device went before the answer came, so
@@ -158,6 +169,9 @@ def run_case(family_name, fault_name):
             return program
 
         held = [family.upload] + ([family.first_upload] if fault.action == "kill-before" and family.first_upload else [])
+        # After the answer, the call held is the next upload, which then never reaches the service.
+        after_answer = fault.action in AFTER_ANSWER
+        answer = (("skip", 1), ("delay", HOLD_S), ("drop", True)) if after_answer and not family.answer_taken_line else fault.answer
 
         def upload_calls():
             return service.control.requests(family.upload)
@@ -173,18 +187,25 @@ def run_case(family_name, fault_name):
         # The faulted sync.
         starts = 0
         process = start_program(fault.client_timeout)
-        if fault.answer:
+        if answer:
             for name in held:
-                service.control.set_fault(name, count=1, **dict(fault.answer))
+                service.control.set_fault(name, count=1, **dict(answer))
         plugged = plug_in(home, family, scenario_document(family))
         if fault.action == "kill-before":
             if not wait(lambda: "setState ConnectingToInternet" in home.log_text(), PASS_S):
                 raise RuntimeError("no upload began:\n" + home.log_text()[-3000:])
             process.send_signal(signal.SIGKILL)
-        elif fault.action in ("kill-on-call", "unplug-on-call"):
-            if not wait(lambda: len(upload_calls()) > 0, PASS_S):
+        elif fault.action in ("kill-on-call", "unplug-on-call") + AFTER_ANSWER:
+            if after_answer and family.answer_taken_line:
+                came = wait(lambda: re.search(family.answer_taken_line, home.log_text()), PASS_S)
+            else:
+                came = wait(lambda: len(upload_calls()) > (1 if after_answer else 0), PASS_S)
+            if not came:
                 raise RuntimeError("the faulted call never came:\n" + home.log_text()[-3000:])
-            if fault.action == "kill-on-call":
+            if after_answer and upload_calls()[0].get("status") != 200:
+                raise RuntimeError("the first upload was not accepted: the case did not test an end after the "
+                                   "service's answer")
+            if fault.action in ("kill-on-call", "kill-after-answer"):
                 process.send_signal(signal.SIGKILL)
             else:
                 plugged.unlink()
@@ -192,7 +213,7 @@ def run_case(family_name, fault_name):
                     raise RuntimeError("the program never saw the device go:\n" + home.log_text()[-3000:])
         elif not wait(lambda: passes_ended(home.log_text()) > 0, PASS_S):
             raise RuntimeError("the faulted pass never ended:\n" + home.log_text()[-3000:])
-        process.wait(10) if fault.action in ("kill-before", "kill-on-call") else stop(process)
+        process.wait(10) if fault.action in ("kill-before", "kill-on-call", "kill-after-answer") else stop(process)
         if not wait(calls_answered, CALL_S):
             raise RuntimeError("the service never finished the faulted call")
         if fault.action == "kill-before" and any(call["status"] for call in held_calls()):
@@ -200,6 +221,8 @@ def run_case(family_name, fault_name):
                                "test a kill before the upload")
         first_log = home.log_text()
         token, erased = device_state(family, first_log)
+        if after_answer:
+            token = None        # the device never took what it was told: it offers everything again
         if plugged.exists():
             plugged.unlink()
         service.control.clear_faults()
@@ -250,6 +273,68 @@ class UploadFaultTable(unittest.TestCase):
                                     + ", ".join(result["duplicates"][:8]))
         print("\n" + "\n".join(rows), flush=True)
         self.assertEqual(failures, [])
+
+
+def unplug_all(home, plugged):
+    """Unplugs the devices and waits until the program has seen the last one go."""
+    gone = home.log_text().count("setState NoDevice")
+    for path in plugged:
+        path.unlink()
+    if not wait(lambda: home.log_text().count("setState NoDevice") > gone, PASS_S):
+        raise AssertionError("the program never saw the devices go:\n" + home.log_text()[-3000:])
+
+
+class TwoBandsTogether(unittest.TestCase):
+    """Both band generations plugged in together, the second-generation band's pass ended by
+    the other band after its activities went up (the program asks for one device at a time):
+    each band plugged in alone afterwards sends nothing the service already holds. A simulated band forgets what it was told when it is
+    unplugged, so plugged in again it offers every activity it offered before: only the
+    program's own record of what the service accepted keeps them from going up twice."""
+
+    BANDS = (FAMILIES["second band"], FAMILIES["first band"])
+
+    def test_each_band_alone_afterwards_sends_nothing_twice(self):
+        home = IsolatedHome()
+        service = start_member_service(home)
+        x_server, display = start_x_server()
+        process = None
+        kept = False
+        try:
+            process = home.start("--disable-log-file-encryption=1", "--server=local", "--exit-on-detach=0",
+                                 "--disable-firmware-update=1", DISPLAY=display)
+            self.assertTrue(wait(lambda: "waiting for device" in home.log_text(), START_S), home.log_text()[-3000:])
+            # The second-generation band first, so that its pass is the one the other band ends.
+            together = [plug_in(home, self.BANDS[0], scenario_document(self.BANDS[0]))]
+            self.assertTrue(wait(lambda: "attaching torvanese" in home.log_text(), START_S), home.log_text()[-3000:])
+            together.append(plug_in(home, self.BANDS[1], scenario_document(self.BANDS[1])))
+            self.assertTrue(wait(lambda: "setState MultipleDevices" in home.log_text(), PASS_S),
+                            "the second band was never noticed:\n" + home.log_text()[-3000:])
+            activities_together = len(service.control.kept("activity"))
+            unplug_all(home, together)
+
+            for band in self.BANDS:
+                ended = passes_ended(home.log_text())
+                plugged = plug_in(home, band, scenario_document(band))
+                self.assertTrue(wait(lambda: passes_ended(home.log_text()) > ended, PASS_S),
+                                f"{band.scenario} alone: the pass never ended:\n" + home.log_text()[-3000:])
+                unplug_all(home, [plugged])
+            stop(process)
+            records = service.control.records()
+            self.assertGreater(activities_together, 0, "no activity went up while both bands were plugged in: the "
+                                                       "case did not test a pass the other band ended")
+            self.assertEqual(records["duplicates"], [])
+            for prefix in ("sample:", "session:", "activity:"):
+                self.assertTrue(any(r.startswith(prefix) for r in records["records"]),
+                                f"no {prefix} record reached the service: {sorted(records['records'])[:10]}")
+            kept = True
+        finally:
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+            x_server.terminate()
+            x_server.wait()
+            service.stop()
+            home.cleanup(keep=not kept)
 
 
 if __name__ == "__main__":

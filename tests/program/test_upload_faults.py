@@ -66,6 +66,7 @@ class Fault:
 
 
 CLIENT_TIMEOUT_S = 2
+ELSEWHERE = "the service under another host name"     # filled in per case: it names the service's port
 # A call held this long leaves the test ample time to kill the program or unplug the device
 # while the call is still open, however slowly the machine runs.
 HOLD_S = 6
@@ -86,6 +87,9 @@ FAULTS = {
     "answer after the client's time-out": Fault((("delay", CLIENT_TIMEOUT_S + 4),), client_timeout=CLIENT_TIMEOUT_S),
     # The program sees the device go while it waits for the answer, which the service then stores.
     "unplugged during the upload": Fault((("delay", HOLD_S),), "unplug-on-call"),
+    # A front server sends the upload on to another origin (the service itself under another
+    # name, which its certificate covers): nothing of the upload, PIN or run may arrive there.
+    "redirected to another origin": Fault((("location", ELSEWHERE),)),
     # The program has the service's answer to its first upload and ends right after it, before
     # it could tell the device: only what the program itself noted keeps that record from going
     # up again.
@@ -187,6 +191,8 @@ def run_case(family_name, fault_name):
         # The faulted sync.
         starts = 0
         process = start_program(fault.client_timeout)
+        elsewhere = service.control.health()["base"].replace("127.0.0.1", "localhost")
+        answer = tuple((key, elsewhere + "/" + family.upload if value == ELSEWHERE else value) for key, value in answer)
         if answer:
             for name in held:
                 service.control.set_fault(name, count=1, **dict(answer))
@@ -220,6 +226,13 @@ def run_case(family_name, fault_name):
             raise RuntimeError("the service answered an upload call before the kill: the case did not "
                                "test a kill before the upload")
         first_log = home.log_text()
+        if fault_name == "redirected to another origin":
+            arrived = [call["path"] for call in service.control.requests()
+                       if any(key.lower() == "host" and value.startswith("localhost")
+                              for key, value in call.get("headers", {}).items())]
+            if arrived or "redirect refused" not in first_log:
+                raise RuntimeError("the redirect to another origin was followed: %s arrived there; log: %s"
+                                   % (arrived, first_log[-2000:]))
         token, erased = device_state(family, first_log)
         if after_answer:
             token = None        # the device never took what it was told: it offers everything again

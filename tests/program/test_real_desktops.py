@@ -7,6 +7,7 @@ window must stay in the task bar instead (the program says why), never be strand
 
 import os
 import re
+import subprocess
 import unittest
 
 from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_programs, net_wm_state, parent_of,
@@ -148,16 +149,24 @@ class RealDesktopWalk(unittest.TestCase):
             self.open_and_dismiss_menu(icon)
             return
 
-        # A minimise puts the window away in the tray; the icon brings it back where it was.
+        # A minimise puts the window away in the tray; the icon's menu stays open there, and the
+        # icon brings the window back where it was.
         mark = walk.log_mark()
         self.minimise(window)
         walk.wait_for_log(LEFT, mark)
         walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")
+        self.assert_menu_stays_open(icon, "with the window away")
         window = self.bring_back_with_the_icon(icon, mark)
         walk.settled(window)
         self.assertEqual(walk.geometry(window)[:2], place[:2], "%s: the window came back elsewhere" % name)
 
         self.open_and_dismiss_menu(icon)
+        # The menu stays open with the window shown and another program holding the focus,
+        # which has it back once the menu is dismissed.
+        other = self.start_other_program()
+        self.assert_menu_stays_open(icon, "with another program focused")
+        walk.wait_until(lambda: self.focused_window() == other,
+                        "%s: the other program did not have the focus back after the menu" % name)
 
         # A box waits through a minimise of the window, and comes back with it, not in the task bar.
         box = self.open_version_box_from_the_tray(icon)
@@ -197,6 +206,41 @@ class RealDesktopWalk(unittest.TestCase):
         walk.wait_for_log("menu opened", mark)
         walk.wait_until(walk.menu_window, "%s: the menu never showed" % self.desktop.name)
         walk.dismiss_menu()
+
+    def assert_menu_stays_open(self, icon, how):
+        """A right click on the icon opens the menu, which is still open a while later (the
+        toolkit used to close it at once whenever none of the program's windows had the
+        focus), and Escape closes it."""
+        walk = self.walk
+        mark = walk.log_mark()
+        self.click_icon(icon, button=3)
+        walk.wait_for_log("menu opened", mark)
+        menu = walk.wait_until(walk.menu_window, "%s: the menu never showed %s" % (self.desktop.name, how))
+        quiet_stretch(1.5)
+        self.assertNotIn("menu closed", walk.home.log_text()[mark:], "%s: the menu closed by itself %s"
+                         % (self.desktop.name, how))
+        self.assertEqual(walk.menu_window(), menu, "%s: the menu went %s" % (self.desktop.name, how))
+        walk.xdotool("key", "Escape")
+        walk.wait_for_log("menu closed", mark)
+        walk.wait_until(lambda: walk.menu_window() is None, "%s: Escape left the menu open %s" % (self.desktop.name, how))
+        self.assertNotIn("menu item", walk.home.log_text()[mark:])
+
+    def start_other_program(self):
+        """Another program's window, given the focus through the window manager."""
+        walk = self.walk
+        other = subprocess.Popen(["xlogo", "-geometry", "200x200+500+300"], env=walk.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        window = walk.wait_until(lambda: (search_windows(walk.display, "--onlyvisible", "--class", "xlogo") or [None])[0],
+                                 "the other program's window never showed")
+        walk.xdotool("windowactivate", "--sync", window, check=False)
+        walk.wait_until(lambda: self.focused_window() == window, "%s: the other program never had the focus"
+                        % self.desktop.name)
+        return window
+
+    def focused_window(self):
+        answer = self.walk.xdotool("getwindowfocus", "-f", check=False).strip()
+        return int(answer) if answer.isdigit() else None
 
     def open_version_box_from_the_tray(self, icon):
         walk = self.walk

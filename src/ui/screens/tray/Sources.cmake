@@ -2,5 +2,6 @@
 # AppMenuListener.
 target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LinkoraTrayComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuFocusHolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrayIconMenuLookAndFeel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrayMenuController.cpp)

@@ -1,6 +1,7 @@
 #include "TrayMenuController.h"
 #include "AppMenuListener.h"
 #include "LinkoraTrayComponent.h"
+#include "MenuFocusHolder.h"
 #include "TrayIconMenuLookAndFeel.h"
 #include "core/Language.h"
 #include "core/Log.h"
@@ -48,6 +49,7 @@ TrayMenuController::~TrayMenuController()
 {
     // An open menu goes before the look it is drawn with.
     juce::PopupMenu::dismissAllActiveMenus();
+    m_focusHolder.reset();
     m_trayIcon.reset();
 }
 
@@ -89,20 +91,35 @@ void TrayMenuController::showMenu()
     // the other after the choice.
     if (m_menuOpen)
         return;
+    m_menuOpen = true;
+    LK_LOG (LogDebug, "menu opened\n");
+    // The menu opens once the program has the keyboard focus: without it the toolkit closes
+    // the menu at once, and a press on the tray icon, or on the window while a box or another
+    // program has the focus, does not give it.
+    m_focusHolder = std::make_unique<MenuFocusHolder> ([] {
+        if (instance != nullptr)
+            instance->openMenu();
+    });
+}
+
+void TrayMenuController::openMenu()
+{
     if (m_menuLook == nullptr)
         m_menuLook = std::make_unique<TrayIconMenuLookAndFeel>();
     auto menu = buildMenu();
-    LK_LOG (LogDebug, "menu opened\n");
     menu.setLookAndFeel (m_menuLook.get());
     // The controller lives until the program ends; a choice made after that finds none. The
     // choice runs from a message of its own: Report runs a box of its own, and a modal loop
     // inside the toolkit's end-of-menu callback would run inside its bookkeeping of the open
     // boxes (a box that the menu opened over then never learns its own end).
-    m_menuOpen = true;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (areaBesidePointer()), [] (int id) {
         LK_LOG (LogDebug, "menu closed\n");
         if (instance != nullptr)
+        {
             instance->m_menuOpen = false;
+            // The focus goes back to where it was before the chosen item opens a box.
+            instance->m_focusHolder.reset();
+        }
         juce::MessageManager::callAsync ([id] {
             if (instance != nullptr)
                 instance->dispatch (id);

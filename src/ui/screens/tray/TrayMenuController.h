@@ -8,6 +8,7 @@ namespace Linkora
 {
 class AppMenuListener;
 class LinkoraTrayComponent;
+class MenuFocusHolder;
 class TrayIconMenuLookAndFeel;
 
 /**
@@ -71,12 +72,17 @@ private:
     TrayMenuController();
     ~TrayMenuController();
 
+    /** Opens the menu itself, once the program has the focus. */
+    void openMenu();
+
     // "Settings...", "About", "Restore...", "Report..."
     bool m_enabled[4] = { false, true, false, true };
     AppMenuListener* m_listener = nullptr;
     std::unique_ptr<LinkoraTrayComponent> m_trayIcon;
     std::function<void()> m_hostLost;
     std::unique_ptr<TrayIconMenuLookAndFeel> m_menuLook;
+    /** Holds the keyboard focus while the menu is open. */
+    std::unique_ptr<MenuFocusHolder> m_focusHolder;
     /** A menu is open: presses that reach the icon or the header meanwhile open no second one. */
     bool m_menuOpen = false;
 

@@ -1,0 +1,73 @@
+// The X headers come with JUCE's own view of the connection; they stay inside this file.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "InputFocusLoan.h"
+#include "ToolkitDisplay.h"
+
+namespace Linkora::Platform
+{
+namespace
+{
+bool isViewable (::Display* connection, ::Window window)
+{
+    XWindowAttributes attributes {};
+    return window > PointerRoot && ::XGetWindowAttributes (connection, window, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
+/** Whether a window is (still) there: asked under an error handler of its own, since the
+    window that had the focus may have gone meanwhile and the toolkit's handler would log it. */
+bool windowExists (::Display* connection, ::Window window)
+{
+    static bool failed;
+    failed = false;
+    ::XSync (connection, False);
+    auto* before = ::XSetErrorHandler ([] (::Display*, XErrorEvent*) -> int {
+        failed = true;
+        return 0;
+    });
+    const bool viewable = isViewable (connection, window);
+    ::XSync (connection, False);
+    ::XSetErrorHandler (before);
+    return viewable && ! failed;
+}
+} // namespace
+
+InputFocusLoan::InputFocusLoan (void* nativeWindow)
+{
+    auto* connection = toolkitDisplay();
+    m_window = (unsigned long) (juce::pointer_sized_uint) nativeWindow;
+    if (connection == nullptr || m_window == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    if (! isViewable (connection, (::Window) m_window))
+        return;
+    ::Window previous = None;
+    ::XGetInputFocus (connection, &previous, &m_previousRevert);
+    m_previous = previous;
+    if (previous == (::Window) m_window)
+        return;
+    ::XSetInputFocus (connection, (::Window) m_window, RevertToParent, CurrentTime);
+    ::XFlush (connection);
+    m_taken = true;
+}
+
+InputFocusLoan::~InputFocusLoan()
+{
+    auto* connection = toolkitDisplay();
+    if (! m_taken || connection == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    ::Window now = None;
+    int revert = 0;
+    ::XGetInputFocus (connection, &now, &revert);
+    // The user gave the focus to something else meanwhile: that stands.
+    const bool stillLent = now == (::Window) m_window || now == None || now == PointerRoot
+                           || now == ::XDefaultRootWindow (connection);
+    if (! stillLent || m_previous <= PointerRoot || ! windowExists (connection, (::Window) m_previous))
+        return;
+    ::XSetInputFocus (connection, (::Window) m_previous, m_previousRevert, CurrentTime);
+    ::XFlush (connection);
+}
+} // namespace Linkora::Platform

@@ -152,6 +152,17 @@ def device_state(family, log):
     return token, erased
 
 
+def end_case(process, x_server, service, home, keep=False):
+    """Ends what a case started, the program first (killed if it still runs)."""
+    if process is not None and process.poll() is None:
+        process.kill()
+        process.wait()
+    x_server.terminate()
+    x_server.wait()
+    service.stop()
+    home.cleanup(keep=keep)
+
+
 def run_case(family_name, fault_name):
     """One faulted sync and one clean sync; answers the row of the table, or raises."""
     family = FAMILIES[family_name]
@@ -250,13 +261,7 @@ def run_case(family_name, fault_name):
         records = service.control.records()
         return {"records": records["records"], "duplicates": records["duplicates"], "erased": erased}
     finally:
-        if process is not None and process.poll() is None:
-            process.kill()
-            process.wait()
-        x_server.terminate()
-        x_server.wait()
-        service.stop()
-        home.cleanup()
+        end_case(process, x_server, service, home)
 
 
 class UploadFaultTable(unittest.TestCase):
@@ -341,13 +346,7 @@ class TwoBandsTogether(unittest.TestCase):
                                 f"no {prefix} record reached the service: {sorted(records['records'])[:10]}")
             kept = True
         finally:
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
-            x_server.terminate()
-            x_server.wait()
-            service.stop()
-            home.cleanup(keep=not kept)
+            end_case(process, x_server, service, home, keep=not kept)
 
 
 if __name__ == "__main__":

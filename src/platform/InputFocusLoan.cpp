@@ -34,6 +34,35 @@ bool windowExists (::Display* connection, ::Window window)
 }
 } // namespace
 
+bool holdsInputFocus (const std::vector<void*>& nativeWindows)
+{
+    auto* connection = toolkitDisplay();
+    if (connection == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    ::Window focus = None;
+    int revert = 0;
+    ::XGetInputFocus (connection, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    const auto isOneOf = [&nativeWindows] (::Window window) {
+        for (auto* native : nativeWindows)
+            if ((::Window) (juce::pointer_sized_uint) native == window)
+                return true;
+        return false;
+    };
+    if (isOneOf (focus))
+        return true;
+    // The toolkit gives the focus to a small window inside its own.
+    ::Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree (connection, focus, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        ::XFree (children);
+    return isOneOf (parent);
+}
+
 InputFocusLoan::InputFocusLoan (void* nativeWindow)
 {
     auto* connection = toolkitDisplay();

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <vector>
+
 namespace Linkora::Platform
 {
+/** Whether the keyboard focus is with one of these windows now (or with a window of theirs
+    that takes the keys for them), as the server says: the toolkit's own idea of it stays as it
+    was when a window went off the screen without losing it. False without a display. */
+bool holdsInputFocus (const std::vector<void*>& nativeWindows);
+
 /**
     The keyboard focus lent to a window that the toolkit maps without a window manager (a
     popup menu). The toolkit closes such a menu at once unless one of the program's windows

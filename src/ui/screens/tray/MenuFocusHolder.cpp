@@ -38,7 +38,11 @@ MenuFocusHolder::~MenuFocusHolder()
 
 void MenuFocusHolder::timerCallback()
 {
-    if (juce::Process::isForegroundProcess() || juce::Time::getMillisecondCounter() - m_started >= longestWaitMs)
+    // The server has given this window the focus, and the toolkit has read that it came: it
+    // closes the menu while it thinks the program has none, whatever the server says.
+    const auto* peer = getPeer();
+    if ((peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess())
+        || juce::Time::getMillisecondCounter() - m_started >= longestWaitMs)
         callReady();
 }
 

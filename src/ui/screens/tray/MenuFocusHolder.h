@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/ReachableUnderBoxes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -16,17 +18,21 @@ class InputFocusLoan;
     toolkit closes a popup menu at once while none of the program's windows has the focus, as
     when the menu is opened from the tray icon with the window away, or over a window that
     another program holds the focus over. This small window, off the screen and never drawn,
-    takes the focus; once the program has it (or after a short bound, so that a display that
-    never says so still gets its menu) `ready` is called, once. Keys the holder receives go to
+    takes the focus; once it has it (or after a short bound, so that a display that never says
+    so still gets its menu) `ready` is called, once. A box that is up does not count the focus
+    coming here as the user reaching past it (which would raise the box and take the focus
+    back): the holder is reachable under boxes. Keys the holder receives go to
     the open menu, as the toolkit sends every key to the component that blocks the others.
     Deleting the holder gives the focus back to the window that had it, if the focus is
     still here. Message thread.
 */
-class MenuFocusHolder : public juce::Component, private juce::Timer
+class MenuFocusHolder : public juce::Component, public ReachableUnderBoxes, private juce::Timer
 {
 public:
     explicit MenuFocusHolder (std::function<void()> ready);
     ~MenuFocusHolder() override;
+
+    bool takesPressUnderBox (juce::Point<int>, const juce::ModifierKeys&) const override { return true; }
 
 private:
     void timerCallback() override;

@@ -5,6 +5,7 @@
 #include "TrayIconMenuLookAndFeel.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "platform/InputFocusLoan.h"
 #include "platform/QueuedEventsWatch.h"
 
 static constexpr const char* kLogSource = "TrayMenuController";
@@ -14,6 +15,15 @@ namespace Linkora
 namespace
 {
 std::unique_ptr<TrayMenuController> instance;
+
+/** Whether one of the program's windows has the keyboard focus now. */
+bool programHasInputFocus()
+{
+    std::vector<void*> windows;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        windows.push_back (juce::ComponentPeer::getPeer (i)->getNativeHandle());
+    return Platform::holdsInputFocus (windows);
+}
 
 /** Where the menu opens: clear of the pointer, just below it (just above it where the screen
     ends). The press that opened the menu is often still down, and the toolkit takes that
@@ -94,8 +104,14 @@ void TrayMenuController::showMenu()
     m_menuOpen = true;
     LK_LOG (LogDebug, "menu opened\n");
     // The menu opens once the program has the keyboard focus: without it the toolkit closes
-    // the menu at once, and a press on the tray icon, or on the window while a box or another
-    // program has the focus, does not give it.
+    // the menu at once, and a press on the tray icon, or on the window while another program
+    // has the focus, does not give it. With the focus the menu opens at once, taking the
+    // input from the press that opened it: its release must not reach what lies under it.
+    if (programHasInputFocus())
+    {
+        openMenu();
+        return;
+    }
     m_focusHolder = std::make_unique<MenuFocusHolder> ([] {
         if (instance != nullptr)
             instance->openMenu();

@@ -107,6 +107,36 @@ def send_configure_notice(display, window, width, height):
         _xlib.XCloseDisplay(connection)
 
 
+class _ClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+
+
+def announce_tray_host(display, owner, count):
+    """Sends the root window of `display` `count` announcements that `owner` took the screen's
+    system tray (MANAGER client messages, as a tray host sends one when it starts), whether or
+    not it did: any client can send them, as many as it likes."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        root = _xlib.XDefaultRootWindow(connection)
+        selection = "_NET_SYSTEM_TRAY_S%d" % _xlib.XDefaultScreen(connection)
+        message = _ClientMessageEvent(type=_CLIENT_MESSAGE, send_event=1, display=connection, window=root,
+                                      message_type=_xlib.XInternAtom(connection, b"MANAGER", 0), format=32)
+        message.data[1] = _xlib.XInternAtom(connection, selection.encode(), 0)
+        message.data[2] = owner
+        for _ in range(count):
+            _xlib.XSendEvent(connection, root, 0, _STRUCTURE_NOTIFY_MASK, ctypes.byref(message))
+        _xlib.XSync(connection, 0)
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
 def selection_owner(display, selection):
     """The window that owns the selection named `selection` on `display`, or None."""
     connection = _xlib.XOpenDisplay(display.encode())

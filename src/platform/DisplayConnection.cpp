@@ -11,10 +11,15 @@ namespace Linkora::Platform
 namespace
 {
 std::atomic<bool> connectionLost { false };
+std::atomic<::Display*> watchedDisplay { nullptr };
 std::function<void()> lostAction;  // set on the message thread before any handler can run
 
-int onIOError (::Display*)
+int onIOError (::Display* display)
 {
+    // Xlib has one handler for all of the process's connections: another one lost (the tray
+    // icon's own, say) ends only its own work, through its own exit handler.
+    if (display != watchedDisplay.load())
+        return 0;
     // Only the first notice counts: Xlib may report the same loss from more than one call.
     if (! connectionLost.exchange (true) && lostAction)
         lostAction();
@@ -35,6 +40,7 @@ bool watchDisplayConnection (std::function<void()> onLost)
     if (display == nullptr)
         return false;
     lostAction = std::move (onLost);
+    watchedDisplay = display;
     // JUCE installed its own I/O error handler when it opened the connection (it only stops
     // the message loop and leaves Xlib to exit); ours replaces it and must come after it.
     ::XSetIOErrorHandler (onIOError);

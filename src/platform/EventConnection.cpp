@@ -7,7 +7,8 @@
 
 namespace Linkora::Platform
 {
-EventConnection::EventConnection (Handler handler) : m_handler (std::move (handler))
+EventConnection::EventConnection (Handler handler, std::function<void()> onLost)
+    : m_handler (std::move (handler)), m_onLost (std::move (onLost))
 {
     ::Display* toolkit = toolkitDisplay();
     if (toolkit == nullptr)
@@ -36,17 +37,27 @@ void EventConnection::connectionLost (::Display*, void* self) { static_cast<Even
 
 void EventConnection::readEvents()
 {
-    while (m_display != nullptr && ! m_lost && ::XPending (m_display) > 0)
+    if (m_display == nullptr)
+        return;
+    // Only what waits now; what comes meanwhile waits for the loop's next turn.
+    for (int waiting = m_lost ? 0 : ::XPending (m_display); waiting > 0 && ! m_lost; --waiting)
     {
         ::XEvent event {};
         ::XNextEvent (m_display, &event);
         m_handler (event);
     }
+    // Events already in Xlib's queue no longer show on the descriptor.
+    if (! m_lost && ::XQLength (m_display) > 0)
+        triggerAsyncUpdate();
     // A lost connection's descriptor would stay readable for ever.
     if (m_lost && m_reading)
     {
         juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (m_display));
         m_reading = false;
+        if (m_onLost)
+            m_onLost();
     }
 }
+
+void EventConnection::handleAsyncUpdate() { readEvents(); }
 } // namespace Linkora::Platform

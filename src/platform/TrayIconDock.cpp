@@ -44,11 +44,12 @@ unsigned int blend (unsigned int over, unsigned int alpha, unsigned int under)
 }
 } // namespace
 
-class TrayIconDock::Connection
+class TrayIconDock::Connection : private juce::AsyncUpdater
 {
 public:
     Connection (Listener& listener, int width, int height, const char* name)
-        : m_listener (listener), m_events ([this] (const ::XEvent& event) { handle (event); })
+        : m_listener (listener),
+          m_events ([this] (const ::XEvent& event) { handle (event); }, [this] { m_listener.trayIconLost(); })
     {
         m_display = m_events.display();
         if (m_display == nullptr)
@@ -159,18 +160,20 @@ public:
     }
 
 private:
-    /** Asks the screen's tray host, if there is one now, to embed the window. */
+    /** Asks the screen's tray host, if there is one now and it is not the one that holds the
+        window already, to embed the window. */
     void dock()
     {
         if (m_events.display() == nullptr)
             return;
         // The owner is looked up and watched in one step, so that its end cannot fall between.
+        const ::Window held = m_host;
         ::XGrabServer (m_display);
         m_host = ::XGetSelectionOwner (m_display, m_selection);
-        if (m_host != None)
+        if (m_host != None && m_host != held)
             ::XSelectInput (m_display, m_host, StructureNotifyMask);
         ::XUngrabServer (m_display);
-        if (m_host == None)
+        if (m_host == None || m_host == held)
         {
             ::XFlush (m_display);
             return;
@@ -247,6 +250,9 @@ private:
         ::XFlush (m_display);
     }
 
+    /** The announcements of a run are answered once, after the events of the loop's turn. */
+    void handleAsyncUpdate() override { dock(); }
+
     void hostGone()
     {
         m_host = None;
@@ -263,11 +269,12 @@ private:
         switch (event.type)
         {
             case ClientMessage:
-                // A host took the tray (first start, restart, a new panel): dock there.
+                // A host took the tray (first start, restart, a new panel): dock there. Any
+                // client can send these, as many as it likes; each dock costs a server grab.
                 if (event.xclient.window == m_root && event.xclient.message_type == m_manager
                     && (::Atom) event.xclient.data.l[1] == m_selection
                     && (::Window) event.xclient.data.l[2] != m_host)
-                    dock();
+                    triggerAsyncUpdate();
                 break;
             case DestroyNotify:
                 if (event.xdestroywindow.window == m_host)

@@ -21,7 +21,8 @@ namespace Linkora::Platform
     announcements on the root window, the host's end and what the host does with the window,
     as they come and with no polling: nothing wakes the program while nothing changes. A host
     that starts after the program, or restarts, gets the icon again; a window given back by a
-    host that went away is taken off the screen at once.
+    host that went away is taken off the screen at once. A run of the host's announcements
+    asks it once, and only a host other than the one that holds the icon.
 
     The dock draws the icon's picture itself, over the host's background, when the server
     says the window needs it, and hears the presses on it on the same connection. A toolkit
@@ -44,6 +45,11 @@ public:
         /** A mouse button went down on the icon: the menu button (`true`) or another one.
             The wheel's steps are no presses. */
         virtual void trayIconPressed (bool menuButton) = 0;
+        /** The dock's own connection to the display was lost while the display lives on (a
+            client killed the icon's window and the connection with it): the icon is gone, and
+            only a new dock shows it again. Called from the message loop; the dock may be
+            destroyed only after this has returned. */
+        virtual void trayIconLost() = 0;
     };
 
     /** Opens the dock's connection and window (`width` x `height`, asked of the host as its

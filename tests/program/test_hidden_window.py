@@ -73,6 +73,8 @@ class HiddenWindowTest(unittest.TestCase):
                 # window must not leave.
                 quiet_stretch(1.0)
                 self.assertNotIn(LEFT, self.walk.home.log_text())
+                # One minimise, told once, however many ways the program hears of it.
+                self.assertLessEqual(self.walk.home.log_text().count(KEPT), 1, self.walk.home.log_text()[-2000:])
                 self.assertIsNone(process.poll())
                 self.doCleanups()
 

@@ -28,6 +28,8 @@
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/VornTheme.h"
 
+#include <utility>
+
 namespace Linkora
 {
 static constexpr const char* kLogSource = "MainWindow";
@@ -35,6 +37,9 @@ static constexpr const char* kLogSource = "MainWindow";
 namespace
 {
 MainWindow* instance = nullptr;
+/** This minimise already told the log that the window stays in the task bar: a minimise is
+    heard more than once (its own notice, the lost activation, the window manager's state). */
+bool staysInTaskBarLogged = false;
 
 /** A message key translated; other texts as they are. */
 juce::String trText (const juce::String& text)
@@ -196,6 +201,8 @@ void MainWindow::minimisationStateChanged (bool minimised)
     ModalStacking::setOpenBoxesOnScreen (! minimised);
     if (minimised)
         hideLaterWhenMinimised();
+    else
+        staysInTaskBarLogged = false;
 }
 
 void MainWindow::activeWindowStatusChanged()
@@ -204,6 +211,8 @@ void MainWindow::activeWindowStatusChanged()
     // reports it; the window losing its activation is when to look.
     if (! isActiveWindow())
         hideLaterWhenMinimised();
+    else
+        staysInTaskBarLogged = false;
 }
 
 void MainWindow::hideLaterWhenMinimised()
@@ -216,12 +225,17 @@ void MainWindow::hideLaterWhenMinimised()
             return;
         auto* peer = window->getPeer();
         if (peer == nullptr || ! peer->isMinimised())
-            return;
-        if (! TrayMenuController::getInstance()->isTrayIconOnScreen())
         {
-            LK_LOG (LogInfo, "the tray icon is not on the screen: the minimised window stays in the task bar\n");
+            staysInTaskBarLogged = false;
             return;
         }
+        if (! TrayMenuController::getInstance()->isTrayIconOnScreen())
+        {
+            if (! std::exchange (staysInTaskBarLogged, true))
+                LK_LOG (LogInfo, "the tray icon is not on the screen: the minimised window stays in the task bar\n");
+            return;
+        }
+        staysInTaskBarLogged = false;
         window->hide();
     });
 }

@@ -19,14 +19,19 @@ LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) 
     if (hasResource ("icon_32x32_png"))
     {
         m_icon = getResourceImage ("icon_32x32_png");
-        Platform::TrayIconDock::Listener& listener = *this;
-        m_dock = std::make_unique<Platform::TrayIconDock> (listener, iconSize, iconSize, applicationName);
-        if (m_dock->isOpen())
-            showIcon();
-        else
-            LK_LOG (LogError, "the tray icon has no window: the program runs without one\n");
+        openDock();
     }
     setIconTooltip (applicationName);
+}
+
+void LinkoraTrayComponent::openDock()
+{
+    Platform::TrayIconDock::Listener& listener = *this;
+    m_dock = std::make_unique<Platform::TrayIconDock> (listener, iconSize, iconSize, applicationName);
+    if (m_dock->isOpen())
+        showIcon();
+    else
+        LK_LOG (LogError, "the tray icon has no window: the program runs without one\n");
 }
 
 LinkoraTrayComponent::~LinkoraTrayComponent() = default;
@@ -68,6 +73,20 @@ void LinkoraTrayComponent::trayHostChanged (bool docked)
     juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
         if (icon != nullptr)
             icon->m_menuController.trayHostLost();
+    });
+}
+
+void LinkoraTrayComponent::trayIconLost()
+{
+    LK_LOG (LogInfo, "the tray icon lost its own display connection: it docks again on a new one\n");
+    // Later, not from inside the dock's reading of its events. Until the new icon is on the
+    // screen nothing brings a hidden window back: it returns to the task bar, as when the
+    // tray host goes away.
+    juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
+        if (icon == nullptr)
+            return;
+        icon->m_menuController.trayHostLost();
+        icon->openDock();
     });
 }
 

@@ -38,6 +38,10 @@ private:
     void trayIconResized (int width, int height) override;
     void trayHostChanged (bool docked) override;
     void trayIconPressed (bool menuButton) override;
+    void trayIconLost() override;
+
+    /** Opens the dock, on a connection of its own, and shows the icon in it. */
+    void openDock();
 
     /** Hands the dock the icon as painted at the size the host gave it, up to the largest. */
     void showIcon();

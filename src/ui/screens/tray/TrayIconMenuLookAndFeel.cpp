@@ -1,5 +1,7 @@
 #include "TrayIconMenuLookAndFeel.h"
 #include "ui/toolkit/InputLog.h"
+#include "ui/toolkit/VornFonts.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -10,7 +12,13 @@ void TrayIconMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, i
 
 juce::Font TrayIconMenuLookAndFeel::getPopupMenuFont()
 {
-    return juce::Font (15.0f);
+    // The font the program's lists draw their rows in, the language's own face, at the menu's
+    // own size: the toolkit's default font has no Chinese, Japanese or Korean glyphs and draws
+    // each as an empty box. The fonts are built before any window opens.
+    const auto* listFont = VornFonts::m_gothamMedium12a;
+    if (listFont == nullptr)
+        return juce::Font (15.0f);
+    return VornLookAndFeel::adjustForFace (*listFont).withHeight (15.0f);
 }
 
 void TrayIconMenuLookAndFeel::preparePopupMenuWindow (juce::Component& window)

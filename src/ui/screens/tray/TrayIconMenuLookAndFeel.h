@@ -4,8 +4,9 @@
 
 namespace Linkora
 {
-/** The tray menu's look: a plain fill of the popup-menu background colour and the default
-    font, apart from the skin the program's own windows wear. */
+/** The tray menu's look (the header's menu is the same menu): a plain fill of the popup-menu
+    background colour, apart from the skin the program's own windows wear, and the language's
+    own font, the one the program's lists use, so that every language's letters show. */
 class TrayIconMenuLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

@@ -1,0 +1,50 @@
+"""Controls of the wristbands' tabs and window that must do what they show, in the real program
+(the run of test_wristband_tabs: an X server of its own, the local member web service): the
+time field's arrows."""
+
+import datetime
+import unittest
+import zoneinfo
+
+from test_wristband_tabs import WristbandTabsRun
+
+
+class WristbandControlsWalk(WristbandTabsRun):
+
+    def test_time_arrows_step_the_chosen_cell_and_set_the_band(self):
+        for band in ("torvane-healthy", "torvanese-healthy"):
+            with self.subTest(band=band):
+                try:
+                    self.arrows_step_the_minutes(band)
+                finally:
+                    self.unplug(band)
+
+    def arrows_step_the_minutes(self, band):
+        """Sets the band's clock by hand with the time field's arrows, the minutes chosen."""
+        berlin = zoneinfo.ZoneInfo("Europe/Berlin")
+        self.take_up(band)
+        self.show_tab("time")
+        self.walk.click_control_where(text=self.walk.translated("TimeTab::manually-set-date-time"), inside="time")
+        self.walk.click_at(*self.walk.middle(self.minute_cell()))
+        sent = []
+        for arrow in ("time-up-button", "time-down-button", "time-down-button"):
+            mark = self.walk.log_mark()
+            self.walk.click_control_where(name=arrow, inside="time")
+            setting = self.logged(r"setting time=(\d+), gmtOffset=(-?\d+), dstOffset=(-?\d+)\n", after=mark)
+            sent.append(datetime.datetime.fromtimestamp(int(setting.group(1)), berlin))
+        # Each arrow stepped the minutes, and only them; the band got the time the field shows.
+        for before, after in zip(sent, sent[1:]):
+            self.assertEqual(after.minute, (before.minute - 1) % 60, "the arrows did not step the minutes: %s" % sent)
+            self.assertEqual((after.hour, after.second, after.date()), (before.hour, before.second, before.date()))
+        self.assertEqual(self.minute_cell()["text"], "%02d" % sent[-1].minute)
+        self.walk.settled_picture(self.picture_name(band.split("-")[0], "time-arrows"), self.window)
+
+    def minute_cell(self):
+        """The time field's minutes: its second number cell from the left."""
+        cells = self.walk.wait_until(lambda: self.walk.controls_where(kind="VornNumSpin", inside="time-field"),
+                                     "the time field shows no cells")
+        return sorted(cells, key=lambda cell: cell["bounds"][0])[1]
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,12 +1,13 @@
 """Controls of the wristbands' tabs and window that must do what they show, in the real program
 (the run of test_wristband_tabs: an X server of its own, the local member web service): the
-time field's arrows."""
+time field's arrows and the text fields' clipboard keys."""
 
 import datetime
+import json
 import unittest
 import zoneinfo
 
-from test_wristband_tabs import WristbandTabsRun
+from test_wristband_tabs import BAND_NAME_EDITOR, GOAL_EDITOR, WristbandTabsRun
 
 
 class WristbandControlsWalk(WristbandTabsRun):
@@ -44,6 +45,32 @@ class WristbandControlsWalk(WristbandTabsRun):
         cells = self.walk.wait_until(lambda: self.walk.controls_where(kind="VornNumSpin", inside="time-field"),
                                      "the time field shows no cells")
         return sorted(cells, key=lambda cell: cell["bounds"][0])[1]
+
+    def test_text_fields_take_the_clipboard_keys_within_their_rules(self):
+        self.take_up("torvane-healthy")
+
+        # A click puts the caret inside the name: ctrl+A selects all of it, so the typing
+        # replaces it; the name copied and pasted after itself is what the band gets.
+        self.show_tab("customize")
+        mark = self.walk.log_mark()
+        self.walk.click_control_where(name=BAND_NAME_EDITOR, inside=self.tab_in_view)
+        self.walk.key("ctrl+a")
+        self.walk.type_text("Lunch", delay=40)
+        self.walk.key("ctrl+a", "ctrl+c", "End", "ctrl+v")
+        self.save()
+        self.logged(r"band name read: <LunchLunch>\n", after=mark)
+        self.assertEqual(json.loads(self.calls("set-device-info")[-1]["body"])["deviceString"], "LunchLunch")
+
+        # The goal takes a number only: the name pasted into it is refused as typed letters are.
+        self.show_tab("dailygoal")
+        mark = self.walk.log_mark()
+        self.walk.click_control_where(name=GOAL_EDITOR, inside=self.tab_in_view)
+        self.walk.key("ctrl+a")
+        self.walk.type_text("175", delay=40)
+        self.walk.key("ctrl+v")
+        self.walk.settled_picture(self.picture_name("torvane", "dailygoal-pasted"), self.window)
+        self.save()
+        self.logged(r"goal read: 175\n", after=mark)
 
 
 if __name__ == "__main__":

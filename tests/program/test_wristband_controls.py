@@ -1,12 +1,13 @@
 """Controls of the wristbands' tabs and window that must do what they show, in the real program
 (the run of test_wristband_tabs: an X server of its own, the local member web service): the
-time field's arrows and the text fields' clipboard keys."""
+time field's arrows, the text fields' clipboard keys, and two bands plugged in at once."""
 
 import datetime
 import json
 import unittest
 import zoneinfo
 
+from programrun import plug_in, unplug
 from test_wristband_tabs import BAND_NAME_EDITOR, GOAL_EDITOR, WristbandTabsRun
 
 
@@ -71,6 +72,34 @@ class WristbandControlsWalk(WristbandTabsRun):
         self.walk.settled_picture(self.picture_name("torvane", "dailygoal-pasted"), self.window)
         self.save()
         self.logged(r"goal read: 175\n", after=mark)
+
+    def test_two_bands_are_logged_once_and_the_band_left_shows_its_present(self):
+        self.take_up("torvane-healthy")
+        mark = self.walk.log_mark()
+        plug_in(self.home, "torvanese-healthy")
+
+        def second_band_gone():
+            try:
+                unplug(self.home, "torvanese-healthy")
+            except FileNotFoundError:
+                pass
+        self.addCleanup(second_band_gone)
+        self.logged("setState MultipleDevices", after=mark)
+        # Told with OK, the window still says why nothing happens, and the state stands.
+        self.walk.answer_box_with_key("AlertBox::multiple-devices-attached-error", "Return", after=mark)
+        self.walk.settled_picture(self.picture_name("torvane", "two-bands"), self.window)
+        self.walk.program_caught_up()
+        while_two = self.walk.home.log_text()[mark:]
+        self.assertEqual(while_two.count("MainWindow::setState()"), 1, "the state was logged again while two bands stayed")
+        self.assertNotIn("No State Change", while_two)
+
+        # The band left is synced afresh: the status tells what that sync found.
+        mark = self.walk.log_mark()
+        unplug(self.home, "torvanese-healthy")
+        synced = self.logged(r"device sync\n", after=mark)
+        status = self.logged(r"ready status: ([^\n]*)\n", after=synced.end()).group(1)
+        self.walk.wait_until(lambda: self.walk.controls_where(text=status), "the status panel does not show %r" % status)
+        self.walk.settled_picture(self.picture_name("torvane", "one-band-left"), self.window)
 
 
 if __name__ == "__main__":

@@ -440,11 +440,16 @@ int LinkoraController::connectRoutine()
         }
         else if (m_state.deviceCount > 1)
         {
-            ui().setState (MainWindowState::MultipleDevices);
+            // Once per change: the routine comes here on every tick while the devices stay.
+            if (ui().getState() != MainWindowState::MultipleDevices)
+                ui().setState (MainWindowState::MultipleDevices);
             m_state.factoryResetRequest = 0;
             m_state.escapeHatchState = hatchHandled;
             if (session.uploadPending || session.accessTokenPending)
                 m_state.resyncRequested = true;
+            // The device left alone afterwards is taken up afresh, so that what the window
+            // then says of it is its present state, not the result of a sync from before.
+            session.newDevice = true;
         }
         else
         {

@@ -28,6 +28,11 @@ namespace Linkora::Test
 class RecordingUserInterface : public StateRecordingUserInterface
 {
 public:
+    void setState (MainWindowState s) override
+    {
+        ++stateCalls;
+        StateRecordingUserInterface::setState (s);
+    }
     void showSitRep (const SitRep& report) override { reports.push_back (report); }
     void newDevice() override { ++newDevices; }
     int runEscapeHatchBox() override { return escapeHatchBox ? escapeHatchBox() : 1; }
@@ -53,6 +58,8 @@ public:
     juce::StringArray browserLaunches;
     std::function<int()> escapeHatchBox;
     int newDevices = 0, bodyUpdates = 0;
+    /** Every call of setState, a repeated state's too. */
+    int stateCalls = 0;
     bool webPageOpened = false;
     PendingModalBox pendingBox;
     int pendingBoxesShown = 0;

@@ -529,6 +529,34 @@ TEST_F (LinkoraControllerTest, ADroppedChangeIsNotSentAgainAndTheNextSaveGoesOut
     EXPECT_EQ (device->userInfoSent.joinIntoString (","), "currentGoal");
 }
 
+// While two devices stay attached the routine passes on every tick: the window hears of the
+// state once. The device left alone afterwards is taken up afresh, whichever of the two went.
+TEST_F (LinkoraControllerTest, TwoDevicesAreToldOnceAndTheOneLeftIsTakenUpAfresh)
+{
+    for (const bool servedOneGoes : { false, true })
+    {
+        SCOPED_TRACE (servedOneGoes ? "the served device goes" : "the second device goes");
+        auto* served = deviceInSteadyState();
+        auto* second = plugIn();
+        const int callsBefore = ui.stateCalls, takenUpBefore = ui.newDevices;
+        for (int i = 0; i < 20; ++i)
+            pass();
+        EXPECT_EQ (ui.state, MainWindowState::MultipleDevices);
+        EXPECT_EQ (ui.stateCalls - callsBefore, 1);
+
+        auto* left = servedOneGoes ? second : served;
+        unplug (servedOneGoes ? served : second);
+        for (int i = 0; i < 100 && (ui.newDevices == takenUpBefore || controller->getConnectState() != LinkoraController::steadyState); ++i)
+            pass();
+        EXPECT_EQ (ui.newDevices, takenUpBefore + 1) << "the device left was not taken up afresh";
+        EXPECT_EQ (controller->getConnectState(), LinkoraController::steadyState);
+        EXPECT_EQ (ui.state, MainWindowState::DeviceReady);
+        unplug (left);
+        for (int i = 0; i < 5; ++i)
+            pass();
+    }
+}
+
 TEST_F (LinkoraControllerTest, ADeviceErrorOfTheServedDeviceShowsAfterTwoSeconds)
 {
     auto* served = deviceInSteadyState();

@@ -96,10 +96,11 @@ class WristbandTabsRun(SharedProgramRun):
 
     def take_up(self, scenario):
         """Plugs the band in, waits until it is ready and opens the drawer on its body."""
+        mark = self.walk.log_mark()
         plug_in(self.home, scenario)
         self.addCleanup(self.unplug, scenario)
-        self.logged("setState DeviceReady", timeout=60)
-        self.walk.wait_for_pass_end(self.log_start)
+        self.logged("setState DeviceReady", after=mark, timeout=60)
+        self.walk.wait_for_pass_end(mark)
         # The window keeps a body while the next device is of the same kind: the body in use is
         # the last one built in this run, not necessarily one built since this test began.
         def torvane_body():
@@ -109,11 +110,13 @@ class WristbandTabsRun(SharedProgramRun):
         self.window = self.walk.open_drawer_with_its_button()
 
     def unplug(self, scenario):
+        """Unplugs the band, unless the test did, and waits until the window has no device."""
+        mark = self.walk.log_mark()
         try:
             unplug(self.home, scenario)
         except FileNotFoundError:
-            pass
-        self.logged("setState NoDevice", timeout=20)
+            return
+        self.logged("setState NoDevice", after=mark, timeout=20)
 
     def walk_pictures(self, band):
         for tab in TABS:

@@ -5,6 +5,8 @@
 #include "ui/toolkit/VornTimeField.h"
 
 #include "InputTestSupport.h"
+#include "NativeWindowProbe.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,64 @@ TEST_F (TimeFieldFixture, ButtonsStepTheFocusedCellOnly)
     EXPECT_EQ (read().tm_min, 19);
     EXPECT_EQ (listener.calls, 4);
     EXPECT_FALSE (field.getMinuteCell().getWantsKeyboardFocus());
+}
+
+/** A press and release of the left button at a point of the window, as the server sends them. */
+void clickInWindow (juce::Component& window, juce::Point<int> point)
+{
+    auto* peer = window.getPeer();
+    const auto at = point.toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
+}
+
+// The user chooses a cell, then clicks the arrows: each click steps that cell, which stays the
+// chosen one with the keyboard focus, so the next click and the keys step it again.
+TEST (VornSpinFieldRow, ArrowClicksStepTheChosenCellWhichKeepsTheFocus)
+{
+    VornTimeField time (nullptr);
+    VornDateField date (nullptr, "mdy", 2000, 2030);
+    time.set24HourMode (true);
+    time.setTime (timeOf (10, 20, 30));
+    date.setDate (dateOf (2020, 6, 15));
+    const struct
+    {
+        const char* field;
+        VornSpinFieldRow& row;
+        VornNumSpin& cell;
+        int before;
+    } cases[] = {
+        { "time", time, time.getMinuteCell(), 20 },
+        { "date", date, date.getDayCell(), 15 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.field);
+        juce::Component window;
+        window.setSize (c.row.getWidth(), c.row.getHeight());
+        window.addAndMakeVisible (c.row);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (Linkora::Test::waitUntil ([&] { return Linkora::Test::nativeWindowIsMapped (*window.getPeer()); }, 15000, 20, true));
+        c.row.setEnabled (true);
+        c.cell.grabKeyboardFocus();
+        ASSERT_TRUE (c.cell.hasKeyboardFocus (false));
+        TimeChangeCounter told;
+        c.row.setTimeChangedListener (&told);
+
+        clickInWindow (window, c.row.getUpButton().getBounds().getCentre());
+        clickInWindow (window, c.row.getUpButton().getBounds().getCentre());
+        clickInWindow (window, c.row.getDownButton().getBounds().getCentre());
+        EXPECT_EQ (c.cell.getValue(), c.before + 1);
+        EXPECT_EQ (told.calls, 3);
+        EXPECT_TRUE (c.cell.hasKeyboardFocus (false)) << "an arrow took the focus from the chosen cell";
+        c.row.setTimeChangedListener (nullptr);
+        window.removeFromDesktop();
+        window.removeChildComponent (&c.row);
+    }
 }
 
 TEST (VornDateField, CellsFollowTheDateOrder)

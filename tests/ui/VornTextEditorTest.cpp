@@ -106,9 +106,99 @@ TEST_F (EditorFixture, ControlCharactersAreLeftToTheParent)
 {
     start ("abc", 1);
     EXPECT_FALSE (press (key (KeyPress::tabKey, ModifierKeys::noModifiers, '\t')));
-    EXPECT_FALSE (press (key ('a', ModifierKeys::ctrlModifier, 1)));
+    EXPECT_FALSE (press (key ('S', ModifierKeys::ctrlModifier, 19)));
     EXPECT_EQ (editor.getText(), juce::String ("abc"));
     EXPECT_TRUE (log.empty());
+}
+
+// A chord as the keyboard sends it with ctrl held: the letter's code and its control character.
+KeyPress chord (char letter, bool shift = false)
+{
+    const auto mods = (ModifierKeys::Flags) (ModifierKeys::ctrlModifier | (shift ? ModifierKeys::shiftModifier : 0));
+    return key (letter, mods, (juce::juce_wchar) (letter - 'A' + 1));
+}
+
+// The keys users expect of any text field: select all, copy, cut, paste, undo and redo.
+TEST_F (EditorFixture, ClipboardAndHistoryKeys)
+{
+    start ("one two", 2);
+    EXPECT_TRUE (press (chord ('A')));
+    EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 7));
+    EXPECT_TRUE (press (chord ('C')));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String ("one two"));
+    EXPECT_TRUE (press (key (KeyPress::endKey)));
+    EXPECT_TRUE (press (chord ('V')));
+    EXPECT_EQ (editor.getText(), juce::String ("one twoone two"));
+    EXPECT_EQ (editor.getCaretIndex(), 14);
+
+    editor.setHighlightedRegion (0, 4);
+    EXPECT_TRUE (press (chord ('X')));
+    EXPECT_EQ (editor.getText(), juce::String ("twoone two"));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String ("one "));
+    EXPECT_TRUE (press (key (KeyPress::insertKey, ModifierKeys::shiftModifier)));
+    EXPECT_EQ (editor.getText(), juce::String ("one twoone two"));
+
+    EXPECT_TRUE (press (chord ('Z')));
+    EXPECT_EQ (editor.getText(), juce::String ("twoone two"));
+    EXPECT_TRUE (press (chord ('Z')));
+    EXPECT_EQ (editor.getText(), juce::String ("one twoone two"));
+    EXPECT_TRUE (press (chord ('Z')));
+    EXPECT_EQ (editor.getText(), juce::String ("one two"));
+    EXPECT_EQ (editor.getCaretIndex(), 7);
+    EXPECT_TRUE (press (chord ('Z')));  // nothing more to undo
+    EXPECT_EQ (editor.getText(), juce::String ("one two"));
+    EXPECT_TRUE (press (chord ('Y')));
+    EXPECT_TRUE (press (chord ('Z', true)));
+    EXPECT_EQ (editor.getText(), juce::String ("twoone two"));
+    const std::vector<juce::String> told { "L changed one twoone two", "L changed twoone two", "L changed one twoone two",
+                                           "L changed twoone two",     "L changed one twoone two", "L changed one two",
+                                           "L changed one twoone two", "L changed twoone two" };
+    EXPECT_EQ (log, told);
+
+    // The program's own text is not the user's edit: there is nothing to undo.
+    editor.setText ("set", false);
+    EXPECT_TRUE (press (chord ('Z')));
+    EXPECT_EQ (editor.getText(), juce::String ("set"));
+}
+
+// A pasted text keeps the field's rules as typing does: the characters the field does not take
+// are left out, the text stops at the field's length and at the first line's end, and a text
+// the validator refuses changes nothing.
+TEST (VornTextEditor, PasteKeepsTheFieldsRules)
+{
+    NoDigitsEditor refusing;
+    const struct
+    {
+        const char* what;
+        const char* allowed;
+        int maxLength;
+        const char* clipboard;
+        const char* expected;
+        bool refuses;
+    } cases[] = {
+        { "filtered", "0123456789", 1000, "1a2 b3", "ab123", false },
+        { "cut at the length", "", 6, "cdefgh", "abcdef", false },
+        { "first line", "", 1000, "cd\nef", "abcd", false },
+        { "refused", "", 1000, "c5", "ab", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VornTextEditor plain (nullptr, "field", 200);
+        VornTextEditor& editor = c.refuses ? refusing : plain;
+        editor.allowedCharacters = c.allowed;
+        editor.maxLength = c.maxLength;
+        editor.setText ("ab", false);
+        editor.setHighlightedRegion (2, 0);
+        std::vector<juce::String> log;
+        RecordingListener listener (log, "L");
+        editor.addListener (&listener);
+        juce::SystemClipboard::copyTextToClipboard (c.clipboard);
+        EXPECT_TRUE (editor.keyPressed (chord ('V'), &editor));
+        EXPECT_EQ (editor.getText(), juce::String (c.expected));
+        EXPECT_EQ (log.empty(), c.refuses);
+        editor.removeListener (&listener);
+    }
 }
 
 TEST_F (EditorFixture, CaretMovesAndSelects)

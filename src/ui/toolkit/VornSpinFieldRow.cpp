@@ -42,8 +42,13 @@ VornSpinFieldRow::VornSpinFieldRow (const juce::String& name, const VornTheme* t
     const auto& themed = themeOrDefault (theme);
     setSpinImages (m_upButton, themed.getSpinUpImages());
     setSpinImages (m_downButton, themed.getSpinDownImages());
-    m_upButton.addListener (this);
-    m_downButton.addListener (this);
+    for (auto* button : { &m_upButton, &m_downButton })
+    {
+        // An arrow steps the cell the user chose: clicking it must leave that cell the focus.
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
+        button->addListener (this);
+    }
 }
 
 VornSpinFieldRow::~VornSpinFieldRow()

@@ -36,9 +36,10 @@ public:
 
 /**
     A row of spin cells and separator labels on a framed background, with an up and a down
-    button stacked at its right. The buttons and the arrow keys step the focused cell; left
-    and right move between cells; other keys go to the cell as typed input. After every
-    change the subclass brings its own state up to date and the listener is told.
+    button stacked at its right. The buttons (which never take the focus) and the arrow keys
+    step the focused cell; left and right move between cells; other keys go to the cell as
+    typed input. After every change the subclass brings its own state up to date and the
+    listener is told.
     Message thread only.
 */
 class VornSpinFieldRow : public juce::Component, private juce::Button::Listener, public juce::KeyListener

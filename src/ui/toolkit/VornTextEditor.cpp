@@ -41,6 +41,9 @@ VornTextEditor::~VornTextEditor()
 //==============================================================================
 void VornTextEditor::setText (const juce::String& text, bool notify)
 {
+    // The program's text is no edit of the user's to undo.
+    m_undone.clear();
+    m_redone.clear();
     const bool allSelected = m_selectionStart == 0 && m_selectionEnd != 0 && m_selectionEnd >= m_text.length();
     m_text = text;
     const int length = m_text.length();
@@ -227,7 +230,7 @@ void VornTextEditor::moveCaret (int index, bool extendSelection)
     }
 }
 
-bool VornTextEditor::edit (Edit kind, bool byWord, juce::juce_wchar character)
+bool VornTextEditor::edit (Edit kind, bool byWord, const juce::String& insertion)
 {
     juce::String proposed = m_text;
     int caret = m_caret;
@@ -237,8 +240,9 @@ bool VornTextEditor::edit (Edit kind, bool byWord, juce::juce_wchar character)
         caret = m_selectionStart;
         if (kind == Edit::insert)
         {
-            proposed = proposed.substring (0, caret) + juce::String::charToString (character) + proposed.substring (caret);
-            ++caret;
+            const juce::String fitting = insertion.substring (0, juce::jmax (1, maxLength - proposed.length()));
+            proposed = proposed.substring (0, caret) + fitting + proposed.substring (caret);
+            caret += fitting.length();
         }
     }
     else if (kind == Edit::backspace)
@@ -255,8 +259,9 @@ bool VornTextEditor::edit (Edit kind, bool byWord, juce::juce_wchar character)
     }
     else if (m_text.length() < maxLength)
     {
-        proposed = m_text.substring (0, m_caret) + juce::String::charToString (character) + m_text.substring (m_caret);
-        ++caret;
+        const juce::String fitting = insertion.substring (0, maxLength - m_text.length());
+        proposed = m_text.substring (0, m_caret) + fitting + m_text.substring (m_caret);
+        caret += fitting.length();
     }
 
     if (m_validator != nullptr && ! m_validator->isTextAcceptable (proposed))
@@ -264,12 +269,69 @@ bool VornTextEditor::edit (Edit kind, bool byWord, juce::juce_wchar character)
 
     const bool changed = proposed != m_text;
     if (changed)
+    {
+        remember (m_undone);
+        m_redone.clear();
         m_text = proposed;
+    }
     m_caret = caret;
     m_selectionStart = m_selectionEnd = caret;
     if (changed)
         callListeners ([this] (VornTextEditorListener& l) { l.textEditorTextChanged (*this); });
     return changed;
+}
+
+juce::String VornTextEditor::typeable (const juce::String& text) const
+{
+    juce::String kept;
+    for (const auto character : text)
+        if (character >= 32 && character != 127 && (allowedCharacters.isEmpty() || allowedCharacters.containsChar (character)))
+            kept += juce::String::charToString (character);
+    return kept;
+}
+
+void VornTextEditor::selectAll()
+{
+    m_selectionStart = 0;
+    m_selectionEnd = m_text.length();
+    m_caret = 0;
+}
+
+void VornTextEditor::copy() const
+{
+    if (hasSelection())
+        juce::SystemClipboard::copyTextToClipboard (m_text.substring (m_selectionStart, m_selectionEnd));
+}
+
+void VornTextEditor::paste()
+{
+    // Only the first line; what the field would not take typed is left out.
+    const juce::String line = juce::SystemClipboard::getTextFromClipboard().upToFirstOccurrenceOf ("\n", false, false)
+                                  .upToFirstOccurrenceOf ("\r", false, false);
+    const juce::String kept = typeable (line);
+    if (kept.isNotEmpty())
+        edit (Edit::insert, false, kept);
+}
+
+void VornTextEditor::remember (std::vector<EditorState>& history) const
+{
+    if (history.size() >= undoDepth)
+        history.erase (history.begin());
+    history.push_back ({ m_text, m_caret, m_selectionStart, m_selectionEnd });
+}
+
+void VornTextEditor::stepHistory (std::vector<EditorState>& from, std::vector<EditorState>& to)
+{
+    if (from.empty())
+        return;
+    remember (to);
+    const EditorState state = from.back();
+    from.pop_back();
+    m_text = state.text;
+    m_caret = state.caret;
+    m_selectionStart = state.selectionStart;
+    m_selectionEnd = state.selectionEnd;
+    callListeners ([this] (VornTextEditorListener& l) { l.textEditorTextChanged (*this); });
 }
 
 bool VornTextEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -278,8 +340,28 @@ bool VornTextEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     const bool shift = mods.isShiftDown();
     const bool byWord = mods.isCtrlDown() || mods.isAltDown();
     const int code = key.getKeyCode();
+    // The clipboard and history chords of every text field (and their shift and ctrl with
+    // Insert and Delete forms).
+    const bool command = mods.isCommandDown() && ! mods.isAltDown();
+    const auto letter = command && code < 256 ? juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) : 0;
 
-    if (code == juce::KeyPress::leftKey)
+    if (letter == 'a')
+        selectAll();
+    else if (letter == 'c' || (command && ! shift && code == juce::KeyPress::insertKey))
+        copy();
+    else if (letter == 'x' || (shift && ! command && code == juce::KeyPress::deleteKey && hasSelection()))
+    {
+        copy();
+        if (hasSelection())
+            edit (Edit::backspace, false, {});
+    }
+    else if (letter == 'v' || (shift && ! command && code == juce::KeyPress::insertKey))
+        paste();
+    else if ((letter == 'z' && shift) || letter == 'y')
+        stepHistory (m_redone, m_undone);
+    else if (letter == 'z')
+        stepHistory (m_undone, m_redone);
+    else if (code == juce::KeyPress::leftKey)
         moveCaret (m_caret == 0 ? 0 : (byWord ? wordLeftOf (m_caret) : m_caret - 1), shift);
     else if (code == juce::KeyPress::rightKey)
         moveCaret (m_caret >= m_text.length() ? m_text.length() : (byWord ? wordRightOf (m_caret) : m_caret + 1), shift);
@@ -292,16 +374,16 @@ bool VornTextEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     else if (code == juce::KeyPress::escapeKey)
         callListeners ([this] (VornTextEditorListener& l) { l.textEditorEscapeKeyPressed (*this); });
     else if (code == juce::KeyPress::backspaceKey)
-        edit (Edit::backspace, byWord, 0);
+        edit (Edit::backspace, byWord, {});
     else if (code == juce::KeyPress::deleteKey)
-        edit (Edit::del, false, 0);
+        edit (Edit::del, false, {});
     else
     {
         const juce::juce_wchar character = key.getTextCharacter();
         if (character < 32)
             return false; // a control key: the parent may want it
-        if (allowedCharacters.isEmpty() || allowedCharacters.containsChar (character))
-            edit (Edit::insert, false, character);
+        if (const auto kept = typeable (juce::String::charToString (character)); kept.isNotEmpty())
+            edit (Edit::insert, false, kept);
     }
 
     m_lastKeyTime = juce::Time::getApproximateMillisecondCounter();
@@ -334,9 +416,7 @@ void VornTextEditor::timerCallback()
 //==============================================================================
 void VornTextEditor::focusGained (FocusChangeType)
 {
-    m_selectionStart = 0;
-    m_selectionEnd = m_text.length();
-    m_caret = 0;
+    selectAll();
     layout();
     repaint();
 }
@@ -384,9 +464,7 @@ void VornTextEditor::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (! isEnabled())
         return;
-    m_selectionStart = 0;
-    m_selectionEnd = m_text.length();
-    m_caret = 0;
+    selectAll();
     layout();
     repaint();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace Linkora
 {
 class VornTheme;
@@ -96,7 +98,11 @@ public:
 
     /** The editor is its own key listener: the arrows, Home and End move the caret (with
         shift they select, with ctrl or alt by words), return and escape go to the
-        listeners, backspace, delete and printable characters edit. */
+        listeners, backspace, delete and printable characters edit. Ctrl with A selects
+        everything, with C, X and V copies, cuts and pastes (so do ctrl+Insert, shift+Delete
+        and shift+Insert), with Z undoes and with Y or shift+Z redoes. A paste is taken as
+        typing: characters the field does not take are left out, what passes the maximum
+        length is cut, and a text the validator refuses changes nothing. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     /** Claims a key going down, so that the parent's shortcuts do not fire while typing;
         ctrl chords and Alt+F4 pass. */
@@ -113,6 +119,14 @@ protected:
 private:
     enum class Edit { backspace, del, insert };
 
+    /** What an undo or redo brings back. */
+    struct EditorState
+    {
+        juce::String text;
+        int caret, selectionStart, selectionEnd;
+    };
+    static constexpr size_t undoDepth = 100;
+
     void timerCallback() override;
 
     void layout();
@@ -121,7 +135,15 @@ private:
     void extendSelectionTo (int index);
     int wordLeftOf (int index) const;
     int wordRightOf (int index) const;
-    bool edit (Edit kind, bool byWord, juce::juce_wchar character);
+    bool edit (Edit kind, bool byWord, const juce::String& insertion);
+    /** The characters of the text that the field takes when typed. */
+    juce::String typeable (const juce::String& text) const;
+    void selectAll();
+    void copy() const;
+    void paste();
+    void remember (std::vector<EditorState>& history) const;
+    /** Undoes (from the undone edits) or redoes (from the redone ones). */
+    void stepHistory (std::vector<EditorState>& from, std::vector<EditorState>& to);
     void lineMetricsFromFont();
 
     template <typename Call>
@@ -143,6 +165,7 @@ private:
     juce::uint32 m_lastKeyTime = 0;
     juce::Array<VornTextEditorListener*> m_listeners;
     VornTextEditorValidator* m_validator = nullptr;
+    std::vector<EditorState> m_undone, m_redone;
     const VornTheme* m_theme;
     ThreeSlice m_frame;
     juce::Image m_textImage;

@@ -64,6 +64,20 @@ std::tm ClockTab::getEnteredTime()
     return entered;
 }
 
+juce::int64 ClockTab::runningDeviceTime (Device& device)
+{
+    // The device's attributes hold its clock as it was read at the last sync: shown as it
+    // is, the clock would stand still.
+    const juce::int64 reading = deviceLocalTime (device);
+    const juce::uint32 nowMs = juce::Time::getMillisecondCounter();
+    if (m_clockReading != reading)
+    {
+        m_clockReading = reading;
+        m_clockReadingSeenMs = nowMs;
+    }
+    return reading + (juce::int64) ((nowMs - m_clockReadingSeenMs) / 1000);
+}
+
 bool ClockTab::ticksWithComputer() const { return ! m_manualTimeButton->getToggleState() || m_followHostClock; }
 
 void ClockTab::enter()
@@ -94,7 +108,7 @@ void ClockTab::enter()
     if (m_computerTimeButton->getToggleState())
         showTime (computerLocalTime());
     else
-        showTime (gmTime ((std::time_t) deviceLocalTime (*device)).value_or (std::tm {}));
+        showTime (gmTime ((std::time_t) runningDeviceTime (*device)).value_or (std::tm {}));
     startTimer (tickMs);
 
     // Only shown: what the device holds already is not written back to it.
@@ -111,7 +125,7 @@ void ClockTab::timerCallback()
     if (ticksWithComputer())
         now = computerLocalTime();
     else if (auto device = getScreenHost().getAttachedDevice())
-        now = gmTime ((std::time_t) deviceLocalTime (*device)).value_or (std::tm {});
+        now = gmTime ((std::time_t) runningDeviceTime (*device)).value_or (std::tm {});
     else
         return;
 
@@ -168,5 +182,7 @@ void ClockTab::timeChanged()
     if (std::abs (entered.tm_year + 1900 - entryWindowYear()) > 20)
         return;
     applyEntry (*device, entered);
+    // The clock just set runs from now on.
+    runningDeviceTime (*device);
 }
 } // namespace Linkora

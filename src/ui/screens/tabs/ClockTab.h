@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace Linkora
 {
@@ -69,6 +70,9 @@ protected:
     virtual void entering (Device&, bool /*automatic*/) {}
 
     void timerCallback() override;
+    /** The device's wall-clock time now (seconds counted as if it were UTC): its clock as
+        last read, run on by the computer's clock since the tab first saw that reading. */
+    juce::int64 runningDeviceTime (Device& device);
     /** Enables the fields for manual setting (their cells take the keyboard focus) or not. */
     void setFieldsEnabled (bool enabled);
 
@@ -80,6 +84,10 @@ protected:
     /** While set, the running fields follow the computer even when manual setting is chosen
         (the user chose the computer's time since the tab was entered). */
     bool m_followHostClock = false;
+    /** The device's clock as last read, and the computer's millisecond counter when the tab
+        first saw that reading. */
+    std::optional<juce::int64> m_clockReading;
+    juce::uint32 m_clockReadingSeenMs = 0;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClockTab)

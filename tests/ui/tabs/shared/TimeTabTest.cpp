@@ -187,6 +187,44 @@ TEST_F (WristbandTabTest, ChoosingManualSettingLeavesTheClockAlone)
     }
 }
 
+// Set by hand, the device's clock runs on in the fields from what the device last said, and
+// so does a clock the user just entered once the tab is shown again: a device's attributes
+// hold its clock as it was read, which does not run by itself.
+TEST_F (WristbandTabTest, TimeTabsRunTheDeviceClockWhileItIsSetByHand)
+{
+    plugIn();
+    const auto read = (juce::uint32) utc (2025, 6, 4, 10, 15, 0);
+    DeviceManager::getInstance()->getCurrentDevice()->setClockSetAutomatically (false);
+    TorvaneTimeTab band (findTheme ("torvane"));
+    TimeTab watch (findTheme ("original"));
+    const auto shownSeconds = [] (ClockTab& tab) {
+        const auto shown = tab.getEnteredTime();
+        return utc (shown.tm_year + 1900, shown.tm_mon + 1, shown.tm_mday, shown.tm_hour, shown.tm_min, shown.tm_sec);
+    };
+    for (ClockTab* tab : { (ClockTab*) &band, (ClockTab*) &watch })
+    {
+        SCOPED_TRACE (tab == &band ? "band" : "watch");
+        seedUInt (Keys::clockTime, read);
+        seedSInt (Keys::clockGmtOffset, 0);
+        seedSInt (Keys::clockDstOffset, 0);
+        tab->enter();
+        const juce::int64 first = shownSeconds (*tab);
+        EXPECT_LE (std::llabs (first - read), 1);
+        EXPECT_TRUE (waitUntil ([&] { return shownSeconds (*tab) > first; }, 10000, 20, true)) << "the clock stands still";
+        EXPECT_LE (shownSeconds (*tab) - read, 60);
+
+        // An entry sets the clock; shown again, the fields run on from it.
+        tab->showTime (fields (2025, 6, 4, 10, 40, 0));
+        tab->timeChanged();
+        tab->exit();
+        tab->enter();
+        const juce::int64 entered = utc (2025, 6, 4, 10, 40, 0);
+        EXPECT_GE (shownSeconds (*tab), entered);
+        EXPECT_TRUE (waitUntil ([&] { return shownSeconds (*tab) > entered; }, 10000, 20, true)) << "the entered clock stands still";
+        tab->exit();
+    }
+}
+
 // The band's clock is set in the computer's zone with the daylight saving of the entered
 // date, whatever today's is, so the band's UTC clock is right on both sides of a change.
 TEST_F (WristbandTabTest, BandTimeTabReadsAnEntryInTheComputersZone)

@@ -337,6 +337,14 @@ juce::String VornLocale::getWordSeparator()
 
 juce::String VornLocale::getMenuSeparator() { return juce::String::fromUTF8 ("\xc2\xbb"); }
 
+bool VornLocale::readsTwentyFourHourClock()
+{
+    // Their catalogues have no words of their own for AM and PM: a 12-hour clock would show
+    // the English ones.
+    static const juce::StringArray twentyFourHourCodes { "de", "fr", "pl", "pt_BR", "ru" };
+    return twentyFourHourCodes.contains (getLanguageTable()[(size_t) currentIndex.load()].code);
+}
+
 //==============================================================================
 juce::String VornLocale::getShortDateFormat()
 {

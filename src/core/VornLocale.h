@@ -80,6 +80,10 @@ public:
     /** The separator between menu levels in screen texts. */
     static juce::String getMenuSeparator();
 
+    /** Whether the chosen language's users read the time of day on a 24-hour clock, with no
+        AM or PM (German, French, Polish, Brazilian Portuguese, Russian). */
+    static bool readsTwentyFourHourClock();
+
     //==============================================================================
     /** The user's short date format as a strftime pattern: that of the locale named for
         dates (LC_ALL, LC_TIME, LANG) when it is installed, else a per-language default for

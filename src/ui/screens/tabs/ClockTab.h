@@ -82,6 +82,10 @@ protected:
     bool m_followHostClock = false;
 
 private:
+    /** The time field's clock: 24 hours where the device shows them or the user's language
+        reads no other. */
+    void showFieldClock (bool deviceTwentyFourHours);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClockTab)
 };
 } // namespace Linkora

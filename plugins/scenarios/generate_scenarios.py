@@ -356,6 +356,12 @@ def first_charge_after_setup():
         {"afterMs": 500, "event": "attributes", "set": {"athlete.1.imprint-state": {"uint": 20}}}]}}
 
 
+def battery_level(percent):
+    """The battery level (0 to 4) that a device reports beside its charge in percent: the
+    program reads "device.battery.currentLevel" as a level, never as a percentage."""
+    return min(4, percent * 5 // 100)
+
+
 def write(name, scenario):
     with open(os.path.join(HERE, name), "w") as f:
         json.dump(scenario, f, indent=1)
@@ -403,7 +409,7 @@ def shoe_calibration_scenario():
         "device.firmware.version": "F3.05", "device.bootloader.version": "B1.10",
         "device.clock.time": {"uint": DAY0 + 5 * 86400}, "device.clock.gmtOffset": {"sint": 7200},
         "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
-        "device.battery.currentPercent": {"uint": 58},
+        "device.battery.currentPercent": {"uint": 58}, "device.battery.currentLevel": {"uint": battery_level(58)},
         "device.display.metric": False,
         "sensor.type.1.linked.count": {"uint": 2},
         "sensor.type.1.linked.0.radioId": {"uint": first},
@@ -689,7 +695,7 @@ def main():
             "device.firmware.version": "F3.05", "device.bootloader.version": "B1.10",
             "device.clock.time": {"uint": DAY0 + 5 * 86400}, "device.clock.gmtOffset": {"sint": 0},
             "device.clock.dstOffset": {"sint": 0}, "device.clock.autoset": True,
-            "device.battery.currentPercent": {"uint": 64},
+            "device.battery.currentPercent": {"uint": 64}, "device.battery.currentLevel": {"uint": battery_level(64)},
             "sensor.type.1.linked.count": {"uint": 1},
             "sensor.type.1.linked.ZP0001A7.walkCal": {"real": 1.0},
             "sensor.type.1.linked.ZP0001A7.runCal": {"real": 1.02},
@@ -750,7 +756,7 @@ def kestrow_runs_scenario(run):
             "device.firmware.version": "C261", "device.bootloader.version": "B1.3",
             "device.clock.time": {"uint": DAY0 + 6 * 86400}, "device.clock.gmtOffset": {"sint": 0},
             "device.clock.dstOffset": {"sint": 0}, "device.clock.setmode": {"uint": 0},
-            "device.battery.currentPercent": {"uint": 88}, "device.battery.chargeState": True,
+            "device.battery.currentPercent": {"uint": 88}, "device.battery.currentLevel": {"uint": battery_level(88)}, "device.battery.chargeState": True,
             "device.gps.ephemeris.date": {"uint": KESTROW_OLD_EPHEMERIS},
             "device.gps.patch.status": {"uint": 1}, "device.gps.patch.crc": {"uint": KESTROW_PATCH_CRC},
             "device.laps.mode": {"uint": 1}, "device.laps.auto.units": {"uint": 0},

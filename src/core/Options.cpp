@@ -106,7 +106,7 @@ const std::vector<OptionDefinition>& getOptionTable()
         { "exit-on-detach", T::Bool, "1", "quit when the device is unplugged" },
         { "expect-device", T::Bool, "0", "wait for a device at start and quit when none comes (also -d)" },
         { "waittime-expected-device", T::Int, "4000", "how long expect-device waits, milliseconds" },
-        { "language", T::String, "en_US", "kept for older settings files; the language follows the locale or windows-locale" },
+        { "language", T::String, "", "interface language (de, pt_BR, or a list such as nl:de whose first offered one counts); empty follows LANGUAGE and the locale" },
         { "windows-locale", T::Int, "-1", "interface language as a Windows language id (1031 or 0x0407: German); -1 follows the locale" },
         { "log-level-file", T::Int, "4", "highest level written to the log file (0 none, 3 no debug lines)" },
         { "disable-log-file-encryption", T::Bool, "0", "write the log's debug lines in plain text" },

@@ -91,13 +91,43 @@ juce::String defaultDateFormat (const juce::String& language, const juce::String
 /** The locale named for dates (LC_ALL, LC_TIME, LANG). */
 juce::String getDateLocaleName() { return Platform::getTimeLocaleName(); }
 
-/** The forced language id, else the user's. */
+/** Whether the language has a catalogue of its own; the rows of Italian, Turkish and
+    Chinese (Hong Kong) read the English one. */
+bool hasOwnCatalogue (int langId)
+{
+    const int primary = primaryOf (langId);
+    return langId != 0 && primary != langItalian && primary != langTurkish && langId != chineseHongKong;
+}
+
+/** The language id of the first entry of a colon-separated list ("nl:de_AT:en") that has a
+    catalogue of its own, as gettext would fall back along the list; 0 when none has. */
+int langIdOfLanguageList (const juce::String& list)
+{
+    for (const auto& entry : juce::StringArray::fromTokens (list, ":", ""))
+        if (const int langId = VornLocale::langIdForLocaleName (entry.trim()); hasOwnCatalogue (langId))
+            return langId;
+    return 0;
+}
+
+/** The forced language id, else the one named by the option "language", else the user's:
+    the list in LANGUAGE before the messages locale, as gettext programs read them (the list
+    counts only while the messages locale is not the neutral "C" one). Of the two options the
+    one set by the higher source wins. */
 int getUserLangId()
 {
-    const int forced = Options::getInstance()->getIntOption ("windows-locale");
-    if (forced > 0)
+    const auto* options = Options::getInstance();
+    const int forced = options->getIntOption ("windows-locale");
+    const int named = langIdOfLanguageList (options->getStringOption ("language"));
+    const bool forcedWins = forced > 0 && (named == 0 || options->getOptionSource ("windows-locale") > options->getOptionSource ("language"));
+    if (forcedWins)
         return forced & 0xFFFF;
-    return VornLocale::langIdForLocaleName (Platform::getMessagesLocaleName());
+    if (named != 0)
+        return named;
+    const juce::String messagesLocale = Platform::getMessagesLocaleName();
+    if (! isNeutralLocaleName (messagesLocale))
+        if (const int preferred = langIdOfLanguageList (Platform::getPreferredLanguages()); preferred != 0)
+            return preferred;
+    return VornLocale::langIdForLocaleName (messagesLocale);
 }
 
 int findRowByLangId (int langId, bool primaryOnly)
@@ -306,6 +336,14 @@ juce::String VornLocale::getWordSeparator()
 }
 
 juce::String VornLocale::getMenuSeparator() { return juce::String::fromUTF8 ("\xc2\xbb"); }
+
+bool VornLocale::readsTwentyFourHourClock()
+{
+    // Their catalogues have no words of their own for AM and PM: a 12-hour clock would show
+    // the English ones.
+    static const juce::StringArray twentyFourHourCodes { "de", "fr", "pl", "pt_BR", "ru" };
+    return twentyFourHourCodes.contains (getLanguageTable()[(size_t) currentIndex.load()].code);
+}
 
 //==============================================================================
 juce::String VornLocale::getShortDateFormat()

@@ -20,8 +20,10 @@ struct LanguageRow
     The user-interface language and the locale helpers of the screens.
 
     The language is one of the rows of getLanguageTable(), chosen once at start-up from the
-    option "windows-locale" (a Windows language id; 0 or less means "not forced") or else
-    from the user's locale environment (LC_ALL, LC_MESSAGES, LANG). Translations are the
+    option "windows-locale" (a Windows language id; 0 or less means "not forced") or the
+    option "language" (a language list such as "de" or "nl:de"), or else from the user's
+    environment as gettext programs read it: the first language of the LANGUAGE list that
+    has a catalogue here, then the messages locale (LC_ALL, LC_MESSAGES, LANG). Translations are the
     gettext catalogues "mo/<code>/LC_MESSAGES/vornlinkora.mo" beside the executable; a
     message missing from the chosen language's catalogue falls back to the English one.
 
@@ -77,6 +79,10 @@ public:
 
     /** The separator between menu levels in screen texts. */
     static juce::String getMenuSeparator();
+
+    /** Whether the chosen language's users read the time of day on a 24-hour clock, with no
+        AM or PM (German, French, Polish, Brazilian Portuguese, Russian). */
+    static bool readsTwentyFourHourClock();
 
     //==============================================================================
     /** The user's short date format as a strftime pattern: that of the locale named for

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 
 extern "C" int _nl_msg_cat_cntr; // glibc: bumping it invalidates cached translations
 
@@ -37,9 +38,31 @@ struct TimeLocale
     }
     locale_t handle = (locale_t) 0;
 };
+
+// The catalogue search list is passed to the C library through LANGUAGE itself, so the
+// user's own list is kept aside when the program first writes its own there.
+struct LanguageLists
+{
+    std::mutex lock;
+    bool written = false;
+    juce::String writtenList, usersList;
+};
+LanguageLists& languageLists()
+{
+    static LanguageLists lists;
+    return lists;
+}
 } // namespace
 
 juce::String getMessagesLocaleName() { return firstSetVariable ({ "LC_ALL", "LC_MESSAGES", "LANG" }); }
+
+juce::String getPreferredLanguages()
+{
+    auto& lists = languageLists();
+    const juce::String current = textFromEnvironment ("LANGUAGE");
+    const std::lock_guard<std::mutex> held (lists.lock);
+    return lists.written && current == lists.writtenList ? lists.usersList : current;
+}
 
 juce::String getTimeLocaleName() { return firstSetVariable ({ "LC_ALL", "LC_TIME", "LANG" }); }
 
@@ -61,6 +84,15 @@ bool useNeutralUtf8Locale()
 
 void setMessageLanguages (const juce::String& colonSeparatedCodes)
 {
+    auto& lists = languageLists();
+    {
+        const std::lock_guard<std::mutex> held (lists.lock);
+        const juce::String current = textFromEnvironment ("LANGUAGE");
+        if (! lists.written || current != lists.writtenList)
+            lists.usersList = current;
+        lists.written = true;
+        lists.writtenList = colonSeparatedCodes;
+    }
     ::setenv ("LANGUAGE", colonSeparatedCodes.toRawUTF8(), 1);
     ++_nl_msg_cat_cntr;
 }

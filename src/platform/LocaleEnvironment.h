@@ -11,6 +11,11 @@ namespace Linkora::Platform
     set and not empty); empty when none is. */
 juce::String getMessagesLocaleName();
 
+/** The user's ordered list of preferred languages (LANGUAGE, "de:fr"), as the user's
+    environment gave it: a list that setMessageLanguages wrote in its place is not the user's.
+    Empty when none is set. */
+juce::String getPreferredLanguages();
+
 /** The locale named for dates and times: LC_ALL, else LC_TIME, else LANG; empty when none is. */
 juce::String getTimeLocaleName();
 

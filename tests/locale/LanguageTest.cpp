@@ -23,6 +23,24 @@ protected:
     }
     static juce::File catalogueFolder() { return juce::File (LINKORA_BIN_DIR).getChildFile ("mo"); }
 
+    struct OptionCase
+    {
+        const char* value;
+        int index;
+        const char* localeName;
+    };
+    /** Each value of the option, given on the command line, chooses the row and the code. */
+    void expectChoices (const char* option, std::initializer_list<OptionCase> cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (option) + "=" + c.value);
+            ASSERT_TRUE (Options::getInstance()->setOptionFromText (option, c.value, OptionSource::CommandLine));
+            EXPECT_EQ (c.index, VornLocale::selectLanguage());
+            EXPECT_EQ (juce::String (c.localeName), VornLocale::getLocaleName());
+        }
+    }
+
     ScopedEnvironment environment = makeCleanLocaleEnvironment();
 };
 
@@ -130,27 +148,84 @@ TEST_F (LanguageTest, TaiwanMessagesWithHongKongRegionalFormatsGiveEnglish)
 
 TEST_F (LanguageTest, ForcedLanguageOverridesTheEnvironment)
 {
-    struct Case
-    {
-        const char* option;
-        int index;
-        const char* localeName;
-    } cases[] = {
+    environment.set ("LANG", "fr_FR.UTF-8");
+    expectChoices ("windows-locale", {
         { "1049", 13, "ru" },     // 0x0419 Russian
         { "1031", 1, "de" },      // 0x0407 German
         { "3076", 0, "en" },      // 0x0C04 Chinese (Hong Kong)
         { "66569", 0, "en" },     // 0x10409: only the low 16 bits count (0x0409)
         { "0", 8, "fr" },         // not forced: the environment's French
         { "-1", 8, "fr" },
+    });
+}
+
+TEST_F (LanguageTest, LanguageListComesBeforeTheLocaleAsForGettextPrograms)
+{
+    struct Case
+    {
+        const char *language, *lcAll, *lang;
+        int index;
+        const char* localeName;
+    } cases[] = {
+        { "de:en", nullptr, "en_US.UTF-8", 1, "de" },
+        { "nl:de", nullptr, "en_US.UTF-8", 1, "de" },       // past a language without a catalogue
+        { "it:tr:fr_CA", nullptr, "en_US.UTF-8", 8, "fr" }, // Italian and Turkish read English's
+        { "zh_HK:ja", nullptr, "en_US.UTF-8", 6, "ja" },
+        { "pt:en", nullptr, "de_DE.UTF-8", 11, "pt_BR" },
+        { "en:de", nullptr, "de_DE.UTF-8", 0, "en" },
+        { "de", "ru_RU.UTF-8", "en_US.UTF-8", 1, "de" },    // the list before LC_ALL too
+        { "nl:sv", nullptr, "ru_RU.UTF-8", 13, "ru" },      // none offered: the locale decides
+        { "", nullptr, "ru_RU.UTF-8", 13, "ru" },
+        { "de", "C.UTF-8", "en_US.UTF-8", 0, "en" },        // a neutral locale ignores the list
+        { "de", nullptr, nullptr, 0, "en" },
     };
-    environment.set ("LANG", "fr_FR.UTF-8");
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.option);
-        ASSERT_TRUE (Options::getInstance()->setOptionFromText ("windows-locale", c.option, OptionSource::CommandLine));
+        SCOPED_TRACE (juce::String (c.language) + " " + (c.lcAll ? c.lcAll : "-") + " " + (c.lang ? c.lang : "-"));
+        environment.set ("LANGUAGE", c.language);
+        environment.set ("LC_ALL", c.lcAll);
+        environment.set ("LANG", c.lang);
         EXPECT_EQ (c.index, VornLocale::selectLanguage());
         EXPECT_EQ (juce::String (c.localeName), VornLocale::getLocaleName());
     }
+}
+
+TEST_F (LanguageTest, LanguageOptionChoosesTheLanguage)
+{
+    environment.set ("LANGUAGE", "fr");
+    environment.set ("LANG", "fr_FR.UTF-8");
+    expectChoices ("language", {
+        { "de", 1, "de" },   { "de_DE.UTF-8", 1, "de" }, { "pt_BR", 11, "pt_BR" }, { "nl:ru", 13, "ru" },
+        { "zh_TW", 3, "zh_TW" }, { "en_US", 0, "en" },
+        { "", 8, "fr" },     // empty: the environment's French
+        { "xx", 8, "fr" },   // nothing offered: the environment's
+    });
+}
+
+TEST_F (LanguageTest, OfTheTwoLanguageOptionsTheHigherSourceWins)
+{
+    ASSERT_TRUE (Options::getInstance()->setOptionFromText ("windows-locale", "1049", OptionSource::IniFile)); // Russian
+    ASSERT_TRUE (Options::getInstance()->setOptionFromText ("language", "de", OptionSource::CommandLine));
+    EXPECT_EQ (1, VornLocale::selectLanguage());
+    EXPECT_EQ (juce::String ("de"), VornLocale::getLocaleName());
+
+    Options::deleteInstance();
+    ASSERT_TRUE (Options::getInstance()->setOptionFromText ("language", "de", OptionSource::IniFile));
+    ASSERT_TRUE (Options::getInstance()->setOptionFromText ("windows-locale", "1036", OptionSource::CommandLine)); // French
+    EXPECT_EQ (8, VornLocale::selectLanguage());
+    EXPECT_EQ (juce::String ("fr"), VornLocale::getLocaleName());
+}
+
+TEST_F (LanguageTest, LanguageListGivesTheShippedCataloguesTexts)
+{
+    environment.set ("LANGUAGE", "de:en");
+    environment.set ("LANG", "en_US.UTF-8");
+    VornLocale::selectLanguage();
+    const juce::String german = translate ("ButtonText::QUIT");
+    VornLocale::initGettext (0, catalogueFolder());
+    const juce::String english = translate ("ButtonText::QUIT");
+    EXPECT_NE (english, german);
+    EXPECT_EQ (juce::String ("Beenden"), german);
 }
 
 TEST_F (LanguageTest, InitialiseLanguageAnswersTheLocaleName)

@@ -83,6 +83,23 @@ class CommandLineTest(unittest.TestCase):
                 log = self.home.log_text()
                 self.assertIn(logged, log[log.rindex("Log file opened at"):])
 
+    def test_the_language_option_and_the_language_list_choose_the_interface_language(self):
+        english = {"LC_ALL": "", "LC_MESSAGES": "", "LANG": "en_US.UTF-8", "LANGUAGE": ""}
+        cases = [
+            # (arguments, environment, the language the program takes)
+            (("--language=de",), english, "de"),
+            ((), dict(english, LANGUAGE="de:en"), "de"),
+            ((), dict(english, LANGUAGE="nl:ru:en"), "ru"),
+            (("--language=pt_BR",), dict(english, LANGUAGE="de:en"), "pt_BR"),
+            ((), english, "en"),
+        ]
+        for arguments, environment, language in cases:
+            with self.subTest(arguments=arguments, language_list=environment["LANGUAGE"]):
+                run = self.run_program(*ENDS_BY_ITSELF, *arguments, **environment)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                log = self.home.log_text()
+                self.assertIn("locale = %s\n" % language, log[log.rindex("Log file opened at"):])
+
     def test_an_unknown_server_name_is_an_error_and_the_program_does_not_start(self):
         run = self.run_program(*ENDS_BY_ITSELF, "--server=nosuch")
         self.assertEqual(run.returncode, 1, run.stderr)

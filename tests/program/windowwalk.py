@@ -127,7 +127,9 @@ class Walk:
             if shutil.which("trayer") is None:
                 raise RuntimeError("trayer is not installed (tools/install-deps.sh installs it)")
             self.start_tray_host()
-        self.locale = {"LC_ALL": language + ".UTF-8"} if language and language != "en" else {}
+        # The language list would come before LC_ALL: one the walk's runner has set must not
+        # decide the walk's language.
+        self.locale = {"LC_ALL": language + ".UTF-8", "LANGUAGE": language} if language and language != "en" else {}
         if start_now:
             self.start_program(*program_args, timeout=self.start_timeout)
 

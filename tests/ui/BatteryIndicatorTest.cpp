@@ -52,37 +52,58 @@ protected:
 
 TEST (BatteryLevelRule, ReadingsGiveTheLevelShown)
 {
-    constexpr unsigned int unreadable = BatteryIndicator::levelCount;  // what a failed read yields
+    constexpr auto none = std::nullopt;  // not reported, or not readable
     struct Case
     {
         bool band, charging;
-        unsigned int currentLevel, expected;
+        std::optional<unsigned int> currentLevel, currentPercent;
+        unsigned int expected;
     } const cases[] = {
-        { true, false, 3, 3 },            // the first-generation band reports its level as is
-        { true, false, 0, 0 },
-        { true, false, 7, 0 },            // out of range: empty, not a crash or a blank
-        { true, false, unreadable, 0 },
-        { false, false, 2, 4 },           // not charging (or no charge state): full
-        { false, true, 2, 2 },            // charging: its level
-        { false, true, 9, 0 },
-        { false, true, unreadable, 0 },
+        { true, false, 3, none, 3 },         // the first-generation band reports its level as is
+        { true, false, 0, 76, 0 },           // a level comes before the percentage
+        { true, false, 7, none, 0 },         // out of range: empty, not a crash or a blank
+        { true, false, none, none, 0 },
+        { true, false, 7, 76, 3 },           // out of range, but the percentage says how full
+        { false, false, 2, none, 2 },        // not charging: the level it reports
+        { false, false, none, 58, 2 },       // or its percentage as a level
+        { false, false, none, none, 4 },     // not charging and nothing reported: full
+        { false, true, 2, none, 2 },         // charging: its level
+        { false, true, none, 88, 4 },
+        { false, true, 88, none, 0 },        // a percentage where the level belongs is no level
+        { false, true, none, none, 0 },
+        { false, false, none, 101, 4 },      // a percentage out of range is none either
     };
     for (const auto& c : cases)
-        EXPECT_EQ (BatteryIndicator::levelFromReadings (c.band, c.charging, c.currentLevel), c.expected)
-            << "band " << c.band << " charging " << c.charging << " level " << c.currentLevel;
+        EXPECT_EQ (BatteryIndicator::levelFromReadings (c.band, c.charging, c.currentLevel, c.currentPercent), c.expected)
+            << "band " << c.band << " charging " << c.charging << " level " << c.currentLevel.value_or (999) << " percent "
+            << c.currentPercent.value_or (999);
 }
 
-TEST_F (BatteryIndicatorTest, WithoutADeviceTheLevelIsEmpty)
+TEST (BatteryLevelRule, PercentagesGiveFiveEvenSteps)
 {
-    EXPECT_EQ (BatteryIndicator::getBatteryLevel (nullptr), 0u);
+    const std::pair<unsigned int, unsigned int> steps[] = { { 0, 0 },   { 19, 0 }, { 20, 1 }, { 39, 1 }, { 40, 2 }, { 58, 2 },
+                                                            { 64, 3 }, { 76, 3 }, { 79, 3 }, { 80, 4 }, { 88, 4 }, { 100, 4 } };
+    for (const auto& [percent, level] : steps)
+        EXPECT_EQ (BatteryIndicator::levelFromReadings (false, true, std::nullopt, percent), level) << percent << " %";
+}
+
+TEST_F (BatteryIndicatorTest, WithoutASingleDeviceNothingIsDrawn)
+{
+    EXPECT_FALSE (BatteryIndicator::getBatteryLevel (nullptr).has_value());
     BatteryIndicator indicator (theme(), [] { return BatteryIndicator::getBatteryLevel (nullptr); });
     indicator.refresh();
-    ASSERT_TRUE (indicator.isValid());
-    EXPECT_EQ (indicator.getLevel(), 0u);
-    EXPECT_TRUE (samePixels (painted (indicator).getClippedImage ({ 0, 0, theme().getBatteryImages()[0].getWidth(),
-                                                                     theme().getBatteryImages()[0].getHeight() }),
-                             theme().getBatteryImages()[0].convertedToFormat (juce::Image::ARGB)))
-        << "the emptiest image of the theme";
+    EXPECT_FALSE (indicator.isValid());
+    EXPECT_EQ (countInkedPixels (painted (indicator)), 0) << "no battery, not an empty one";
+
+    // A device that goes takes its level with it.
+    std::optional<unsigned int> level = 3u;
+    BatteryIndicator shown (theme(), [&level] { return level; });
+    EXPECT_TRUE (shown.refresh());
+    EXPECT_GT (countInkedPixels (painted (shown)), 0);
+    level.reset();
+    EXPECT_TRUE (shown.refresh());
+    EXPECT_FALSE (shown.isValid());
+    EXPECT_EQ (countInkedPixels (painted (shown)), 0);
 }
 
 TEST_F (BatteryIndicatorTest, EachLevelDrawsItsOwnImageAndNothingBeforeTheFirstRead)
@@ -180,16 +201,18 @@ TEST_F (BatteryLevelOfADevice, ReadFromTheAttachedDevicesOwnAttributes)
         const char* what;
         const char* className;
         std::optional<bool> charging;
-        std::optional<unsigned int> level;
+        std::optional<unsigned int> level, percent;
         unsigned int shown;
     } const cases[] = {
-        { "band, level 3", "Torvane", std::nullopt, 3u, 3u },
-        { "band of another letter case", "TORVANE", false, 2u, 2u },
-        { "band without a level", "Torvane", std::nullopt, std::nullopt, 0u },
-        { "band with a level out of range", "Torvane", std::nullopt, 9u, 0u },
-        { "watch charging, level 1", "Kestrow", true, 1u, 1u },
-        { "watch not charging: full", "Kestrow", false, 1u, (unsigned int) BatteryIndicator::levelCount - 1 },
-        { "watch without a charge state: full", "Kestrow", std::nullopt, 1u, (unsigned int) BatteryIndicator::levelCount - 1 },
+        { "band, level 3", "Torvane", std::nullopt, 3u, std::nullopt, 3u },
+        { "band of another letter case", "TORVANE", false, 2u, std::nullopt, 2u },
+        { "band without a level", "Torvane", std::nullopt, std::nullopt, std::nullopt, 0u },
+        { "band with a level out of range", "Torvane", std::nullopt, 9u, std::nullopt, 0u },
+        { "watch charging, level 1", "Kestrow", true, 1u, std::nullopt, 1u },
+        { "watch charging at 88 %", "Kestrow", true, std::nullopt, 88u, 4u },
+        { "watch not charging, level 1", "Kestrow", false, 1u, std::nullopt, 1u },
+        { "wrist unit at 58 %", "Dalrit", std::nullopt, std::nullopt, 58u, 2u },
+        { "watch reporting nothing: full", "Kestrow", false, std::nullopt, std::nullopt, (unsigned int) BatteryIndicator::levelCount - 1 },
     };
     for (const auto& c : cases)
     {
@@ -199,9 +222,84 @@ TEST_F (BatteryLevelOfADevice, ReadFromTheAttachedDevicesOwnAttributes)
             plugin->setAttributeFromBoolean ("device.battery.chargeState", *c.charging, VornAccess_All);
         if (c.level)
             plugin->setAttributeFromUInteger ("device.battery.currentLevel", *c.level, VornAccess_All);
+        if (c.percent)
+            plugin->setAttributeFromUInteger ("device.battery.currentPercent", *c.percent, VornAccess_All);
         attach (plugin);
-        EXPECT_EQ (BatteryIndicator::getBatteryLevel (manager->getCurrentDevice().get()), c.shown);
+        EXPECT_EQ (BatteryIndicator::getBatteryLevel (manager->getCurrentDevice().get()), std::optional<unsigned int> (c.shown));
         detach();
     }
+}
+
+// Several devices at once: none of them is the one whose battery the window would show.
+TEST_F (BatteryLevelOfADevice, NoneWhileNoSingleDeviceIsAttached)
+{
+    for (const char* className : { "Torvane", "Torvane SE" })
+    {
+        auto plugin = VornObjectPtr<FakePluginDevice>::adopt (new ClassedPluginDevice (className));
+        plugin->setAttributeFromUInteger ("device.battery.currentLevel", 3, VornAccess_All);
+        attach (plugin);
+    }
+    EXPECT_FALSE (BatteryIndicator::getBatteryLevel (manager->getCurrentDevice().get()).has_value());
+}
+
+// Each family's picture at two charges, charging and not, as the window draws it with the
+// family's theme: the image of the level the device reports. LINKORA_PICTURES_DIR keeps them.
+TEST_F (BatteryLevelOfADevice, EachFamilyShowsItsChargeChargingOrNot)
+{
+    buildThemeRegistry();
+    struct ThemeRegistryEnd
+    {
+        ~ThemeRegistryEnd() { destroyThemeRegistry(); }
+    } themeRegistryEnd;
+    const juce::String picturesDir = juce::SystemStats::getEnvironmentVariable ("LINKORA_PICTURES_DIR", {});
+
+    const struct
+    {
+        const char* className;
+        const char* theme;
+    } families[] = { { "Torvane", "torvane" }, { "Torvane SE", "torvane" }, { "Sarkel", "torvane" },
+                     { "Kestrow", "original" }, { "Dalrit", "original" },    { "zylbase", "zyl" } };
+    // As the simulated devices report them: the charge in percent and the level beside it.
+    const struct
+    {
+        unsigned int percent, level;
+    } charges[] = { { 88, 4 }, { 30, 1 } };
+
+    for (const auto& family : families)
+        for (const auto& charge : charges)
+            for (const bool charging : { true, false })
+            {
+                const juce::String name = juce::String (family.className).replace (" ", "-").toLowerCase() + "-"
+                                          + juce::String (charge.percent) + (charging ? "-charging" : "-not-charging");
+                SCOPED_TRACE (name);
+                auto plugin = VornObjectPtr<FakePluginDevice>::adopt (new ClassedPluginDevice (family.className));
+                plugin->setAttributeFromBoolean ("device.battery.chargeState", charging, VornAccess_All);
+                plugin->setAttributeFromUInteger ("device.battery.currentPercent", charge.percent, VornAccess_All);
+                plugin->setAttributeFromUInteger ("device.battery.currentLevel", charge.level, VornAccess_All);
+                attach (plugin);
+
+                const VornTheme& theme = *findTheme (family.theme);
+                BatteryIndicator indicator (theme, [this] { return BatteryIndicator::getBatteryLevel (manager->getCurrentDevice().get()); });
+                indicator.refresh();
+                EXPECT_EQ (indicator.getLevel(), charge.level);
+                const auto images = theme.getBatteryImages();
+                const auto picture = indicator.getWidth() > 0 ? paintInto (indicator.getWidth(), indicator.getHeight(),
+                                                                           [&] (juce::Graphics& g) { indicator.paint (g); })
+                                                              : juce::Image();
+                if (images.empty())
+                    EXPECT_FALSE (picture.isValid()) << "a theme without batteries draws none";
+                else
+                    EXPECT_TRUE (samePixels (picture.getClippedImage (images[charge.level].getBounds()),
+                                             images[charge.level].convertedToFormat (juce::Image::ARGB)));
+                if (picturesDir.isNotEmpty() && picture.isValid())
+                {
+                    const juce::File file = juce::File (picturesDir).getChildFile ("battery-" + name + ".png");
+                    file.getParentDirectory().createDirectory();
+                    file.deleteFile();
+                    juce::FileOutputStream out (file);
+                    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
+                }
+                detach();
+            }
 }
 } // namespace Linkora::Test

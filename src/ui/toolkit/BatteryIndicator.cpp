@@ -3,6 +3,8 @@
 #include "VornTheme.h"
 #include "devices/Device.h"
 
+#include <limits>
+
 namespace Linkora
 {
 namespace
@@ -10,6 +12,14 @@ namespace
 constexpr const char* firstGenerationBandClass = "Torvane";
 constexpr const char* currentLevelKey = "device.battery.currentLevel";
 constexpr const char* chargeStateKey = "device.battery.chargeState";
+constexpr const char* currentPercentKey = "device.battery.currentPercent";
+constexpr unsigned int unreadable = std::numeric_limits<unsigned int>::max();
+
+std::optional<unsigned int> readUInteger (const Device& device, const char* key)
+{
+    const unsigned int value = device.getAttributeAsUInteger (key, unreadable);
+    return value == unreadable ? std::nullopt : std::optional<unsigned int> (value);
+}
 } // namespace
 
 BatteryIndicator::BatteryIndicator (const VornTheme& theme, LevelSource source)
@@ -39,7 +49,7 @@ void BatteryIndicator::setImages (const std::vector<juce::Image>& images)
 
 bool BatteryIndicator::refresh()
 {
-    unsigned int level = 0;
+    std::optional<unsigned int> level;
     try
     {
         level = m_source();
@@ -49,9 +59,18 @@ bool BatteryIndicator::refresh()
         // A device that went away while being read: keep showing what we had.
         return false;
     }
-    if (m_valid && level == m_level)
+    if (! level.has_value())
+    {
+        // No one device whose battery it could be: an empty battery would be a false alarm.
+        if (! m_valid)
+            return false;
+        m_valid = false;
+        repaint();
+        return true;
+    }
+    if (m_valid && *level == m_level)
         return false;
-    m_level = level;
+    m_level = *level;
     m_valid = true;
     repaint();
     return true;
@@ -62,25 +81,28 @@ juce::Image BatteryIndicator::getShownImage() const
     return m_valid && m_level < m_images.size() ? m_images[m_level] : juce::Image();
 }
 
-unsigned int BatteryIndicator::getBatteryLevel (const Device* device)
+std::optional<unsigned int> BatteryIndicator::getBatteryLevel (const Device* device)
 {
     if (device == nullptr)
-        return 0;
+        return std::nullopt;
     auto* pluginDevice = device->getPluginDevice();
     const bool band = pluginDevice != nullptr
                       && juce::String (pluginDevice->getClassName()).equalsIgnoreCase (firstGenerationBandClass);
-    // An unreadable level reads as levelCount, which counts as empty; an unreadable charge
-    // state as not charging.
+    // An unreadable charge state reads as not charging.
     const bool charging = ! band && device->getAttributeAsBoolean (chargeStateKey, false);
-    const unsigned int level = band || charging ? device->getAttributeAsUInteger (currentLevelKey, levelCount) : 0;
-    return levelFromReadings (band, charging, level);
+    return levelFromReadings (band, charging, readUInteger (*device, currentLevelKey), readUInteger (*device, currentPercentKey));
 }
 
-unsigned int BatteryIndicator::levelFromReadings (bool firstGenerationBand, bool charging, unsigned int currentLevel)
+unsigned int BatteryIndicator::levelFromReadings (bool firstGenerationBand, bool charging, std::optional<unsigned int> currentLevel,
+                                                  std::optional<unsigned int> currentPercent)
 {
-    if (! firstGenerationBand && ! charging)
-        return levelCount - 1;
-    return currentLevel < (unsigned int) levelCount ? currentLevel : 0;
+    constexpr unsigned int full = levelCount - 1;
+    if (currentLevel.has_value() && *currentLevel <= full)
+        return *currentLevel;
+    // A level out of range is no level; the percentage says as much where the device has one.
+    if (currentPercent.has_value() && *currentPercent <= 100)
+        return juce::jmin (full, *currentPercent * levelCount / 100);
+    return firstGenerationBand || charging ? 0 : full;
 }
 
 void BatteryIndicator::paint (juce::Graphics& g)

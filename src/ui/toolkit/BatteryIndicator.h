@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Linkora
@@ -22,8 +23,9 @@ public:
     static constexpr int pollMs = 5000;
     static constexpr int levelCount = 5;
 
-    /** Reads a level from 0 to 4; may throw (the indicator then keeps what it shows). */
-    using LevelSource = std::function<unsigned int()>;
+    /** Reads a level from 0 to 4, or none when there is no one device to show; may throw
+        (the indicator then keeps what it shows). */
+    using LevelSource = std::function<std::optional<unsigned int>()>;
 
     /** Reads its level from the source at each refresh; the widget knows no window, so its
         owner says where the device comes from (the window: the attached device's level). */
@@ -35,8 +37,8 @@ public:
     void setTheme (const VornTheme& theme);
     void setImages (const std::vector<juce::Image>& images);
 
-    /** Reads the level again; repaints only when it changed or nothing was shown yet, and
-        answers whether it did. */
+    /** Reads the level again; repaints only when it changed, or when a level came or went,
+        and answers whether it did. */
     bool refresh();
 
     bool isValid() const { return m_valid; }
@@ -44,12 +46,14 @@ public:
     /** The image drawn for the level shown; invalid when nothing is drawn. */
     juce::Image getShownImage() const;
 
-    /** The level of a device; 0 without one. */
-    static unsigned int getBatteryLevel (const Device* device);
-    /** The rule behind it: a first-generation band reports its level as is; any other device
-        shows full unless it reports that it is charging, and then its level. A level of five
-        or more (or one that could not be read) counts as empty. */
-    static unsigned int levelFromReadings (bool firstGenerationBand, bool charging, unsigned int currentLevel);
+    /** The level of a device; none without one (no device, or several), which draws nothing. */
+    static std::optional<unsigned int> getBatteryLevel (const Device* device);
+    /** The rule behind it. A device shows the level it reports: its current level when that
+        is one (0 to 4), else its charge in percent as a level (0-19 % is 0 ... 80-100 % is 4).
+        One that reports neither is full while not charging; a charging device, and the
+        first-generation band, that report neither show empty. */
+    static unsigned int levelFromReadings (bool firstGenerationBand, bool charging, std::optional<unsigned int> currentLevel,
+                                           std::optional<unsigned int> currentPercent);
 
     void paint (juce::Graphics& g) override;
 

@@ -4,3 +4,5 @@ linkora_add_program_run(program_wristband_tabs TIMEOUT 300 COMMAND python3 -m un
 # The time field's arrows, the text fields' clipboard keys and two bands plugged in at once, in
 # a run of their own.
 linkora_add_program_run(program_wristband_controls TIMEOUT 300 COMMAND python3 -m unittest -v test_wristband_controls)
+# The band's time tab in German and in Russian, one program run each, one after the other.
+linkora_add_program_run(program_clock_languages TIMEOUT 300 COMMAND python3 -m unittest -v test_clock_languages)

@@ -114,7 +114,14 @@ void ClockTab::enter()
     // Only shown: what the device holds already is not written back to it.
     const bool twentyFourHours = device->getAttributeAsBoolean (Keys::clock24HourMode, false);
     m_twentyFourHourBox->setToggleState (twentyFourHours, juce::dontSendNotification);
-    m_timeField->set24HourMode (twentyFourHours);
+    showFieldClock (twentyFourHours);
+}
+
+void ClockTab::showFieldClock (bool deviceTwentyFourHours)
+{
+    // The box chooses the device's display; the computer's field is read by the user, in
+    // the clock of the user's language.
+    m_timeField->set24HourMode (deviceTwentyFourHours || VornLocale::readsTwentyFourHourClock());
 }
 
 void ClockTab::exit() { stopTimer(); }
@@ -166,7 +173,7 @@ void ClockTab::buttonClicked (juce::Button* button)
     else if (button == m_twentyFourHourBox)
     {
         const bool on = m_twentyFourHourBox->getToggleState();
-        m_timeField->set24HourMode (on);
+        showFieldClock (on);
         set24HourMode (*device, on);
     }
 }

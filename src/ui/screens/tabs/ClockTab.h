@@ -90,6 +90,10 @@ protected:
     juce::uint32 m_clockReadingSeenMs = 0;
 
 private:
+    /** The time field's clock: 24 hours where the device shows them or the user's language
+        reads no other. */
+    void showFieldClock (bool deviceTwentyFourHours);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClockTab)
 };
 } // namespace Linkora

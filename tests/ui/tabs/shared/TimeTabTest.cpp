@@ -1,6 +1,7 @@
 #include "WristbandTabFixture.h"
 
 #include "core/TimeHelpers.h"
+#include "core/VornLocale.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/tabs/shared/ManualClockEntry.h"
 #include "ui/screens/tabs/shared/TimeTab.h"
@@ -10,6 +11,7 @@
 #include "ui/toolkit/VornDateField.h"
 #include "ui/toolkit/VornTimeField.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Linkora::Test
@@ -158,6 +160,45 @@ TEST_F (WristbandTabTest, TimeTabsShowTheTwentyFourHourChoiceWithoutWritingIt)
     bool on = true;
     fake->getAttributeAsBoolean (Keys::clock24HourMode, &on);
     EXPECT_FALSE (on);
+}
+
+// The field on the computer shows the clock its user reads: 24 hours in the languages whose
+// catalogues have no AM and PM of their own, whatever the device shows; the box stays the
+// device's choice and is not written.
+TEST_F (WristbandTabTest, TimeTabsShowTheClockOfTheUsersLanguage)
+{
+    struct LanguageReset
+    {
+        ~LanguageReset() { VornLocale::initGettext (0); }
+    } languageReset;
+    const struct
+    {
+        const char* code;
+        bool twentyFourHours;
+    } languages[] = { { "en", false }, { "de", true }, { "ru", true }, { "fr", true }, { "pl", true },
+                      { "pt_BR", true }, { "es", false }, { "ja", false }, { "ko", false }, { "zh_CN", false } };
+
+    plugIn();
+    seed (Keys::clock24HourMode, false);
+    const auto& table = VornLocale::getLanguageTable();
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.code);
+        const auto row = std::find_if (table.begin(), table.end(), [&] (const LanguageRow& r) { return juce::String (r.code) == language.code; });
+        ASSERT_NE (row, table.end());
+        VornLocale::initGettext ((int) (row - table.begin()));
+        TorvaneTimeTab band (findTheme ("torvane"));
+        TimeTab watch (findTheme ("original"));
+        for (ClockTab* tab : { (ClockTab*) &band, (ClockTab*) &watch })
+        {
+            tab->enter();
+            EXPECT_EQ (tab->getTimeField().is24HourMode(), language.twentyFourHours);
+            EXPECT_EQ (tab->getTimeField().getAmPmCell().isVisible(), ! language.twentyFourHours);
+            EXPECT_FALSE (tab->getTwentyFourHourBox().getToggleState());
+            tab->exit();
+        }
+        EXPECT_FALSE (written (Keys::clock24HourMode));
+    }
 }
 
 // Choosing to set the clock by hand changes the choice and nothing else: the computer-time

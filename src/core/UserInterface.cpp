@@ -34,7 +34,7 @@ public:
     int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::noBox; }
     void launchInBrowser (const juce::String&) override {}
-    int runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&) override
+    int runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&, bool) override
     {
         LK_LOG (LogInfo, "runUpdateBox %d: no box without a window\n", kind);
         return ModalResult::noBox;

@@ -45,9 +45,11 @@ public:
     virtual void launchInBrowser (const juce::String& url) = 0;
     /** Runs an update offer for the current device modally (`kind`: UpdateBoxKind), with the
         more-info link and text (or the release notes) and the error pair a bad-state offer
-        names. ModalResult::rightmostButton means UPDATE; noBox when no box could be made. */
+        names; with `restoresFactorySettings` the offer says that the update restores the
+        device to its factory settings. ModalResult::rightmostButton means UPDATE; noBox when
+        no box could be made. */
     virtual int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText,
-                              const LinkoraError& error) = 0;
+                              const LinkoraError& error, bool restoresFactorySettings) = 0;
     /** Runs a firmware-download alert modally (`kind`: FirmwareAlertKind) for its error pair;
         ModalResult::rightmostButton means TRY AGAIN; noBox when there is no alert. */
     virtual int runFirmwareAlert (int kind, const LinkoraError& error) = 0;

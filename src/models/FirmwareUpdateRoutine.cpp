@@ -38,6 +38,22 @@ double versionNumber (const juce::String& version)
     return version.substring (1).getDoubleValue();
 }
 
+bool isFirstWristband (Device& device)
+{
+    return juce::String (device.getClassName()).equalsIgnoreCase (torvaneDeviceType);
+}
+
+bool isMainImage (const juce::String& imageType)
+{
+    return imageType.equalsIgnoreCase ("main");
+}
+
+/** A main upgrade of the first-generation band from this version needs a factory restore. */
+bool mainUpgradeNeedsFactoryRestore (double versionBefore)
+{
+    return versionBefore <= FirmwareUpdateRoutine::factoryRestoreVersionLimit;
+}
+
 /** The digest that the worker computed of the finished download matches the expected one. */
 bool digestMatches (const HttpRequest& request, const juce::MemoryBlock& expected)
 {
@@ -372,7 +388,7 @@ bool FirmwareUpdateRoutine::askToUpdate (const juce::String& moreInfoUrl, const 
     else
         error.code = ErrorPair::firmwareDeviceBadState;
 
-    const int result = ui.runUpdateBox (kind, moreInfoUrl, moreInfoText, error);
+    const int result = ui.runUpdateBox (kind, moreInfoUrl, moreInfoText, error, needsFactoryRestore());
     if (result == ModalResult::noBox)
     {
         LK_LOG (LogError, "Failed to create modal box!\n");
@@ -380,6 +396,17 @@ bool FirmwareUpdateRoutine::askToUpdate (const juce::String& moreInfoUrl, const 
         return false;
     }
     return takeAnswer (result, true);
+}
+
+bool FirmwareUpdateRoutine::needsFactoryRestore() const
+{
+    if (m_device == nullptr || ! isFirstWristband (*m_device))
+        return false;
+    for (const auto& path : m_upgradePaths)
+        if (isMainImage (path.imageType)
+            && mainUpgradeNeedsFactoryRestore (versionNumber (m_device->getFirmwareVersion (path.imageType, -1))))
+            return true;
+    return false;
 }
 
 bool FirmwareUpdateRoutine::askToRetry()
@@ -545,7 +572,7 @@ int FirmwareUpdateRoutine::doUpdate (int attemptNumber)
     {
         const juce::String kind (device->getClassName());
         install = InstallValues();
-        install.firstWristband = kind.equalsIgnoreCase (torvaneDeviceType);
+        install.firstWristband = isFirstWristband (*device);
         install.imprintState = install.firstWristband ? (int) device->getAttributeAsUInteger (Keys::imprintState, 0) : -1;
         install.charger = kind.equalsIgnoreCase (zylDeviceType);
     }
@@ -599,11 +626,11 @@ int FirmwareUpdateRoutine::doUpdate (int attemptNumber)
             // whether the new version took.
             const auto& imageType = m_downloads[(size_t) m_upgradeIndex].imageType;
             LK_LOG (LogInfo, "doUpdate: firmware upgraded to %s\n", device->getFirmwareVersion (imageType, -1).toRawUTF8());
-            if (install.firstWristband && imageType.equalsIgnoreCase ("main"))
+            if (install.firstWristband && isMainImage (imageType))
             {
                 LK_LOG (LogInfo, "Imprinting State = %d\n", install.imprintState);
                 LK_LOG (LogInfo, "From Version = %f\n", install.versionBefore);
-                if (install.versionBefore <= factoryRestoreVersionLimit)
+                if (mainUpgradeNeedsFactoryRestore (install.versionBefore))
                 {
                     LK_LOG (LogInfo, "Factory Restore will be required to complete main firmware upgrade\n");
                     install.factoryRestoreNeeded = true;

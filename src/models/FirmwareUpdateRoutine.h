@@ -100,6 +100,9 @@ public:
 
     /** Offers the update (no box in escape-hatch mode); true when the user chose UPDATE. */
     bool askToUpdate (const juce::String& moreInfoUrl, const juce::String& moreInfoText);
+    /** The upgrade paths hold a main image that the bound first-generation band can take only
+        with a factory restore (its main firmware at most factoryRestoreVersionLimit). */
+    bool needsFactoryRestore() const;
     /** Offers to retry failed downloads (a digest failure is only reported); true to retry. */
     bool askToRetry();
     /** Releases every download's request and empties the list. */

@@ -54,7 +54,7 @@ int KestrowPatchUpdate::askToInstall()
 {
     auto& ui = getUserInterface();
     int result = ui.runUpdateBox (isRequired() ? UpdateBoxKind::requiredGpsPatch : UpdateBoxKind::optionalGpsPatch, m_moreInfoUrl,
-                                  m_moreInfoText, {});
+                                  m_moreInfoText, {}, false);
     if (result == ModalResult::noBox)
     {
         LK_LOG (LogError, "Failed to create modal box!\n");

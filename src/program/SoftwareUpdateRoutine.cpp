@@ -212,7 +212,7 @@ int SoftwareUpdateRoutine::run()
             return finish();
         }
 
-        const int result = getUserInterface().runUpdateBox (kind, m_moreInfoUrl, m_releaseNotes, LinkoraError {});
+        const int result = getUserInterface().runUpdateBox (kind, m_moreInfoUrl, m_releaseNotes, LinkoraError {}, false);
         if (result != ModalResult::rightmostButton)
         {
             decline (result);

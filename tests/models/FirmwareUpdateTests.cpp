@@ -268,6 +268,42 @@ TEST_F (FirmwareUpdateTest, AnOptionalMainUpgradeFrom1158IsCompletedByAFactoryRe
     EXPECT_EQ (model->getAttributeAsUInteger (Keys::imprintState, 100), 0u) << "the band was restored";
 }
 
+// The offer says that the update restores the band to its factory settings before the user
+// answers, where the update needs the restore: a main upgrade of a first-generation band from
+// 1.158; a second-generation band's update restores nothing.
+TEST_F (FirmwareUpdateTest, TheOfferSaysWhenTheUpdateRestoresTheBand)
+{
+    const struct
+    {
+        const char* scenario;
+        const char* version;
+        int kind;
+        bool restores;
+    } cases[] = {
+        { "torvane-healthy", "V1.158", UpdateBoxKind::optionalFirmware, true },
+        { requiredBand, "V2.41", UpdateBoxKind::requiredFirmware, false },
+    };
+    downloadConfiguration();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scenario);
+        Json::Value attributes;
+        attributes["device.firmware.version"] = c.version;
+        auto* model = plugIn (c.scenario, attributes);
+        ASSERT_NE (model, nullptr);
+        ui.updateBoxes.clear();
+        ui.updateAnswers = { ModalResult::otherButton };  // LATER or QUIT: nothing is installed
+
+        bool abandoned = false;
+        EXPECT_EQ (runUpdate (*model, abandoned).kind, Thrown::nothing);
+        ASSERT_EQ (ui.updateBoxes.size(), 1u);
+        EXPECT_EQ (ui.updateBoxes[0].kind, c.kind);
+        EXPECT_EQ (ui.updateBoxes[0].restoresFactorySettings, c.restores);
+        EXPECT_EQ (model->getFirmwareVersion ("main", -1), c.version);
+        ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *model));
+    }
+}
+
 TEST_F (FirmwareUpdateTest, AFailedFactoryRestoreIsReportedAsAFailure)
 {
     // A first-generation band below 1.159 needs a factory restore after its main upgrade.

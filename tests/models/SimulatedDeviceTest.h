@@ -37,6 +37,8 @@ public:
     {
         int kind;
         LinkoraError error;
+        /** An update offer that says the update restores the device to its factory settings. */
+        bool restoresFactorySettings = false;
     };
 
     void setProgress (double fraction) override { progress.push_back (fraction); }
@@ -45,9 +47,10 @@ public:
         errorAlerts.push_back ({ -1, error });
         return ModalResult::otherButton;
     }
-    int runUpdateBox (int kind, const juce::String&, const juce::String& text, const LinkoraError& error) override
+    int runUpdateBox (int kind, const juce::String&, const juce::String& text, const LinkoraError& error,
+                      bool restoresFactorySettings) override
     {
-        updateBoxes.push_back ({ kind, error });
+        updateBoxes.push_back ({ kind, error, restoresFactorySettings });
         moreInfoTexts.add (text);
         return next (updateAnswers, ModalResult::rightmostButton);
     }

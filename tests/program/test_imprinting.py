@@ -95,6 +95,37 @@ class ImprintingRun(SharedProgramRun):
     def wait_for_set_up_page(self, timeout=30):
         return self.walk.wait_for_value(self.set_up_pages, bool, "no set-up page opened", timeout)
 
+    def walk_the_set_up_to_the_end_of_the_tour(self, scenario, page, start, pictures=""):
+        """The user completes the set-up page in the browser; the band's next web check takes it
+        up (10), the band starts its first charge (20) and the screen ends the set-up (100)
+        through the tour's pages. `pictures` starts the names of the steps' pictures."""
+        # The service's own certificate, on this machine only.
+        local = ssl._create_unverified_context()
+        with urllib.request.urlopen(page, timeout=10, context=local) as answer:
+            self.assertIn("Set up your band", answer.read().decode())
+        form = urllib.parse.urlencode({"email": "new@members.vornnet.example", "screenName": "newbie",
+                                       "firstName": "Kim", "dailyGoal": "2000", "band_name": "Kim's band"}).encode()
+        with urllib.request.urlopen(urllib.request.Request(page, data=form, method="POST"), timeout=10,
+                                    context=local) as answer:
+            self.assertIn("Setup complete", answer.read().decode())
+        self.expect("to SetupComplete", start)
+        self.expect("to Complete", start)
+        self.picture(pictures + "tour-welcome")
+        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
+        self.picture(pictures + "tour-care")
+        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
+        self.expect("end of tour enabled at 6", start, timeout=20)  # the battery option: 60 %
+        self.picture(pictures + "tour-help")
+        self.walk.click_control_where(name=END_OF_TOUR)
+        self.expect("end of tour: the set-up screen goes", start, timeout=20)
+        self.picture(pictures + "after-the-tour")
+        band = self.written(scenario)
+        self.assertEqual(band.get("athlete.1.imprint-state"), {"uint": 100})
+        # The fresh band's defaults were written; the member's own settings from the web
+        # (orientation, clock) may have replaced them since.
+        self.assertIn("device.display.orientation", band)
+        self.assertIn("device.clock.is24HourMode", band)
+
 
 class ImprintingWalk(ImprintingRun):
     """One program run for the whole walk, in order."""
@@ -176,34 +207,7 @@ class ImprintingWalk(ImprintingRun):
         self.picture("personalize")
         self.only_the_version_and_factory_reset_are_served()
 
-        # The user completes the set-up in the browser; the band's next web check takes it up
-        # (10), the band starts its first charge (20) and the screen ends the set-up (100).
-        # The service's own certificate, on this machine only.
-        local = ssl._create_unverified_context()
-        with urllib.request.urlopen(page, timeout=10, context=local) as answer:
-            self.assertIn("Set up your band", answer.read().decode())
-        form = urllib.parse.urlencode({"email": "new@members.vornnet.example", "screenName": "newbie",
-                                       "firstName": "Kim", "dailyGoal": "2000", "band_name": "Kim's band"}).encode()
-        with urllib.request.urlopen(urllib.request.Request(page, data=form, method="POST"), timeout=10,
-                                    context=local) as answer:
-            self.assertIn("Setup complete", answer.read().decode())
-        self.expect("to SetupComplete", start)
-        self.expect("to Complete", start)
-        self.picture("tour-welcome")
-        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
-        self.picture("tour-care")
-        self.click_for_next_page(self.walk.main_window(), name=NEXT_ARROW)
-        self.expect("end of tour enabled at 6", start, timeout=20)  # the battery option: 60 %
-        self.picture("tour-help")
-        self.walk.click_control_where(name=END_OF_TOUR)
-        self.expect("end of tour: the set-up screen goes", start, timeout=20)
-        self.picture("after-the-tour")
-        band = self.written("torvane-new")
-        self.assertEqual(band.get("athlete.1.imprint-state"), {"uint": 100})
-        # The fresh band's defaults were written; the member's own settings from the web
-        # (orientation, clock) may have replaced them since.
-        self.assertIn("device.display.orientation", band)
-        self.assertIn("device.clock.is24HourMode", band)
+        self.walk_the_set_up_to_the_end_of_the_tour("torvane-new", page, start)
 
     def test_2_a_fresh_second_generation_band_gets_its_factory_settings(self):
         start = self.walk.log_mark()
@@ -225,6 +229,36 @@ class ImprintingWalk(ImprintingRun):
         for key, value in expected.items():
             self.assertEqual(band.get(key), value, key)
         self.picture("second-generation-fresh")
+
+
+# The optional firmware update offered to a first-generation band on main firmware 1.158.
+OPTIONAL_OFFER = "AlertBox::install-optional-firmware-upgrade? device: %s"
+
+
+class UpdatedBandWalk(ImprintingRun):
+    """A band whose firmware update restores it to its factory settings: the offer says so, and
+    after the update the band's set-up takes the whole window and is walked to its end."""
+
+    def test_the_set_up_after_the_update_fills_the_window_and_walks_to_the_end(self):
+        walk = self.walk
+        start = walk.log_mark()
+        self.plug_in("torvane-fw-optional")
+        walk.wait_for_log("alert shown: " + OPTIONAL_OFFER, start, timeout=40)
+        offer = walk.wait_for_box()
+        note = walk.translated("AlertBox::firmware-update-restores-factory-settings")
+        self.assertTrue(walk.controls(text={note}, window=offer), "the offer does not say that the band is restored")
+        self.assertEqual(walk.answer_box_with_key(OPTIONAL_OFFER, "Return", start)[:1], [2])
+        self.expect("Factory Restore completed.", start, timeout=90)
+        self.expect("transitioning from imprinting state Fresh to DinGenerated", start, timeout=90)
+        (page,) = self.wait_for_set_up_page()
+        main = walk.main_window()
+        walk.wait_for_value(lambda: tuple(walk.geometry(main)[2:]), lambda size: size == (721, walk.DRAWER_OPEN_HEIGHT),
+                            "the set-up never got the whole window: its size")
+        self.picture("updated-personalize")
+        # The set-up screen shows whole, over the whole window.
+        screen = walk.control_where(kind="TorvaneImprintingScreen")
+        self.assertEqual(screen["visible"], list(walk.geometry(main)), screen)
+        self.walk_the_set_up_to_the_end_of_the_tour("torvane-fw-optional", page, start, pictures="updated-")
 
 
 # A 12000 x 12000 ARGB picture takes 576 MB; the program with its pictures refused stays far below.

@@ -29,7 +29,7 @@ public:
     int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::otherButton; }
     void launchInBrowser (const juce::String&) override {}
-    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&) override { return ModalResult::noBox; }
+    int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&, bool) override { return ModalResult::noBox; }
     int runFirmwareAlert (int, const LinkoraError&) override { return ModalResult::noBox; }
 
     MainWindowState state = MainWindowState::Starting;

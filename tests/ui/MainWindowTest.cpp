@@ -117,6 +117,10 @@ struct FakeServices : MainWindowServices
     bool isDeviceExpected() const override { return deviceExpected; }
     void requestEscapeHatch() override { ++escapeHatchRequests; }
     std::unique_ptr<Modal> makeFirstUseScreen (Device*) override { return std::make_unique<NamedBox> ("first use"); }
+    std::unique_ptr<ImprintingScreen> makeImprintingScreen (Device*) override
+    {
+        return imprintingScreens ? std::make_unique<FakeImprinting>() : nullptr;
+    }
     std::unique_ptr<Modal> makeCalibrationBox (Device*) override
     {
         return calibrationBoxes ? std::make_unique<NamedBox> ("calibration") : nullptr;
@@ -169,6 +173,7 @@ struct FakeServices : MainWindowServices
     std::function<void()> whileOpen;
     int nextResult = ModalResult::rightmostButton;
     bool calibrationBoxes = false;   // the shoe-sensor unit's calibration boxes are made
+    bool imprintingScreens = false;  // bands get set-up screens
     ReportTakingBody* lastBody = nullptr;
     /** Bodies with a profile and a calibration tab instead of report-taking ones. */
     bool tabbedBodies = false;
@@ -791,6 +796,35 @@ TEST_F (MainWindowTest, TheBodysNavigationIsLockedWhileAnImprintingScreenCoversI
     window->getImprinting().removeScreen();
     EXPECT_FALSE (second->navigationLocked);
     EXPECT_TRUE (second->isEnabled());
+}
+
+// A band restored by its firmware update gets its set-up screen in the whole window; the rest
+// of the update and of the pass goes on under the screen and leaves the window open (without
+// a set-up screen, the same states close the drawer).
+TEST_F (MainWindowTest, ASetUpScreenKeepsTheWholeWindowThroughTheRestOfThePass)
+{
+    fake->imprintingScreens = true;
+    for (auto closing : { State::UpdatingFirmware, State::UploadingWorkouts, State::UploadingWorkoutsWithProgress })
+    {
+        SCOPED_TRACE (getStateName (closing));
+        fake->device = deviceOfKind ("Torvane");
+        window->setState (State::ConnectingToInternet);
+        window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+
+        window->setState (State::ImprintingReady);
+        ASSERT_TRUE (window->getImprinting().isActive());
+        finishDrawer();
+        EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
+
+        window->setState (closing);
+        EXPECT_FALSE (window->getFrame().isDrawerClosing());
+        finishDrawer();
+        window->setState (State::FirmwareUpdated);
+        window->setState (State::DeviceReady);
+        finishDrawer();
+        EXPECT_EQ (window->getHeight(), MainWindow::openHeight);
+        window->getImprinting().removeScreen();
+    }
 }
 
 // A band unplugged while its set-up screen shows takes the screen with it: the next device's

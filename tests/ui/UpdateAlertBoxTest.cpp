@@ -18,7 +18,7 @@ namespace
 {
 std::unique_ptr<UpdateAlertBox> offer (int kind, const juce::String& notes, int errorNumber = -1)
 {
-    return std::unique_ptr<UpdateAlertBox> (runUpdateAlert (kind, errorNumber, nullptr, notes));
+    return std::unique_ptr<UpdateAlertBox> (runUpdateAlert (kind, errorNumber, nullptr, notes, false));
 }
 } // namespace
 
@@ -85,6 +85,39 @@ TEST (UpdateContent, EveryQuestionIsTranslatedAndNamesTheDevice)
             EXPECT_EQ (question.contains ("Torvane"), ! content.textArguments.isEmpty()) << question;
         }
     }
+}
+
+// A firmware update that restores the band to its factory settings says so before the user
+// answers, on a line of its own after the question, in every shipped language; the log still
+// names the offer by its question. An update that restores nothing says nothing of it.
+TEST (UpdateContent, AnUpdateThatRestoresTheBandSaysSoAfterTheQuestion)
+{
+    AlertDeviceFacts band;
+    band.present = true;
+    band.properName = "Torvane";
+    const char* const noteKey = "AlertBox::firmware-update-restores-factory-settings";
+    for (const char* language : { "en", "de", "es", "fr", "ja", "ko", "pl", "pt_BR", "ru", "zh_CN", "zh_TW" })
+    {
+        ScopedLanguage scoped (language);
+        SCOPED_TRACE (language);
+        const auto note = translate (noteKey);
+        EXPECT_NE (note, juce::String (noteKey));
+        EXPECT_FALSE (note.isEmpty());
+        for (int kind : { UpdateBoxKind::optionalFirmware, UpdateBoxKind::requiredFirmware, UpdateBoxKind::deviceInBadState })
+        {
+            SCOPED_TRACE (kind);
+            const auto plain = makeUpdateContent (kind, band), restoring = makeUpdateContent (kind, band, true);
+            EXPECT_EQ (restoring.textKey, plain.textKey);
+            EXPECT_EQ (formatAlertText (restoring), formatAlertText (plain) + "\n" + note);
+            EXPECT_FALSE (formatAlertText (plain).contains (note));
+        }
+    }
+    // The box shows the note with the question.
+    ScopedLanguage english ("en");
+    std::unique_ptr<UpdateAlertBox> box (runUpdateAlert (UpdateBoxKind::optionalFirmware, -1, nullptr, {}, true));
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->getTitle().endsWith ("\n" + translate (noteKey))) << box->getTitle();
+    EXPECT_GT (box->getHeight(), offer (UpdateBoxKind::optionalFirmware, {})->getHeight()) << "the box grows for the note";
 }
 
 TEST (UpdateAlertBox, ReleaseNotesAreSplitIntoHeadingAndBody)
@@ -197,7 +230,7 @@ TEST (UpdateAlertBox, LongNotesScrollInAFixedHeight)
 
 TEST (UpdateAlertBox, ABadStateOfferReportsItsErrorAndNeedsItsDevice)
 {
-    EXPECT_EQ (runUpdateAlert (UpdateBoxKind::deviceInBadState, ErrorPair::firmwareDeviceBadState, nullptr, {}), nullptr);
+    EXPECT_EQ (runUpdateAlert (UpdateBoxKind::deviceInBadState, ErrorPair::firmwareDeviceBadState, nullptr, {}, false), nullptr);
 
     // Any other offer carries a reportable error the same way, device or not.
     const auto reported = offer (UpdateBoxKind::requiredFirmware, "Notes\nbody", ErrorPair::firmwareDeviceBadState);
@@ -229,7 +262,7 @@ TEST_F (UpdateAlertWithDeviceTest, DeviceOffersEndWhenTheDeviceGoesAndProgramOff
         attach (VornObjectPtr<FakePluginDevice>::adopt (new FakePluginDevice()));
         const auto device = manager->getCurrentDevice();
         ASSERT_NE (device, nullptr);
-        std::unique_ptr<UpdateAlertBox> box (runUpdateAlert (c.kind, -1, device.get(), "Notes\n* one"));
+        std::unique_ptr<UpdateAlertBox> box (runUpdateAlert (c.kind, -1, device.get(), "Notes\n* one", false));
         ASSERT_NE (box, nullptr);
         // The device goes while the offer is up; an offer that stays is then answered.
         const int result = runAnswered (*box, [this, &box] {

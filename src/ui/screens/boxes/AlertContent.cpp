@@ -139,6 +139,9 @@ juce::String formatAlertText (const AlertContent& content)
 {
     if (content.textKey.isEmpty())
         return {};
-    return fillPlaceholders (translate (content.textKey.toRawUTF8()), content.textArguments);
+    auto text = fillPlaceholders (translate (content.textKey.toRawUTF8()), content.textArguments);
+    if (content.noteKey.isNotEmpty())
+        text << '\n' << translate (content.noteKey.toRawUTF8());
+    return text;
 }
 } // namespace Linkora

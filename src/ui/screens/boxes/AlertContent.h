@@ -55,6 +55,8 @@ struct AlertContent
     /** The message key and the printf arguments it takes (each the device name or a number). */
     juce::String textKey;
     juce::StringArray textArguments;
+    /** A line after the text (message key, no arguments); empty for none. */
+    juce::String noteKey;
     /** Keys of the result-1 button (empty: none) and of the rightmost button. */
     juce::String otherButtonKey;
     juce::String rightmostButtonKey;
@@ -75,6 +77,7 @@ struct AlertContent
 */
 AlertContent makeAlertContent (int kind, const AlertDeviceFacts& device, LinkoraError error, bool softwareUpdateOptional);
 
-/** Translates the content's text key and fills in its arguments. */
+/** Translates the content's text key and fills in its arguments; the note follows on a line
+    of its own. */
 juce::String formatAlertText (const AlertContent& content);
 } // namespace Linkora

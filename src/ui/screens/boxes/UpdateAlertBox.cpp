@@ -81,7 +81,7 @@ juce::String UpdateAlertBox::bulletise (const juce::String& body)
 }
 
 //==============================================================================
-AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device)
+AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device, bool restoresFactorySettings)
 {
     static constexpr const char *later = "ButtonText::LATER", *quit = "ButtonText::QUIT", *ok = "ButtonText::OK",
                                 *update = "ButtonText::UPDATE";
@@ -123,16 +123,19 @@ AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device)
         content.rightmostButtonKey = offer.rightmost;
         content.closeOnDeviceChange = offer.closeOnDeviceChange;
     }
+    // The user is told before answering that the band comes back as new.
+    if (restoresFactorySettings && content.textKey.isNotEmpty())
+        content.noteKey = "AlertBox::firmware-update-restores-factory-settings";
     return content;
 }
 
-UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes)
+UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes, bool restoresFactorySettings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // Reinstalling firmware needs the device it is for.
     if (kind == UpdateBoxKind::deviceInBadState && device == nullptr)
         return nullptr;
-    const auto content = makeUpdateContent (kind, getAlertDeviceFacts (device));
+    const auto content = makeUpdateContent (kind, getAlertDeviceFacts (device), restoresFactorySettings);
     auto translated = [] (const juce::String& key) { return key.isNotEmpty() ? translate (key.toRawUTF8()) : juce::String(); };
     if (kind == UpdateBoxKind::optionalSensorFirmware || kind == UpdateBoxKind::requiredSensorFirmware)
     {
@@ -151,6 +154,6 @@ UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const
 
 UpdateAlertBox* showUpdateAlert (int kind, Device* device, const juce::String& releaseNotes)
 {
-    return runUpdateAlert (kind, -1, device, releaseNotes);
+    return runUpdateAlert (kind, -1, device, releaseNotes, false);
 }
 } // namespace Linkora

@@ -54,15 +54,18 @@ private:
 };
 
 /** The question and the buttons of an update kind (UpdateBoxKind, 0 to 9) as message keys,
-    the question's argument being the device's name. A kind outside the table gives an empty
-    question with OK. Pure: no window, no configuration. */
-AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device);
+    the question's argument being the device's name; with `restoresFactorySettings`, a note
+    that the update restores the device to its factory settings. A kind outside the table
+    gives an empty question with OK. Pure: no window, no configuration. */
+AlertContent makeUpdateContent (int kind, const AlertDeviceFacts& device, bool restoresFactorySettings = false);
 
 /** The update-prompt factory: a new box for the kind, the device concerned and the error a
-    bad-state offer reports (-1 for none); the caller runs it with the screen host's runModalBox and
-    deletes it. Null for a bad-state offer without a device. Message thread. */
-UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes);
+    bad-state offer reports (-1 for none), saying so when the update restores the device to its
+    factory settings; the caller runs it with the screen host's runModalBox and deletes it. Null
+    for a bad-state offer without a device. Message thread. */
+UpdateAlertBox* runUpdateAlert (int kind, int errorNumber, Device* device, const juce::String& releaseNotes,
+                                bool restoresFactorySettings);
 
-/** runUpdateAlert without an error. */
+/** runUpdateAlert without an error or a factory restore. */
 UpdateAlertBox* showUpdateAlert (int kind, Device* device, const juce::String& releaseNotes);
 } // namespace Linkora

@@ -83,10 +83,11 @@ void ScreensUserInterface::launchInBrowser (const juce::String& url)
         LK_LOG (LogError, "no browser could be started for a web page\n");
 }
 
-int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String& releaseNotes, const LinkoraError& error)
+int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String& releaseNotes, const LinkoraError& error,
+                                        bool restoresFactorySettings)
 {
     const auto device = getScreenHost().getAttachedDevice();
-    return runAndDelete (runUpdateAlert (kind, error.code, device.get(), releaseNotes));
+    return runAndDelete (runUpdateAlert (kind, error.code, device.get(), releaseNotes, restoresFactorySettings));
 }
 
 int ScreensUserInterface::runFirmwareAlert (int kind, const LinkoraError& error)

@@ -20,7 +20,8 @@ public:
     int runEscapeHatchBox() override;
     int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) override;
     void launchInBrowser (const juce::String& url) override;
-    int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error) override;
+    int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error,
+                      bool restoresFactorySettings) override;
     int runFirmwareAlert (int kind, const LinkoraError& error) override;
     int runDeviceAlert (int kind) override;
     void updateCurrentBody() override;

@@ -181,8 +181,8 @@ void UIGrabber::cycleThroughAlertBoxes (bool snapshots)
                 showAndDelete (showAlert (kind, device.get(), entry.errorNumber, entry.pluginCode), "alert-box-" + juce::String (kind + 1),
                                snapshots);
     for (int kind = 0; kind < updateKindCount; ++kind)
-        showAndDelete (runUpdateAlert (kind, kind == 5 ? 34 : -1, device.get(), sampleNotes), "update-box-" + juce::String (kind + 1),
-                       snapshots);
+        showAndDelete (runUpdateAlert (kind, kind == 5 ? 34 : -1, device.get(), sampleNotes, false),
+                       "update-box-" + juce::String (kind + 1), snapshots);
     const juce::File dataFolder (getAppDataDirectory());
     for (const auto& [reason, name] : { std::pair { WriteFailureReason::noSpace, "no-space" },
                                         std::pair { WriteFailureReason::noPermission, "no-permission" },

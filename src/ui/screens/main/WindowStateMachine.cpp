@@ -184,7 +184,9 @@ bool WindowStateMachine::showPlainState (MainWindowState state)
             panel.setProgressText (text, 0.0f);
         else
             panel.setAlternatingProgressText (text, tr ("MainWindow::do-not-remove-device"), updateTurnMs, 0.0f);
-        if (plain.closesDrawer)
+        // A band's set-up screen needs the whole window: the steps of a pass that go on under
+        // it (the rest of a firmware update that restored the band) leave the window open.
+        if (plain.closesDrawer && ! m_imprinting.isActive())
             m_frame.animateDrawer (false);
         return true;
     }

@@ -60,4 +60,10 @@ void EventConnection::readEvents()
 }
 
 void EventConnection::handleAsyncUpdate() { readEvents(); }
+
+void EventConnection::readQueuedEventsLater()
+{
+    if (m_display != nullptr && ! m_lost && ::XQLength (m_display) > 0)
+        triggerAsyncUpdate();
+}
 } // namespace Linkora::Platform

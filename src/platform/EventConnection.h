@@ -37,6 +37,10 @@ public:
         the events before it into Xlib's queue, where the descriptor no longer shows them). */
     void readEvents();
 
+    /** Has the events that a request waiting for an answer read into Xlib's queue handed on
+        from the message loop's next turn, not from inside the caller. */
+    void readQueuedEventsLater();
+
     EventConnection (const EventConnection&) = delete;
     EventConnection& operator= (const EventConnection&) = delete;
 

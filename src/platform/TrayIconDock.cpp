@@ -136,6 +136,16 @@ public:
     {
         if (! hasHost())
             return false;
+        const bool shown = isShownInHost();
+        // The questions read whatever events came before their answers (an exposure that asks
+        // for the icon's drawing) into Xlib's queue: they are handed on soon.
+        m_events.readQueuedEventsLater();
+        return shown;
+    }
+
+private:
+    bool isShownInHost() const
+    {
         ::XWindowAttributes attributes {};
         if (::XGetWindowAttributes (m_display, m_window, &attributes) == 0 || attributes.map_state != IsViewable)
             return false;
@@ -159,7 +169,6 @@ public:
         return x + attributes.width > 0 && y + attributes.height > 0 && x < screen.width && y < screen.height;
     }
 
-private:
     /** Asks the screen's tray host, if there is one now and it is not the one that holds the
         window already, to embed the window. */
     void dock()
@@ -319,7 +328,8 @@ private:
     }
 
     Listener& m_listener;
-    EventConnection m_events;
+    // Mutable: a question about the icon (const) hands on the events its answer read.
+    mutable EventConnection m_events;
     ::Display* m_display = nullptr;
     ::Window m_root = None, m_window = None, m_host = None;
     ::Atom m_selection = None, m_manager = None, m_opcode = None;

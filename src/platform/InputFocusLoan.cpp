@@ -16,9 +16,11 @@ bool isViewable (::Display* connection, ::Window window)
            && attributes.map_state == IsViewable;
 }
 
-/** Whether a window is (still) there: asked under an error handler of its own, since the
-    window that had the focus may have gone meanwhile and the toolkit's handler would log it. */
-bool windowExists (::Display* connection, ::Window window)
+/** Runs requests about windows that may be gone meanwhile (the one that had the focus, another
+    program's) under an error handler of its own, so that the toolkit's does not take their
+    errors; false when one failed. */
+template <typename Requests>
+bool withoutErrors (::Display* connection, Requests requests)
 {
     static bool failed;
     failed = false;
@@ -27,10 +29,16 @@ bool windowExists (::Display* connection, ::Window window)
         failed = true;
         return 0;
     });
-    const bool viewable = isViewable (connection, window);
+    requests();
     ::XSync (connection, False);
     ::XSetErrorHandler (before);
-    return viewable && ! failed;
+    return ! failed;
+}
+
+bool windowExists (::Display* connection, ::Window window)
+{
+    bool viewable = false;
+    return withoutErrors (connection, [&] { viewable = isViewable (connection, window); }) && viewable;
 }
 } // namespace
 
@@ -56,7 +64,9 @@ bool holdsInputFocus (const std::vector<void*>& nativeWindows)
     // The toolkit gives the focus to a small window inside its own.
     ::Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
-    if (::XQueryTree (connection, focus, &root, &parent, &children, &count) == 0)
+    Status asked = 0;
+    if (! withoutErrors (connection, [&] { asked = ::XQueryTree (connection, focus, &root, &parent, &children, &count); })
+        || asked == 0)
         return false;
     if (children != nullptr)
         ::XFree (children);

@@ -135,16 +135,20 @@ class App:
         found = self.find(call)
         service = found[1] if found else None
         call.group, call.service = (found[0], found[1]) if found else (None, None)
-        call.request_id = self.store.record_request(
+        call.request_id, generation = self.store.record_request(
             call.scheme, service, call.method, call.path, call.raw_query,
             {k.lower(): v for k, v in call.headers.items()}, call.body)
         try:
             for p in call.parts():
-                self.store.add_part(call.request_id, p["name"], p["filename"], p["contentType"], p["data"])
+                self.store.add_part(call.request_id, generation, p["name"], p["filename"], p["contentType"], p["data"])
         except Exception as e:       # a broken form still gets recorded as its raw body
             self.log(f"multipart parse failed: {e}")
 
         def normal(c):
+            # A request held (by a fault's delay) across a reset belongs to a test that has ended:
+            # answered now, it would act on the next one's members and records.
+            if self.store.is_stale(generation):
+                return Response(drop=True)
             if not found or found[2] is None:
                 return Response(404, "no such service\n")
             try:
@@ -154,7 +158,7 @@ class App:
 
         fault = self.faults.take(service, call.path) if service else None
         response = control.fault_response(call, fault, normal) if fault else normal(call)
-        self.store.finish_request(call.request_id, 0 if response.drop else response.status,
+        self.store.finish_request(call.request_id, generation, 0 if response.drop else response.status,
                                   json.dumps(fault) if fault else None, call.member_id, call.din, call.pin)
         return response
 

@@ -105,6 +105,9 @@ class Store:
         self.db.row_factory = sqlite3.Row
         self.db.executescript(SCHEMA)
         self.clock_offset = 0.0
+        # Counts the resets: a request that began before one must not touch what came after it
+        # (the row ids start again at 1, so its id may be another request's by then).
+        self.generation = 0
         self.token_lifetime = 3600
 
     # ----------------------------------------------------------------- basics
@@ -131,6 +134,7 @@ class Store:
                 self.db.execute(f"DELETE FROM {table}")
             self.db.execute("DELETE FROM sqlite_sequence")
             self.clock_offset = 0.0
+            self.generation += 1
 
     def dump(self):
         with self.lock:
@@ -486,23 +490,31 @@ class Store:
 
     # --------------------------------------------------------------- requests
     def record_request(self, scheme, service, method, path, query, headers, body):
+        """The new request's (id, generation); the generation goes with the id to the calls below."""
         with self.lock, self.db:
             cur = self.db.execute(
                 "INSERT INTO requests (time, scheme, service, method, path, query, headers, body)"
                 " VALUES (?,?,?,?,?,?,?,?)",
                 (time.time(), scheme, service, method, path, query, json.dumps(headers),
                  sqlite3.Binary(body or b"")))
-            return cur.lastrowid
+            return cur.lastrowid, self.generation
 
-    def finish_request(self, request_id, status, fault=None, member_id=None, din=None, pin=None):
-        with self.lock, self.db:
-            self.db.execute("UPDATE requests SET status=?, fault=?, member_id=?, din=?, pin=? WHERE id=?",
-                            (status, fault, member_id, din, pin, request_id))
+    def is_stale(self, generation):
+        """Whether the store was reset since a request of that generation was recorded."""
+        with self.lock:
+            return generation != self.generation
 
-    def add_part(self, request_id, name, filename, content_type, data):
+    def finish_request(self, request_id, generation, status, fault=None, member_id=None, din=None, pin=None):
         with self.lock, self.db:
-            self.db.execute("INSERT INTO parts VALUES (?,?,?,?,?)",
-                            (request_id, name, filename, content_type, sqlite3.Binary(data)))
+            if generation == self.generation:
+                self.db.execute("UPDATE requests SET status=?, fault=?, member_id=?, din=?, pin=? WHERE id=?",
+                                (status, fault, member_id, din, pin, request_id))
+
+    def add_part(self, request_id, generation, name, filename, content_type, data):
+        with self.lock, self.db:
+            if generation == self.generation:
+                self.db.execute("INSERT INTO parts VALUES (?,?,?,?,?)",
+                                (request_id, name, filename, content_type, sqlite3.Binary(data)))
 
     def requests(self, service=None, uploads_only=False, since=0, limit=1000, path=None):
         """Recorded requests as JSON, oldest first; with uploads_only, only those that carried a

@@ -15,6 +15,7 @@ import ssl
 import struct
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -462,6 +463,39 @@ class FaultTest(ServiceTestCase):
         self.control.set_fault("generate_pin", drop=True)
         with self.assertRaises((urllib.error.URLError, ConnectionError, http_client_errors())):
             self.sd("generate_pin")
+
+    def test_a_request_held_across_a_reset_leaves_what_follows_alone(self):
+        # One held request's PIN is gone after the reset; the other's is issued again, as the
+        # next test of a client that uses one fixed PIN would.
+        self.control.confirm_pin("424242")
+        self.control.confirm_pin("515151")
+        self.control.set_fault("dalrit/sync", delay=1.5, count=2)
+        answers = []
+
+        def held(pin):
+            try:
+                answers.append(self.sd("dalrit/sync", body="<workout><id>old</id></workout>", headers={"pin": pin}).status)
+            except (urllib.error.URLError, ConnectionError, http_client_errors()):
+                answers.append("dropped")
+
+        threads = [threading.Thread(target=held, args=(pin,)) for pin in ("515151", "424242")]
+        for t in threads:
+            t.start()
+        deadline = time.monotonic() + 5
+        while len(self.control.requests("dalrit/sync")) < 2 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.control.reset()
+        self.control.confirm_pin("424242")
+        for n in (1, 2):
+            body = f"<workout><id>{n}</id></workout>"
+            self.assertEqual(self.sd("dalrit/sync", body=body, headers={"pin": "424242"}).status, 200)
+        for t in threads:
+            t.join()
+        self.assertEqual(answers, ["dropped", "dropped"])
+        uploads = self.control.requests("dalrit/sync")
+        self.assertEqual([(u["status"], u["body"]) for u in uploads],
+                         [(200, "<workout><id>1</id></workout>"), (200, "<workout><id>2</id></workout>")])
+        self.assertEqual(len([r for r in self.control.records()["records"] if r.startswith("workout:")]), 2)
 
     def test_cut_declares_the_whole_answer_and_sends_half(self):
         variables = self.band_with_token()

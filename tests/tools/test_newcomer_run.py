@@ -1,6 +1,6 @@
 """A newcomer's first demo, as the README tells it: a fresh clone, the README's demo command, a
-second device attached with the README's command from another shell, Ctrl-C, and the demo
-run again. The clone's build/bin is the built tree's (a link), so nothing is rebuilt."""
+band swapped for another with the README's commands from another shell (the demo's band
+unplugged first, as the program takes up one device at a time), Ctrl-C, and the demo run again. The clone's build/bin is the built tree's (a link), so nothing is rebuilt."""
 
 import os
 import re
@@ -87,22 +87,33 @@ class NewcomerDemoTest(unittest.TestCase):
     def plugged_in(self):
         return sorted(p.name for p in (self.data / "simulator").glob("*.json"))
 
-    def test_clone_demo_attach_from_another_shell_ctrl_c_and_again(self):
+    def run_in_other_shell(self, command):
+        other = subprocess.run(command, cwd=self.clone, env=self.shell_env, capture_output=True, text=True,
+                               timeout=30 * TIME_FACTOR)
+        self.assertEqual(other.returncode, 0, other.stderr)
+        return other.stdout
+
+    def test_clone_demo_swap_the_band_from_another_shell_ctrl_c_and_again(self):
+        detach = readme_command(self.readme, r"build/bin/linkora-simdevice detach ")
         attach = readme_command(self.readme, r"build/bin/linkora-simdevice attach ")
+        self.assertEqual(detach[2], "torvane-healthy", "the README unplugs the band the demo plugs in")
         self.assertNotEqual(attach[2], "torvane-healthy", "the demo plugs that one in itself")
 
         demo = self.start_demo()
         self.wait_for_log_count("addDevice: attaching", 1, demo)
 
-        # Another shell: the README's command, run in the clone.
-        other = subprocess.run(attach, cwd=self.clone, env=self.shell_env, capture_output=True, text=True,
-                               timeout=30 * TIME_FACTOR)
-        self.assertEqual(other.returncode, 0, other.stderr)
-        self.assertIn("attached " + attach[2], other.stdout)
+        # The newcomer sees the band taken up (the program ends a pass only for a band it took up).
+        self.wait_for_log_count("setState PreparingDevice", 1, demo)
+        # Another shell: the README's commands, run in the clone, as a newcomer types them.
+        unplugged_before = self.log_text().count("setState NoDevice")
+        self.assertIn("detached torvane-healthy", self.run_in_other_shell(detach))
+        self.wait_for_log_count("setState NoDevice", unplugged_before + 1, demo)
+        self.assertIn("attached " + attach[2], self.run_in_other_shell(attach))
         # It reached the running program, not a folder of the newcomer's own home.
         self.wait_for_log_count("addDevice: attaching", 2, demo)
-        self.assertEqual(self.plugged_in(), sorted([attach[2] + ".json", "torvane-healthy.json"]))
+        self.assertEqual(self.plugged_in(), [attach[2] + ".json"])
         self.assertFalse((self.home / ".local").exists())
+        self.assertNotIn("multiple-devices", self.log_text())
 
         output = self.ctrl_c(demo)
         self.assertIn("second terminal: build/bin/linkora-simdevice attach <scenario>", output)

@@ -147,8 +147,21 @@ class DemoAcrossDevicesTest(unittest.TestCase):
     def test_a_program_that_ends_by_itself_is_reported_on_the_terminal(self):
         # The user's own exit-on-detach=1 wins over the demo's: unplugging ends the program.
         demo = self.start_demo("--exit-on-detach=1")
+        # Only a band the program has taken up ends it when it goes: one pulled out before the
+        # program came to it leaves the program waiting for a device, as it should (on a busy
+        # machine the band's arrival is logged well before the program takes it up).
+        deadline = time.monotonic() + 60 * TIME_FACTOR
+        while "setState PreparingDevice" not in self.log_text():
+            self.assertIsNone(demo.poll())
+            self.assertLess(time.monotonic(), deadline, self.log_text()[-2000:])
+            time.sleep(0.1)
         self.assertEqual(self.simdevice("detach", "torvane-healthy").returncode, 0)
-        output = demo.communicate(timeout=60 * TIME_FACTOR)[0].decode(errors="replace")
+        try:
+            output = demo.communicate(timeout=60 * TIME_FACTOR)[0].decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            # What the program was doing, and what still holds the demo's output open.
+            self.fail("the demo did not end after its band was unplugged; still running: %s\nthe program's log:\n%s"
+                      % (processes_naming(str(self.home)), self.log_text()[-6000:]))
         self.assertEqual(demo.returncode, 0, output)
         self.assertIn("run-demo: the program ended by itself (exit code 0); the end of its log, ", output)
         self.assertIn("shutdown complete", output.split("the program ended by itself", 1)[1])

@@ -54,6 +54,14 @@ bool mainUpgradeNeedsFactoryRestore (double versionBefore)
     return versionBefore <= FirmwareUpdateRoutine::factoryRestoreVersionLimit;
 }
 
+/** The device's last command ended at its time limit, not by the device's own answer. */
+bool commandTimedOut (const Device& device)
+{
+    int kind = 0, code = 0;
+    device.getError (kind, code);
+    return device.getCommandState() == Device::stateError && code == Device::errorExecuteTimeout;
+}
+
 /** The digest that the worker computed of the finished download matches the expected one. */
 bool digestMatches (const HttpRequest& request, const juce::MemoryBlock& expected)
 {
@@ -124,6 +132,15 @@ int FirmwareUpdateRoutine::finish()
     m_device = nullptr;
     m_state = 0;
     return routineDone;
+}
+
+int FirmwareUpdateRoutine::finishAsFailed()
+{
+    cancelDownloads();
+    if (auto current = DeviceConfigQueries::getCurrentDevice())
+        current->setError (ErrorPair::passedOn, ErrorPair::firmwareAttemptsExhausted);
+    getUserInterface().setState (MainWindowState::DeviceError);
+    return finish();
 }
 
 void FirmwareUpdateRoutine::throwUnplugged (const char* function, const char* what)
@@ -307,6 +324,13 @@ int FirmwareUpdateRoutine::firmwareUpdateRoutine()
         {
             LK_ROUTINE_CALL (m_state, waitForInstall, doUpdate (m_attempts + 1));
             m_accepted = false;
+            if (m_install.timedOut)
+            {
+                // A device that stopped answering is not used further in this sync: nothing
+                // more is sent to it, and its error record stays the update's.
+                m_abandoned = true;
+                return finishAsFailed();
+            }
             if (m_install.factoryRestoreFailed)
             {
                 // The main upgrade is incomplete without its factory restore: the device is not
@@ -334,11 +358,8 @@ int FirmwareUpdateRoutine::firmwareUpdateRoutine()
         cancelDownloads();
         if (++m_attempts >= maxAttempts)
         {
-            if (auto current = DeviceConfigQueries::getCurrentDevice())
-                current->setError (ErrorPair::passedOn, ErrorPair::firmwareAttemptsExhausted);
             LK_LOG (LogError, "Error %d: Firmware upgrade failed > 3 times\n", ErrorPair::firmwareAttemptsExhausted);
-            getUserInterface().setState (MainWindowState::DeviceError);
-            return finish();
+            return finishAsFailed();
         }
         m_updateStatus = checkFirmware (true);
         m_device->filterFirmwareImages (m_upgradePaths);
@@ -620,6 +641,16 @@ int FirmwareUpdateRoutine::doUpdate (int attemptNumber)
                                          routineWaiting);
         if (device->isDetached())
             throwUnplugged ("doUpdate", "upgradeFirmware");
+        if (commandTimedOut (*device))
+        {
+            // The device stopped answering mid-install: what it holds now is unknown, and
+            // another install would only wait out the same limit again. The caller ends the
+            // update as failed.
+            LK_LOG (LogError, "doUpdate: the device ended no install of %s within %u ms\n",
+                    m_downloads[(size_t) m_upgradeIndex].imageType.toRawUTF8(), (unsigned) Device::upgradeLimitMs);
+            install.timedOut = true;
+            LK_ROUTINE_EXIT (m_installState);
+        }
 
         {
             // The command's own result is not looked at: the next firmware check tells

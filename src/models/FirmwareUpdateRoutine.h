@@ -148,6 +148,9 @@ private:
     bool isDetached() const;
     /** Ends the routine: the device is released, the routine idle, 0 answered. */
     int finish();
+    /** Ends an update that cannot be finished: the device error 52/3 on the current device,
+        the window's device-error state (its alert tells the user what to do), then finish(). */
+    int finishAsFailed();
     /** Throws the unplugged failure (code 2020) after logging it. */
     [[noreturn]] void throwUnplugged (const char* function, const char* what);
     HttpServers& getServers();
@@ -192,6 +195,7 @@ private:
         bool factoryRestoreNeeded = false;
         bool factoryRestoreSucceeded = false;
         bool factoryRestoreFailed = false;
+        bool timedOut = false;  // the device ended no install within the command's limit
         double versionBefore = 0.0;
         bool restoreClock = false;
         juce::uint32 savedDeviceTime = 0;

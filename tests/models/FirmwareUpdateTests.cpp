@@ -191,6 +191,53 @@ TEST_F (FirmwareUpdateTest, ThreeFailedInstallationsGiveTheDeviceError)
     EXPECT_TRUE (logSinceStart().contains ("Error 3: Firmware upgrade failed > 3 times"));
 }
 
+// A band that stops reporting mid-install and never ends it: the install command's limit ends
+// it, and with it the update, on the failure path of an update that cannot be finished (the
+// device error 52/3 and the window's device-error state, whose alert says what to do). Neither
+// "firmware updated" nor another install that would wait out the same limit again, and the
+// band is not used further in this sync (no command after the install overwrites its error).
+// The test hands the device a poll from past that limit instead of waiting ten minutes for it.
+TEST_F (FirmwareUpdateTest, AnInstallStalledPastItsLimitEndsTheUpdateAsFailed)
+{
+    downloadConfiguration();
+    Json::Value commands;
+    commands["upgrade"]["action"] = "upgrade";
+    commands["upgrade"]["async"] = true;
+    commands["upgrade"]["progressSteps"] = 10;
+    commands["upgrade"]["progressStepMs"] = 20;
+    commands["upgrade"]["stall"] = 3;
+    auto* model = plugIn (requiredBand, requiredBandAttributes(), commands);
+    ASSERT_NE (model, nullptr);
+
+    bool abandoned = false;
+    bool limitPassed = false;
+    const auto thrown = catchThrown ([&] {
+        const bool ended = waitUntil ([&] {
+            if (! limitPassed && model->getCommandState() == Device::stateRunning && model->getProgressCount() >= 3)
+            {
+                model->poll (juce::Time::getMillisecondCounter() + Device::upgradeLimitMs + 1);
+                limitPassed = true;
+            }
+            return model->firmwareUpdateProtoThread (abandoned, false) == routineDone;
+        }, waitMs, 5, true);
+        EXPECT_TRUE (ended) << "the update did not end after its install's limit";
+    });
+    EXPECT_EQ (thrown.kind, Thrown::nothing) << thrown.message;
+    ASSERT_TRUE (limitPassed) << "the install never stalled";
+    EXPECT_TRUE (abandoned) << "the sync went on with a band that stopped answering";
+
+    int kind = 0, code = 0;
+    model->getError (kind, code);
+    EXPECT_EQ (kind, ErrorPair::passedOn);
+    EXPECT_EQ (code, ErrorPair::firmwareAttemptsExhausted);
+    EXPECT_EQ (ui.state, MainWindowState::DeviceError);
+    EXPECT_FALSE (contains (ui.states, MainWindowState::FirmwareUpdated));
+    EXPECT_EQ (firmwareDownloads(), 1) << "a band that stopped answering was given another install";
+    EXPECT_EQ (model->getFirmwareVersion ("main", -1), "V2.41");
+    EXPECT_EQ (model->getFirmwareUpdater().getDevice(), nullptr);
+    ASSERT_TRUE (unplugAndWaitUntilDetached (pluggedIn[pluggedIn.size() - 1], *model));
+}
+
 TEST_F (FirmwareUpdateTest, UnpluggingDuringTheDownloadOrTheInstallationEndsWithCode2020)
 {
     struct Case

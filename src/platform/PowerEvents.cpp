@@ -1,4 +1,5 @@
 #include "PowerEvents.h"
+#include "BusOpening.h"
 
 #include <systemd/sd-bus.h>
 
@@ -41,21 +42,7 @@ int PowerEvents::open (const std::string& busAddress)
     if (m_wakeFd < 0)
         return errno != 0 ? errno : EMFILE;
 
-    int result = 0;
-    if (busAddress.empty())
-    {
-        result = ::sd_bus_open_system (&m_bus);
-    }
-    else
-    {
-        result = ::sd_bus_new (&m_bus);
-        if (result >= 0)
-            result = ::sd_bus_set_address (m_bus, busAddress.c_str());
-        if (result >= 0)
-            result = ::sd_bus_set_bus_client (m_bus, 1);
-        if (result >= 0)
-            result = ::sd_bus_start (m_bus);
-    }
+    int result = openBus (&m_bus, busAddress, DefaultBus::system);
     // Subscribing waits for the bus's answer, so a bus that is there but refuses us fails here.
     if (result >= 0)
         result = ::sd_bus_match_signal (m_bus, &m_slot, "org.freedesktop.login1", "/org/freedesktop/login1",

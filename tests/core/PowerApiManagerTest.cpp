@@ -1,4 +1,5 @@
 #include "LogTestSupport.h"
+#include "PrivateBus.h"
 
 #include "core/PowerApiManager.h"
 #include "platform/ThreadStarts.h"
@@ -12,38 +13,6 @@ namespace Linkora::Test
 {
 namespace
 {
-/** A D-Bus daemon of the test's own, on a socket in a temporary folder. */
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        folder.getFile().createDirectory();
-        const juce::File config = folder.getFile().getChildFile ("bus.conf");
-        const juce::File socket = folder.getFile().getChildFile ("bus");
-        config.replaceWithText (
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type>\n"
-            "<listen>unix:path=" + socket.getFullPathName() + "</listen>\n"
-            "<auth>EXTERNAL</auth>\n"
-            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>\n"
-            "</busconfig>\n");
-        if (! daemon.start (juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0))
-            return;
-        // The socket appears once the daemon listens.
-        if (waitUntil ([&socket] { return socket.exists(); }, 10000, 10))
-            address = "unix:path=" + socket.getFullPathName();
-    }
-
-    ~PrivateBus() { daemon.kill(); }
-
-    juce::TemporaryFile folder;
-    juce::ChildProcess daemon;
-    juce::String address;
-};
-
 /** Plays the login manager on the private bus. */
 class LoginManager
 {

@@ -6,6 +6,7 @@
 #include "BoxTestSupport.h"
 #include "InputTestSupport.h"
 #include "NativeWindowProbe.h"
+#include "RecordingMenuListener.h"
 #include "UiTestSupport.h"
 #include "TestSupport.h"
 #include "core/Language.h"
@@ -1318,14 +1319,7 @@ TEST_F (MainWindowTest, TheStatusTextIsHeaderOnlyItsButtonTakesClicks)
 
 TEST (TrayMenu, ItsFiveItemsInOrderWithTheirFlagsAndWhatEachDoes)
 {
-    struct Recorder : AppMenuListener
-    {
-        void menuSettings() override { calls.add ("settings"); }
-        void menuAbout() override { calls.add ("about"); }
-        void menuRestore() override { calls.add ("restore"); }
-        void menuReport() override { calls.add ("report"); }
-        juce::StringArray calls;
-    } recorder;
+    RecordingMenuListener recorder;
     auto* tray = TrayMenuController::getInstance();
     tray->setItemEnabled (TrayMenuController::settingsItem, true);
     tray->setItemEnabled (TrayMenuController::restoreItem, false);

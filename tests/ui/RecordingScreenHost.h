@@ -40,12 +40,13 @@ public:
     void setStatusText (const juce::String& text) override { statusText = text; }
     void updateReadyStatus() override {}
     void showChargeState (int) override {}
-    void bringToFront() override {}
+    void bringToFront() override { ++broughtToFront; }
     void launchMemberPage() override {}
 
     std::function<int (Modal&)> answerBox;
     std::optional<VornObjectPtr<Device>> attachedDevice;
     int boxesRun = 0;
+    int broughtToFront = 0;
     juce::String statusText;
 
 private:

@@ -19,6 +19,7 @@ LinkoraTrayComponent::LinkoraTrayComponent (TrayMenuController& menuController) 
     if (hasResource ("icon_32x32_png"))
     {
         m_icon = getResourceImage ("icon_32x32_png");
+        publishOnBus();
         openDock();
     }
     setIconTooltip (applicationName);
@@ -41,7 +42,69 @@ void LinkoraTrayComponent::paint (juce::Graphics& g)
     g.drawImage (m_icon, getLocalBounds().toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
 }
 
-bool LinkoraTrayComponent::isOnScreen() const { return m_dock != nullptr && m_dock->isIconOnScreen(); }
+bool LinkoraTrayComponent::isOnScreen() const
+{
+    return isShownOnBus() || (m_dock != nullptr && m_dock->isIconOnScreen());
+}
+
+void LinkoraTrayComponent::publishOnBus()
+{
+    Platform::StatusNotifierItem::Look look { applicationId, applicationName, {} };
+    for (const int size : busIconSizes)
+    {
+        juce::Image picture (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (picture);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (m_icon, picture.getBounds().toFloat(), juce::RectanglePlacement::centred);
+        look.icons.push_back (Platform::StatusNotifierItem::pixmapOf (picture));
+    }
+    // The items as the menu would show them now: labels in the language of the moment, flags
+    // as the window last set them.
+    const auto items = [&controller = m_menuController] {
+        std::vector<Platform::DbusMenu::Item> read;
+        const auto menu = controller.buildMenu();
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            read.push_back ({ item.getItem().itemID, item.getItem().text.toStdString(), item.getItem().isEnabled });
+        return read;
+    };
+    // Later, not from inside the bus's reading of its messages: an item may run a box.
+    const auto clicked = [safe = juce::Component::SafePointer<LinkoraTrayComponent> (this)] (int id) {
+        juce::MessageManager::callAsync ([safe, id] {
+            if (safe != nullptr)
+                safe->m_menuController.dispatch (id);
+        });
+    };
+    Platform::StatusNotifierItem::Listener& listener = *this;
+    m_busItem = std::make_unique<Platform::StatusNotifierItem> (listener, std::string(), std::move (look), items, clicked);
+}
+
+void LinkoraTrayComponent::menuItemsMayHaveChanged()
+{
+    if (m_busItem != nullptr)
+        m_busItem->menuItemsMayHaveChanged();
+}
+
+void LinkoraTrayComponent::statusNotifierShownChanged (bool shown)
+{
+    if (shown)
+    {
+        LK_LOG (LogInfo, "the tray icon is published on the session bus\n");
+        // One icon on a desktop that shows both kinds; the window stays where it is.
+        m_dock.reset();
+        return;
+    }
+    LK_LOG (LogInfo, "no host on the session bus shows the tray icon: it is back in the system tray\n");
+    // Later, not from inside the bus's reading of its messages. Until the icon is in a tray
+    // nothing brings a hidden window back: it returns to the task bar, as when the tray host
+    // goes away.
+    juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
+        if (icon == nullptr || icon->isShownOnBus())
+            return;
+        icon->m_menuController.trayHostLost();
+        if (icon->m_dock == nullptr)
+            icon->openDock();
+    });
+}
 
 void LinkoraTrayComponent::showIcon()
 {
@@ -83,14 +146,16 @@ void LinkoraTrayComponent::trayIconLost()
     // screen nothing brings a hidden window back: it returns to the task bar, as when the
     // tray host goes away.
     juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
-        if (icon == nullptr)
+        if (icon == nullptr || icon->isShownOnBus())
             return;
         icon->m_menuController.trayHostLost();
         icon->openDock();
     });
 }
 
-void LinkoraTrayComponent::trayIconPressed (bool menuButton)
+void LinkoraTrayComponent::trayIconPressed (bool menuButton) { pressed (menuButton); }
+
+void LinkoraTrayComponent::pressed (bool menuButton)
 {
     // Later, not from inside the dock's reading of its events: the menu and the window's
     // return do work of their own with the display.

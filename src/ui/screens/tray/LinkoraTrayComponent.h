@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StatusNotifierItem.h"
 #include "platform/TrayIconDock.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -13,9 +14,15 @@ class TrayMenuController;
     what it painted inside the window that it hands to the desktop's tray host; the
     component never has a window of its own: the toolkit's own tray code maps its icon as a
     top-level window, which most real tray hosts then never show, and a toolkit window
-    wakes the program many times a second for as long as it exists. */
+    wakes the program many times a second for as long as it exists.
+
+    Many panels show no tray windows at all, only icons published on the session bus: the icon
+    is published there too, with its menu, and while a host there shows it the dock is closed,
+    so that a desktop that has both shows one icon. When no host on the bus shows it any more,
+    the dock opens again. */
 class LinkoraTrayComponent : public juce::SystemTrayIconComponent,
-                             private Platform::TrayIconDock::Listener
+                             private Platform::TrayIconDock::Listener,
+                             private Platform::StatusNotifierItem::Listener
 {
 public:
     explicit LinkoraTrayComponent (TrayMenuController& menuController);
@@ -26,6 +33,17 @@ public:
     /** Whether the icon is on the screen now, inside a tray host: only then is a click on it a
         way back to a window that left the desktop. Asks the display server. */
     bool isOnScreen() const;
+
+    /** Whether a host on the session bus shows the icon now. */
+    bool isShownOnBus() const { return m_busItem != nullptr && m_busItem->isShown(); }
+    /** Whether the icon has its window for the system tray now (it has none while shown on the bus). */
+    bool hasTrayWindow() const { return m_dock != nullptr; }
+
+    /** The menu's items may have changed: a host that shows the menu on the bus is told. */
+    void menuItemsMayHaveChanged();
+
+    /** The sizes of the icon published on the bus. */
+    static constexpr int busIconSizes[] = { 22, 32, 48 };
 
     /** The size the icon asks of the tray host: the usual panel's icon size. */
     static constexpr int iconSize = 22;
@@ -40,6 +58,16 @@ private:
     void trayIconPressed (bool menuButton) override;
     void trayIconLost() override;
 
+    void statusNotifierShownChanged (bool shown) override;
+    void statusNotifierActivated() override { pressed (false); }
+    void statusNotifierMenuRequested() override { pressed (true); }
+
+    /** The menu button (`true`) or another one went down on the icon, in the tray or on the bus. */
+    void pressed (bool menuButton);
+
+    /** Publishes the icon and its menu on the session bus. */
+    void publishOnBus();
+
     /** Opens the dock, on a connection of its own, and shows the icon in it. */
     void openDock();
 
@@ -49,6 +77,7 @@ private:
     TrayMenuController& m_menuController;
     juce::Image m_icon;
     std::unique_ptr<Platform::TrayIconDock> m_dock;
+    std::unique_ptr<Platform::StatusNotifierItem> m_busItem;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraTrayComponent)
 };

@@ -63,6 +63,12 @@ TrayMenuController::~TrayMenuController()
     m_trayIcon.reset();
 }
 
+void TrayMenuController::setItemEnabled (Item item, bool enabled)
+{
+    if (std::exchange (m_enabled[item], enabled) != enabled && m_trayIcon != nullptr)
+        m_trayIcon->menuItemsMayHaveChanged();
+}
+
 juce::PopupMenu TrayMenuController::buildMenu() const
 {
     juce::PopupMenu menu;

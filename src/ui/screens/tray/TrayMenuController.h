@@ -42,7 +42,8 @@ public:
         quitId = 5
     };
 
-    void setItemEnabled (Item item, bool enabled) { m_enabled[item] = enabled; }
+    /** Sets an item's flag; a menu shown on the session bus is told when it changed. */
+    void setItemEnabled (Item item, bool enabled);
     bool isItemEnabled (Item item) const { return m_enabled[item]; }
 
     /** Who performs About, Settings, Report and Restore (none: those items do nothing). */
@@ -57,6 +58,8 @@ public:
 
     /** Creates the tray icon (start-up). */
     void createTrayIcon();
+    /** The tray icon (none before it is created). */
+    LinkoraTrayComponent* getTrayIcon() const { return m_trayIcon.get(); }
     /** Deletes the tray icon (shutdown, before the controller). */
     void deleteTrayIcon();
     /** Whether the icon is on the screen now, inside a tray host: only then is a click on it a

@@ -250,6 +250,80 @@ TEST (CatalogueCompletenessTest, EveryCatalogueTranslatesEveryEnglishKey)
 
 namespace
 {
+/** Whether a text is a sentence of Latin words: three or more words of two letters or more. A
+    catalogue of a language written in other letters that gives such a text as English has it
+    has not translated it (a name, a unit or "OK" is no sentence). */
+bool isLatinSentence (const std::string& text)
+{
+    int words = 0, letters = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i < text.size() && std::isalpha ((unsigned char) text[i]))
+            ++letters;
+        else
+        {
+            words += letters >= 2 ? 1 : 0;
+            letters = 0;
+        }
+    }
+    return words >= 3;
+}
+
+/** The keys whose English sentence the other catalogue copies unchanged. */
+std::vector<std::string> copiedSentences (const std::string& name, const PoCatalogue& english, const PoCatalogue& other)
+{
+    std::vector<std::string> copied;
+    for (const auto& [key, englishMessage] : english)
+        if (const auto found = other.find (key); found != other.end() && found->second.texts == englishMessage.texts
+                                                  && englishMessage.texts.size() == 1 && isLatinSentence (englishMessage.texts[0]))
+            copied.push_back (name + " copies the English \"" + englishMessage.texts[0] + "\" for \"" + key + "\"");
+    return copied;
+}
+} // namespace
+
+TEST (CatalogueCompletenessTest, ACopiedEnglishSentenceIsFoundButNotANameOrAWord)
+{
+    const struct
+    {
+        const char* english;
+        const char* other;
+        bool copied;
+    } cases[] = {
+        { "Copyright © 2026 VornNet. All rights reserved.", "Copyright © 2026 VornNet. All rights reserved.", true },
+        { "Copyright © 2026 VornNet. All rights reserved.", "Copyright © 2026 VornNet. 無断複写・転載を禁じます。", false },
+        { "VornNet Linkora", "VornNet Linkora", false },
+        { "OK", "OK", false },
+        { "%.2f km", "%.2f km", false },
+        { "GPS patch version: %s", "GPS パッチのバージョン: %s", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto po = [] (const char* text) {
+            return parsePoText (std::string (header) + "msgid \"A::key\"\nmsgstr \"" + text + "\"\n");
+        };
+        EXPECT_EQ (copiedSentences ("xx.po", po (c.english), po (c.other)).size(), c.copied ? 1u : 0u) << c.other;
+    }
+}
+
+// A sentence left in English in a language written in other letters is one a reader of that
+// language may not read at all (the about box's copyright line once stood so in Japanese).
+TEST (CatalogueCompletenessTest, CataloguesInOtherLettersTranslateEverySentence)
+{
+    const std::filesystem::path folder = std::filesystem::path (LINKORA_SOURCE_DIR) / "resources" / "po";
+    std::ifstream englishFile (folder / "en.po");
+    ASSERT_TRUE (englishFile.good()) << (folder / "en.po");
+    const PoCatalogue english = parsePo (englishFile);
+    for (const char* name : { "ja.po", "ko.po", "ru.po", "zh_CN.po", "zh_TW.po" })
+    {
+        std::ifstream file (folder / name);
+        ASSERT_TRUE (file.good()) << (folder / name);
+        for (const auto& copy : copiedSentences (name, english, parsePo (file)))
+            ADD_FAILURE() << copy;
+    }
+}
+
+namespace
+{
 /** The words of a German text that address the reader familiarly ("du", "dein...", or an
     imperative without "Sie" after it), in order. The catalogue speaks formally throughout. */
 std::vector<std::string> familiarWords (const std::string& text)

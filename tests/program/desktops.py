@@ -11,9 +11,13 @@ import time
 from pathlib import Path
 
 from programrun import deadline_after, ending_with_parent
+from xdesktop import search_windows
 
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
           "--SetDockType", "false", "--transparent", "false"]
+
+# The window that tells when a window manager has started for good.
+PROBE = "desktop-probe"
 
 # Each desktop: its name, the programs it starts in order, and whether it has a window manager.
 DESKTOPS = {
@@ -136,6 +140,7 @@ class Desktop:
                 self.start(command)
                 if command is commands[0] and self.has_window_manager:
                     self.wait(lambda: window_manager(display) is not None, "the window manager never started")
+                    self.wait_until_it_takes_up_windows()
             if not tray_later:
                 self.wait(lambda: tray_owner(display) is not None, "the desktop never took the tray")
         except BaseException:
@@ -153,6 +158,20 @@ class Desktop:
         channel = self.home / ".config" / "xfce4" / "xfconf" / "xfce-perchannel-xml"
         channel.mkdir(parents=True, exist_ok=True)
         shutil.copy("/etc/xdg/xfce4/panel/default.xml", channel / "xfce4-panel.xml")
+
+    def wait_until_it_takes_up_windows(self):
+        """A window manager names itself on the root before it has read its settings (on a new
+        home its fonts' cache is made first, which takes many seconds on a busy machine), and
+        a window mapped meanwhile waits with it. A probe window that it has shown says it is
+        ready for the program's."""
+        probe = subprocess.Popen(ending_with_parent(["xlogo", "-name", PROBE, "-geometry", "40x40+0+0"]),
+                                 env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.wait(lambda: search_windows(self.display, "--onlyvisible", "--classname", PROBE),
+                      "the window manager never showed a window", timeout=120)
+        finally:
+            probe.terminate()
+            probe.wait()
 
     def start(self, command):
         log = open(self.home / (command[0] + ".log"), "w")

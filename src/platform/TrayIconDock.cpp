@@ -5,8 +5,13 @@
 #include "TrayIconDock.h"
 #include "EventConnection.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace Linkora::Platform
 {
@@ -59,50 +64,17 @@ public:
         m_selection = ::XInternAtom (m_display, selection.c_str(), False);
         m_manager = ::XInternAtom (m_display, "MANAGER", False);
         m_opcode = ::XInternAtom (m_display, "_NET_SYSTEM_TRAY_OPCODE", False);
-        const ::Atom xembedInfo = ::XInternAtom (m_display, "_XEMBED_INFO", False);
+        m_visualAtom = ::XInternAtom (m_display, "_NET_SYSTEM_TRAY_VISUAL", False);
+        m_opacityAtom = ::XInternAtom (m_display, "_NET_WM_WINDOW_OPACITY", False);
 
         // The host's announcements come to the root window as structure notices; asking for
         // the root's own structure brings nothing else.
         ::XSelectInput (m_display, m_root, StructureNotifyMask);
 
-        // Its own presses and the server's calls to draw come here; nothing else of the
-        // pointer does, so moving over the icon wakes nobody.
-        ::XSetWindowAttributes attributes {};
-        attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask;
-        attributes.background_pixel = BlackPixel (m_display, DefaultScreen (m_display));
-        m_window = ::XCreateWindow (m_display, m_root, 0, 0, (unsigned int) width, (unsigned int) height, 0,
-                                    CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-        m_width = width;
-        m_height = height;
-        ::XWindowAttributes created {};
-        ::XGetWindowAttributes (m_display, m_window, &created);
-        m_depth = created.depth;
-        m_visual = created.visual;
-        m_gc = ::XCreateGC (m_display, m_window, 0, nullptr);
-
-        // Named as the program's other windows are, so that the desktop tells whose it is.
-        ::XStoreName (m_display, m_window, name);
-        if (auto* classHint = ::XAllocClassHint())
-        {
-            classHint->res_name = const_cast<char*> (name);
-            classHint->res_class = const_cast<char*> (name);
-            ::XSetClassHint (m_display, m_window, classHint);
-            ::XFree (classHint);
-        }
-        // A host that sizes each icon by what it asks for reads the smallest size it wants.
-        if (auto* hints = ::XAllocSizeHints())
-        {
-            hints->flags = PMinSize | PBaseSize;
-            hints->min_width = hints->base_width = width;
-            hints->min_height = hints->base_height = height;
-            ::XSetWMNormalHints (m_display, m_window, hints);
-            ::XFree (hints);
-        }
-        // Before the dock request: a host that waits for the flag maps the icon as it embeds it.
-        const long info[2] = { xembedProtocolVersion, xembedMapped };
-        ::XChangeProperty (m_display, m_window, xembedInfo, xembedInfo, 32, PropModeReplace,
-                           reinterpret_cast<const unsigned char*> (info), 2);
-        dock();
+        m_name = name;
+        m_width = m_minimumWidth = width;
+        m_height = m_minimumHeight = height;
+        makeWindow (DefaultVisual (m_display, DefaultScreen (m_display)), DefaultDepth (m_display, DefaultScreen (m_display)));
         m_events.readEvents();
     }
 
@@ -115,6 +87,8 @@ public:
             ::XFreeGC (display, m_gc);
         if (m_window != None)
             ::XDestroyWindow (display, m_window);
+        if (m_colormap != None)
+            ::XFreeColormap (display, m_colormap);
     }
 
     bool isOpen() const { return m_window != None; }
@@ -122,12 +96,18 @@ public:
     void showPicture (const juce::Image& picture)
     {
         m_picture = picture;
-        // The server asks for the drawing when the window is on the screen, and not before.
-        if (m_events.display() != nullptr && m_window != None)
-        {
+        if (m_events.display() == nullptr || m_window == None)
+            return;
+        if (hasAlpha())
+            takePictureAsBackground();
+        else
+            // The server asks for the drawing when the window is on the screen, and not before.
             ::XClearArea (m_display, m_window, 0, 0, 0, 0, True);
-            ::XFlush (m_display);
-        }
+        ::XFlush (m_display);
+        // The first picture is there before any host sees the window: a host that shows a
+        // copy of the window's pixels takes it at once and may never look again.
+        if (m_host == None)
+            dock();
     }
 
     bool hasHost() const { return m_host != None && m_events.display() != nullptr; }
@@ -144,6 +124,174 @@ public:
     }
 
 private:
+    /** The icon's window in `visual`, as a host first sees it: named, sized and flagged
+        mapped, never mapped by the program itself. */
+    void makeWindow (::Visual* visual, int depth)
+    {
+        const int screen = DefaultScreen (m_display);
+        // Its own presses and the server's calls to draw come here; nothing else of the
+        // pointer does, so moving over the icon wakes nobody.
+        ::XSetWindowAttributes attributes {};
+        attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask;
+        unsigned long fields = CWEventMask | CWBackPixel;
+        if (visual == DefaultVisual (m_display, screen))
+        {
+            attributes.background_pixel = BlackPixel (m_display, screen);
+        }
+        else
+        {
+            // A visual of its own needs a colour map and a border of its own; its background
+            // is transparent, so that the host's panel shows where the picture does not.
+            m_colormap = ::XCreateColormap (m_display, m_root, visual, AllocNone);
+            attributes.colormap = m_colormap;
+            attributes.background_pixel = 0;
+            attributes.border_pixel = 0;
+            fields |= CWColormap | CWBorderPixel;
+        }
+        m_window = ::XCreateWindow (m_display, m_root, 0, 0, (unsigned int) m_width, (unsigned int) m_height, 0, depth,
+                                    InputOutput, visual, fields, &attributes);
+        m_depth = depth;
+        m_visual = visual;
+        m_gc = ::XCreateGC (m_display, m_window, 0, nullptr);
+
+        // Named as the program's other windows are, so that the desktop tells whose it is.
+        ::XStoreName (m_display, m_window, m_name.c_str());
+        if (auto* classHint = ::XAllocClassHint())
+        {
+            classHint->res_name = const_cast<char*> (m_name.c_str());
+            classHint->res_class = const_cast<char*> (m_name.c_str());
+            ::XSetClassHint (m_display, m_window, classHint);
+            ::XFree (classHint);
+        }
+        // A host that sizes each icon by what it asks for reads the smallest size it wants.
+        if (auto* hints = ::XAllocSizeHints())
+        {
+            hints->flags = PMinSize | PBaseSize;
+            hints->min_width = hints->base_width = m_minimumWidth;
+            hints->min_height = hints->base_height = m_minimumHeight;
+            ::XSetWMNormalHints (m_display, m_window, hints);
+            ::XFree (hints);
+        }
+        // Before the dock request: a host that waits for the flag maps the icon as it embeds it.
+        const ::Atom xembedInfo = ::XInternAtom (m_display, "_XEMBED_INFO", False);
+        const long info[2] = { xembedProtocolVersion, xembedMapped };
+        ::XChangeProperty (m_display, m_window, xembedInfo, xembedInfo, 32, PropModeReplace,
+                           reinterpret_cast<const unsigned char*> (info), 2);
+    }
+
+    void dropWindow()
+    {
+        ::XFreeGC (m_display, m_gc);
+        ::XDestroyWindow (m_display, m_window);
+        if (m_colormap != None)
+            ::XFreeColormap (m_display, m_colormap);
+        m_gc = nullptr;
+        m_window = None;
+        m_colormap = None;
+    }
+
+    /** The visual with an alpha channel that the host asks its icons to use, or the screen's
+        own where it asks for none or for one without alpha: a host that composites its icons
+        says so, and only then do the icon's transparent parts show the panel under them
+        (and only then does a host that shows a copy of the icon's pixels find any there). */
+    std::pair<::Visual*, int> visualWantedBy (::Window host) const
+    {
+        const int screen = DefaultScreen (m_display);
+        const std::pair<::Visual*, int> own { DefaultVisual (m_display, screen), DefaultDepth (m_display, screen) };
+        ::Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (::XGetWindowProperty (m_display, host, m_visualAtom, 0, 1, False, XA_VISUALID, &type, &format, &count,
+                                  &remaining, &data) != Success || data == nullptr)
+            return own;
+        const auto id = count == 1 && format == 32 ? *reinterpret_cast<unsigned long*> (data) : 0;
+        ::XFree (data);
+        ::XVisualInfo wanted {};
+        wanted.visualid = id;
+        wanted.screen = screen;
+        int found = 0;
+        ::XVisualInfo* info = ::XGetVisualInfo (m_display, VisualIDMask | VisualScreenMask, &wanted, &found);
+        if (info == nullptr)
+            return own;
+        const bool alpha = found > 0 && info->depth == 32 && info->c_class == TrueColor;
+        const std::pair<::Visual*, int> chosen { info->visual, info->depth };
+        ::XFree (info);
+        return alpha ? chosen : own;
+    }
+
+    bool hasAlpha() const { return m_depth == 32; }
+
+    /** A window with alpha shows the picture as its background, premultiplied as the X
+        rendering extension reads it: the server paints it the moment the window is mapped or
+        exposed, so no host ever sees the window empty or half drawn, and nothing need be
+        drawn on each exposure. */
+    void takePictureAsBackground()
+    {
+        if (! m_picture.isValid() || m_width <= 0 || m_height <= 0)
+            return;
+        auto* data = static_cast<char*> (std::calloc ((size_t) m_width * (size_t) m_height, 4));
+        ::XImage* pixels = data == nullptr ? nullptr
+                                           : ::XCreateImage (m_display, m_visual, (unsigned int) m_depth, ZPixmap, 0, data,
+                                                             (unsigned int) m_width, (unsigned int) m_height, 32, 0);
+        if (pixels == nullptr)
+        {
+            std::free (data);
+            return;
+        }
+        const Channel red (m_visual->red_mask), green (m_visual->green_mask), blue (m_visual->blue_mask);
+        const Channel opacity (0xffffffffUL & ~(m_visual->red_mask | m_visual->green_mask | m_visual->blue_mask));
+        const juce::Image::BitmapData source (m_picture, juce::Image::BitmapData::readOnly);
+        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
+        for (int y = std::max (0, top); y < std::min (m_height, top + m_picture.getHeight()); ++y)
+            for (int x = std::max (0, left); x < std::min (m_width, left + m_picture.getWidth()); ++x)
+            {
+                const auto colour = source.getPixelColour (x - left, y - top);
+                const auto alpha = (unsigned int) colour.getAlpha();
+                XPutPixel (pixels, x, y,
+                           opacity.write (alpha) | red.write (blend (colour.getRed(), alpha, 0))
+                               | green.write (blend (colour.getGreen(), alpha, 0)) | blue.write (blend (colour.getBlue(), alpha, 0)));
+            }
+        const ::Pixmap background = ::XCreatePixmap (m_display, m_window, (unsigned int) m_width, (unsigned int) m_height,
+                                                     (unsigned int) m_depth);
+        ::XPutImage (m_display, background, m_gc, pixels, 0, 0, 0, 0, (unsigned int) m_width, (unsigned int) m_height);
+        XDestroyImage (pixels);
+        ::XSetWindowBackgroundPixmap (m_display, m_window, background);
+        // The window holds on to it as long as it needs it.
+        ::XFreePixmap (m_display, background);
+        ::XClearArea (m_display, m_window, 0, 0, 0, 0, False);
+    }
+
+    /** Whether a window that holds the icon, up to the root, asks to be drawn fully
+        transparent: a host that shows a copy of the icon's pixels elsewhere (through another
+        host, which may not be there) keeps the icon itself in such a holder. */
+    bool isHeldOutOfSight (::Window holder, ::Window root) const
+    {
+        while (holder != None && holder != root)
+        {
+            ::Atom type = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (::XGetWindowProperty (m_display, holder, m_opacityAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                      &remaining, &data) == Success && data != nullptr)
+            {
+                const bool invisible = format == 32 && count == 1 && *reinterpret_cast<unsigned long*> (data) == 0;
+                ::XFree (data);
+                if (invisible)
+                    return true;
+            }
+            ::Window up = None, *children = nullptr;
+            unsigned int childCount = 0;
+            if (::XQueryTree (m_display, holder, &root, &up, &children, &childCount) == 0)
+                return false;
+            if (children != nullptr)
+                ::XFree (children);
+            holder = up;
+        }
+        return false;
+    }
+
     bool isShownInHost() const
     {
         ::XWindowAttributes attributes {};
@@ -159,6 +307,8 @@ private:
             ::XFree (children);
         if (parent == root || parent == None)
             return false;
+        if (isHeldOutOfSight (parent, root))
+            return false;
         int x = 0, y = 0;
         ::Window child = 0;
         if (! ::XTranslateCoordinates (m_display, m_window, root, 0, 0, &x, &y, &child))
@@ -173,7 +323,7 @@ private:
         window already, to embed the window. */
     void dock()
     {
-        if (m_events.display() == nullptr)
+        if (m_events.display() == nullptr || ! m_picture.isValid())
             return;
         // The owner is looked up and watched in one step, so that its end cannot fall between.
         const ::Window held = m_host;
@@ -186,6 +336,16 @@ private:
         {
             ::XFlush (m_display);
             return;
+        }
+        // A window's visual is fixed when it is made: one for another visual is made anew,
+        // before the host sees it. (A window the old host held is its to let go of.)
+        const auto [visual, depth] = visualWantedBy (m_host);
+        if (visual != m_visual)
+        {
+            dropWindow();
+            makeWindow (visual, depth);
+            if (hasAlpha())
+                takePictureAsBackground();
         }
         ::XEvent request {};
         request.xclient.type = ClientMessage;
@@ -213,6 +373,8 @@ private:
         two windows' pixels are alike; elsewhere it shows black under it. */
     void takeBackgroundOf (::Window parent)
     {
+        if (hasAlpha())
+            return; // the host composites it over its own background
         ::XWindowAttributes host {};
         if (parent != m_root && ::XGetWindowAttributes (m_display, parent, &host) != 0 && host.depth == m_depth)
             ::XSetWindowBackgroundPixmap (m_display, m_window, ParentRelative);
@@ -226,7 +388,7 @@ private:
         falls, since any client can give the window any size. */
     void draw()
     {
-        if (! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
+        if (hasAlpha() || ! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
             return;
         const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
         const int x0 = std::max (0, left), y0 = std::max (0, top);
@@ -332,8 +494,10 @@ private:
     mutable EventConnection m_events;
     ::Display* m_display = nullptr;
     ::Window m_root = None, m_window = None, m_host = None;
-    ::Atom m_selection = None, m_manager = None, m_opcode = None;
-    int m_width = 0, m_height = 0, m_depth = 0;
+    ::Atom m_selection = None, m_manager = None, m_opcode = None, m_visualAtom = None, m_opacityAtom = None;
+    ::Colormap m_colormap = None;
+    std::string m_name;
+    int m_width = 0, m_height = 0, m_minimumWidth = 0, m_minimumHeight = 0, m_depth = 0;
     ::Visual* m_visual = nullptr;
     ::GC m_gc = nullptr;
     juce::Image m_picture;

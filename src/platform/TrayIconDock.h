@@ -25,7 +25,9 @@ namespace Linkora::Platform
     asks it once, and only a host other than the one that holds the icon.
 
     The dock draws the icon's picture itself, over the host's background, when the server
-    says the window needs it, and hears the presses on it on the same connection. A toolkit
+    says the window needs it, and hears the presses on it on the same connection. A host that
+    names a visual with alpha for its icons (`_NET_SYSTEM_TRAY_VISUAL`) gets the icon in that
+    visual, its picture as the window's background, and blends it over its panel itself. A toolkit
     window would do the same at the cost of its frame timer, which wakes the program many
     times a second for as long as the window exists, also while the icon is the only thing
     of the program on the screen. Message thread.
@@ -53,8 +55,9 @@ public:
     };
 
     /** Opens the dock's connection and window (`width` x `height`, asked of the host as its
-        smallest size, named `name` for the desktop) and asks the screen's tray host, if there
-        is one, to dock it. Without a display the dock is closed and shows nothing. */
+        smallest size, named `name` for the desktop); the first picture shown asks the screen's
+        tray host, if there is one, to dock it. Without a display the dock is closed and shows
+        nothing. */
     TrayIconDock (Listener& listener, int width, int height, const char* name);
     ~TrayIconDock();
 
@@ -62,7 +65,8 @@ public:
     bool isOpen() const;
 
     /** The picture the icon shows from now on (premultiplied ARGB, ideally of the window's
-        size; a smaller one is centred, and its transparent parts show the host's background). */
+        size; a smaller one is centred, and its transparent parts show the host's background).
+        The first one docks the icon. */
     void showPicture (const juce::Image& picture);
 
     /** Whether a tray host owns the screen's tray now. */

@@ -18,12 +18,16 @@ EventConnection::EventConnection (Handler handler, std::function<void()> onLost)
         return;
     // Instead of Xlib's exit(): the display going away is the toolkit connection's to report.
     ::XSetIOErrorExitHandler (m_display, &EventConnection::connectionLost, this);
-    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (m_display), [this] (int) { readEvents(); });
+    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (m_display), [this, open = m_open] (int) {
+        if (*open)
+            readEvents();
+    });
     m_reading = true;
 }
 
 EventConnection::~EventConnection()
 {
+    *m_open = false;
     if (m_display == nullptr)
         return;
     if (m_reading)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -52,5 +54,8 @@ private:
     std::function<void()> m_onLost;
     ::Display* m_display = nullptr;
     bool m_lost = false, m_reading = false;
+    // The loop may still call the descriptor's callback in the turn in which the connection
+    // was closed (from another descriptor's callback): the callback asks this first.
+    std::shared_ptr<bool> m_open = std::make_shared<bool> (true);
 };
 } // namespace Linkora::Platform

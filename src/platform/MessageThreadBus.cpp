@@ -19,6 +19,7 @@ MessageThreadBus::MessageThreadBus (const std::string& address)
 
 MessageThreadBus::~MessageThreadBus()
 {
+    *m_open = false;
     cancelPendingUpdate();
     stopTimer();
     if (m_watched != 0)
@@ -71,7 +72,10 @@ void MessageThreadBus::watchDescriptor (short events)
         juce::LinuxEventLoop::unregisterFdCallback (m_fd);
     m_watched = events;
     if (m_watched != 0)
-        juce::LinuxEventLoop::registerFdCallback (m_fd, [this] (int) { serve(); }, m_watched);
+        juce::LinuxEventLoop::registerFdCallback (m_fd, [this, open = m_open] (int) {
+            if (*open)
+                serve();
+        }, m_watched);
 }
 
 void MessageThreadBus::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -48,6 +50,9 @@ private:
     sd_bus* m_bus = nullptr;
     int m_fd = -1;
     short m_watched = 0;
+    // The loop may still call the descriptor's callback in the turn in which the bus was
+    // closed or this was destroyed (from another descriptor's callback): it asks this first.
+    std::shared_ptr<bool> m_open = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadBus)
 };

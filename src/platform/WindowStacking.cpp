@@ -6,6 +6,7 @@
 #include "ToolkitDisplay.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Linkora::Platform
 {
@@ -43,6 +44,23 @@ std::vector<::Window> topLevelsOf (::Display* connection, const std::vector<void
     }
     return order;
 }
+/** Whether the root's children hold `order` from its second on right under its first, in
+    that order. Under the X lock. */
+bool isStackedRightUnder (::Display* connection, const std::vector<::Window>& order)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree (connection, DefaultRootWindow (connection), &root, &parent, &children, &count) == 0)
+        return false;
+    // The server lists them from the bottom up.
+    const std::vector<::Window> bottomUp (children, children + count);
+    if (children != nullptr)
+        ::XFree (children);
+    const auto top = std::find (bottomUp.begin(), bottomUp.end(), order.front());
+    if (top == bottomUp.end() || (size_t) (top - bottomUp.begin()) < order.size() - 1)
+        return false;
+    return std::equal (order.begin() + 1, order.end(), std::make_reverse_iterator (top));
+}
 } // namespace
 
 void stackWindows (const std::vector<void*>& topFirst)
@@ -70,9 +88,13 @@ void stackUnder (void* window, const std::vector<void*>& under)
     std::vector<void*> topFirst { window };
     topFirst.insert (topFirst.end(), under.begin(), under.end());
     auto order = topLevelsOf (connection, topFirst);
+    // Already so: nothing is asked. A compositing window manager (metacity) answers a restack
+    // beside a window it manages by telling that window it was restacked, which brings the
+    // window's own windows forward again: the two went back and forth without end.
+    if (order.size() < 2 || isStackedRightUnder (connection, order))
+        return;
     // The server leaves the first where it is and puts the rest right under it.
-    if (order.size() > 1)
-        ::XRestackWindows (connection, order.data(), (int) order.size());
+    ::XRestackWindows (connection, order.data(), (int) order.size());
     ::XFlush (connection);
 }
 } // namespace Linkora::Platform

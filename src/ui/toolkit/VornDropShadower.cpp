@@ -205,6 +205,16 @@ void VornDropShadower::bringShadowsToFront()
     if (m_reentrant || m_owner == nullptr)
         return;
     updateShadows();
+    // A window manager that keeps its own order of the windows (metacity composited) answers
+    // the shadows put under the box by putting the box under them again, which comes back
+    // here: the two went back and forth without end and the program answered nothing else.
+    // After a few such rounds the shadows stay where that window manager wants them, until
+    // the box has been left alone for a second.
+    const auto now = juce::Time::getMillisecondCounter();
+    m_closeRestacks = now - m_lastRestack < 1000 ? m_closeRestacks + 1 : 0;
+    m_lastRestack = now;
+    if (m_closeRestacks > maxCloseRestacks)
+        return;
     const juce::ScopedValueSetter<bool> guard (m_reentrant, true);
     stackUnderOwner();
 }

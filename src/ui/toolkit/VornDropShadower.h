@@ -58,6 +58,7 @@ public:
                                          float cornerRadius);
 
 private:
+    static constexpr int maxCloseRestacks = 3;
     class ShadowWindow;
 
     void componentMovedOrResized (juce::Component&, bool, bool) override;
@@ -78,6 +79,9 @@ private:
     int m_edge = 0, m_xOffset = 0, m_yOffset = 0;
     float m_alpha = defaultAlpha, m_blurRadius = defaultBlurRadius, m_cornerRadius = 0.0f;
     bool m_inDestructor = false, m_reentrant = false;
+    // The restacks under the owner that followed each other closely (see bringShadowsToFront).
+    juce::uint32 m_lastRestack = 0;
+    int m_closeRestacks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornDropShadower)
 };

@@ -13,8 +13,9 @@ packages=(
   gettext libsystemd-dev locales dbus-daemon
   libgtest-dev googletest
   xvfb xauth x11-utils x11-apps xdotool trayer
-  # The real desktops the tray walk runs the program on: window managers, panels and trays.
-  openbox tint2 fluxbox icewm xfwm4 xfce4-panel
+  # The real desktops the tray walk runs the program on: window managers, panels and trays,
+  # those that show icons published on the session bus among them, and gdbus to ask the bus.
+  openbox tint2 fluxbox icewm xfwm4 xfce4-panel lxqt-panel metacity mate-panel libglib2.0-bin
   # The walks read what the program puts on the clipboard.
   xclip
   # The X shape extension rounds the window's corners where no compositor runs.

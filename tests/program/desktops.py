@@ -27,13 +27,53 @@ DESKTOPS = {
     "icewm": ([["icewm"]], True),
     "xfwm4+xfce4-panel": ([["xfwm4"], ["xfce4-panel"]], True),
     "trayer": ([TRAYER], False),
+    # LXQt's panel with one of its two tray plug-ins: the status-notifier one shows only the
+    # icons published on the session bus, the other takes XEmbed icons in and shows them only
+    # through the first.
+    "lxqt-panel+statusnotifier": ([["openbox"], ["lxqt-panel"]], True),
+    "lxqt-panel+tray": ([["openbox"], ["lxqt-panel"]], True),
+    "metacity+mate-panel": ([["metacity"], ["mate-panel"]], True),
 }
+
+# The desktops whose tray shows the icons published on the session bus (a status-notifier
+# watcher with a host): there the program's icon is published, not docked. Each of them
+# also takes XEmbed icons, except LXQt's status-notifier plug-in.
+BUS_TRAYS = {"xfwm4+xfce4-panel", "lxqt-panel+statusnotifier", "metacity+mate-panel"}
+# The desktops whose tray takes XEmbed icons in and shows none of them.
+BLIND_TRAYS = {"lxqt-panel+tray"}
+
+WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
 
 
 def missing_programs():
     """The desktops' programs that are not installed (tools/install-deps.sh installs them)."""
-    needed = {command[0] for commands, _ in DESKTOPS.values() for command in commands}
+    needed = {command[0] for commands, _ in DESKTOPS.values() for command in commands} | {"dbus-daemon", "gdbus"}
     return sorted(name for name in needed if shutil.which(name) is None)
+
+
+def bus_call(address, destination, path, method, *args):
+    """A method's answer on the session bus at `address`, as gdbus prints it; None where the
+    call failed (no such name yet, say)."""
+    answer = subprocess.run(["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+                             "--method", method, *args], env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address),
+                            capture_output=True, text=True, timeout=30)
+    return answer.stdout if answer.returncode == 0 else None
+
+
+def bus_property(address, destination, path, interface, name):
+    return bus_call(address, destination, path, "org.freedesktop.DBus.Properties.Get", interface, name)
+
+
+def registered_items(address):
+    """The items the status-notifier watcher on the bus lists ("bus-name/path"), or None while
+    there is no watcher."""
+    answer = bus_property(address, *WATCHER, "RegisteredStatusNotifierItems")
+    return re.findall(r"'([^']+)'", answer) if answer is not None else None
+
+
+def bus_host_registered(address):
+    answer = bus_property(address, *WATCHER, "IsStatusNotifierHostRegistered")
+    return answer is not None and "true" in answer
 
 
 def x_query(display, *command):
@@ -134,41 +174,83 @@ class Desktop:
         self.processes = []
         self.bus = None
         try:
+            # A login's session bus, started with the display known, so that whatever it
+            # starts on demand can show itself. The program gets it too, as in a session.
+            self.start_bus()
             if name.startswith("xfwm4"):
                 self.prepare_xfce()
+            elif name.startswith("lxqt"):
+                self.prepare_lxqt(name.split("+")[1])
+            elif name.endswith("mate-panel"):
+                self.environment["XDG_CURRENT_DESKTOP"] = "MATE"
             for command in commands[:-1] if tray_later else commands:
                 self.start(command)
                 if command is commands[0] and self.has_window_manager:
                     self.wait(lambda: window_manager(display) is not None, "the window manager never started")
                     self.wait_until_it_takes_up_windows()
             if not tray_later:
-                self.wait(lambda: tray_owner(display) is not None, "the desktop never took the tray")
+                self.wait(self.has_tray_host, "the desktop never took the tray")
         except BaseException:
             self.close()
             raise
 
-    def prepare_xfce(self):
-        """The panel's settings live in a settings daemon reached over the session bus; a new
-        user's panel asks how to set itself up unless the default layout is already in place."""
+    def start_bus(self):
         with open(self.home / "dbus-daemon.log", "w") as log:
             bus = subprocess.Popen(ending_with_parent(["dbus-daemon", "--session", "--nofork", "--print-address=1"]),
                                    env=self.environment, stdout=subprocess.PIPE, stderr=log, text=True)
         self.bus = bus
-        self.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.bus_address = bus.stdout.readline().strip()
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+
+    def program_environment(self):
+        """What the program started on this desktop takes from the session."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+
+    def has_tray_host(self):
+        """Whether the desktop's tray is up: the XEmbed tray's owner, and where the desktop
+        shows icons from the bus, a host registered with the watcher."""
+        if self.name in BUS_TRAYS and not bus_host_registered(self.bus_address):
+            return False
+        return self.name == "lxqt-panel+statusnotifier" or tray_owner(self.display) is not None
+
+    def prepare_lxqt(self, plugin):
+        """The panel finds its default layout only among the system's folders; a new user's
+        copy of it names one tray plug-in and no task bar (whose buttons show the program's
+        icon too)."""
+        self.environment.update(XDG_CONFIG_DIRS="/etc/xdg:/usr/share", XDG_CURRENT_DESKTOP="LXQt")
+        settings = self.home / ".config" / "lxqt"
+        settings.mkdir(parents=True, exist_ok=True)
+        layout = Path("/usr/share/lxqt/panel.conf").read_text()
+        (settings / "panel.conf").write_text(re.sub(r"(?m)^plugins=.*$", "plugins=" + plugin, layout, count=1))
+
+    def prepare_xfce(self):
+        """The panel's settings live in a settings daemon reached over the session bus; a new
+        user's panel asks how to set itself up unless the default layout is already in place."""
         channel = self.home / ".config" / "xfce4" / "xfconf" / "xfce-perchannel-xml"
         channel.mkdir(parents=True, exist_ok=True)
         shutil.copy("/etc/xdg/xfce4/panel/default.xml", channel / "xfce4-panel.xml")
 
     def wait_until_it_takes_up_windows(self):
-        """A window manager names itself on the root before it has read its settings (on a new
-        home its fonts' cache is made first, which takes many seconds on a busy machine), and
-        a window mapped meanwhile waits with it. A probe window that it has shown says it is
-        ready for the program's."""
+        """A window manager names itself on the root before it is ready to take windows up:
+        openbox has been seen to drop a window's map request that came in that stretch (1 of
+        4 starts), and the window stayed off the screen for good. A probe window that it has
+        shown, asked again every few seconds, says it is ready for the program's."""
         probe = subprocess.Popen(ending_with_parent(["xlogo", "-name", PROBE, "-geometry", "40x40+0+0"]),
                                  env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        asked = [time.monotonic()]
+
+        def shown():
+            if search_windows(self.display, "--onlyvisible", "--classname", PROBE):
+                return True
+            if time.monotonic() - asked[0] > 3.0:
+                for window in search_windows(self.display, "--classname", PROBE):
+                    subprocess.run(["xdotool", "windowmap", str(window)], env=self.environment,
+                                   capture_output=True, timeout=30)
+                asked[0] = time.monotonic()
+            return False
+
         try:
-            self.wait(lambda: search_windows(self.display, "--onlyvisible", "--classname", PROBE),
-                      "the window manager never showed a window", timeout=120)
+            self.wait(shown, "the window manager never showed a window", timeout=120)
         finally:
             probe.terminate()
             probe.wait()
@@ -197,14 +279,14 @@ class Desktop:
     def start_tray_host(self):
         """Starts the desktop's last program, its tray host; answers once it owns the tray."""
         self.start(DESKTOPS[self.name][0][-1])
-        self.wait(lambda: tray_owner(self.display) is not None, "the tray host never took the tray")
+        self.wait(self.has_tray_host, "the tray host never took the tray")
 
     def end_tray_host(self):
         """Ends the tray host, as a panel that crashed would; answers once the tray is free."""
         host = self.processes.pop()
         host.terminate()
         host.wait(30)
-        self.wait(lambda: tray_owner(self.display) is None, "the tray host kept the tray after it ended")
+        self.wait(lambda: not self.has_tray_host(), "the tray host kept the tray after it ended")
 
     def close(self):
         for process in reversed(self.processes):

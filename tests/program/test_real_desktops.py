@@ -10,11 +10,12 @@ import re
 import subprocess
 import unittest
 
-from desktops import (DESKTOPS, Desktop, client_list, inside_client_of, missing_programs, net_wm_state, parent_of,
-                      placement, root_of, tray_owner, wm_state)
+from desktops import (BLIND_TRAYS, BUS_TRAYS, DESKTOPS, Desktop, bus_call, bus_property, client_list,
+                      inside_client_of, missing_programs, net_wm_state, parent_of, placement, registered_items, root_of,
+                      same_client, tray_owner, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
-from xdesktop import search_windows
+from xdesktop import search_windows, top_level_windows
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
@@ -22,6 +23,14 @@ PRESSED = "tray icon pressed (bring back)"
 KEPT = "the tray icon is not on the screen: the minimised window stays in the task bar"
 BOX_MINIMISED = "a box was minimised by the window manager"
 VERSION_SHOWN = "version box shown"
+PUBLISHED = "the tray icon is published on the session bus"
+ITEM = "org.kde.StatusNotifierItem"
+# The tray menu's items in their order, by their catalogue keys, and whether each is enabled
+# while no device was taken up (the settings need one).
+MENU_ITEMS = [("AppleMenu::About VornNet Linkora...", True), ("AppleMenu::Settings...", False),
+              ("AppMenu::Report...", True), ("AppMenu::Restore...", True), ("AppleMenu::Quit VornNet Linkora", True)]
+# The language each desktop's walk runs the program in: the menus' labels come translated.
+LANGUAGES = {"lxqt-panel+statusnotifier": "de", "metacity+mate-panel": "ja"}
 # Whatever a box logs as it ends, and the program's end.
 ENDINGS = re.compile(r"alert closed: |version box closed|report box closed|shutdown")
 # Pictures of each desktop with the program's icon, where this names a folder.
@@ -36,10 +45,10 @@ class RealDesktopWalk(unittest.TestCase):
             raise AssertionError("not installed (tools/install-deps.sh installs them): " + ", ".join(missing))
 
     def start_on(self, name):
-        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES)
+        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES, language=LANGUAGES.get(name))
         self.desktop = Desktop(name, walk.display, walk.home.root)
         self.addCleanup(self.desktop.close)
-        walk.start_program()
+        walk.start_program(**self.desktop.program_environment())
         self.walk = walk
         self.window = walk.wait_until(walk.main_window, "the main window never showed")
         walk.settled(self.window)
@@ -138,6 +147,10 @@ class RealDesktopWalk(unittest.TestCase):
     # --- the walk ------------------------------------------------------------------------------
 
     def walk_desktop(self, name):
+        if name in BUS_TRAYS:
+            return self.walk_bus_desktop(name)
+        if name in BLIND_TRAYS:
+            return self.walk_blind_tray(name)
         walk = self.start_on(name)
         window, place = self.window, walk.geometry(self.window)
         icon = self.wait_for_icon()
@@ -253,6 +266,126 @@ class RealDesktopWalk(unittest.TestCase):
         walk.settled(box)
         return box
 
+    # --- the icon published on the session bus ---------------------------------------------------
+
+    def our_item(self):
+        """The program's item as the watcher lists it ("bus-name/path"), or None."""
+        mine = [item for item in registered_items(self.desktop.bus_address) or [] if item.startswith(ITEM)]
+        return mine[0] if mine else None
+
+    def item_property(self, name):
+        item = self.our_item()
+        bus_name, path = item.split("/", 1)
+        return bus_property(self.desktop.bus_address, bus_name, "/" + path, "org.kde.StatusNotifierItem", name)
+
+    def bus_icon_on_screen(self):
+        """Where the host shows the icon: the middle of the rightmost patch of the mark's red in
+        the screen's top and bottom rows (the panels; the window stands in the middle), or None."""
+        width, height, pixel = self.walk.pixels()
+        rows = [y for y in list(range(0, 40)) + list(range(height - 40, height))]
+        red = [(x, y) for y in rows for x in range(width) if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100]
+        if len(red) < 20:
+            return None
+        right = max(x for x, _ in red)
+        patch = [(x, y) for x, y in red if x > right - 24]
+        return (sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch))
+
+    def host_menus(self):
+        """The viewable override-redirect windows of other programs than ours: the host's menus."""
+        ours = self.walk.main_window() or self.window
+        return [w.id for w in top_level_windows(self.walk.display)
+                if w.mapped and w.override_redirect and not same_client(w.id, ours) and w.area[2] > 40 and w.area[3] > 40]
+
+    def assert_host_menu_stays_open(self, at, how):
+        """The host's menu from a right click on the icon opens and stays open (nothing of the
+        program's closes it), and Escape closes it having chosen nothing."""
+        walk = self.walk
+        before = set(self.host_menus())
+        mark = walk.log_mark()
+        walk.click_at(*at, button=3)
+        menu = walk.wait_until(lambda: (set(self.host_menus()) - before or {None}).pop(),
+                               "%s: the host's menu never showed %s" % (self.desktop.name, how))
+        quiet_stretch(1.5)
+        self.assertIn(menu, self.host_menus(), "%s: the host's menu closed by itself %s" % (self.desktop.name, how))
+        walk.picture("%s-menu" % self.desktop.name)
+        walk.xdotool("key", "Escape")
+        walk.wait_until(lambda: menu not in self.host_menus(), "%s: Escape left the host's menu open" % self.desktop.name)
+        self.assertNotIn("menu item", walk.home.log_text()[mark:])
+
+    def assert_menu_items_as_the_host_reads_them(self):
+        """The layout a host reads: the five items, translated, each enabled as it should be."""
+        walk = self.walk
+        menu_path = re.search(r"objectpath '([^']+)'", self.item_property("Menu")).group(1)
+        bus_name = self.our_item().split("/", 1)[0]
+        layout = bus_call(self.desktop.bus_address, bus_name, menu_path, "com.canonical.dbusmenu.GetLayout",
+                          "0", "int32 -1", "@as []")
+        self.assertIsNotNone(layout, "%s: the host cannot read the menu" % self.desktop.name)
+        items = re.findall(r"<\(\d+, \{([^}]*)\}", layout)
+        labels = [re.search(r"'label': <'([^']*)'>", item) for item in items]
+        read = [(label.group(1) if label else None, "'enabled': <false>" not in item) for label, item in zip(labels, items)
+                if label is not None]
+        expected = [(walk.translated(key), enabled) for key, enabled in MENU_ITEMS]
+        self.assertEqual(read, expected, "%s: the menu as the host reads it: %s" % (self.desktop.name, layout))
+
+    def walk_bus_desktop(self, name):
+        walk = self.start_on(name)
+        window, place = self.window, walk.geometry(self.window)
+        walk.wait_for_log(PUBLISHED, timeout=60)
+        walk.wait_until(self.our_item, "%s: the watcher does not list the program's icon: %s"
+                        % (name, registered_items(self.desktop.bus_address)))
+        at = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
+        walk.picture("%s-icon" % name)
+        # One icon: the XEmbed one is gone from the tray where the bus's is shown.
+        walk.wait_until(lambda: not [w for w in self.icon_windows() if (placement(walk.display, w) or [False])[0]],
+                        "%s: the XEmbed icon stays beside the published one" % name)
+        self.assertIn("VornNet Linkora", self.item_property("ToolTip"), "%s: the tooltip" % name)
+        self.assert_menu_items_as_the_host_reads_them()
+
+        # A minimise puts the window away; the host's menu stays open then, and a click on
+        # the icon brings the window back where it was.
+        mark = walk.log_mark()
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")
+        self.assert_host_menu_stays_open(at, "with the window away")
+        walk.click_at(*at)
+        walk.wait_for_log(PRESSED, mark)
+        walk.wait_for_log(BACK, mark)
+        window = walk.wait_until(walk.main_window, "%s: the window did not come back" % name)
+        walk.settled(window)
+        self.assertEqual(walk.geometry(window)[:2], place[:2], "%s: the window came back elsewhere" % name)
+
+        # With another program focused the menu stays open, and its first item, chosen from
+        # the keyboard as the host's menu takes it, opens the version box.
+        self.start_other_program()
+        self.assert_host_menu_stays_open(at, "with another program focused")
+        mark = walk.log_mark()
+        before = set(self.host_menus())
+        walk.click_at(*at, button=3)
+        walk.wait_until(lambda: set(self.host_menus()) - before, "%s: the host's menu never showed" % name)
+        walk.xdotool("key", "Down")
+        walk.xdotool("key", "Return")
+        walk.wait_for_log(VERSION_SHOWN, mark)
+        box = walk.wait_until(walk.boxes, "the version box never showed")[0]
+        walk.settled(box)
+        walk.picture("%s-about" % name)
+        walk.close_box(box)
+        walk.wait_for_log("version box closed", mark)
+
+    def walk_blind_tray(self, name):
+        """A host that takes the XEmbed icon in and shows it nowhere: the program must not
+        take the window off the desktop for it."""
+        walk = self.start_on(name)
+        walk.wait_for_log("the tray icon asks the tray host to dock it")
+        quiet_stretch(2.0)
+        mark = walk.log_mark()
+        self.minimise(self.window)
+        walk.wait_for_log(KEPT, mark)
+        self.assertNotIn(LEFT, walk.home.log_text()[mark:])
+        walk.wait_until(lambda: self.window in client_list(walk.display), "%s: the window left the task bar" % name)
+        walk.xdotool("windowactivate", self.window, check=False)
+        walk.wait_until(walk.main_window, "%s: the window did not come back from the task bar" % name)
+
     # --- a tray host that comes later or comes back -----------------------------------------------
 
     def test_a_tray_host_that_comes_later_or_comes_back_gets_the_icon_and_its_loss_strands_nothing(self):
@@ -309,6 +442,51 @@ class RealDesktopWalk(unittest.TestCase):
         self.minimise(walk.main_window())
         walk.wait_for_log(LEFT, mark)
         self.bring_back_with_the_icon(icon, mark)
+
+
+    def test_a_bus_host_that_comes_later_or_goes_takes_the_icon_and_its_loss_strands_nothing(self):
+        # LXQt's panel, which shows only icons published on the session bus, starts after the
+        # program, as at a login where the panel comes up last.
+        name = "lxqt-panel+statusnotifier"
+        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES)
+        self.desktop = Desktop(name, walk.display, walk.home.root, tray_later=True)
+        self.addCleanup(self.desktop.close)
+        walk.start_program(**self.desktop.program_environment())
+        self.walk = walk
+        self.window = walk.wait_until(walk.main_window, "the main window never showed")
+        walk.wait_for_log("no system tray")
+        # Without a host a minimise keeps the window in the task bar.
+        mark = walk.log_mark()
+        self.minimise(self.window)
+        walk.wait_for_log(KEPT, mark)
+        walk.xdotool("windowactivate", self.window, check=False)
+        window = walk.wait_until(walk.main_window, "the window did not come back from the task bar")
+
+        quiet_stretch(5.0)
+        mark = walk.log_mark()
+        self.desktop.start_tray_host()
+        walk.wait_for_log(PUBLISHED, mark, timeout=60)
+        at = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")
+        walk.click_at(*at)
+        walk.wait_for_log(BACK, mark)
+        window = walk.wait_until(walk.main_window, "the window did not come back from the icon")
+
+        # Away in the tray when the panel goes, the window comes back to the task bar.
+        walk.settled(window)
+        mark = walk.log_mark()
+        self.minimise(window)
+        walk.wait_for_log(LEFT, mark)
+        self.desktop.end_tray_host()
+        walk.wait_for_log("no host on the session bus shows the tray icon", mark, timeout=60)
+        walk.wait_for_log("the main window returns to the task bar", mark)
+        # (A window away in the tray gave up its native window: it comes back as a new one.)
+        window = walk.wait_until(lambda: [w for w in walk.windows(visible=False) if walk.width_of(w) == MAIN_WINDOW_WIDTH],
+                                 "the window never came back to the task bar")[0]
+        walk.wait_until(lambda: window in client_list(walk.display), "the window is not in the task bar")
+        walk.wait_until(lambda: wm_state(walk.display, window) == "Iconic", "the window is not minimised in the task bar")
 
 
 def _desktop_test(name):

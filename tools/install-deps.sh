@@ -16,6 +16,8 @@ packages=(
   # The real desktops the tray walk runs the program on: window managers, panels and trays,
   # those that show icons published on the session bus among them, and gdbus to ask the bus.
   openbox tint2 fluxbox icewm xfwm4 xfce4-panel lxqt-panel metacity mate-panel libglib2.0-bin
+  # A tiling Wayland desktop, headless, the program under XWayland; grim takes its pictures.
+  sway waybar xwayland grim
   # The walks read what the program puts on the clipboard.
   xclip
   # The X shape extension rounds the window's corners where no compositor runs.

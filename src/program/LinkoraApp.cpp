@@ -26,6 +26,7 @@
 #include "platform/Autostart.h"
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
+#include "platform/FixedSizeHints.h"
 #include "platform/LostWindows.h"
 #include "platform/MessageLoopWake.h"
 #include "platform/PrivateFiles.h"
@@ -165,6 +166,8 @@ void LinkoraApp::noteDisplayConnection (bool watched)
         // Events an answer from the server read into Xlib's queue must not wait there for the
         // next event: a key pressed on a menu did nothing until the mouse moved.
         Platform::startQueuedEventsWatch();
+        // A window of one size says so, so that a tiling window manager floats it at its size.
+        Platform::keepFixedSizeHints();
         return;
     }
     // The program still runs: a device plugged in is taken up and synced without a window

@@ -101,6 +101,23 @@ class RealDesktopWalk(unittest.TestCase):
             return red * 10 >= width * height
         self.walk.wait_until(drawn, "%s: the tray icon's window shows no icon" % self.desktop.name, timeout=10)
 
+    def assert_corners_match_the_panel(self, icon):
+        """The icon's corners, outside its rounded picture, show the panel under it: each top
+        corner's pixel on the screen is the panel's beside the icon (within a little, for a
+        panel drawn in a gradient)."""
+        _, x, y, width, height = placement(self.walk.display, icon)
+        screen_width, screen_height, pixel = self.walk.pixels()
+        close = lambda a, b: all(abs(p - q) <= 12 for p, q in zip(a, b))  # noqa: E731
+        inside = lambda point: 0 <= point[0] < screen_width and 0 <= point[1] < screen_height  # noqa: E731
+        # Each corner, and the pixels beside it and above it (a panel may hold something else,
+        # a separator, right beside the icon).
+        corners = {"top left": ((x, y), [(x - 1, y), (x, y - 1)]),
+                   "top right": ((x + width - 1, y), [(x + width, y), (x + width - 1, y - 1)])}
+        wrong = ["%s %s, around it %s" % (name, pixel(*corner), [pixel(*p) for p in around if inside(p)])
+                 for name, (corner, around) in corners.items()
+                 if [p for p in around if inside(p)] and not any(close(pixel(*corner), pixel(*p)) for p in around if inside(p))]
+        self.assertEqual(wrong, [], "%s: the icon's corners do not show the panel" % self.desktop.name)
+
     def click_icon(self, icon, button=1):
         _, x, y, width, height = placement(self.walk.display, icon)
         self.walk.click_at(x + width // 2, y + height // 2, button)
@@ -155,6 +172,10 @@ class RealDesktopWalk(unittest.TestCase):
         window, place = self.window, walk.geometry(self.window)
         icon = self.wait_for_icon()
         self.assert_icon_drawn(icon)
+        if "trayer" in name:
+            # A plain panel: what is beside the icon is the panel (fluxbox's toolbar runs a
+            # light rim along the icon's top row, and a separator beside it).
+            self.assert_corners_match_the_panel(icon)
         walk.picture("%s-icon" % name)
 
         if not self.desktop.has_window_manager:

@@ -176,6 +176,8 @@ TEST_F (LinkoraControllerTest, WaitingForADeviceTheRoutineRestsUntilARestoreRequ
 TEST_F (LinkoraControllerTest, AfterADeviceWentTheRoutineRestsUntilTheNextOneComes)
 {
     auto* ticks = static_cast<juce::Timer*> (controller);
+    // As the program does at its start: the device list's changes run the routine.
+    manager->addChangeListener (controller);
     controller->startRoutine();
     auto* first = plugIn();
     ASSERT_TRUE (pumpUntil ([this] { return controller->getConnectState() == LinkoraController::steadyState; }));

@@ -117,6 +117,24 @@ class RealDesktopWalk(unittest.TestCase):
                 return
         self.fail("%s: the window manager never iconified the box" % self.desktop.name)
 
+    def assert_gone_with_the_box(self, mark, what):
+        """After `what` put the window away, its box went with it and nothing was answered."""
+        walk = self.walk
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
+                        "%s: the window or its box stayed on the screen after %s" % (self.desktop.name, what))
+        quiet_stretch(1.0)
+        self.assert_nothing_ended(mark, what)
+
+    def bring_back_with_the_box(self, icon, box, mark):
+        """The icon brings the window back with its box, which stays out of the task bar."""
+        walk = self.walk
+        window = self.bring_back_with_the_icon(icon, mark)
+        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
+        walk.settled(box)
+        self.assert_no_box_in_task_bar([box])
+        return window
+
     def bring_back_with_the_icon(self, icon, mark):
         walk = self.walk
         walk.click_until_taken(lambda: self.click_icon(icon),
@@ -173,29 +191,16 @@ class RealDesktopWalk(unittest.TestCase):
         box = self.open_version_box_from_the_tray(icon)
         mark = walk.log_mark()
         self.minimise(window)
-        walk.wait_for_log(LEFT, mark)
-        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None, "the box stayed on the screen")
-        quiet_stretch(1.0)
-        self.assert_nothing_ended(mark, "a minimise")
-        window = self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
-        walk.settled(box)
-        self.assert_no_box_in_task_bar([box])
+        self.assert_gone_with_the_box(mark, "a minimise")
+        window = self.bring_back_with_the_box(icon, box, mark)
 
         # The window manager's iconify of the box itself minimises the whole window; it answers nothing.
         # (A window manager ignores the iconify of a window it has not taken up again yet.)
         walk.wait_until(lambda: wm_state(walk.display, box) == "Normal", "the window manager never took the box up again")
         mark = walk.log_mark()
         self.minimise_box(box, mark)
-        walk.wait_for_log(LEFT, mark)
-        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
-                        "the window and its box did not go together")
-        quiet_stretch(1.0)
-        self.assert_nothing_ended(mark, "iconifying the box")
-        self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
-        walk.settled(box)
-        self.assert_no_box_in_task_bar([box])
+        self.assert_gone_with_the_box(mark, "iconifying the box")
+        self.bring_back_with_the_box(icon, box, mark)
         walk.picture("%s-box-back" % name)
         walk.close_box(box)
         walk.wait_for_log("version box closed", mark)
@@ -338,15 +343,9 @@ class RealDesktopWalk(unittest.TestCase):
         # A minimise puts the window away in the tray with its box; the icon brings both back.
         mark = walk.log_mark()
         self.minimise(window)
-        walk.wait_for_log(LEFT, mark)
-        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None, "the window or its box stayed on the screen")
+        self.assert_gone_with_the_box(mark, "a minimise")
         self.assertNotIn(KEPT, walk.home.log_text()[mark:])
-        quiet_stretch(1.0)
-        self.assert_nothing_ended(mark, "a minimise")
-        self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
-        walk.settled(box)
-        self.assert_no_box_in_task_bar([box])
+        self.bring_back_with_the_box(icon, box, mark)
         walk.close_box(box)
         walk.wait_for_log("version box closed", mark)
 

@@ -20,8 +20,15 @@ minimised as a window manager does. The round measures only after the program lo
 the window left the desktop; a program that keeps it there ends the benchmark. The bare
 window is measured shown, as always: hidden, the program must idle below it.
 
-    bench/idle_cpu.py [--seconds 30] [--settle 5] [--rounds 3] [--hidden] [--bin-dir build/bin]
-                      [-- program options]
+With --box the program's version box is open while it is measured (opened from the menu of the
+window's header before any minimise): a box that waits for the user's answer all day must cost
+what the window costs without it, shown or away in the tray. With --band a simulated band
+(plugins/scenarios/torvane-healthy.json) is plugged in, synced against the local member web
+service and unplugged before the measure, so the program idles in what a band left behind.
+Each round then also prints the ratio of the message thread's wake-ups to the bare window's.
+
+    bench/idle_cpu.py [--seconds 30] [--settle 5] [--rounds 3] [--hidden] [--box] [--band]
+                      [--bin-dir build/bin] [-- program options]
 """
 
 import argparse
@@ -34,13 +41,21 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+SOURCE = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(SOURCE / "tools"))
+sys.path.insert(0, str(SOURCE / "tools" / "memberservice"))
 from xdisplay import start_x_server  # noqa: E402
-from benchrun import end, isolated_env  # noqa: E402
+from benchrun import end, isolated_env, wait_for  # noqa: E402
 from parentbound import ending_with_parent  # noqa: E402
 
 WINDOW_TITLE = "VornNet Linkora"
 LEFT_THE_DESKTOP = "the main window leaves the desktop while it is hidden"
+VERSION_BOX_SHOWN = "version box shown"
+BAND = "torvane-healthy"
+NO_DEVICE = "setState NoDevice"
+# Where the header's menu opens from, and the menu's first row (About), in their windows.
+HEADER_SPOT = (60, 30)
+ABOUT_ROW = (60, 12)
 # A docked tray icon is a small window of the program's title; the main window is far larger.
 LARGEST_ICON = 40
 
@@ -80,12 +95,17 @@ class Run:
     """One program on an X server of its own, with a home of its own; with a tray host, that
     host runs on the server before the program starts, as on a desktop."""
 
-    def __init__(self, command, with_tray_host=False):
+    def __init__(self, command, with_tray_host=False, with_service=False):
         self.home = Path(tempfile.mkdtemp(prefix="linkora-bench-"))
         self.server, self.display = start_x_server()
         self.desktop = None
         self.tray_host = None
+        self.service = None
         try:
+            if with_service:
+                from client import MemberService
+                self.service = MemberService.start(str(self.home / "service"), str(self.home / "data"),
+                                                   ["--known-bands", str(SOURCE / "plugins" / "scenarios")])
             if with_tray_host:
                 from xdesktop import FakeDesktop
                 # The window manager's part only (WM_STATE, minimising): the tray is trayer's.
@@ -96,6 +116,10 @@ class Run:
         except BaseException:
             self.close()
             raise
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display), capture_output=True,
+                              text=True, timeout=30).stdout
 
     def xdotool_search(self, *args):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", *args], env=dict(os.environ, DISPLAY=self.display),
@@ -122,9 +146,21 @@ class Run:
                 return window
         return None
 
+    def log_path(self):
+        return self.home / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
+
     def log_text(self):
-        log = self.home / "data" / "Vorn" / "VornNet Linkora" / "linkora.log"
+        log = self.log_path()
         return log.read_text(errors="replace") if log.exists() else ""
+
+    def main_window(self):
+        """The program's main window (its largest window of its title), or None."""
+        found = self.xdotool_search("--pid", str(self.process.pid), "--name", "^%s$" % WINDOW_TITLE)
+        return max(found, key=lambda window: self.width_of(window), default=None)
+
+    def width_of(self, window):
+        words = self.xdotool("getwindowgeometry", "--shell", str(window)).split()
+        return next((int(word.split("=")[1]) for word in words if word.startswith("WIDTH=")), 0)
 
     def close(self):
         if hasattr(self, "process"):
@@ -133,6 +169,8 @@ class Run:
             end(self.tray_host)
         if self.desktop is not None:
             self.desktop.close()
+        if self.service is not None:
+            self.service.stop()
         self.server.terminate()
         self.server.wait()
         shutil.rmtree(self.home, ignore_errors=True)
@@ -161,22 +199,76 @@ def hide_program_window(run, timeout=30.0):
         time.sleep(0.1)
 
 
+def open_version_box(run, tries=3):
+    """Opens the version box from the menu of the window's header, as a user does, and waits
+    until the program logged it shown. A click or key that a busy machine lost is given again."""
+    def logged(text, mark, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while text not in run.log_text()[mark:]:
+            if run.process.poll() is not None or time.monotonic() > deadline:
+                return False
+            time.sleep(0.1)
+        return True
+
+    for _ in range(tries):
+        mark = len(run.log_text())
+        window = run.main_window()
+        if window is None:
+            sys.exit("the program's window was not found")
+        run.xdotool("mousemove", "--window", str(window), *map(str, HEADER_SPOT), "click", "3")
+        menu = run.xdotool_search("--name", "^menu$") if logged("menu opened", mark) else []
+        if menu:
+            # Return takes the row under the pointer once the menu shows it highlighted.
+            run.xdotool("mousemove", "--window", str(menu[0]), *map(str, ABOUT_ROW))
+            time.sleep(0.5)
+            run.xdotool("key", "Return")
+            if logged(VERSION_BOX_SHOWN, mark):
+                return
+        run.xdotool("key", "Escape")
+    sys.exit("the version box never opened (no \"%s\" in the program's log)" % VERSION_BOX_SHOWN)
+
+
+def band_comes_and_goes(run, bin_dir, timeout=300.0):
+    """Plugs the simulated band in, waits until its sync has ended and unplugs it again;
+    answers once the window says that no device is attached any more."""
+    simdevice = [str(bin_dir / "linkora-simdevice")]
+    env = isolated_env(run.display, run.home)
+    subprocess.run(simdevice + ["attach", BAND], env=env, check=True, stdout=subprocess.DEVNULL)
+    if not wait_for(run.log_path(), "Back from processNewDevice()", timeout):
+        sys.exit("the band's sync did not end")
+    mark = len(run.log_text())
+    subprocess.run(simdevice + ["detach", BAND], env=env, check=True, stdout=subprocess.DEVNULL)
+    deadline = time.monotonic() + timeout
+    while NO_DEVICE not in run.log_text()[mark:]:
+        if run.process.poll() is not None or time.monotonic() > deadline:
+            sys.exit("the window did not turn to its no-device state after the band went")
+        time.sleep(0.1)
+
+
 def measure_round(args, number):
     bin_dir = Path(args.bin_dir)
     program_command = [str(bin_dir / "linkora"), *args.options]
-    if args.hidden:
+    if args.hidden or args.box or args.band:
         program_command.append("--disable-log-file-encryption=1")
+    if args.band:
+        program_command += ["--server=local", "--exit-on-detach=0", "--login-after-upload=0"]
     bare_command = [str(bin_dir / "linkora-bare-window")]
     # Alternate which starts first, so that neither always starts on the quieter machine.
     runs = {}
     try:
         order = [("ours", program_command), ("bare", bare_command)]
         for name, command in (order if number % 2 == 0 else reversed(order)):
-            runs[name] = Run(command, with_tray_host=args.hidden and name == "ours")
+            runs[name] = Run(command, with_tray_host=args.hidden and name == "ours",
+                             with_service=args.band and name == "ours")
         time.sleep(args.settle)
         for name, run in runs.items():
             if run.process.poll() is not None:
                 sys.exit("%s ended during start-up (code %d)" % (name, run.process.returncode))
+        if args.band:
+            band_comes_and_goes(runs["ours"], bin_dir)
+        if args.box:
+            open_version_box(runs["ours"])
+            time.sleep(1.0)   # the box's first paints
         if args.hidden:
             hide_program_window(runs["ours"])
             time.sleep(1.0)   # the hidden window's last events
@@ -193,12 +285,18 @@ def measure_round(args, number):
             run.close()
 
 
+def wake_ratio(ours, bare):
+    return ours / bare if bare > 0 else float("inf")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=30.0, help="measured period of a round (default 30)")
     parser.add_argument("--settle", type=float, default=5.0, help="time given to start-up before measuring (default 5)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds, each with both applications (default 3)")
     parser.add_argument("--hidden", action="store_true", help="measure the program with its window minimised to the tray")
+    parser.add_argument("--box", action="store_true", help="measure the program with its version box open")
+    parser.add_argument("--band", action="store_true", help="measure the program after a band came and went")
     parser.add_argument("--bin-dir", default=str(Path(__file__).resolve().parents[1] / "build" / "bin"),
                         help="where linkora, its plug-ins and linkora-bare-window are (default build/bin)")
     parser.add_argument("options", nargs="*", help="passed on to the program")
@@ -207,7 +305,8 @@ def main():
     ours_totals, bare_totals, ratios = [], [], []
     ours_wakes, bare_wakes = [], []
     per_thread = {}
-    window = "hidden" if args.hidden else "shown"
+    window = ("hidden" if args.hidden else "shown") + (", a box open" if args.box else "") + (
+        ", after a band" if args.band else "")
     for number in range(args.rounds):
         try:
             rows, pids, elapsed = measure_round(args, number)
@@ -222,8 +321,8 @@ def main():
               "ratio %.2f" % (number + 1, elapsed, window, ours, len(rows["ours"]), bare, len(rows["bare"]), ratios[-1]))
         ours_wakes.append(message_thread_wakes(rows["ours"], pids["ours"]))
         bare_wakes.append(message_thread_wakes(rows["bare"], pids["bare"]))
-        print("  message thread: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown)"
-              % (ours_wakes[-1], window, bare_wakes[-1]))
+        print("  message thread: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown), ratio %.2f"
+              % (ours_wakes[-1], window, bare_wakes[-1], wake_ratio(ours_wakes[-1], bare_wakes[-1])))
         by_name = {}
         for name, tid, share, wakes in rows["ours"]:
             print("  %-16s %7d  %5.2f %%  %6.1f wake-ups/s" % (name, tid, share, wakes))
@@ -237,16 +336,17 @@ def main():
     print("per thread name, median over %d rounds (ours):" % args.rounds)
     for name, values in sorted(per_thread.items(), key=lambda item: -statistics.median(item[1])):
         print("  %-16s %5.2f %%" % (name, statistics.median(values)))
-    print("message thread, median of %d rounds: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown)"
-          % (args.rounds, statistics.median(ours_wakes), window, statistics.median(bare_wakes)))
+    print("message thread, median of %d rounds: ours %.1f wake-ups/s (window %s), bare window %.1f wake-ups/s (shown), "
+          "ratio %.2f" % (args.rounds, statistics.median(ours_wakes), window, statistics.median(bare_wakes),
+                          wake_ratio(statistics.median(ours_wakes), statistics.median(bare_wakes))))
     if args.hidden:
         # Away in the tray, the program must idle below the bare window that is shown.
-        print("idle CPU, window hidden, median of %d rounds: ours %.2f %%, bare window shown %.2f %%, ratio %.2f "
-              "(goal < 1.00)" % (args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
+        print("idle CPU, window %s, median of %d rounds: ours %.2f %%, bare window shown %.2f %%, ratio %.2f "
+              "(goal < 1.00)" % (window, args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
                                  statistics.median(ratios)))
     else:
-        print("idle CPU, window shown, median of %d rounds: ours %.2f %%, bare window %.2f %%, ratio %.2f (goal <= 1.10)"
-              % (args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
+        print("idle CPU, window %s, median of %d rounds: ours %.2f %%, bare window %.2f %%, ratio %.2f (goal <= 1.10)"
+              % (window, args.rounds, statistics.median(ours_totals), statistics.median(bare_totals),
                  statistics.median(ratios)))
 
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DisplayConnection.h"
+#include "WindowManagerAtoms.h"
 
 #include <atomic>
 
@@ -50,6 +51,9 @@ bool watchDisplayConnection (std::function<void()> onLost)
 
 void openDisplayConnection()
 {
+    // The toolkit looks the window manager's names up only as it connects: they must exist by
+    // then, also where the window manager starts after the program.
+    const WindowManagerAtoms names;
     juce::XWindowSystem::getInstance();
 }
 

@@ -434,8 +434,13 @@ int LinkoraController::connectRoutine()
                 LK_ROUTINE_EXIT (m_state.connectState);
             }
             ui().setState (MainWindowState::NoDevice);
+            // The device went: the program rests again, as before the first one, until the
+            // device list's change message brings another (the device's ticks woke the
+            // message thread ten times a second meanwhile, also with the window away).
+            juce::Timer::stopTimer();
             LK_ROUTINE_WAIT_UNTIL_ANSWERING (m_state.connectState, waitForAnotherDevice, devices->getNumDevices() > 0,
                                              routineCalleeRunning);
+            startTimer (slowTick);
             m_state.factoryResetRequest = 0;
         }
         else if (m_state.deviceCount > 1)

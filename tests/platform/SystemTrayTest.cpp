@@ -3,83 +3,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/SystemTray.h"
+#include "TestXServer.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace Linkora::Platform
 {
 namespace
 {
-/**
-    An X server of the tests' own, so that no desktop's tray decides the outcome. Started once,
-    before JUCE opens its connection (it connects to $DISPLAY on first use), and ended only at
-    static destruction: JUCE closes its connection when the test program leaves main(), and
-    closing a connection to a server that is gone ends the process.
-*/
-class TestXServer
-{
-public:
-    static const std::string& displayName()
-    {
-        static TestXServer server;
-        return server.m_name;
-    }
-
-private:
-    TestXServer()
-    {
-        int fds[2];
-        if (::pipe (fds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::close (fds[0]);
-            // Xvfb reports each display number it finds taken; the tests' output needs none of it.
-            const int quiet = ::open ("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-                ::dup2 (quiet, STDERR_FILENO);
-            const std::string fd = std::to_string (fds[1]);
-            ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                      static_cast<char*> (nullptr));
-            ::_exit (127);
-        }
-        ::close (fds[1]);
-        char number[16] = {};
-        ssize_t got = 0;
-        while (m_pid > 0 && got < static_cast<ssize_t> (sizeof number - 1))
-        {
-            const ssize_t n = ::read (fds[0], number + got, sizeof number - 1 - static_cast<size_t> (got));
-            if (n <= 0 || number[got + n - 1] == '\n')
-            {
-                got += n > 0 ? n : 0;
-                break;
-            }
-            got += n;
-        }
-        ::close (fds[0]);
-        if (got > 0)
-            m_name = ":" + std::string (number, static_cast<size_t> (got - 1));
-    }
-
-    ~TestXServer()
-    {
-        if (m_pid > 0)
-        {
-            ::kill (m_pid, SIGTERM);
-            ::waitpid (m_pid, nullptr, 0);
-        }
-    }
-
-    pid_t m_pid = -1;
-    std::string m_name;
-};
+using Test::TestXServer;
 
 /** Another client on the test server that takes and gives up selections, as a tray would. */
 class SelectionOwner

@@ -171,6 +171,30 @@ TEST_F (LinkoraControllerTest, WaitingForADeviceTheRoutineRestsUntilARestoreRequ
     EXPECT_FALSE (ticks->isTimerRunning());
 }
 
+// Once a device has come and gone the program waits for the next one at rest too: the ticks
+// that served the device stop, and the next device's change message runs the routine.
+TEST_F (LinkoraControllerTest, AfterADeviceWentTheRoutineRestsUntilTheNextOneComes)
+{
+    auto* ticks = static_cast<juce::Timer*> (controller);
+    // As the program does at its start: the device list's changes run the routine.
+    manager->addChangeListener (controller);
+    controller->startRoutine();
+    auto* first = plugIn();
+    ASSERT_TRUE (pumpUntil ([this] { return controller->getConnectState() == LinkoraController::steadyState; }));
+    EXPECT_TRUE (ticks->isTimerRunning());
+
+    unplug (first);
+    ASSERT_TRUE (pumpUntil ([this] { return controller->getConnectState() == LinkoraController::waitForAnotherDevice; }));
+    EXPECT_EQ (ui.state, MainWindowState::NoDevice);
+    EXPECT_FALSE (ticks->isTimerRunning()) << "the routine ticks on with no device to serve";
+
+    auto* second = plugIn();
+    EXPECT_TRUE (pumpUntil ([this] { return controller->getConnectState() == LinkoraController::steadyState; }))
+        << "the next device did not wake the resting routine";
+    EXPECT_NE (second, nullptr);
+    EXPECT_TRUE (ticks->isTimerRunning());
+}
+
 TEST_F (LinkoraControllerTest, ARoutineStoppedBeforeItsFirstPassNeverRunsIt)
 {
     controller->startRoutine();

@@ -3,7 +3,8 @@ the program starts after the desktop, as at a login. The icon must be viewable i
 desktop's tray host; a minimise and a left click on the icon bring the window back where it was;
 a right click on the icon opens the menu; a box waits through a minimise and comes back with the
 window, never in the task bar on its own. Where a desktop cannot show the icon, the minimised
-window must stay in the task bar instead (the program says why), never be stranded."""
+window must stay in the task bar instead (the program says why), never be stranded. A tray host
+and a window manager that start after the program are followed as well as those already there."""
 
 import os
 import re
@@ -12,7 +13,7 @@ import unittest
 
 from desktops import (BLIND_TRAYS, BUS_TRAYS, DESKTOPS, Desktop, bus_call, bus_property, client_list,
                       inside_client_of, missing_programs, net_wm_state, parent_of, placement, registered_items, root_of,
-                      same_client, tray_owner, wm_state)
+                      same_client, tray_owner, window_manager, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
 from xdesktop import search_windows, top_level_windows
@@ -142,6 +143,24 @@ class RealDesktopWalk(unittest.TestCase):
                 return
         self.fail("%s: the window manager never iconified the box" % self.desktop.name)
 
+    def assert_gone_with_the_box(self, mark, what):
+        """After `what` put the window away, its box went with it and nothing was answered."""
+        walk = self.walk
+        walk.wait_for_log(LEFT, mark)
+        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
+                        "%s: the window or its box stayed on the screen after %s" % (self.desktop.name, what))
+        quiet_stretch(1.0)
+        self.assert_nothing_ended(mark, what)
+
+    def bring_back_with_the_box(self, icon, box, mark):
+        """The icon brings the window back with its box, which stays out of the task bar."""
+        walk = self.walk
+        window = self.bring_back_with_the_icon(icon, mark)
+        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
+        walk.settled(box)
+        self.assert_no_box_in_task_bar([box])
+        return window
+
     def bring_back_with_the_icon(self, icon, mark):
         walk = self.walk
         walk.click_until_taken(lambda: self.click_icon(icon),
@@ -206,29 +225,16 @@ class RealDesktopWalk(unittest.TestCase):
         box = self.open_version_box_from_the_tray(icon)
         mark = walk.log_mark()
         self.minimise(window)
-        walk.wait_for_log(LEFT, mark)
-        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None, "the box stayed on the screen")
-        quiet_stretch(1.0)
-        self.assert_nothing_ended(mark, "a minimise")
-        window = self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
-        walk.settled(box)
-        self.assert_no_box_in_task_bar([box])
+        self.assert_gone_with_the_box(mark, "a minimise")
+        window = self.bring_back_with_the_box(icon, box, mark)
 
         # The window manager's iconify of the box itself minimises the whole window; it answers nothing.
         # (A window manager ignores the iconify of a window it has not taken up again yet.)
         walk.wait_until(lambda: wm_state(walk.display, box) == "Normal", "the window manager never took the box up again")
         mark = walk.log_mark()
         self.minimise_box(box, mark)
-        walk.wait_for_log(LEFT, mark)
-        walk.wait_until(lambda: not walk.boxes() and walk.main_window() is None,
-                        "the window and its box did not go together")
-        quiet_stretch(1.0)
-        self.assert_nothing_ended(mark, "iconifying the box")
-        self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
-        walk.settled(box)
-        self.assert_no_box_in_task_bar([box])
+        self.assert_gone_with_the_box(mark, "iconifying the box")
+        self.bring_back_with_the_box(icon, box, mark)
         walk.picture("%s-box-back" % name)
         walk.close_box(box)
         walk.wait_for_log("version box closed", mark)
@@ -463,6 +469,39 @@ class RealDesktopWalk(unittest.TestCase):
         self.minimise(walk.main_window())
         walk.wait_for_log(LEFT, mark)
         self.bring_back_with_the_icon(icon, mark)
+
+    # --- a window manager that comes after the program -----------------------------------------
+
+    def test_a_window_manager_that_comes_after_the_program_takes_the_window_to_the_tray_and_the_box_off_the_task_bar(self):
+        # The window manager, which holds the tray too, starts after the program, as at a login
+        # where both start together: the display had no window manager when the program connected.
+        walk = Walk.for_test(self, with_tray=False, start_now=False, pictures=PICTURES)
+        self.desktop = Desktop("icewm", walk.display, walk.home.root, tray_later=True)
+        self.addCleanup(self.desktop.close)
+        self.assertIsNone(window_manager(walk.display))
+        walk.start_program()
+        self.walk = walk
+        walk.wait_for_log("no system tray")
+        window = walk.wait_until(walk.main_window, "the main window never showed")
+        walk.settled(window)
+        self.desktop.start_tray_host()
+        self.desktop.wait(lambda: window_manager(walk.display) is not None, "the window manager never started")
+        icon = self.wait_for_icon()
+        walk.wait_until(lambda: window in client_list(walk.display), "the window manager never took the window up")
+
+        # The first box shown keeps out of the task bar.
+        box = self.open_version_box_from_the_tray(icon)
+        walk.wait_until(lambda: box in client_list(walk.display), "the window manager never took the box up")
+        self.assert_no_box_in_task_bar([box])
+
+        # A minimise puts the window away in the tray with its box; the icon brings both back.
+        mark = walk.log_mark()
+        self.minimise(window)
+        self.assert_gone_with_the_box(mark, "a minimise")
+        self.assertNotIn(KEPT, walk.home.log_text()[mark:])
+        self.bring_back_with_the_box(icon, box, mark)
+        walk.close_box(box)
+        walk.wait_for_log("version box closed", mark)
 
 
     def test_a_bus_host_that_comes_later_or_goes_takes_the_icon_and_its_loss_strands_nothing(self):

@@ -4,6 +4,7 @@
 // items as they stand, and clicks and the icon's activation do what they do in the tray; the
 // host's going moves it back to the system tray and brings a hidden window back.
 
+#include "BoxTestSupport.h"
 #include "BusClient.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LogTestSupport.h"
@@ -13,6 +14,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Language.h"
+#include "platform/BusOpening.h"
 #include "ui/screens/tray/LinkoraTrayComponent.h"
 #include "ui/screens/tray/TrayMenuController.h"
 
@@ -20,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace Linkora::Test
 {
@@ -230,5 +234,48 @@ TEST_F (TrayBusIconTest, TheBusMenuIsTheTrayMenuAndItsClicksAndTheIconsActivatio
     EXPECT_FALSE (BusClient::isError (panel->call (name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
                                                    [] (sd_bus_message* m) { return ::sd_bus_message_append (m, "ii", 5, 5); })));
     EXPECT_TRUE (waitUntil ([this] { return screenHost.broughtToFront == 1; }, 5000, 5, true));
+}
+
+// A box may wait all day for its answer, and the host's menu and the icon stay on the panel
+// meanwhile: the loop in which the box waits serves the bus as the application's loop does.
+// The host calls from a thread of its own and waits for each answer there, so only the box's
+// loop can answer it.
+TEST_F (TrayBusIconTest, WhileABoxWaitsTheHostsMenuClickAndTheIconsActivationStillAct)
+{
+    watcher->setHostRegistered (true);
+    tray()->createTrayIcon();
+    const auto name = itemName();
+    ASSERT_FALSE (name.empty());
+    ASSERT_TRUE (waitForOnScreen (true));
+    tray()->setItemEnabled (TrayMenuController::settingsItem, true);
+
+    PlainBox box ("", "CANCEL", "OK", nullptr, false);
+    const std::string address = bus.address.toStdString();
+    std::atomic<int> answered { 0 };
+    std::thread host;
+    const int result = runAnswered (box, [&] {
+        host = std::thread ([&] {
+            sd_bus* connection = nullptr;
+            if (Platform::openBus (&connection, address, Platform::DefaultBus::session) == 0)
+            {
+                ::sd_bus_set_method_call_timeout (connection, 5000000);
+                if (::sd_bus_call_method (connection, name.c_str(), menuPath, "com.canonical.dbusmenu", "Event", nullptr,
+                                          nullptr, "isvu", 2, "clicked", "i", 0, 0u)
+                    >= 0)
+                    ++answered;
+                if (::sd_bus_call_method (connection, name.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                          "Activate", nullptr, nullptr, "ii", 5, 5)
+                    >= 0)
+                    ++answered;
+                ::sd_bus_flush_close_unref (connection);
+            }
+            juce::MessageManager::callAsync ([&box] { box.exitModalState (1); });
+        });
+    });
+    host.join();
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (answered.load(), 2) << "the host's calls went unanswered while the box waited";
+    EXPECT_EQ (recorder.calls, juce::StringArray ({ "settings" }));
+    EXPECT_EQ (screenHost.broughtToFront, 1);
 }
 } // namespace Linkora::Test

@@ -1,5 +1,6 @@
 #include "ModalBox.h"
 #include "BoxButtons.h"
+#include "ModalLoop.h"
 #include "ModalStacking.h"
 #include "InputLog.h"
 #include "ReachableUnderBoxes.h"
@@ -212,7 +213,7 @@ int ModalBox::runModal()
         setTopLeftPosition (placeOver (m_owner->getScreenBounds(), { getWidth(), getHeight() }, getMonitors()));
     setVisible (true);
     toFront (true);
-    const int result = runModalLoop();
+    const int result = ModalLoop::run (*this);
     setVisible (false);
     return result;
 }

@@ -13,6 +13,7 @@
 #include "ui/pictures/PictureDownloadStream.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/toolkit/ImageComponent.h"
+#include "ui/toolkit/ModalLoop.h"
 #include "ui/toolkit/SkinnedButtons.h"
 #include "web/HttpRequestHandle.h"
 #include "web/RunnableSource.h"
@@ -264,7 +265,7 @@ int FirstUseScreen::runModal()
     setVisible (true);
     toFront (true);
     startTimer (1000);
-    const int result = runModalLoop();
+    const int result = ModalLoop::run (*this);
     stopTimer();
     setVisible (false);
     return result;

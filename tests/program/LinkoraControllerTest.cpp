@@ -226,12 +226,13 @@ TEST_F (LinkoraControllerTest, APageNoBrowserOpenedStartsNoWebChecks)
         device->browserStarts = starts;
         device->webChecksStarted = 0;
         const int launches = device->launched.size();
+        const auto reports = ui.reports.size();
         controller->launchUrlWithToken();
         ASSERT_TRUE (pumpUntil ([&] { return device->launched.size() > launches; }));
         pump (50);
         EXPECT_EQ (device->launched.size(), launches + 1) << "one page per launch";
         EXPECT_EQ (device->webChecksStarted, starts ? 1 : 0);
-        EXPECT_TRUE (ui.reports.empty()) << "a browser that did not start is no web failure";
+        EXPECT_EQ (ui.reports.size(), reports) << "a browser that did not start is no web failure";
     }
 }
 

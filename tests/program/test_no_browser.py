@@ -82,6 +82,11 @@ class NoBrowserWalk(unittest.TestCase):
         address = self.told(mark, "no-browser-sign-in")
         token = self.walk.service.control.secrets()["tokens"][-1]
         self.assertTrue(address.endswith("/" + token), address)
+        # A sign-in whose page never opened starts no checks for it: those that run are the
+        # ones every watch without a member has from its plug-in on, which also notice a
+        # sign-in made by hand at the copied address.
+        started = [line for line in self.home.log_text()[mark:].splitlines() if "Starting SportDevice web checks" in line]
+        self.assertEqual(started, [], "web checks started for a page that never opened")
 
     def test_a_bands_member_page_and_the_credits(self):
         walk = self.walk

@@ -171,6 +171,7 @@ TEST_F (SensorPairingTest, AChargerThatGoesEndsThePairingWithoutAWordOfTheIntern
     EXPECT_FALSE (box->hasInternetError());
     EXPECT_FALSE (box->isPairingTimerRunning());
 }
+
 TEST_F (SensorPairingTest, APageThatNoBrowserOpensIsToldOnceAndPairIsOfferedAgain)
 {
     browserStarts = false;

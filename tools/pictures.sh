@@ -6,8 +6,8 @@
 # Japanese), its window with each simulated device family in those languages, the wristbands'
 # tabs in six languages, and the walks that save their steps (the window's own actions and
 # menus on a desktop with a tray, contrast readings, every tab checked for cut texts in every
-# shipped language; calibration, set-up screens, charger and watch tabs in English, German
-# and Japanese).
+# shipped language; calibration, set-up screens, charger and watch tabs, and the boxes that say
+# no browser could be started, in English, German and Japanese).
 #
 #   tools/pictures.sh
 #
@@ -57,5 +57,6 @@ for language in en_US de_DE ja_JP; do
   walk set-up-screens test_imprinting "$language"
   walk charger test_charger "$language"
   walk watch-tabs test_watch_tabs "$language"
+  walk no-browser test_no_browser "$language"
 done
 echo "pictures in $(pwd)/build/pictures"

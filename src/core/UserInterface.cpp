@@ -33,7 +33,7 @@ public:
     void refreshCurrentBody() override {}
     int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::noBox; }
-    void launchInBrowser (const juce::String&) override {}
+    bool launchInBrowser (const juce::String&) override { return false; }  // nothing to open it with
     int runUpdateBox (int kind, const juce::String&, const juce::String&, const LinkoraError&, bool) override
     {
         LK_LOG (LogInfo, "runUpdateBox %d: no box without a window\n", kind);

@@ -41,8 +41,12 @@ public:
     /** Runs the error alert for an error pair modally; ModalResult::noBox when there is no
         alert for it. */
     virtual int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) = 0;
-    /** Opens a web page in the user's browser. */
-    virtual void launchInBrowser (const juce::String& url) = 0;
+    /** Opens a web page in the user's browser. False when no browser could be started: the
+        user has then been told so (showPageNotOpened) before this returns. */
+    virtual bool launchInBrowser (const juce::String& url) = 0;
+    /** Tells the user that no browser could be started for a web page, with its address to
+        copy into one by hand; runs modally until the user closes it. */
+    virtual void showPageNotOpened (const juce::String& /*url*/) {}
     /** Runs an update offer for the current device modally (`kind`: UpdateBoxKind), with the
         more-info link and text (or the release notes) and the error pair a bad-state offer
         names; with `restoresFactorySettings` the offer says that the update restores the

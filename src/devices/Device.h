@@ -271,8 +271,10 @@ public:
         A routine, so that the message thread keeps running while the web answers. Without
         a token of its own the model ends at once with an empty token and `success` false. */
     virtual int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success);
-    /** Opens the member site's setup page for the device, signed in with a one-time token. */
-    virtual void launchSetupPage (const juce::String&) {}
+    /** Opens the member site's setup page for the device, signed in with a one-time token.
+        False when no browser could be started for it (the user has been told); a device
+        without a page of its own opens nothing and answers true. */
+    virtual bool launchSetupPage (const juce::String&) { return true; }
     virtual unsigned int getImprintState() = 0;
     /** A new situation report for a web failure (the report owns the exception). */
     virtual SitRep* makeSitRep (WebException* failure);

@@ -313,8 +313,8 @@ int Dalrit::generateOneTimeTokenProtoThread (const juce::String& pin, juce::Stri
     return m_webManager.generateTokenProtoThread (pin, token, success);
 }
 
-void Dalrit::launchSetupPage (const juce::String& path)
+bool Dalrit::launchSetupPage (const juce::String& path)
 {
-    m_webManager.launchBrowser (path);
+    return m_webManager.launchBrowser (path);
 }
 } // namespace Linkora

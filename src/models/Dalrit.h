@@ -79,7 +79,7 @@ public:
     /** The member's PIN check with the unit's own PIN (through getPinProtoThread). */
     int requestPinProtoThread (int which, bool& success, juce::String& pin) override;
     int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override;
-    void launchSetupPage (const juce::String& path) override;
+    bool launchSetupPage (const juce::String& path) override;
 
     /** Workouts uploaded by the last complete sync. */
     int getUploadedWorkoutCount() const override { return m_upload.getUploadedCount(); }

@@ -150,9 +150,9 @@ int Kestrow::generateOneTimeTokenProtoThread (const juce::String& pin, juce::Str
     return m_webManager.generateTokenProtoThread (pin, token, success);
 }
 
-void Kestrow::launchSetupPage (const juce::String& address)
+bool Kestrow::launchSetupPage (const juce::String& address)
 {
-    m_webManager.launchBrowser (address);
+    return m_webManager.launchBrowser (address);
 }
 
 PollResult Kestrow::pollWhileAttached (HttpRequestHandle& request) const

@@ -75,7 +75,7 @@ public:
         (through getPinProtoThread). */
     int requestPinProtoThread (int which, bool& success, juce::String& pin) override;
     int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override;
-    void launchSetupPage (const juce::String& address) override;
+    bool launchSetupPage (const juce::String& address) override;
 
     //==============================================================================
     WebManager& getWebManager() noexcept { return m_webManager; }

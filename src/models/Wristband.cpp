@@ -151,9 +151,9 @@ int Wristband::generateOneTimeTokenProtoThread (const juce::String& pin, juce::S
     return m_webManager.generateOneTimeTokenProtoThread (pin, token, success);
 }
 
-void Wristband::launchSetupPage (const juce::String& token)
+bool Wristband::launchSetupPage (const juce::String& token)
 {
-    m_webManager.launchSetupPage (token, getImprintState() >= imprintWebSetUp);
+    return m_webManager.launchSetupPage (token, getImprintState() >= imprintWebSetUp);
 }
 
 unsigned int Wristband::getImprintState()

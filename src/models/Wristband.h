@@ -69,7 +69,7 @@ public:
     /** The band has no PIN of its own: ends at once and leaves its outputs alone. */
     int getPinProtoThread (int, bool&, juce::String&) override { return routineDone; }
     int generateOneTimeTokenProtoThread (const juce::String& pin, juce::String& token, bool& success) override;
-    void launchSetupPage (const juce::String& token) override;
+    bool launchSetupPage (const juce::String& token) override;
     unsigned int getImprintState() override;
 
     /** A goal the service refused for being below the day's count gets its own report;

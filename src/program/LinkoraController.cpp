@@ -842,8 +842,10 @@ void LinkoraController::openSetupPage (bool tokenSought)
     }
     try
     {
-        session.device->launchSetupPage (session.token);
-        session.device->startWebChecks();
+        // The web checks follow what the member does on the page: without a browser there is
+        // no page, and the user has been told so.
+        if (session.device->launchSetupPage (session.token))
+            session.device->startWebChecks();
     }
     catch (WebException* thrown)
     {

@@ -505,7 +505,7 @@ juce::String TorvaneWebManager::generateOneTimeTokenProtoThread (const juce::Str
     return success ? token : juce::String();
 }
 
-void TorvaneWebManager::launchSetupPage (const juce::String& token, bool plainAccountPage)
+bool TorvaneWebManager::launchSetupPage (const juce::String& token, bool plainAccountPage)
 {
     auto address = m_servers.getLoginUrl();
     if (! address.endsWith ("/"))
@@ -519,7 +519,7 @@ void TorvaneWebManager::launchSetupPage (const juce::String& token, bool plainAc
             address << token;
     }
     LK_LOG (LogDebug, "launch to <%s>\n", address.toRawUTF8());
-    launchInBrowser (address);
+    return launchInBrowser (address);
 }
 
 int TorvaneWebManager::createSessionProtoThread (const juce::String& payload, WebCallOutcome& outcome, bool& success)

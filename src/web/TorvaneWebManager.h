@@ -95,8 +95,9 @@ public:
     static void setBlockingLimitMs (int milliseconds) noexcept;
 
     /** Opens the member site's band setup page (with the token) or, with
-        `plainAccountPage`, the account page. Makes no request. */
-    void launchSetupPage (const juce::String& token, bool plainAccountPage);
+        `plainAccountPage`, the account page. Makes no request. False when no browser could
+        be started (the user has been told). */
+    bool launchSetupPage (const juce::String& token, bool plainAccountPage);
 
     /** Sends the session document. `success` is true only for a 2xx answer; `outcome`
         says "failure" with the service's error text otherwise. Never throws for an answer. */

@@ -440,7 +440,7 @@ juce::String WebManager::generateToken (const juce::String& pin)
     return ok ? token : juce::String();
 }
 
-void WebManager::launchBrowser (const juce::String& path)
+bool WebManager::launchBrowser (const juce::String& path)
 {
     auto url = m_servers.getLoginUrl();
     if (! url.endsWith ("/"))
@@ -448,6 +448,6 @@ void WebManager::launchBrowser (const juce::String& path)
     if (path.isNotEmpty())
         url << path;
     LK_LOG (LogDebug, "launch to <%s>\n", url.toRawUTF8());
-    launchInBrowser (url);
+    return launchInBrowser (url);
 }
 } // namespace Linkora

@@ -103,8 +103,9 @@ public:
     juce::String generateToken (const juce::String& pin);
     static void setBlockingLimitMs (int milliseconds) noexcept;
 
-    /** Opens login-url + "/" + path in the user's browser. */
-    void launchBrowser (const juce::String& path);
+    /** Opens login-url + "/" + path in the user's browser; false when no browser could be
+        started (the user has been told). */
+    bool launchBrowser (const juce::String& path);
 
     //==============================================================================
     bool hasPin() const noexcept { return m_havePin; }

@@ -2,6 +2,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/LogSecrets.h"
+#include "core/UserInterface.h"
 #include "platform/OutsideText.h"
 #include "platform/WebBrowser.h"
 
@@ -17,7 +18,7 @@ static constexpr const char* kLogSource = "WebManagerSupport";
 namespace
 {
 std::mutex launcherMutex;
-std::function<void (const juce::String&)> browserLauncher;
+std::function<bool (const juce::String&)> browserLauncher;
 } // namespace
 
 juce::String secretPrefix (const juce::String& secret) { return textFromOutside (LogSecrets::prefix (secret.toStdString())); }
@@ -48,22 +49,25 @@ bool waitBySleeping (const std::function<bool()>& finished, int limitMs)
     }
 }
 
-void launchInBrowser (const juce::String& url)
+bool launchInBrowser (const juce::String& url)
 {
-    std::function<void (const juce::String&)> launcher;
+    std::function<bool (const juce::String&)> launcher;
     {
         std::lock_guard<std::mutex> guard (launcherMutex);
         launcher = browserLauncher;
     }
-    if (launcher)
-        launcher (url);
     // A web manager's pages carry a one-time token or a PIN in their address: the browser gets
     // a private page that forwards there, never the address in its arguments.
-    else if (! Platform::openInBrowserPrivately (url, juce::File (getAppDataDirectory())))
-        LK_LOG (LogError, "no browser could be started for a web page\n");
+    if (launcher ? launcher (url) : Platform::openInBrowserPrivately (url, juce::File (getAppDataDirectory())))
+        return true;
+    LK_LOG (LogError, "no browser could be started for a web page\n");
+    // The address is shown to this user alone, in the program's own window: it is theirs to
+    // open by hand.
+    getUserInterface().showPageNotOpened (url);
+    return false;
 }
 
-void setBrowserLauncher (std::function<void (const juce::String&)> launcher)
+void setBrowserLauncher (std::function<bool (const juce::String&)> launcher)
 {
     std::lock_guard<std::mutex> guard (launcherMutex);
     browserLauncher = std::move (launcher);

@@ -34,10 +34,12 @@ bool isOnMessageThread();
     between looks; false on time-out. Never on the message thread: it runs no messages. */
 bool waitBySleeping (const std::function<bool()>& finished, int limitMs);
 
-/** Opens the URL in the user's default browser (xdg-open through JUCE) or in the
-    launcher a test installed. Message thread. */
-void launchInBrowser (const juce::String& url);
+/** Opens the URL in the user's default browser or in the launcher a test installed. False
+    when no browser could be started: the user has then been told, with the address to copy
+    (UserInterface::showPageNotOpened). Message thread. */
+bool launchInBrowser (const juce::String& url);
 
-/** Replaces the browser launch (tests); an empty function restores the default. */
-void setBrowserLauncher (std::function<void (const juce::String&)> launcher);
+/** Replaces the browser launch (tests); the launcher answers whether a browser started. An
+    empty function restores the default. */
+void setBrowserLauncher (std::function<bool (const juce::String&)> launcher);
 } // namespace Linkora

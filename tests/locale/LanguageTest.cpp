@@ -321,6 +321,7 @@ const char* const programKeys[] = {
     "AlertBox::records-not-saved,disk-full %s",
     "AlertBox::records-not-saved,no-permission %s",
     "AlertBox::records-not-saved %s",
+    "AlertBox::page-not-opened,no-browser",
 };
 
 TEST_F (TranslationTest, ShippedCataloguesGiveTextForEveryKeyInEveryLanguage)

@@ -41,7 +41,11 @@ public:
         errorAlerts.push_back (error);
         return ModalResult::otherButton;
     }
-    void launchInBrowser (const juce::String& url) override { browserLaunches.add (url); }
+    bool launchInBrowser (const juce::String& url) override
+    {
+        browserLaunches.add (url);
+        return true;
+    }
     void updateCurrentBody() override { ++bodyUpdates; }
     void setWebPageOpened (bool opened) override { webPageOpened = opened; }
     PendingModalBox getPendingModalBox() const override { return pendingBox; }

@@ -55,7 +55,13 @@ public:
         return routineDone;
     }
 
-    void launchSetupPage (const juce::String& token) override { launched.add (token); }
+    /** Records the token; answers whether a browser started (`browserStarts`). */
+    bool launchSetupPage (const juce::String& token) override
+    {
+        launched.add (token);
+        return browserStarts;
+    }
+    void startWebChecks() override { ++webChecksStarted; }
 
     int syncProfileProtoThread (bool& failed) override
     {
@@ -106,6 +112,8 @@ public:
     bool noToken = false;
     std::function<void()> tokenFailure;
     juce::StringArray launched;
+    bool browserStarts = true;
+    int webChecksStarted = 0;
     int profileSyncs = 0;
     std::function<void()> profileFailure;
     int userInfoSends = 0;
@@ -229,6 +237,27 @@ TEST_F (LinkoraControllerTest, LaunchReturnsAtOnceAndTheTimerFetchesThePin)
     EXPECT_EQ (device->launched.size(), 2);
     EXPECT_EQ (device->pinFetches, 1);
     EXPECT_EQ (device->tokenFetches, 1);
+}
+
+// The web checks follow what the member does on the opened page: a page no browser opened
+// starts none (the user was told so where the launch failed), one that opened does.
+TEST_F (LinkoraControllerTest, APageNoBrowserOpenedStartsNoWebChecks)
+{
+    auto* device = deviceInSteadyState();
+    for (const bool starts : { false, true })
+    {
+        SCOPED_TRACE (starts ? "a browser starts" : "no browser starts");
+        device->browserStarts = starts;
+        device->webChecksStarted = 0;
+        const int launches = device->launched.size();
+        const auto reports = ui.reports.size();
+        controller->launchUrlWithToken();
+        ASSERT_TRUE (pumpUntil ([&] { return device->launched.size() > launches; }));
+        pump (50);
+        EXPECT_EQ (device->launched.size(), launches + 1) << "one page per launch";
+        EXPECT_EQ (device->webChecksStarted, starts ? 1 : 0);
+        EXPECT_EQ (ui.reports.size(), reports) << "a browser that did not start is no web failure";
+    }
 }
 
 TEST_F (LinkoraControllerTest, ALaunchWithoutPinOrTokenReportsTheFailureAndOpensNoPage)

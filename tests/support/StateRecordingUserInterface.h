@@ -28,11 +28,14 @@ public:
     void refreshCurrentBody() override {}
     int runEscapeHatchBox() override { return ModalResult::otherButton; }
     int runErrorAlert (const LinkoraError&, const juce::String&) override { return ModalResult::otherButton; }
-    void launchInBrowser (const juce::String&) override {}
+    bool launchInBrowser (const juce::String&) override { return true; }
+    /** Each page the user was told could not be opened. */
+    void showPageNotOpened (const juce::String& url) override { pagesNotOpened.add (url); }
     int runUpdateBox (int, const juce::String&, const juce::String&, const LinkoraError&, bool) override { return ModalResult::noBox; }
     int runFirmwareAlert (int, const LinkoraError&) override { return ModalResult::noBox; }
 
     MainWindowState state = MainWindowState::Starting;
     std::vector<MainWindowState> states;
+    juce::StringArray pagesNotOpened;
 };
 } // namespace Linkora::Test

@@ -25,7 +25,11 @@ struct BrowserRecorder : StateRecordingUserInterface
 {
     BrowserRecorder() { setUserInterface (this); }
     ~BrowserRecorder() override { setUserInterface (nullptr); }
-    void launchInBrowser (const juce::String& url) override { opened.add (url); }
+    bool launchInBrowser (const juce::String& url) override
+    {
+        opened.add (url);
+        return true;
+    }
     juce::StringArray opened;
 };
 

@@ -22,7 +22,11 @@ namespace
 /** Records the addresses the program would hand to the desktop's browser. */
 struct BrowserRecordingUserInterface : StateRecordingUserInterface
 {
-    void launchInBrowser (const juce::String& url) override { opened.add (url); }
+    bool launchInBrowser (const juce::String& url) override
+    {
+        opened.add (url);
+        return true;
+    }
     juce::StringArray opened;
 };
 

@@ -237,7 +237,7 @@ TEST_F (LogSecrecyTest, NoTokenPinOrHashAppearsInClearText)
     const auto oneTimeToken = offMessageThread ([&] { return band.generateOneTimeTokenProtoThread (identity.din); });
     ASSERT_TRUE (oneTimeToken.isNotEmpty());
     secrets.add (oneTimeToken);
-    setBrowserLauncher ([] (const juce::String&) {});
+    setBrowserLauncher ([] (const juce::String&) { return true; });
     band.launchSetupPage (oneTimeToken, false);
     setBrowserLauncher ({});
 

@@ -3,6 +3,7 @@
 
 #include "MemberServiceFixture.h"
 #include "OffMessageThread.h"
+#include "StateRecordingUserInterface.h"
 #include "web/WebManager.h"
 #include "web/WebManagerSupport.h"
 
@@ -445,11 +446,32 @@ TEST_F (MemberWebManagerTest, AStatusQueryWithoutUsableAnswerEndsTheCheckAtOnce)
 TEST_F (MemberWebManagerTest, BrowserOpensTheLoginAddressWithThePath)
 {
     juce::String opened;
-    setBrowserLauncher ([&] (const juce::String& url) { opened = url; });
-    manager.launchBrowser ("pin/confirm");
+    setBrowserLauncher ([&] (const juce::String& url) {
+        opened = url;
+        return true;
+    });
+    EXPECT_TRUE (manager.launchBrowser ("pin/confirm"));
     EXPECT_EQ (opened, HttpServers ("sd").getLoginUrl() + "/pin/confirm");
-    manager.launchBrowser ("");
+    EXPECT_TRUE (manager.launchBrowser (""));
     EXPECT_EQ (opened, HttpServers ("sd").getLoginUrl() + "/");
     setBrowserLauncher ({});
+}
+
+TEST_F (MemberWebManagerTest, APageNoBrowserOpensIsToldToTheUserOnceWithItsAddress)
+{
+    // The user must learn of it (a PIN page waited on would otherwise wait for nothing), and
+    // gets the address to open by hand.
+    StateRecordingUserInterface ui;
+    setUserInterface (&ui);
+    juce::StringArray tried;
+    setBrowserLauncher ([&] (const juce::String& url) {
+        tried.add (url);
+        return false;
+    });
+    EXPECT_FALSE (manager.launchBrowser ("pin/confirm"));
+    setBrowserLauncher ({});
+    setUserInterface (nullptr);
+    EXPECT_EQ (tried, juce::StringArray (HttpServers ("sd").getLoginUrl() + "/pin/confirm"));
+    EXPECT_EQ (ui.pagesNotOpened, tried);
 }
 } // namespace Linkora::Test

@@ -350,7 +350,10 @@ TEST_F (TorvaneTokenTest, OneTimeTokenBlockingCallRunsNoMessagesAndIsRefusedOnTh
 TEST_F (TorvaneTokenTest, SetupPageAddress)
 {
     juce::String opened;
-    setBrowserLauncher ([&] (const juce::String& url) { opened = url; });
+    setBrowserLauncher ([&] (const juce::String& url) {
+        opened = url;
+        return true;
+    });
     const auto login = HttpServers ("tv").getLoginUrl();
     struct Case
     {

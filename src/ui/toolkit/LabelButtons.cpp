@@ -1,11 +1,8 @@
 #include "LabelButtons.h"
 
 #include "SkinPainting.h"
-#include "core/Log.h"
-#include "platform/WebBrowser.h"
+#include "core/UserInterface.h"
 #include "VornLookAndFeel.h"
-
-static constexpr const char* kLogSource = "LabelButtons";
 
 namespace Linkora
 {
@@ -71,9 +68,8 @@ void Link::removeListener (juce::Button::Listener* listener)
 
 void Link::launch (const juce::URL& url)
 {
-    // Our own launcher: no shell, the user's file-creation mask, and only a web address.
-    if (! Platform::openInBrowser (url.toString (true)))
-        LK_LOG (LogError, "link not opened: no web address, or no browser could be started\n");
+    // The program's one way to a browser, which tells the user when none could be started.
+    getUserInterface().launchInBrowser (url.toString (true));
 }
 
 void Link::buttonClicked (juce::Button*)

@@ -4,6 +4,7 @@
 
 #include "ChargerTestSupport.h"
 #include "MemberServiceFixture.h"
+#include "StateRecordingUserInterface.h"
 #include "WebTestSupport.h"
 #include "devices/AttributeKeys.h"
 #include "ui/screens/charger/SensorPairing.h"
@@ -23,12 +24,17 @@ protected:
         devices = std::make_unique<FakeChargerAttachment>();
         setBays (*charger, readyPuck(), readyPuck());
         devices->attach (charger);
-        setBrowserLauncher ([this] (const juce::String& url) { launched.add (url); });
+        setBrowserLauncher ([this] (const juce::String& url) {
+            launched.add (url);
+            return browserStarts;
+        });
+        setUserInterface (&ui);
     }
 
     void TearDown() override
     {
         setBrowserLauncher ({});
+        setUserInterface (nullptr);
         devices.reset();
         MemberServiceTest::TearDown();
     }
@@ -64,6 +70,8 @@ protected:
 
     juce::uint32 now = 5000;
     juce::StringArray launched;
+    bool browserStarts = true;
+    StateRecordingUserInterface ui;
     VornObjectPtr<FakePluginDevice> charger = FakeChargerAttachment::makeCharger();
     std::unique_ptr<FakeChargerAttachment> devices;
 };
@@ -162,5 +170,40 @@ TEST_F (SensorPairingTest, AChargerThatGoesEndsThePairingWithoutAWordOfTheIntern
     EXPECT_FALSE (box->isSensorsPaired());
     EXPECT_FALSE (box->hasInternetError());
     EXPECT_FALSE (box->isPairingTimerRunning());
+}
+
+TEST_F (SensorPairingTest, APageThatNoBrowserOpensIsToldOnceAndPairIsOfferedAgain)
+{
+    browserStarts = false;
+    auto box = makeBox();
+    box->buttonClicked (box->getPairButton());
+    ASSERT_TRUE (tickUntil (*box, [&] { return ! launched.isEmpty() || ! box->isPairing(); }));
+    ASSERT_EQ (launched.size(), 1);
+
+    // Nobody can confirm a PIN on a page that never opened: the pairing ends at once rather
+    // than asking for three minutes, the user is told with the page's address, and PAIR is
+    // there to try again.
+    const auto statusRequests = service().requests ("get_pin_status").size();
+    for (int i = 0; i < 20; ++i)
+    {
+        now += ZylVersionBox::pairingPollPeriodMs;
+        box->timerCallback();
+        pumpMessages (5);
+    }
+    EXPECT_FALSE (box->isPairing());
+    EXPECT_FALSE (box->isPairingTimerRunning());
+    EXPECT_EQ (service().requests ("get_pin_status").size(), statusRequests);
+    EXPECT_EQ (ui.pagesNotOpened, launched);
+    EXPECT_TRUE (box->getPairButton()->isEnabled());
+    EXPECT_FALSE (box->hasInternetError());
+    EXPECT_FALSE (box->isSensorsPaired());
+
+    // The next PAIR pairs afresh, and a browser that starts now takes the member there.
+    browserStarts = true;
+    box->buttonClicked (box->getPairButton());
+    EXPECT_FALSE (box->getPairButton()->isEnabled());
+    ASSERT_TRUE (tickUntil (*box, [&] { return launched.size() == 2 || ! box->isPairing(); }));
+    EXPECT_TRUE (box->isPairing());
+    EXPECT_EQ (ui.pagesNotOpened.size(), 1);
 }
 } // namespace Linkora::Test

@@ -33,7 +33,11 @@ public:
         return 0;
     }
 
-    void launchSetupPage (const juce::String& token) override { BandTest::scriptFor().launchedWith.add (token); }
+    bool launchSetupPage (const juce::String& token) override
+    {
+        BandTest::scriptFor().launchedWith.add (token);
+        return true;
+    }
 
 private:
     int m_step = 0;

@@ -157,6 +157,42 @@ TEST_F (TorvaneImprintingScreenTest, TheOneTimeTokenIsFetchedOverPollsAndOnlyOnc
     EXPECT_EQ (pageShown(), "personalize");
 }
 
+// The member page asked for while a band is set up (the first-use pictures' LOGIN, the
+// personalize page's link) is the set-up page signed in with a token from the band's identity.
+// Before the band has one nothing opens (the page opens by itself once it has); a band set up
+// on the web gets the account page, which needs no token.
+TEST_F (TorvaneImprintingScreenTest, TheMemberPageOfABandBeingSetUpCarriesTheBandsToken)
+{
+    auto& s = scriptFor();
+    auto band = attachBand ("torvane", 5);
+    makeScreen();
+    poll (4);  // the page the band's identity opened by itself
+    ASSERT_EQ (s.launchedWith, juce::StringArray ("tok-123"));
+
+    struct Case
+    {
+        unsigned int state;
+        juce::StringArray opened;
+    };
+    const Case cases[] = {
+        { 0, {} },
+        { 3, {} },
+        { 5, juce::StringArray ("tok-123") },
+        { 10, juce::StringArray (juce::String()) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        band->setAttributeFromUInteger (Keys::imprintState, c.state, VornAccess_All);
+        s.launchedWith.clear();
+        EXPECT_TRUE (screen->launchVornNet()) << "the screen has a page of its own";
+        for (int i = 0; i < 4 && screen->isTokenPending(); ++i)
+            screen->poll (*current());
+        EXPECT_EQ (s.launchedWith, c.opened);
+    }
+    EXPECT_EQ (s.askedFor, juce::StringArray ({ "DIN-42", "DIN-42" }));
+}
+
 // A refused token is logged and handed to the window as a situation report; the page still
 // changes.
 TEST_F (TorvaneImprintingScreenTest, ARefusedTokenGoesToTheWindowAsAReport)

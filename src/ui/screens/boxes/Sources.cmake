@@ -7,6 +7,7 @@ target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ErrorReporterBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EscapeHatchBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirmwareUpdateInterruptedBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageNotOpenedBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordsNotSavedBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateAlertBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VersionBox.cpp

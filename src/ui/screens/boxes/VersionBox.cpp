@@ -59,16 +59,7 @@ int wrappedHeight (const juce::Font& font, const juce::String& text, int width)
 
 void styleLine (juce::TextEditor& editor, const juce::Font& font)
 {
-    editor.setReadOnly (true);
-    editor.setSelectAllWhenFocused (false);
-    editor.setScrollbarsShown (false);
-    editor.setCaretVisible (false);
-    editor.setPopupMenuEnabled (true);  // "Copy" for those who do not know the keys
-    editor.setColour (juce::TextEditor::textColourId, VornLookAndFeel::colourTextGrey);
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    editor.setFont (font);
+    VersionTextEditor::styleAsLine (editor, font, VornLookAndFeel::colourTextGrey);
 }
 } // namespace
 

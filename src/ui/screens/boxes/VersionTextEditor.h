@@ -14,6 +14,10 @@ class VersionTextEditor : public juce::TextEditor
 public:
     explicit VersionTextEditor (const juce::String& name = {}) : juce::TextEditor (name) {}
 
+    /** Makes an editor a line of text to select and copy: read-only, no caret, frame or
+        scroll bars, the font and text colour given, "Copy" in its menu. */
+    static void styleAsLine (juce::TextEditor& editor, const juce::Font& font, juce::Colour colour);
+
     void setTooltip (const juce::String& text) override { m_tooltip = text; }
     juce::String getTooltip() override { return m_tooltip; }
     void focusLost (FocusChangeType cause) override;

@@ -10,6 +10,7 @@
 #include "core/UserInterface.h"
 #include "devices/DeviceConfigQueries.h"
 #include "ui/toolkit/SimpleMessageBox.h"
+#include "ui/toolkit/VornLookAndFeel.h"
 
 namespace Linkora
 {
@@ -160,9 +161,9 @@ void VornAlertBox::paintIconAndText (juce::Graphics& g, int top) const
     if (m_text.isEmpty())
         return;
     const auto font = SimpleMessageBox::getMessageFont();
-    const int x = m_icon.getWidth() + textGap;
+    const int x = getTextLeft();
     g.setFont (font);
-    g.setColour (juce::Colour (89, 89, 89));
+    g.setColour (VornLookAndFeel::colourGrey89);
     LineBreaks::drawWrappedText (g, m_text, x, (int) font.getAscent() + top, getWidth() - x - rightMargin);
 }
 

@@ -76,6 +76,8 @@ public:
     static constexpr int heightWithoutButtons = 74, heightOverButtons = 100;
 
 protected:
+    /** Where the text starts, right of the icon. */
+    int getTextLeft() const { return m_icon.getWidth() + textGap; }
     /** Replaces the text and fits the box's height to it (a box whose text follows events). */
     void setText (const juce::String& text);
 

@@ -89,7 +89,15 @@ int SensorPairing::imprintSensorsProtoThread()
         m_device->setAttributeFromString (Keys::screenName, {});
         m_device->setAttributeFromString (Keys::userName, {});
         LK_LOG (LogDebug, "pairing: launching web browser\n");
-        m_web.launchBrowser (m_token);
+        if (! m_web.launchBrowser (m_token))
+        {
+            // Nobody can confirm the PIN on a page that never opened: waiting three minutes
+            // for it would only hold the user up. The user has been told why.
+            LK_LOG (LogDebug, "pairing: no browser for the page, ending\n");
+            m_pageNotOpened = true;
+            m_state = idle;
+            return routineDone;
+        }
 
         for (;;)
         {

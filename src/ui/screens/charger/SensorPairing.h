@@ -45,8 +45,9 @@ public:
     SensorPairing (Device& device, std::function<juce::uint32()> clock = {});
     ~SensorPairing();
 
-    /** One step: true while the pairing goes on. When it ends, sensorsPaired(), timedOut() and
-        internetError() say how; a charger that went ends it with none of them set. A step that arrives while another runs (a web call may run
+    /** One step: true while the pairing goes on. When it ends, sensorsPaired(), timedOut(),
+        internetError() and pageNotOpened() say how; a charger that went ends it with none of
+        them set. A step that arrives while another runs (a web call may run
         the message loop) does nothing and answers true. */
     bool step();
 
@@ -57,6 +58,8 @@ public:
     bool sensorsPaired() const noexcept { return m_sensorsPaired; }
     bool internetError() const noexcept { return m_internetError; }
     bool timedOut() const noexcept { return m_timedOut; }
+    /** The member's page could not be opened: no browser could be started. */
+    bool pageNotOpened() const noexcept { return m_pageNotOpened; }
     /** The member's address, known once the PIN is confirmed. */
     const juce::String& getEmail() const noexcept { return m_email; }
     const juce::String& getPin() const noexcept { return m_pin; }
@@ -78,7 +81,7 @@ private:
     int m_state = idle;
     bool m_stepping = false;
     juce::uint32 m_startTime = 0;
-    bool m_sensorsPaired = false, m_internetError = false, m_timedOut = false;
+    bool m_sensorsPaired = false, m_internetError = false, m_timedOut = false, m_pageNotOpened = false;
     bool m_confirmed = false, m_failed = false, m_ok = false;
     juce::String m_pin, m_pinAsked, m_token, m_email;
     juce::uint32 m_nextPoll = 0;

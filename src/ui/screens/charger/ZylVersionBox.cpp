@@ -195,6 +195,7 @@ void ZylVersionBox::startPairing()
     getScreenHost().setStatusText (translate ("MainWindow::connecting-to-vornnet"));
     m_internetError = false;
     m_sensorsPaired = false;
+    m_pageNotOpened = false;
     // A fresh pairing each time: it never continues where an earlier one stopped waiting.
     m_pairing = std::make_unique<SensorPairing> (*m_device, m_pairingClock);
     setPollPeriod (pairingPollPeriodMs);
@@ -205,7 +206,11 @@ void ZylVersionBox::startPairing()
 
 void ZylVersionBox::timerCallback()
 {
-    if (m_pairing != nullptr && ! stepPairing())
+    if (m_pairing == nullptr || stepPairing())
+        return;
+    if (m_pageNotOpened)
+        offerPairingAgain();
+    else
         finishPairing();
 }
 
@@ -219,6 +224,7 @@ bool ZylVersionBox::stepPairing()
     m_internetError = m_pairing->internetError();
     m_email = m_pairing->getEmail();
     const bool timedOut = m_pairing->timedOut();
+    m_pageNotOpened = m_pairing->pageNotOpened();
     // Ended: nothing of it is kept to be stepped again, and its requests are gone.
     m_pairing.reset();
     if (timedOut || m_internetError)
@@ -238,6 +244,16 @@ void ZylVersionBox::finishPairing()
     juce::MouseCursor::hideWaitCursor();
     if (isCurrentlyModal (false))
         exitModalState (ModalResult::rightmostButton);
+}
+
+void ZylVersionBox::offerPairingAgain()
+{
+    stopTimer();
+    setPollPeriod (pollPeriodMs);
+    juce::MouseCursor::hideWaitCursor();
+    // The header said it was connecting: it goes back to the device's own status.
+    getScreenHost().updateReadyStatus();
+    m_pair->setEnabled (true);
 }
 
 void ZylVersionBox::sensorStatus (unsigned int /*docked*/, unsigned int ready)

@@ -19,8 +19,10 @@ namespace Linkora
     The pairing is stepped by a timer of the box's own, so that it also ends (and the box with
     it) when the charger goes or the time runs out while the poller has no charger to read.
 
-    A pairing ends the box with rightmostButton (2) however it ended; once the pucks are paired,
-    the box's closing notice is getPrePairConfirmationText(), which the main window shows.
+    A pairing ends the box with rightmostButton (2) however it ended, except when no browser
+    could be started for the member's page: the user has been told so, and the box stays open
+    with PAIR offered again. Once the pucks are paired, the box's closing notice is
+    getPrePairConfirmationText(), which the main window shows.
     Message thread.
 */
 class ZylVersionBox : public VersionBox, private ChargerPollerListener, private juce::Timer
@@ -40,8 +42,8 @@ public:
     void buttonClicked (juce::Button* button) override;
     void resized() override;
 
-    /** Steps the pairing and closes the box when it ended (the box's timer calls it while a
-        pairing runs; tests may too). */
+    /** Steps the pairing and closes the box when it ended, or offers PAIR again when its page
+        could not be opened (the box's timer calls it while a pairing runs; tests may too). */
     void timerCallback() override;
 
     /** One step of the pairing; true while it goes on. A pairing that ended is let go, and
@@ -76,6 +78,9 @@ private:
     void startPairing();
     /** The pairing ended: the window comes forward and the box closes. */
     void finishPairing();
+    /** The pairing ended before it began, its page not opened: the box goes back to how it was
+        before PAIR. */
+    void offerPairingAgain();
     void setPollPeriod (int periodMs);
     juce::String firmwareRowText (const juce::String& version) const;
     juce::String serialRowText (const juce::String& serial) const;
@@ -87,7 +92,7 @@ private:
     juce::uint8 m_lastReady = 0;
     std::unique_ptr<juce::Button> m_pair;
     juce::String m_email;
-    bool m_sensorsPaired = false, m_internetError = false;
+    bool m_sensorsPaired = false, m_internetError = false, m_pageNotOpened = false;
     VornObjectPtr<Device> m_device;
     std::unique_ptr<SensorPairing> m_pairing;
     std::function<juce::uint32()> m_pairingClock;

@@ -60,8 +60,10 @@ public:
     virtual int getImprintBatteryPercent() const { return 0; }
     /** The user has finished with the screen: the window may remove it. */
     virtual void close() {}
-    /** The personalisation page's link: opens the service's set-up page again. */
-    virtual void launchVornNet() {}
+    /** The personalisation page's link, and the member page asked for while the screen runs:
+        opens the service's set-up page for this band. False when the screen has no page of
+        its own (the member's page is then the one to open). */
+    virtual bool launchVornNet() { return false; }
     /** Shows the charge in the window's status line. */
     virtual void showChargeStatus (const juce::String& /*text*/, float /*progress*/, bool /*withProgress*/) {}
     /** Where the pages take their layout from; may be null. */

@@ -28,6 +28,8 @@ constexpr int menuHelp = 2;
 constexpr int menuOffsetY = 65;
 constexpr unsigned int fullLevel = 4;
 constexpr int maxLoopTextLength = 10;
+// How often a token the user asked for is stepped: about as often as the window polls.
+constexpr int linkTokenStepMs = 300;
 } // namespace
 
 const char* TorvaneImprintingScreen::nameOf (unsigned int state)
@@ -83,6 +85,7 @@ TorvaneImprintingScreen::TorvaneImprintingScreen (std::unique_ptr<ImprintingOwne
 
 TorvaneImprintingScreen::~TorvaneImprintingScreen()
 {
+    stopTimer();
     // A wait cursor shown while the band was busy goes with the screen.
     juce::MouseCursor::hideWaitCursor();
     m_menuHotSpot->removeListener (this);
@@ -242,6 +245,16 @@ void TorvaneImprintingScreen::startToken (const VornObjectPtr<Device>& device, b
     m_tokenRequest.device = device;
     m_tokenRequest.din = TorvaneDevice (device.get()).getDin();
     stepToken();
+    if (forLink && m_tokenRequest.running)
+        startTimer (linkTokenStepMs);
+}
+
+void TorvaneImprintingScreen::timerCallback()
+{
+    if (m_tokenRequest.running)
+        stepToken();
+    if (! m_tokenRequest.running)
+        stopTimer();
 }
 
 void TorvaneImprintingScreen::stepToken()
@@ -296,19 +309,28 @@ void TorvaneImprintingScreen::reportWebFailure (std::unique_ptr<WebException> fa
     m_owner->postSitRep (std::move (failure));
 }
 
-void TorvaneImprintingScreen::launchVornNet()
+bool TorvaneImprintingScreen::launchVornNet()
 {
     auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
-        return;
-    if (device->getAttributeAsUInteger (Keys::imprintState, 0) < setupComplete)
+        return true;
+    const auto state = device->getAttributeAsUInteger (Keys::imprintState, 0);
+    if (state < dinGenerated)
+    {
+        // The set-up page signs the member in with a token made from the band's identity,
+        // which the band gets from its first web check; the page opens by itself then.
+        LK_LOG (LogInfo, "launchVornNet: the set-up page opens once the band has its identity\n");
+        return true;
+    }
+    if (state < setupComplete)
     {
         // One token request at a time: one already on its way opens the page when it ends.
         if (! m_tokenRequest.running)
             startToken (device, true);
-        return;
+        return true;
     }
     device->launchSetupPage ({});
+    return true;
 }
 
 //==============================================================================

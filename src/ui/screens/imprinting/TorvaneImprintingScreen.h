@@ -27,7 +27,7 @@ class TourPage;
     state it writes are followed on the window's 300 ms poll. It keeps no device: every step
     takes the attached one. Message thread.
 */
-class TorvaneImprintingScreen : public ImprintingScreen, public juce::Button::Listener
+class TorvaneImprintingScreen : public ImprintingScreen, public juce::Button::Listener, private juce::Timer
 {
 public:
     /** The values of "athlete.1.imprint-state". */
@@ -57,7 +57,7 @@ public:
     unsigned int getImprintingState() const override { return m_state; }
     int getImprintBatteryPercent() const override;
     void close() override { m_done = true; }
-    void launchVornNet() override;
+    bool launchVornNet() override;
     void showChargeStatus (const juce::String& text, float progress, bool withProgress) override;
     const VornTheme* getTheme() const override { return m_owner->getTheme(); }
 
@@ -92,6 +92,9 @@ private:
     void buildPages();
     void startToken (const VornObjectPtr<Device>& device, bool forLink);
     void stepToken();
+    /** Steps a token the user asked for: the window's poll pauses while a box runs, and the
+        first-use pictures that asked are one. */
+    void timerCallback() override;
     void startStateWrite (Device& device, unsigned int state);
     void stepStateWrite (Device& device);
     void stateWriteEnded();

@@ -411,6 +411,10 @@ VornObjectPtr<Device> MainWindow::getAttachedDevice() const
 int MainWindow::runModalBox (Modal* box) { return m_boxes->run (box); }
 void MainWindow::launchMemberPage()
 {
+    // While a band is being set up, its member page is the set-up page, which needs the
+    // band's own token (the first-use pictures' LOGIN comes here then).
+    if (m_imprinting->isActive() && m_imprinting->getScreen()->launchVornNet())
+        return;
     m_services->launchMemberPage();
 }
 } // namespace Linkora

@@ -12,7 +12,7 @@
 #include "ui/screens/ScreenHost.h"
 #include "core/Log.h"
 #include "core/Options.h"
-#include "platform/WebBrowser.h"
+#include "core/UserInterface.h"
 #include "ui/screens/boxes/WindowBoxes.h"
 #include "ui/screens/tabs/dalrit/CalibrationBoxes.h"
 #include "ui/screens/charger/ChargerBoxes.h"
@@ -200,8 +200,6 @@ int MainWindowServices::runModalLoop (Modal& box)
 
 void MainWindowServices::launchInBrowser (const juce::String& url)
 {
-    // Our own launcher: no shell, the user's file-creation mask, and only a web address.
-    if (! Platform::openInBrowser (url))
-        LK_LOG (LogError, "no browser could be started for a web page\n");
+    getUserInterface().launchInBrowser (url);
 }
 } // namespace Linkora

@@ -10,6 +10,7 @@
 #include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/boxes/AlertFactory.h"
 #include "ui/screens/boxes/EscapeHatchBox.h"
+#include "ui/screens/boxes/PageNotOpenedBox.h"
 #include "ui/screens/boxes/UpdateAlertBox.h"
 #include "ui/screens/boxes/VornAlertBox.h"
 #include "core/Log.h"
@@ -77,10 +78,36 @@ int ScreensUserInterface::runErrorAlert (const LinkoraError& error, const juce::
     return runAndDelete (showErrorAlert (error, device.get()));
 }
 
-void ScreensUserInterface::launchInBrowser (const juce::String& url)
+bool ScreensUserInterface::launchInBrowser (const juce::String& url)
 {
-    if (! Platform::openInBrowser (url))
-        LK_LOG (LogError, "no browser could be started for a web page\n");
+    // Our own launcher: no shell, the user's file-creation mask, and only a web address.
+    if (Platform::openInBrowser (url))
+        return true;
+    LK_LOG (LogError, "no browser could be started for a web page\n");
+    showPageNotOpened (url);
+    return false;
+}
+
+void ScreensUserInterface::showPageNotOpened (const juce::String& url)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The user is to read this now, whatever the asker still waits for.
+    juce::MouseCursor::hideWaitCursor();
+    // A page asked for from inside a box (the about box's credits or PAIR, an alert's HELP,
+    // the first-use pictures' LOGIN) is told over that box, which stays open beneath: the
+    // window's own runner would end a box opened from the menu.
+    if (auto* asking = dynamic_cast<Modal*> (juce::Component::getCurrentlyModalComponent()))
+    {
+        PageNotOpenedBox box (asking, url);
+        box.runModal();
+        return;
+    }
+    auto* window = MainWindow::getInstanceWithoutCreating();
+    PageNotOpenedBox box (window, url);
+    if (window != nullptr)
+        window->runModalBox (&box);
+    else
+        box.runModal();
 }
 
 int ScreensUserInterface::runUpdateBox (int kind, const juce::String&, const juce::String& releaseNotes, const LinkoraError& error,

@@ -19,7 +19,8 @@ public:
     void refreshCurrentBody() override;
     int runEscapeHatchBox() override;
     int runErrorAlert (const LinkoraError& error, const juce::String& deviceName) override;
-    void launchInBrowser (const juce::String& url) override;
+    bool launchInBrowser (const juce::String& url) override;
+    void showPageNotOpened (const juce::String& url) override;
     int runUpdateBox (int kind, const juce::String& moreInfoUrl, const juce::String& moreInfoText, const LinkoraError& error,
                       bool restoresFactorySettings) override;
     int runFirmwareAlert (int kind, const LinkoraError& error) override;

@@ -85,6 +85,64 @@ TEST_F (StatusPanelTest, EachSetterReplacesWhatTheLastOneShowed)
     }
 }
 
+// A wait the user started shows its text over an empty bar that fills as it goes, and its
+// end brings back whatever showed before (a bar where it had come to); a setter called
+// meanwhile has something newer to say, and the end of the wait leaves it.
+TEST_F (StatusPanelTest, AWaitShowsOverWhatShowedAndGivesItBack)
+{
+    struct Before
+    {
+        const char* what;
+        std::function<void (StatusPanel&)> set;
+    };
+    const Before befores[] = {
+        { "nothing yet", [] (StatusPanel&) {} },
+        { "text", [] (StatusPanel& p) { p.setText ("Ready"); } },
+        { "text and button", [] (StatusPanel& p) { p.setTextWithButton ("Offline", "TRY AGAIN"); } },
+        { "progress moved on", [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.1f); p.setProgress (0.6f); } },
+        { "alternating progress", [] (StatusPanel& p) { p.setAlternatingProgressText ("Updating", "Keep it plugged in", 4000, 0.2f); } },
+        { "alternating with button", [] (StatusPanel& p) { p.setAlternatingTextWithButton ("Uploaded", "Calibrate", "MORE", true); } },
+    };
+    const auto look = [this]
+    {
+        return juce::String (panel.getMode()) + " " + shown().joinIntoString (" ") + " [" + panel.getTextLabel().getText() + "|"
+               + panel.getProgressLabel().getText() + "|" + panel.getAlternatingLabel().getText() + "|"
+               + panel.getButton().getButtonText() + "] " + juce::String (panel.getProgressBar().getTarget()) + " "
+               + juce::String (panel.getTurnMs());
+    };
+    // In this order: the first finds the panel as it was made.
+    for (const auto& before : befores)
+    {
+        SCOPED_TRACE (before.what);
+        before.set (panel);
+        const auto shownBefore = look();
+
+        panel.showWait ("Loading your settings...");
+        EXPECT_EQ (panel.getMode(), StatusPanel::progressMode);
+        EXPECT_EQ (shown().joinIntoString (" "), "progress bar");
+        EXPECT_EQ (panel.getProgressLabel().getText(), "Loading your settings...");
+        EXPECT_EQ (panel.getProgressBar().getShownValue(), 0.0f);
+        panel.setWaitProgress (0.5f);
+        EXPECT_EQ (panel.getProgressBar().getTarget(), 0.5f);
+        EXPECT_TRUE (panel.isShowingWait());
+
+        panel.endWait();
+        EXPECT_FALSE (panel.isShowingWait());
+        if (juce::String (before.what) == "nothing yet")
+            EXPECT_EQ (shown().joinIntoString (" "), "text") << "an empty line, as a new panel shows";
+        else
+            EXPECT_EQ (look(), shownBefore);
+
+        panel.showWait ("Loading your settings...");
+        panel.setText ("Saving your settings...");
+        panel.setWaitProgress (0.9f);
+        EXPECT_EQ (shown().joinIntoString (" "), "text");
+        panel.endWait();
+        EXPECT_EQ (panel.getTextLabel().getText(), "Saving your settings...");
+        EXPECT_EQ (shown().joinIntoString (" "), "text");
+    }
+}
+
 // Mode 3: the first turn lasts the given interval, every later one 2000 ms; the bar stays in
 // both phases and the second text stands exactly where the first one does.
 TEST_F (StatusPanelTest, AlternatingProgressTakesTurnsInOnePlace)

@@ -4,6 +4,7 @@
 #include "ui/toolkit/VornProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace Linkora
 {
@@ -53,6 +54,15 @@ public:
 
     int getMode() const { return m_mode; }
 
+    /** A wait the user started and sees through: `text` over the progress bar, from empty.
+        What the panel showed before is kept; endWait() brings it back, unless a setter has
+        replaced the wait meanwhile (the program then has something newer to say). */
+    void showWait (const juce::String& text);
+    /** How far the wait has come, 0.0 to 1.0; nothing once the wait is replaced. */
+    void setWaitProgress (float fraction);
+    void endWait();
+    bool isShowingWait() const { return m_waiting; }
+
     /** Hands a new target to the progress bar (it eases up and falls at once). */
     void setProgress (float target) { m_progressBar.setProgress (target); }
     VornProgressBar& getProgressBar() { return m_progressBar; }
@@ -80,6 +90,8 @@ private:
     void fitFont (juce::Label& label);
     void placeTextAndButton (const juce::String& buttonText);
     void showOnly (std::initializer_list<juce::Component*> shown);
+    /** Notes how to show again what a setter shows now; a setter's call ends a wait. */
+    void remember (std::function<void()> showAgain);
 
     juce::Component m_container;
     juce::Label m_textLabel { "text-label" }, m_progressLabel { "progress-label" }, m_alternatingLabel { "alternating-text-label" };
@@ -87,6 +99,10 @@ private:
     VornProgressBar m_progressBar;
     StatusPanelListener& m_listener;
     int m_mode = emptyMode;
+    std::function<void()> m_showAgain;                      // the last setter's call
+    std::function<void()> m_shownBeforeWait;                // brought back when the wait ends
+    float m_progressBeforeWait = 0.0f;
+    bool m_waiting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusPanel)
 };

@@ -206,6 +206,13 @@ void WindowStateMachine::showNoDevice (bool startNoDeviceTimer)
     if (startNoDeviceTimer && m_window.getServices().getDeviceCount() == 0)
         m_tray.setWaitingForDevice (true);
     disableDrawer();
+    // The drawer's settings were the device's that went: they go with it, and so does an
+    // opening of the drawer still waiting for that device's profile. A band's set-up screen
+    // kept while the band restarts needs the whole window.
+    m_window.getCommands().cancelDrawerWait();
+    m_body.setServingDevice (false);
+    if (! m_imprinting.isActive())
+        m_frame.animateDrawer (false);
 }
 
 void WindowStateMachine::noDeviceNoticeDue()
@@ -254,6 +261,9 @@ void WindowStateMachine::enableDrawerForDevice (const std::optional<DeviceFacts>
         m_body.enter();
         drawerButton.setEnabled (true);
     }
+    // Shown again only once it holds this device's values.
+    if (device.has_value())
+        m_body.setServingDevice (true);
     m_tray.setDrawerCanOpen (m_frame.canTrayOpenDrawer());
 }
 

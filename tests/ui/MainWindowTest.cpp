@@ -275,9 +275,9 @@ TEST_F (MainWindowTest, EachStateShowsItsTextsButtonsAndProgress)
     const Case cases[] = {
         { State::Starting, -1, "before", 0, false, nullptr },
         { State::NoConfigFile, StatusPanel::textWithButtonMode, tr ("MainWindow::no-internet-connection") + " [" + tr ("ButtonText::TRY AGAIN") + "]", 0, false, nullptr },
-        // The device went: its settings go with it.
-        { State::NoDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, true, nullptr },
-        { State::ExpectingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, true, nullptr },
+        // No device has been here yet: the drawer stays (a device that went closes it, below).
+        { State::NoDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
+        { State::ExpectingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::PreparingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::NewDevice, -1, "before", 0, false, nullptr },
         // The box put away with the devices still attached: the panel says why nothing happens.

@@ -235,15 +235,13 @@ void StatusPanel::endWait()
     m_waiting = false;
     const auto showAgain = std::move (m_shownBeforeWait);
     m_shownBeforeWait = nullptr;
-    if (showAgain == nullptr)
-    {
-        setText ({});
-        return;
-    }
-    showAgain();
-    // A piece of work shown before the wait had gone on meanwhile: its bar stands where it was.
-    if (m_mode == progressMode || m_mode == alternatingProgressMode)
-        m_progressBar.setProgress (m_progressBeforeWait);
+    if (showAgain != nullptr)
+        showAgain();
+    else
+        setText ({});  // as a new panel shows
+    // The bar goes back to where it stood, shown or not: a piece of work shown before the
+    // wait had gone on meanwhile, and a bar hidden under a text is the one setProgress moves.
+    m_progressBar.setProgress (m_progressBeforeWait);
 }
 
 void StatusPanel::takeTurn()

@@ -208,10 +208,12 @@ void WindowStateMachine::showNoDevice (bool startNoDeviceTimer)
     disableDrawer();
     // The drawer's settings were the device's that went: they go with it, and so does an
     // opening of the drawer still waiting for that device's profile. A band's set-up screen
-    // kept while the band restarts needs the whole window.
+    // kept while the band restarts needs the whole window. Before any device had a body (the
+    // window as it starts, open) nothing went, and the window stays as it is.
     m_window.getCommands().cancelDrawerWait();
+    const bool deviceWent = m_body.getBody() != nullptr && m_body.isServingDevice();
     m_body.setServingDevice (false);
-    if (! m_imprinting.isActive())
+    if (deviceWent && ! m_imprinting.isActive())
         m_frame.animateDrawer (false);
 }
 

@@ -402,6 +402,40 @@ TEST_F (MainWindowTest, TheReadyStatusFollowsTheDevice)
     }
 }
 
+// "Your settings have been saved." holds for a moment, not for the rest of the run: after a few
+// seconds the window shows its state's own status again (here the ready watch's sync result),
+// whether the controller said it (through the user interface) or a screen (through the window).
+TEST_F (MainWindowTest, APassingStatusGivesWayToTheStatesOwnAfterAFewSeconds)
+{
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        bool fromTheController;
+    };
+    const Case cases[] = { { "controller", "MainWindow::saved", true }, { "screen", "MainWindow::saved", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto device = deviceOfKind ("Kestrow");
+        device.uploadedCount = 0;
+        fake->device = device;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        const juce::String ready = shownTexts();
+        ASSERT_EQ (ready, tr ("MainWindow::no-new-workouts"));
+
+        if (c.fromTheController)
+            ScreensUserInterface().setPassingStatusText (c.key);
+        else
+            window->setPassingStatusText (c.key);
+        EXPECT_EQ (shownTexts(), tr (c.key));
+        const bool gaveWay = waitUntil ([&] { return shownTexts() != tr (c.key); }, 4 * MainWindow::passingTextMs, 20, true);
+        EXPECT_TRUE (gaveWay) << "still shown: " << shownTexts();
+        EXPECT_EQ (shownTexts(), ready);
+    }
+}
+
 // DeviceError: -1 stands for 52/99 and quits on its alert's button; the three reset codes of 52 and
 // error 12 offer the factory reset, which only the rightmost button asks for.
 TEST_F (MainWindowTest, DeviceErrorsOfferTheResetOrEndTheProgram)

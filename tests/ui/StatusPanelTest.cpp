@@ -1,7 +1,9 @@
 // The status panel: each setter fully replaces what the last one showed, the two
 // alternations take their turns in the right order and lengths, and a text and its button
-// stand centred as one group or, when too wide, with the button pinned to the right.
+// stand centred as one group or, when too wide, with the button pinned to the right. A passing
+// text ends by itself only while no other setter replaced it.
 
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "ui/screens/main/StatusPanel.h"
@@ -16,7 +18,8 @@ namespace
 struct CountingListener : StatusPanelListener
 {
     void statusButtonClicked() override { ++clicks; }
-    int clicks = 0;
+    void passingTextEnded() override { ++passingEnded; }
+    int clicks = 0, passingEnded = 0;
 };
 
 class StatusPanelTest : public ::testing::Test
@@ -204,6 +207,33 @@ TEST_F (StatusPanelTest, FittingShrinksToTwelvePixelsThenGivesUpTheKerning)
     const auto squeezed = StatusPanel::fittedFont (juce::String::repeatedString ("much too wide ", 20), 384);
     EXPECT_FLOAT_EQ (squeezed.getHeight(), 12.0f);
     EXPECT_FLOAT_EQ (squeezed.getExtraKerningFactor(), 0.0f);
+}
+
+// A passing text ("saved") shows like any text, and once its time is over the listener puts
+// back the window's own status; a setter called before then replaces it for good, so a later
+// text is never ended by the time of an earlier one.
+TEST_F (StatusPanelTest, APassingTextEndsByItselfUnlessASetterReplacedIt)
+{
+    panel.setPassingText ("Saved", 30);
+    EXPECT_EQ (panel.getMode(), StatusPanel::textMode);
+    EXPECT_EQ (shown().joinIntoString (","), "text");
+    EXPECT_EQ (panel.getTextLabel().getText(), "Saved");
+    EXPECT_GT (panel.getTurnMs(), 0);
+    EXPECT_TRUE (waitUntil ([this] { return listener.passingEnded == 1; }, 5000, 5, true)) << "the passing text never ended";
+    EXPECT_EQ (panel.getTurnMs(), 0) << "a passing text ends once";
+
+    const std::function<void (StatusPanel&)> laterSetters[] = {
+        [] (StatusPanel& p) { p.setText ("Saving"); },
+        [] (StatusPanel& p) { p.setTextWithButton ("Offline", "TRY AGAIN"); },
+        [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.5f); },
+    };
+    for (const auto& set : laterSetters)
+    {
+        panel.setPassingText ("Saved", 60000);
+        set (panel);
+        EXPECT_EQ (panel.getTurnMs(), 0) << panel.getTextLabel().getText();
+    }
+    EXPECT_EQ (listener.passingEnded, 1);
 }
 
 TEST_F (StatusPanelTest, TheButtonTellsTheListener)

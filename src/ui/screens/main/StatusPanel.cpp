@@ -141,6 +141,13 @@ void StatusPanel::setText (const juce::String& text)
     showOnly ({ &m_textLabel });
 }
 
+void StatusPanel::setPassingText (const juce::String& text, int shownMs)
+{
+    setText (text);
+    // Every setter stops or restarts this timer, so it ends only a text still shown.
+    startTimer (shownMs);
+}
+
 void StatusPanel::setTextWithButton (const juce::String& text, const juce::String& buttonText)
 {
     remember ([this, text, buttonText] { setTextWithButton (text, buttonText); });
@@ -261,6 +268,17 @@ void StatusPanel::takeTurn()
     else
         showOnly ({ &m_textLabel, &m_progressBar });
     startTimer (laterTurnMs);
+}
+
+void StatusPanel::timerCallback()
+{
+    if (m_mode == textMode)
+    {
+        stopTimer();
+        m_listener.passingTextEnded();
+        return;
+    }
+    takeTurn();
 }
 
 void StatusPanel::buttonClicked (juce::Button*)

@@ -14,6 +14,9 @@ class StatusPanelListener
 public:
     virtual ~StatusPanelListener() = default;
     virtual void statusButtonClicked() = 0;
+    /** A passing text (setPassingText) has been shown its time and nothing replaced it: the
+        listener puts back what the window's state shows. */
+    virtual void passingTextEnded() = 0;
 };
 
 /**
@@ -45,6 +48,9 @@ public:
     ~StatusPanel() override;
 
     void setText (const juce::String& text);
+    /** setText for news that holds only for a moment ("saved", "sent"): after `shownMs` the
+        listener is told, unless a setter replaced the text before. */
+    void setPassingText (const juce::String& text, int shownMs);
     void setTextWithButton (const juce::String& text, const juce::String& buttonText);
     void setProgressText (const juce::String& text, float progress);
     void setAlternatingProgressText (const juce::String& firstText, const juce::String& secondText, int firstIntervalMs,
@@ -69,7 +75,8 @@ public:
 
     /** One turn of an alternation, as the panel's timer takes it (tests take turns themselves). */
     void takeTurn();
-    /** The length of the turn now running; 0 when nothing alternates. */
+    /** The length of the turn now running (or the time a passing text is given); 0 when
+        nothing alternates or passes. */
     int getTurnMs() const { return isTimerRunning() ? getTimerInterval() : 0; }
 
     juce::Label& getTextLabel() { return m_textLabel; }
@@ -85,7 +92,7 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    void timerCallback() override { takeTurn(); }
+    void timerCallback() override;
 
     void fitFont (juce::Label& label);
     void placeTextAndButton (const juce::String& buttonText);

@@ -482,6 +482,17 @@ void WindowStateMachine::statusButtonClicked()
     }
 }
 
+void WindowStateMachine::passingTextEnded()
+{
+    auto& panel = m_frame.getStatusPanel();
+    if (m_state == MainWindowState::DeviceReady && m_window.getServices().getCurrentDeviceFacts().has_value())
+        updateReadyStatus();
+    else if (m_state == MainWindowState::NoDevice)
+        panel.setText (tr (m_timers.isTimerRunning (MainWindow::noDeviceTimer) ? "MainWindow::starting-up" : "MainWindow::no-device-connected"));
+    else
+        panel.setText ({});
+}
+
 void WindowStateMachine::calibrationTabShown()
 {
     if (m_calibrationSuggested)

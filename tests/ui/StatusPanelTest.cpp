@@ -105,6 +105,8 @@ TEST_F (StatusPanelTest, AWaitShowsOverWhatShowedAndGivesItBack)
         { "progress moved on", [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.1f); p.setProgress (0.6f); } },
         { "alternating progress", [] (StatusPanel& p) { p.setAlternatingProgressText ("Updating", "Keep it plugged in", 4000, 0.2f); } },
         { "alternating with button", [] (StatusPanel& p) { p.setAlternatingTextWithButton ("Uploaded", "Calibrate", "MORE", true); } },
+        // Given back with its time, or it would stand for good.
+        { "passing text", [] (StatusPanel& p) { p.setPassingText ("Saved", 60000); } },
     };
     const auto look = [this]
     {

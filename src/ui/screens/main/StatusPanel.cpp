@@ -144,6 +144,8 @@ void StatusPanel::setText (const juce::String& text)
 void StatusPanel::setPassingText (const juce::String& text, int shownMs)
 {
     setText (text);
+    // A wait shown over it gives it back as a passing text, with its time again.
+    remember ([this, text, shownMs] { setPassingText (text, shownMs); });
     // Every setter stops or restarts this timer, so it ends only a text still shown.
     startTimer (shownMs);
 }

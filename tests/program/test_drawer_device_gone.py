@@ -17,7 +17,8 @@ from windowwalk import Walk, run_steps
 # The families in the order the walk takes them up: the simulated device, the name of the body
 # the window builds for it, and a side-menu button of that body.
 WATCH = ("kestrow-runs", "kestrow", "MainWindow::laps")
-SHOE_UNIT = ("dalrit-shoe-runs", "dalrit", "MainWindow::calibrate")
+# The unit that answers a whole sync (it reads, converts and erases its workouts).
+SHOE_UNIT = ("dalrit-sync", "dalrit", "MainWindow::calibrate")
 DRAWER_BUTTON = "MainWindow::drawer-button"
 WAIT_TEXT = "MainWindow::opening-settings"
 

@@ -29,9 +29,11 @@ class StalledFirmwareInstallTest(unittest.TestCase):
         self.walk.wait_for_log("alert shown: " + NOT_RESPONDING, after=started, timeout=INSTALL_LIMIT_S + 60)
         since = self.home.log_text()[started:]
         self.assertIn("Error 2: execute timeout - command 'upgrade'", since)
-        # The failure path of an update that cannot be finished: the device's error record
-        # (52, 3), and the window's device-error state.
-        self.assertIn("Notifying user of Error #52-3", since)
+        # The failure path of an update that cannot be finished: a device error, and the
+        # window's device-error state. The controller sees the device's error as the command
+        # times out (code 2, the execute time-out's) unless the update routine, ending the
+        # update as failed, wrote its own (code 3) before: either is the update's failure.
+        self.assertRegex(since, r"Notifying user of Error #52-[23]\n")
         self.assertIn("setState DeviceError", since)
         self.assertNotIn("setState FirmwareUpdated", since)
         self.assertEqual(len(log_lines(self.home, "Upgrading main")), 1, "a stalled band was given a second install")

@@ -24,6 +24,9 @@ public:
     virtual MainWindowState getState() const = 0;
     /** Shows a status text (a message key). */
     virtual void setStatusText (const juce::String& key) = 0;
+    /** Shows a status text (a message key) that holds only for a moment ("saved"); the window
+        shows its state's own text again after a few seconds. */
+    virtual void setPassingStatusText (const juce::String& key) { setStatusText (key); }
     /** Shows the progress of the current work, 0.0 to 1.0. */
     virtual void setProgress (double fraction) = 0;
     /** Shows a situation report. */

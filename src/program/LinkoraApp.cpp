@@ -538,6 +538,7 @@ void LinkoraApp::initialise (const juce::String&)
     setWriteFailureReporter (&m_recordsNotSaved);
     // The alert boxes' REPORT sends the user's own report (not a background one).
     setErrorReportPackager ([] (LinkoraError error) { return LinkoraStatePackager ({ error.code, error.subCode, 0 }); });
+    setErrorReportSaver ([] (LinkoraError error) { return saveLinkoraStateReport ({ error.code, error.subCode, 0 }); });
     // The icon waits for a tray host when the desktop has none yet (a panel that starts with
     // the program at a login), and docks in each one that takes the tray later.
     if (! Platform::isSystemTrayPresent())
@@ -610,6 +611,7 @@ void LinkoraApp::shutdown()
     setTimeZoneMappingSource ({});
 
     setErrorReportPackager ({});
+    setErrorReportSaver ({});
     if (httpWorkerCreated)
     {
         HttpThread::getInstance()->stop (200);

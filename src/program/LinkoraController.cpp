@@ -518,7 +518,7 @@ int LinkoraController::connectRoutine()
                 if (! m_state.pendingUserInfo.isEmpty())
                     session.webFailure = true;
                 noteStepOutcome (session.webFailure);
-                ui().setStatusText ("MainWindow::saved");
+                ui().setPassingStatusText ("MainWindow::saved");
             }
             else if (session.webCheckPending && session.device != nullptr)
             {

@@ -215,11 +215,14 @@ juce::File makeReportFolder (const juce::File& dataFolder, int names)
 }
 
 //==============================================================================
-HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
+namespace
+{
+/** Packs the report; with `saveLocally` into a new report folder (named in `savedIn`), else
+    into the upload request it answers. */
+HttpRequestHandle packReport (const ErrorRecord& record, bool saveLocally, juce::File& savedIn)
 {
     const juce::String errorCode = getErrorCodeText (record);
     const HttpServers servers (catalogueGroup);
-    const bool saveLocally = Options::getInstance()->getBoolOption ("error-report-save-local");
     HttpRequestHandle request;
     if (! saveLocally)
         request = servers.createRequest (serviceName);
@@ -296,6 +299,10 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
                 LK_LOG (LogError, "  The report could not be saved: %s is removed\n", folder.getFullPathName().toRawUTF8());
                 folder.deleteRecursively();
             }
+            else
+            {
+                savedIn = folder;
+            }
         }
     }
 
@@ -304,5 +311,26 @@ HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
     if (! request && ! saved)
         throw std::runtime_error ("the error report can be neither sent (no service for it) nor saved");
     return request;
+}
+} // namespace
+
+HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record)
+{
+    juce::File savedIn;
+    return packReport (record, Options::getInstance()->getBoolOption ("error-report-save-local"), savedIn);
+}
+
+juce::File saveLinkoraStateReport (const ErrorRecord& record)
+{
+    juce::File savedIn;
+    try
+    {
+        packReport (record, true, savedIn);
+    }
+    catch (const std::exception& e)
+    {
+        LK_LOG (LogError, "error report not saved: %s\n", e.what());
+    }
+    return savedIn;
 }
 } // namespace Linkora

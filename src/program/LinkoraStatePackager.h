@@ -38,6 +38,11 @@ inline constexpr int hardwareFaultErrorNumber = 80;
 */
 HttpRequestHandle LinkoraStatePackager (const ErrorRecord& record);
 
+/** Packs the same report as LinkoraStatePackager and saves it into a new "Report_" folder of
+    the data folder, whatever the option says: the copy kept when an upload failed. Answers
+    the folder, or none (a default File) when it could not be saved; the log says why. */
+juce::File saveLinkoraStateReport (const ErrorRecord& record);
+
 //==============================================================================
 // The parts of the report, each usable on its own.
 

@@ -275,6 +275,7 @@ TEST_F (MainWindowTest, EachStateShowsItsTextsButtonsAndProgress)
     const Case cases[] = {
         { State::Starting, -1, "before", 0, false, nullptr },
         { State::NoConfigFile, StatusPanel::textWithButtonMode, tr ("MainWindow::no-internet-connection") + " [" + tr ("ButtonText::TRY AGAIN") + "]", 0, false, nullptr },
+        // No device has been here yet: the drawer stays (a device that went closes it, below).
         { State::NoDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::ExpectingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
         { State::PreparingDevice, StatusPanel::textMode, tr ("MainWindow::starting-up"), 0, false, nullptr },
@@ -398,6 +399,40 @@ TEST_F (MainWindowTest, TheReadyStatusFollowsTheDevice)
         }
         EXPECT_TRUE (window->getFrame().getDrawerButton().isEnabled());
         EXPECT_TRUE (window->getFrame().getFactoryResetButton().isVisible());
+    }
+}
+
+// "Your settings have been saved." holds for a moment, not for the rest of the run: after a few
+// seconds the window shows its state's own status again (here the ready watch's sync result),
+// whether the controller said it (through the user interface) or a screen (through the window).
+TEST_F (MainWindowTest, APassingStatusGivesWayToTheStatesOwnAfterAFewSeconds)
+{
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        bool fromTheController;
+    };
+    const Case cases[] = { { "controller", "MainWindow::saved", true }, { "screen", "MainWindow::saved", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto device = deviceOfKind ("Kestrow");
+        device.uploadedCount = 0;
+        fake->device = device;
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        const juce::String ready = shownTexts();
+        ASSERT_EQ (ready, tr ("MainWindow::no-new-workouts"));
+
+        if (c.fromTheController)
+            ScreensUserInterface().setPassingStatusText (c.key);
+        else
+            window->setPassingStatusText (c.key);
+        EXPECT_EQ (shownTexts(), tr (c.key));
+        const bool gaveWay = waitUntil ([&] { return shownTexts() != tr (c.key); }, 4 * MainWindow::passingTextMs, 20, true);
+        EXPECT_TRUE (gaveWay) << "still shown: " << shownTexts();
+        EXPECT_EQ (shownTexts(), ready);
     }
 }
 
@@ -1292,6 +1327,111 @@ TEST_F (MainWindowTest, TheDrawerOpensOnceTheProfileIsSyncedAndTheWindowRunsMean
     // Open: Settings does nothing, the drawer button closes it.
     window->menuSettings();
     EXPECT_EQ (fake->profileSyncRequests, 1);
+}
+
+// The drawer waits for the profile sync five seconds on the clock, however late the looks at
+// it come on a busy message thread (it counted fifty looks, and waited six to nine seconds);
+// meanwhile the status shows the wait, and then again what it showed before.
+TEST_F (MainWindowTest, TheDrawerShowsItsWaitForTheProfileAndEndsItOnTheClock)
+{
+    constexpr juce::uint32 longestWaitMs = 5000;
+    fake->device = deviceOfKind ("Kestrow");
+    window->setState (State::DeviceReady);
+    const auto ready = shownTexts();
+    window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+    window->getFrame().getDrawerButton().setEnabled (true);
+    auto& panel = window->getStatusPanel();
+
+    window->menuSettings();
+    EXPECT_EQ (panel.getMode(), StatusPanel::progressMode);
+    EXPECT_EQ (shownTexts(), tr ("MainWindow::opening-settings"));
+    EXPECT_EQ (panel.getProgressBar().getTarget(), 0.0f);
+
+    // Nobody signed in to this watch: its profile sync never ends, and only the clock does.
+    fake->clock += longestWaitMs / 2;
+    ASSERT_TRUE (waitUntil ([&] { return panel.getProgressBar().getTarget() >= 0.5f; }, 5000, 5, true)) << "the bar follows the wait";
+    EXPECT_FALSE (window->getFrame().isDrawerOpening());
+    fake->clock += longestWaitMs / 2 - 1;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_FALSE (window->getFrame().isDrawerOpening()) << "not before the wait is up";
+    fake->clock += 1;
+    EXPECT_TRUE (waitUntil ([this] { return window->getFrame().isDrawerOpening(); }, 3000, 5, true))
+        << "the wait is up on the clock, whatever the count of looks";
+    EXPECT_FALSE (window->getCommands().isWaitingForProfileSync());
+    EXPECT_EQ (shownTexts(), ready);
+    finishDrawer();
+}
+
+// A device unplugged with the drawer open: its body stops taking input and hides at once,
+// the drawer shuts, and an opening still waiting for its profile is called off. The next
+// device's body shows once that device is ready, never before, with the device's values.
+TEST_F (MainWindowTest, ADeviceGoneTakesItsBodyAlongUntilTheNextIsReady)
+{
+    struct Case
+    {
+        const char* what;
+        State gone;
+        bool setUpScreen;  // a band's set-up screen stands (the band only restarts)
+        bool shuts;
+    };
+    const Case cases[] = {
+        { "unplugged", State::NoDevice, false, true },
+        { "unplugged from its set-up screen", State::NoDevice, true, true },
+        { "expected back", State::ExpectingDevice, false, true },
+        { "expected back under its set-up screen", State::ExpectingDevice, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fake->device = deviceOfKind ("Kestrow");
+        window->setState (State::ConnectingToInternet);
+        window->setState (State::DeviceReady);
+        auto* body = fake->lastBody;
+        ASSERT_NE (body, nullptr);
+        window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
+        if (c.setUpScreen)
+            window->getImprinting().setScreen (std::make_unique<FakeImprinting>());
+        ASSERT_TRUE (body->isVisible() && body->isEnabled());
+
+        fake->device.reset();
+        window->setState (c.gone);
+        EXPECT_FALSE (body->isEnabled());
+        EXPECT_FALSE (body->isVisible());
+        EXPECT_EQ (window->getFrame().isDrawerClosing(), c.shuts);
+        finishDrawer();
+        EXPECT_EQ (window->getHeight(), c.shuts ? MainWindow::closedHeight : MainWindow::openHeight);
+
+        // The next device of the kind keeps the body, which shows again once it is entered.
+        fake->device = deviceOfKind ("Kestrow");
+        window->getStates().newDevice();
+        window->setState (State::PreparingDevice);
+        EXPECT_FALSE (body->isVisible()) << "not under the next device's header";
+        const int entered = body->entered;
+        window->setState (State::DeviceReady);
+        EXPECT_EQ (fake->lastBody, body);
+        EXPECT_GT (body->entered, entered);
+        EXPECT_TRUE (body->isVisible() && body->isEnabled());
+        window->getImprinting().removeScreen();
+    }
+
+    // Gone while the drawer waited for its profile: the drawer stays shut.
+    window->setSize (MainWindow::windowWidth, MainWindow::closedHeight);
+    window->menuSettings();
+    ASSERT_TRUE (window->getCommands().isWaitingForProfileSync());
+    fake->device.reset();
+    window->setState (State::NoDevice);
+    EXPECT_FALSE (window->getCommands().isWaitingForProfileSync());
+    fake->clock += 10000;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_FALSE (window->getFrame().isDrawerOpening());
+    EXPECT_EQ (shownTexts(), tr ("MainWindow::starting-up"));
+
+    // A body of another kind built for the next device shows with it.
+    fake->device = deviceOfKind ("Dalrit");
+    window->setState (State::DeviceReady);
+    ASSERT_NE (fake->lastBody, nullptr);
+    EXPECT_EQ (fake->lastBody->getName(), "Dalrit");
+    EXPECT_TRUE (fake->lastBody->isVisible() && fake->lastBody->isEnabled());
 }
 
 TEST_F (MainWindowTest, TheDrawerLooksForItsNextFrameOncePerFrameNotEveryMillisecond)

@@ -38,6 +38,7 @@ public:
         return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
     }
     void setStatusText (const juce::String& text) override { statusText = text; }
+    void setPassingStatusText (const juce::String& text) override { passingStatusText = text; }
     void updateReadyStatus() override {}
     void showChargeState (int) override {}
     void bringToFront() override { ++broughtToFront; }
@@ -47,7 +48,7 @@ public:
     std::optional<VornObjectPtr<Device>> attachedDevice;
     int boxesRun = 0;
     int broughtToFront = 0;
-    juce::String statusText;
+    juce::String statusText, passingStatusText;
 
 private:
     ScreenHost& m_previous;

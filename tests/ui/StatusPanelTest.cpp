@@ -1,7 +1,9 @@
 // The status panel: each setter fully replaces what the last one showed, the two
 // alternations take their turns in the right order and lengths, and a text and its button
-// stand centred as one group or, when too wide, with the button pinned to the right.
+// stand centred as one group or, when too wide, with the button pinned to the right. A passing
+// text ends by itself only while no other setter replaced it.
 
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Language.h"
 #include "ui/screens/main/StatusPanel.h"
@@ -16,7 +18,8 @@ namespace
 struct CountingListener : StatusPanelListener
 {
     void statusButtonClicked() override { ++clicks; }
-    int clicks = 0;
+    void passingTextEnded() override { ++passingEnded; }
+    int clicks = 0, passingEnded = 0;
 };
 
 class StatusPanelTest : public ::testing::Test
@@ -85,6 +88,66 @@ TEST_F (StatusPanelTest, EachSetterReplacesWhatTheLastOneShowed)
     }
 }
 
+// A wait the user started shows its text over an empty bar that fills as it goes, and its
+// end brings back whatever showed before (a bar where it had come to); a setter called
+// meanwhile has something newer to say, and the end of the wait leaves it.
+TEST_F (StatusPanelTest, AWaitShowsOverWhatShowedAndGivesItBack)
+{
+    struct Before
+    {
+        const char* what;
+        std::function<void (StatusPanel&)> set;
+    };
+    const Before befores[] = {
+        { "nothing yet", [] (StatusPanel&) {} },
+        { "text", [] (StatusPanel& p) { p.setText ("Ready"); } },
+        { "text and button", [] (StatusPanel& p) { p.setTextWithButton ("Offline", "TRY AGAIN"); } },
+        { "progress moved on", [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.1f); p.setProgress (0.6f); } },
+        { "alternating progress", [] (StatusPanel& p) { p.setAlternatingProgressText ("Updating", "Keep it plugged in", 4000, 0.2f); } },
+        { "alternating with button", [] (StatusPanel& p) { p.setAlternatingTextWithButton ("Uploaded", "Calibrate", "MORE", true); } },
+        // Given back with its time, or it would stand for good.
+        { "passing text", [] (StatusPanel& p) { p.setPassingText ("Saved", 60000); } },
+    };
+    const auto look = [this]
+    {
+        return juce::String (panel.getMode()) + " " + shown().joinIntoString (" ") + " [" + panel.getTextLabel().getText() + "|"
+               + panel.getProgressLabel().getText() + "|" + panel.getAlternatingLabel().getText() + "|"
+               + panel.getButton().getButtonText() + "] " + juce::String (panel.getProgressBar().getTarget()) + " "
+               + juce::String (panel.getTurnMs());
+    };
+    // In this order: the first finds the panel as it was made.
+    for (const auto& before : befores)
+    {
+        SCOPED_TRACE (before.what);
+        before.set (panel);
+        const auto shownBefore = look();
+
+        panel.showWait ("Loading your settings...");
+        EXPECT_EQ (panel.getMode(), StatusPanel::progressMode);
+        EXPECT_EQ (shown().joinIntoString (" "), "progress bar");
+        EXPECT_EQ (panel.getProgressLabel().getText(), "Loading your settings...");
+        EXPECT_EQ (panel.getProgressBar().getShownValue(), 0.0f);
+        panel.setWaitProgress (0.5f);
+        EXPECT_EQ (panel.getProgressBar().getTarget(), 0.5f);
+        EXPECT_TRUE (panel.isShowingWait());
+
+        panel.endWait();
+        EXPECT_FALSE (panel.isShowingWait());
+        if (juce::String (before.what) == "nothing yet")
+            EXPECT_EQ (shown().joinIntoString (" "), "text") << "an empty line, as a new panel shows";
+        else
+            EXPECT_EQ (look(), shownBefore);
+
+        panel.showWait ("Loading your settings...");
+        panel.setText ("Saving your settings...");
+        panel.setWaitProgress (0.9f);
+        EXPECT_EQ (shown().joinIntoString (" "), "text");
+        panel.endWait();
+        EXPECT_EQ (panel.getTextLabel().getText(), "Saving your settings...");
+        EXPECT_EQ (shown().joinIntoString (" "), "text");
+    }
+}
+
 // Mode 3: the first turn lasts the given interval, every later one 2000 ms; the bar stays in
 // both phases and the second text stands exactly where the first one does.
 TEST_F (StatusPanelTest, AlternatingProgressTakesTurnsInOnePlace)
@@ -146,6 +209,33 @@ TEST_F (StatusPanelTest, FittingShrinksToTwelvePixelsThenGivesUpTheKerning)
     const auto squeezed = StatusPanel::fittedFont (juce::String::repeatedString ("much too wide ", 20), 384);
     EXPECT_FLOAT_EQ (squeezed.getHeight(), 12.0f);
     EXPECT_FLOAT_EQ (squeezed.getExtraKerningFactor(), 0.0f);
+}
+
+// A passing text ("saved") shows like any text, and once its time is over the listener puts
+// back the window's own status; a setter called before then replaces it for good, so a later
+// text is never ended by the time of an earlier one.
+TEST_F (StatusPanelTest, APassingTextEndsByItselfUnlessASetterReplacedIt)
+{
+    panel.setPassingText ("Saved", 30);
+    EXPECT_EQ (panel.getMode(), StatusPanel::textMode);
+    EXPECT_EQ (shown().joinIntoString (","), "text");
+    EXPECT_EQ (panel.getTextLabel().getText(), "Saved");
+    EXPECT_GT (panel.getTurnMs(), 0);
+    EXPECT_TRUE (waitUntil ([this] { return listener.passingEnded == 1; }, 5000, 5, true)) << "the passing text never ended";
+    EXPECT_EQ (panel.getTurnMs(), 0) << "a passing text ends once";
+
+    const std::function<void (StatusPanel&)> laterSetters[] = {
+        [] (StatusPanel& p) { p.setText ("Saving"); },
+        [] (StatusPanel& p) { p.setTextWithButton ("Offline", "TRY AGAIN"); },
+        [] (StatusPanel& p) { p.setProgressText ("Uploading", 0.5f); },
+    };
+    for (const auto& set : laterSetters)
+    {
+        panel.setPassingText ("Saved", 60000);
+        set (panel);
+        EXPECT_EQ (panel.getTurnMs(), 0) << panel.getTextLabel().getText();
+    }
+    EXPECT_EQ (listener.passingEnded, 1);
 }
 
 TEST_F (StatusPanelTest, TheButtonTellsTheListener)

@@ -23,6 +23,7 @@ public:
         return devices != nullptr ? devices->getCurrentDevice() : VornObjectPtr<Device>();
     }
     void setStatusText (const juce::String&) override {}
+    void setPassingStatusText (const juce::String&) override {}
     void updateReadyStatus() override {}
     void showChargeState (int) override {}
     void bringToFront() override {}

@@ -34,6 +34,8 @@ public:
 
     /** Shows a status text (a message key, or a translated text) in the window's header. */
     virtual void setStatusText (const juce::String& text) = 0;
+    /** Shows a status text that holds only for a moment (a report sent), then the state's own. */
+    virtual void setPassingStatusText (const juce::String& text) = 0;
     /** Re-derives the status text of a ready device (an earlier "saved" no longer holds). */
     virtual void updateReadyStatus() = 0;
     /** Shows the charger's charge state in the window's header. */

@@ -23,6 +23,12 @@ ErrorReportPackager& packager()
     return registered;
 }
 
+ErrorReportSaver& saver()
+{
+    static ErrorReportSaver registered;
+    return registered;
+}
+
 constexpr int margin = 28, textGap = 13, textMaxHeight = 225, bottomGap = 18;
 
 /** The proper name of the one attached device, else the program's name. */
@@ -40,6 +46,7 @@ juce::String makeHeading()
 } // namespace
 
 void setErrorReportPackager (ErrorReportPackager newPackager) { packager() = std::move (newPackager); }
+void setErrorReportSaver (ErrorReportSaver newSaver) { saver() = std::move (newSaver); }
 
 ErrorReporterBox::ErrorReporterBox (juce::Component* owner, LinkoraError error)
     : ModalBox ({}, translate ("ButtonText::CANCEL"), translate ("ErrorUpload::send-button"), owner, true), m_error (error)
@@ -105,7 +112,7 @@ void ErrorReporterBox::send()
         if (! packed)
         {
             // Nothing can go out: the user learns so and may try again or cancel.
-            finishSend (false);
+            finishSend (SendOutcome::failed);
             return;
         }
     }
@@ -113,7 +120,7 @@ void ErrorReporterBox::send()
     {
         // Saved locally (the packager throws for a report that can go nowhere), or no packager
         // registered at all: nothing to wait for.
-        finishSend (true);
+        finishSend (packager() ? SendOutcome::savedLocally : SendOutcome::nothingDone);
         return;
     }
     LK_LOG (LogInfo, "Sending error report to Vorn\n");
@@ -158,17 +165,17 @@ void ErrorReporterBox::timerCallback()
     if (m_request->isDone())
     {
         const int status = m_request->getStatus();
-        finishSend (! m_request->hasFailed() && status >= 200 && status < 300);
+        finishSend (! m_request->hasFailed() && status >= 200 && status < 300 ? SendOutcome::sent : SendOutcome::failed);
         return;
     }
     if (juce::Time::getMillisecondCounter() - m_sendStart >= (juce::uint32) sendTimeoutMs)
     {
         LK_LOG (LogInfo, "Timed out waiting for response from Vorn error-report service\n");
-        finishSend (false);
+        finishSend (SendOutcome::failed);
     }
 }
 
-void ErrorReporterBox::finishSend (bool delivered)
+void ErrorReporterBox::finishSend (SendOutcome outcome)
 {
     stopTimer();
     if (m_request)
@@ -176,15 +183,37 @@ void ErrorReporterBox::finishSend (bool delivered)
         juce::MouseCursor::hideWaitCursor();
         m_request.reset();  // the worker drops it, finished or not
     }
-    if (delivered)
+    if (outcome != SendOutcome::failed)
     {
+        // The box closes over the window: its status line keeps the word of what happened.
+        if (outcome == SendOutcome::sent)
+            getScreenHost().setPassingStatusText ("ErrorUpload::report-sent");
+        else if (outcome == SendOutcome::savedLocally)
+            getScreenHost().setPassingStatusText ("ErrorUpload::report-saved");
         if (isCurrentlyModal (false))
             exitModalState (ModalResult::rightmostButton);
         return;
     }
     LK_LOG (LogError, "error report #%d-%d was not sent\n", m_error.code, m_error.subCode);
+    if (keepFailedReport())
+        getScreenHost().setPassingStatusText ("ErrorUpload::report-saved");
     m_failure.setText (translate ("ErrorUpload::send-failed"), juce::dontSendNotification);
     getSendButton()->setEnabled (true);
     getMiddleButton()->setEnabled (true);
+}
+
+bool ErrorReporterBox::keepFailedReport()
+{
+    if (m_copyKept)
+        return true;
+    if (! saver())
+        return false;
+    juce::MouseCursor::showWaitCursor();
+    const juce::File folder = saver() (m_error);
+    juce::MouseCursor::hideWaitCursor();
+    m_copyKept = folder != juce::File();
+    if (m_copyKept)
+        LK_LOG (LogInfo, "error report #%d-%d kept in %s\n", m_error.code, m_error.subCode, folder.getFullPathName().toRawUTF8());
+    return m_copyKept;
 }
 } // namespace Linkora

@@ -116,7 +116,8 @@ void BodyHost::buildBody (const DeviceFacts& device)
     m_calibrationTab = m_body->findBody ("calibrate");
     m_body->onTabShown = [this] (BodyComponent& tab) { m_window.bodyTabShown (tab); };
     m_body->setBounds (0, 0, MainWindow::windowWidth, footerY);
-    drawerContent.addAndMakeVisible (*m_body);
+    drawerContent.addChildComponent (*m_body);
+    showServing();
     m_body->toBack();
     // A body made while an imprinting screen or a factory reset holds the navigation starts locked.
     if (m_navigationLocked)
@@ -130,6 +131,21 @@ void BodyHost::setNavigationLocked (bool locked)
     m_navigationLocked = locked;
     if (m_body != nullptr)
         m_body->setNavigationLocked (locked);
+}
+
+void BodyHost::setServingDevice (bool serving)
+{
+    m_servingDevice = serving;
+    showServing();
+}
+
+void BodyHost::showServing()
+{
+    if (m_body == nullptr)
+        return;
+    // Disabling also takes the keyboard focus from a field of the body and closes an open list.
+    m_body->setEnabled (m_servingDevice);
+    m_body->setVisible (m_servingDevice);
 }
 
 void BodyHost::refresh()

@@ -47,6 +47,13 @@ public:
     void setNavigationLocked (bool locked);
     bool isNavigationLocked() const { return m_navigationLocked; }
 
+    /** Whether the body serves a device now. While its device is away the body neither shows
+        nor takes input: it holds the values of a device that is gone, its tabs would change
+        none, and the next device must not be seen under them. A body built meanwhile starts
+        withdrawn as well. */
+    void setServingDevice (bool serving);
+    bool isServingDevice() const { return m_servingDevice; }
+
     /** The body's hooks, when there is a body. */
     void refresh();
     void enter();
@@ -59,6 +66,7 @@ public:
 
 private:
     void showCaptionOf (VornTheme& theme);
+    void showServing();
 
     MainWindow& m_window;
     WindowFrame* m_frame = nullptr;
@@ -69,6 +77,7 @@ private:
     BodyComponent* m_calibrationTab = nullptr;  // owned by m_body
     juce::String m_bodyKey;
     bool m_navigationLocked = false;
+    bool m_servingDevice = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BodyHost)
 };

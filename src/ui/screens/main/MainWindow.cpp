@@ -323,6 +323,7 @@ void MainWindow::menuRestore() { m_commands->requestEscapeHatch(); }
 void MainWindow::menuReport() { m_commands->showReportBox(); }
 
 void MainWindow::statusButtonClicked() { m_states->statusButtonClicked(); }
+void MainWindow::passingTextEnded() { m_states->passingTextEnded(); }
 
 void MainWindow::bodyTabShown (BodyComponent& tab)
 {
@@ -359,6 +360,13 @@ void MainWindow::setStatusText (const juce::String& text)
     if (postedToMainWindow ([text] (MainWindow& window) { window.setStatusText (text); }))
         return;
     getStatusPanel().setText (trText (text));
+}
+
+void MainWindow::setPassingStatusText (const juce::String& text)
+{
+    if (postedToMainWindow ([text] (MainWindow& window) { window.setPassingStatusText (text); }))
+        return;
+    getStatusPanel().setPassingText (trText (text), passingTextMs);
 }
 
 void MainWindow::updateReadyStatus() { m_states->updateReadyStatus(); }

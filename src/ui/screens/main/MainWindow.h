@@ -124,6 +124,10 @@ public:
 
     /** Shows a status text (a message key, or a translated text). */
     void setStatusText (const juce::String& text) override;
+    /** Shows a status text that holds only for a moment ("Your settings have been saved."):
+        after passingTextMs the panel shows again what the window's state shows. */
+    void setPassingStatusText (const juce::String& text) override;
+    static constexpr int passingTextMs = 6000;
     /** The frame's status panel (which the screens' texts go to). */
     StatusPanel& getStatusPanel();
 
@@ -131,6 +135,7 @@ public:
     void updateReadyStatus() override;
     void showChargeState (int chargeState) override;
     void statusButtonClicked() override;
+    void passingTextEnded() override;
 
     //==============================================================================
     // On the desktop

@@ -49,6 +49,12 @@ void ScreensUserInterface::setStatusText (const juce::String& key)
         MainWindow::getInstance()->setStatusText (key);
 }
 
+void ScreensUserInterface::setPassingStatusText (const juce::String& key)
+{
+    if (! postedToMainWindow ([key] (MainWindow& window) { window.setPassingStatusText (key); }))
+        MainWindow::getInstance()->setPassingStatusText (key);
+}
+
 void ScreensUserInterface::setProgress (double fraction)
 {
     if (! postedToMainWindow ([fraction] (MainWindow& window) { window.setProgress (fraction); }))

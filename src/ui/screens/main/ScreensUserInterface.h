@@ -11,6 +11,7 @@ public:
     void setState (MainWindowState state) override;
     MainWindowState getState() const override;
     void setStatusText (const juce::String& key) override;
+    void setPassingStatusText (const juce::String& key) override;
     void setProgress (double fraction) override;
     void showSitRep (const SitRep& report) override;
     void newDevice() override;

@@ -131,6 +131,7 @@ void StatusPanel::placeTextAndButton (const juce::String& buttonText)
 
 void StatusPanel::setText (const juce::String& text)
 {
+    remember ([this, text] { setText (text); });
     m_textLabel.setJustificationType (juce::Justification::centred);
     m_mode = textMode;
     stopTimer();
@@ -140,8 +141,18 @@ void StatusPanel::setText (const juce::String& text)
     showOnly ({ &m_textLabel });
 }
 
+void StatusPanel::setPassingText (const juce::String& text, int shownMs)
+{
+    setText (text);
+    // A wait shown over it gives it back as a passing text, with its time again.
+    remember ([this, text, shownMs] { setPassingText (text, shownMs); });
+    // Every setter stops or restarts this timer, so it ends only a text still shown.
+    startTimer (shownMs);
+}
+
 void StatusPanel::setTextWithButton (const juce::String& text, const juce::String& buttonText)
 {
+    remember ([this, text, buttonText] { setTextWithButton (text, buttonText); });
     m_mode = textWithButtonMode;
     m_textLabel.setJustificationType (juce::Justification::centred);
     stopTimer();
@@ -152,6 +163,7 @@ void StatusPanel::setTextWithButton (const juce::String& text, const juce::Strin
 
 void StatusPanel::setProgressText (const juce::String& text, float progress)
 {
+    remember ([this, text, progress] { setProgressText (text, progress); });
     m_mode = progressMode;
     stopTimer();
     m_progressLabel.setText (text, juce::dontSendNotification);
@@ -163,6 +175,8 @@ void StatusPanel::setProgressText (const juce::String& text, float progress)
 void StatusPanel::setAlternatingProgressText (const juce::String& firstText, const juce::String& secondText, int firstIntervalMs,
                                               float progress)
 {
+    remember ([this, firstText, secondText, firstIntervalMs, progress]
+              { setAlternatingProgressText (firstText, secondText, firstIntervalMs, progress); });
     // The second text stands exactly where the first one does, so only the words change.
     m_mode = alternatingProgressMode;
     m_progressLabel.setText (firstText, juce::dontSendNotification);
@@ -179,6 +193,8 @@ void StatusPanel::setAlternatingProgressText (const juce::String& firstText, con
 void StatusPanel::setAlternatingTextWithButton (const juce::String& alternateText, const juce::String& text,
                                                 const juce::String& buttonText, bool alternateFirst)
 {
+    remember ([this, alternateText, text, buttonText, alternateFirst]
+              { setAlternatingTextWithButton (alternateText, text, buttonText, alternateFirst); });
     m_mode = alternatingButtonMode;
     m_textLabel.setText (text, juce::dontSendNotification);
     m_textLabel.setJustificationType (juce::Justification::centred);
@@ -199,6 +215,44 @@ void StatusPanel::setAlternatingTextWithButton (const juce::String& alternateTex
     }
 }
 
+void StatusPanel::remember (std::function<void()> showAgain)
+{
+    m_showAgain = std::move (showAgain);
+    m_waiting = false;
+}
+
+void StatusPanel::showWait (const juce::String& text)
+{
+    auto shownBefore = m_showAgain;
+    const float progressBefore = m_progressBar.getTarget();
+    setProgressText (text, 0.0f);
+    m_shownBeforeWait = std::move (shownBefore);
+    m_progressBeforeWait = progressBefore;
+    m_waiting = true;
+}
+
+void StatusPanel::setWaitProgress (float fraction)
+{
+    if (m_waiting)
+        m_progressBar.setProgress (fraction);
+}
+
+void StatusPanel::endWait()
+{
+    if (! m_waiting)
+        return;
+    m_waiting = false;
+    const auto showAgain = std::move (m_shownBeforeWait);
+    m_shownBeforeWait = nullptr;
+    if (showAgain != nullptr)
+        showAgain();
+    else
+        setText ({});  // as a new panel shows
+    // The bar goes back to where it stood, shown or not: a piece of work shown before the
+    // wait had gone on meanwhile, and a bar hidden under a text is the one setProgress moves.
+    m_progressBar.setProgress (m_progressBeforeWait);
+}
+
 void StatusPanel::takeTurn()
 {
     const bool textShown = m_textLabel.isVisible();
@@ -216,6 +270,17 @@ void StatusPanel::takeTurn()
     else
         showOnly ({ &m_textLabel, &m_progressBar });
     startTimer (laterTurnMs);
+}
+
+void StatusPanel::timerCallback()
+{
+    if (m_mode == textMode)
+    {
+        stopTimer();
+        m_listener.passingTextEnded();
+        return;
+    }
+    takeTurn();
 }
 
 void StatusPanel::buttonClicked (juce::Button*)

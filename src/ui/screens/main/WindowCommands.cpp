@@ -4,6 +4,7 @@
 #include "ModalBoxRunner.h"
 #include "WindowFrame.h"
 
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/ProcessConstants.h"
 #include "core/ResultCodes.h"
@@ -40,18 +41,35 @@ void WindowCommands::drawerClicked()
     if (auto* calibration = m_body.getCalibrationTab())
         calibration->startOver();
     // The drawer shows the member's profile: it opens once the profile is fresh, or after
-    // the wait ends either way. The window keeps running meanwhile.
+    // the wait ends either way. The window keeps running meanwhile, and says it is working:
+    // a click that shows nothing for seconds reads as a click lost.
     m_window.getServices().requestProfileSync();
-    m_pollsLeft = profileSyncPolls;
+    m_waitStart = m_window.getServices().now();
+    m_window.getStatusPanel().showWait (translate ("MainWindow::opening-settings"));
     startTimer (profileSyncPollMs);
 }
 
 void WindowCommands::timerCallback()
 {
-    if (m_window.getServices().isProfileSyncRequested() && --m_pollsLeft > 0)
+    const auto waited = m_window.getServices().now() - m_waitStart;
+    if (m_window.getServices().isProfileSyncRequested() && waited < (juce::uint32) profileSyncWaitMs)
+    {
+        m_window.getStatusPanel().setWaitProgress ((float) waited / (float) profileSyncWaitMs);
+        // The last look comes when the wait is up, not a whole period after it.
+        startTimer (juce::jmin (profileSyncPollMs, profileSyncWaitMs - (int) waited));
+        return;
+    }
+    stopTimer();
+    m_window.getStatusPanel().endWait();
+    m_frame.animateDrawer (true);
+}
+
+void WindowCommands::cancelDrawerWait()
+{
+    if (! isTimerRunning())
         return;
     stopTimer();
-    m_frame.animateDrawer (true);
+    m_window.getStatusPanel().endWait();
 }
 
 bool WindowCommands::runCalibrationBoxes()

@@ -21,15 +21,20 @@ public:
     WindowCommands (MainWindow& window, WindowFrame& frame, BodyHost& body, ModalBoxRunner& boxes);
     ~WindowCommands() override;
 
-    /** How often, and how many times at most, the drawer looks whether the profile sync it
-        asked for is done before it opens anyway. */
+    /** How often the drawer looks whether the profile sync it asked for is done, and how
+        long after the click it opens anyway. The wait is measured on the clock, not counted
+        in looks: a look comes late whenever the message thread is busy, and fifty late looks
+        made a wait of five seconds one of six to nine. */
     static constexpr int profileSyncPollMs = 100;
-    static constexpr int profileSyncPolls = 50;
+    static constexpr int profileSyncWaitMs = 5000;
 
     /** The drawer button: opens a closed drawer (first tab first, after the profile sync),
-        closes an open one; nothing while the drawer moves or waits. */
+        closes an open one; nothing while the drawer moves or waits. While it waits, the
+        status panel shows it working. */
     void drawerClicked();
     bool isWaitingForProfileSync() const { return isTimerRunning(); }
+    /** The device whose profile the drawer waits for went: the drawer stays shut. */
+    void cancelDrawerWait();
 
     void showVersionBox();
     void confirmFactoryReset();
@@ -52,7 +57,7 @@ private:
     WindowFrame& m_frame;
     BodyHost& m_body;
     ModalBoxRunner& m_boxes;
-    int m_pollsLeft = 0;
+    juce::uint32 m_waitStart = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowCommands)
 };

@@ -206,6 +206,15 @@ void WindowStateMachine::showNoDevice (bool startNoDeviceTimer)
     if (startNoDeviceTimer && m_window.getServices().getDeviceCount() == 0)
         m_tray.setWaitingForDevice (true);
     disableDrawer();
+    // The drawer's settings were the device's that went: they go with it, and so does an
+    // opening of the drawer still waiting for that device's profile. A band's set-up screen
+    // kept while the band restarts needs the whole window. Before any device had a body (the
+    // window as it starts, open) nothing went, and the window stays as it is.
+    m_window.getCommands().cancelDrawerWait();
+    const bool deviceWent = m_body.getBody() != nullptr && m_body.isServingDevice();
+    m_body.setServingDevice (false);
+    if (deviceWent && ! m_imprinting.isActive())
+        m_frame.animateDrawer (false);
 }
 
 void WindowStateMachine::noDeviceNoticeDue()
@@ -254,6 +263,9 @@ void WindowStateMachine::enableDrawerForDevice (const std::optional<DeviceFacts>
         m_body.enter();
         drawerButton.setEnabled (true);
     }
+    // Shown again only once it holds this device's values.
+    if (device.has_value())
+        m_body.setServingDevice (true);
     m_tray.setDrawerCanOpen (m_frame.canTrayOpenDrawer());
 }
 
@@ -468,6 +480,17 @@ void WindowStateMachine::statusButtonClicked()
         m_body.showTab ("calibrate");
         m_frame.animateDrawer (true);
     }
+}
+
+void WindowStateMachine::passingTextEnded()
+{
+    auto& panel = m_frame.getStatusPanel();
+    if (m_state == MainWindowState::DeviceReady && m_window.getServices().getCurrentDeviceFacts().has_value())
+        updateReadyStatus();
+    else if (m_state == MainWindowState::NoDevice)
+        panel.setText (tr (m_timers.isTimerRunning (MainWindow::noDeviceTimer) ? "MainWindow::starting-up" : "MainWindow::no-device-connected"));
+    else
+        panel.setText ({});
 }
 
 void WindowStateMachine::calibrationTabShown()

@@ -47,6 +47,8 @@ public:
     void setStatusAction (int action) { m_statusAction = action; }
     bool isCalibrationSuggested() const { return m_calibrationSuggested; }
     void statusButtonClicked();
+    /** A passing status text has had its time: shows what the state shows. */
+    void passingTextEnded();
     /** The calibration tab came into view: it answers the suggestion to calibrate. */
     void calibrationTabShown();
 

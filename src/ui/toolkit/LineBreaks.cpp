@@ -93,6 +93,26 @@ juce::StringArray cut (const std::vector<juce::juce_wchar>& characters, const st
         pieces.add (stringOf (characters, start, characters.size()));
     return pieces;
 }
+
+/** A paragraph of Chinese or Japanese text never ends on a line that holds its last character
+    alone (with the punctuation that follows it, "い。"): the character before it keeps it
+    company, so the break before the last character is none. */
+void keepLastCharactersTogether (const std::vector<juce::juce_wchar>& text, std::vector<bool>& breaks)
+{
+    for (size_t end = 0; end <= text.size(); ++end)
+    {
+        if (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            continue;
+        size_t last = end;
+        while (last > 0 && (isBlank (text[last - 1]) || mayNotStartLine (text[last - 1])))
+            --last;
+        if (last < 2 || last > end)
+            continue;
+        const size_t lastCharacter = last - 1;
+        if (breaksBetweenCharacters (text[lastCharacter]) && breaksBetweenCharacters (text[lastCharacter - 1]))
+            breaks[lastCharacter] = false;
+    }
+}
 } // namespace
 
 bool LineBreaks::isCjk (juce::juce_wchar c)
@@ -142,6 +162,7 @@ std::vector<bool> LineBreaks::opportunities (const std::vector<juce::juce_wchar>
             continue;
         breaks[i] = breaksBetweenCharacters (before) || breaksBetweenCharacters (c);
     }
+    keepLastCharactersTogether (text, breaks);
     return breaks;
 }
 

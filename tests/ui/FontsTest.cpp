@@ -312,6 +312,42 @@ TEST (VornFonts, DrawsEachScriptWithTheFacesOwnGlyphs)
     }
 }
 
+// Russian and Polish draw a plain font plainly and a bold one bold, as the other languages
+// do: drawn all in one bold face, a sentence could not be told from the link or the caption in
+// it. A plain text's strokes leave clearly less ink than the same text in the bold of its face.
+TEST (VornFonts, CyrillicAndPolishKeepEachFontsWeight)
+{
+    const std::pair<int, int> plainAndBold[] { { VornFonts::gothamBook, VornFonts::gothamBold },
+                                               { VornFonts::helveticaRoman, VornFonts::helveticaBold },
+                                               { VornFonts::tradeGothic, VornFonts::tradeGothicBold },
+                                               { VornFonts::tradeGothicCondensed, VornFonts::tradeGothicCondensedBold } };
+    const std::pair<const char*, const char*> texts[] { { "ru", "Изменить профиль" }, { "pl", "Zmień swój profil" } };
+    for (const auto& [code, sample] : texts)
+    {
+        ScopedLanguage language (code);
+        const auto text = juce::String::fromUTF8 (sample);
+        // The ink of the text: its pixels' coverage summed, so that the soft edges count by
+        // how much of them is covered.
+        const auto ink = [&] (int id) {
+            const auto image = paintInto (400, 40, [&] (juce::Graphics& g) {
+                g.setColour (juce::Colours::black);
+                g.setFont (VornFonts::getFont (id, false, 20.0f));
+                g.drawText (text, 0, 0, 400, 40, juce::Justification::centredLeft);
+            });
+            double covered = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    covered += image.getPixelAt (x, y).getFloatAlpha();
+            return covered;
+        };
+        for (const auto& [plain, bold] : plainAndBold)
+        {
+            SCOPED_TRACE (juce::String (code) + " fonts " + juce::String (plain) + " and " + juce::String (bold));
+            EXPECT_LT (ink (plain), 0.85 * ink (bold));
+        }
+    }
+}
+
 //==============================================================================
 struct ShrinkCase
 {

@@ -283,11 +283,15 @@ const std::map<int, juce::Font>* VornFonts::buildFontTable (const char* name)
     {
         // Each font keeps its own face and weight where that face has the letters: drawn all
         // in one condensed bold, a sentence could not be told from the link or the heading in
-        // it. A face without them gives way to the Cyrillic cut of its weight.
+        // it. A face without them gives way to the Cyrillic cut of its weight. Only an
+        // installed face is asked for its glyphs: the font of a missing one has no typeface
+        // of its own, and looking one up would ask the look-and-feel from this thread.
         for (int id = 0; id < (int) std::size (baseFaces); ++id)
-            (*table)[id] = hasEveryGlyph (baseFonts[id], cyrillicLetters)
-                               ? baseFonts[id]
-                               : VornFaces::load (isBoldId (id) ? cyrillicFace : cyrillicPlainFace);
+        {
+            const auto* face = VornFaces::find (baseFaces[id]);
+            const bool hasLetters = face != nullptr && VornFaces::isInstalled (*face) && hasEveryGlyph (baseFonts[id], cyrillicLetters);
+            (*table)[id] = hasLetters ? baseFonts[id] : VornFaces::load (isBoldId (id) ? cyrillicFace : cyrillicPlainFace);
+        }
     }
     else
     {

@@ -8,7 +8,7 @@
 namespace Linkora
 {
 WrappedText::WrappedText (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                                  juce::Justification justification)
+                          juce::Justification justification)
     : m_text (text), m_font (font), m_colour (colour), m_justification (justification)
 {
     setInterceptsMouseClicks (false, false);

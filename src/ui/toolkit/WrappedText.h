@@ -14,7 +14,7 @@ class WrappedText : public juce::Component
 {
 public:
     WrappedText (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                     juce::Justification justification = juce::Justification::topLeft);
+                 juce::Justification justification = juce::Justification::topLeft);
     ~WrappedText() override;
 
     void setText (const juce::String& text);

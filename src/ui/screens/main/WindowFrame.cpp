@@ -223,8 +223,8 @@ void WindowFrame::placeVersion (int x)
     // The version stays in the footer's left column, left of the body: a set-up screen
     // covers the body down to the window's foot. A version too wide for one line there
     // ("バージョン 6.6.21" beside the battery) is drawn smaller, as long as its letters stand
-    // no lower than the Latin ones of the footer: broken in two it read as two labels. Only a
-    // version too wide even then takes two lines.
+    // no lower than the Latin ones of the footer, then narrower: broken in two it read as two
+    // labels. Only a version too wide even then takes two lines.
     const int room = m_window.getTheme()->getBodyBounds().getX() - x - 2;
     const auto caption = m_version->getButtonText();
     juce::Font font (m_versionFont);
@@ -235,6 +235,11 @@ void WindowFrame::placeVersion (int x)
             break;
         font = smaller;
     }
+    // Still too wide ("バージョン 6.6.21" beside the wristband's battery), the letters are
+    // narrowed a little: that keeps their height, and the text still reads as its face.
+    constexpr float leastHorizontalScale = 0.85f;
+    while (font.getStringWidth (caption) > room && font.getHorizontalScale() > leastHorizontalScale)
+        font.setHorizontalScale (juce::jmax (leastHorizontalScale, font.getHorizontalScale() - 0.01f));
     m_version->setFont (font);
     const int width = m_version->getCaptionWidth();
     m_version->setMaximumLines (width > room ? 2 : 1);

@@ -55,12 +55,12 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
 
     const int textWidth = getWidth() - 2 * left;
     m_header = std::make_unique<WrappedText> (translate (getMeasuredHeaderKey (run, CalibrateManager::miles)),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_header);
 
     m_instruction = std::make_unique<WrappedText> (translate ("CalibrationPopupStep1::instruction-to-user-under-page-header"),
-                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
+                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
     m_instruction->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_instruction);
 
@@ -93,7 +93,7 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
     addAndMakeVisible (*m_unitChooser);
 
     m_message = std::make_unique<WrappedText> ("This string will be replaced dynamically",
-                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextRed);
+                                               *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextRed);
     m_message->setBounds (left, 0, textWidth, 0);
     addChildComponent (*m_message);
 

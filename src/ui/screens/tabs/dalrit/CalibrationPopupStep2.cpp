@@ -19,13 +19,13 @@ CalibrationPopupStep2::CalibrationPopupStep2 (juce::Component* owner)
 {
     const int width = getWidth() - 2 * left;
     m_header = std::make_unique<WrappedText> (translate ("CalibrationPopupStep2::congratulations-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setWidthAndFitHeight (width);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
 
     m_body = std::make_unique<WrappedText> (translate ("CalibrationPopupStep2::congratulations-body"),
-                                                *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
+                                            *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
     m_body->setWidthAndFitHeight (width);
     m_body->setTopLeftPosition (left, m_header->getBottom() + 13);
     addAndMakeVisible (*m_body);

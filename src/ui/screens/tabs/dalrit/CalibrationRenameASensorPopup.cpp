@@ -42,7 +42,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     const auto bodyFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a);
 
     m_header = std::make_unique<WrappedText> (translate ("CalibrationRenameASensorPopup::rename-a-sensor-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setWidthAndFitHeight (getWidth() - 2 * left);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
@@ -78,7 +78,7 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     addChildComponent (*m_serialLabel);
 
     m_message = std::make_unique<WrappedText> (translate ("CalibrationRenameASensorPopup::new-name-must-not-be-whitespace"),
-                                                   bodyFont, VornLookAndFeel::colourTextRed);
+                                               bodyFont, VornLookAndFeel::colourTextRed);
     m_message->setWidthAndFitHeight (getWidth() - 2 * left);
     m_message->setTopLeftPosition (left, m_sensorChooser->getBottom() + 14 + m_serialLabel->getHeight());
     addChildComponent (*m_message);

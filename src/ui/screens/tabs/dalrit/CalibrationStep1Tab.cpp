@@ -57,7 +57,7 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     m_header->setTopLeftPosition (m_margin, headerTop);
 
     m_instruction = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::calibrate-to-improve-accuracy-instruction"),
-                                                       *themed.getBodyFont(), themed.getBodyTextColour());
+                                                   *themed.getBodyFont(), themed.getBodyTextColour());
     m_instruction->setTopLeftPosition (m_margin, m_header->getBottom() + 9);
     m_instruction->setWidthAndFitHeight (m_header->getWidth());
     addAndMakeVisible (*m_instruction);
@@ -92,8 +92,8 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     addChildComponent (*m_walksChooser);
 
     m_note = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::calibration-improve-accuracy-note"),
-                                                *themed.getNoteFont(), themed.getNoteColour(),
-                                                juce::Justification::centredLeft);
+                                            *themed.getNoteFont(), themed.getNoteColour(),
+                                            juce::Justification::centredLeft);
     m_note->setWidthAndFitHeight (choosers);
     addAndMakeVisible (*m_note);
 }

@@ -35,7 +35,7 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     addAndMakeVisible (*m_header);
 
     m_instruction = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::fine-tune-your-sensor-instruction"),
-                                                       *themed.getBodyFont(), themed.getBodyTextColour());
+                                                   *themed.getBodyFont(), themed.getBodyTextColour());
     addAndMakeVisible (*m_instruction);
 
     m_distanceEntry = WorkoutChoices::makeDistanceEntry (themed, "calibration-distance-entry", this);
@@ -47,7 +47,7 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     // A refusal reads at the size of the instruction above it: in the label font it stood
     // under 10 pixels, red on the tab.
     m_message = std::make_unique<WrappedText> ("This string will be replaced dynamically",
-                                                   *themed.getBodyFont(), themed.getMessageColour());
+                                               *themed.getBodyFont(), themed.getMessageColour());
     addChildComponent (*m_message);
 
     m_applyButton = std::make_unique<VornSmallButton> (translate ("ButtonText::APPLY"));

@@ -62,6 +62,8 @@ const WrapCase wrapCases[] {
       { "再インストールしてくだ", "さい。" } },
     { "so does the last character before a line feed", "保存できません\n取り外す", "保存できませ",
       { "保存できま", "せん", "取り外す" } },
+    { "and before a path that follows its sentence on a line of its own", "保存できませんでした。/home/user/.local",
+      "保存できませんでし", { "保存できませんで", "した。", "/home/user/.local" } },
     { "a number stays whole", "合計12345歩", "合計1234", { "合計", "12345歩" } },
     { "Chinese breaks between characters but not before a comma", "请将手环插入计算机，以同步", "请将手环插入计算机",
       { "请将手环插入计算", "机，以同步" } },

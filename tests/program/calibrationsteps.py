@@ -76,7 +76,7 @@ class CalibrationSteps:
         """The distance measured, as the header of the screen (a box, a tab: the component
         named `inside` or of that kind) says it, read from the lines its text is painted in:
         written with the user's decimal separator, it is accepted when typed back."""
-        for control in self.walk.controls_where(kind="CalibrationText", inside=inside):
+        for control in self.walk.controls_where(kind="WrappedText", inside=inside):
             found = re.search(r"\d+(?:[.,]\d+)?", "".join(line[5] for line in control.get("lines", [])))
             if found:
                 return found.group(0)

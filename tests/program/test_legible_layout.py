@@ -4,7 +4,8 @@ and open, every tab of its side menu and its version box, and a fresh band's set
 read from the program's own layout report and from the pixels of the screen. A text is cut
 when its glyphs reach past what is visible of its component, when a label is shortened to an
 ellipsis, when something painted over a line of it hides part of the line, or when a line
-ends inside a word of a language written with blanks; the watch's try-it bubble, which
+ends inside a word of a language written with blanks, or when a line of Chinese or
+Japanese text holds one character alone; the watch's try-it bubble, which
 reaches over the side menu, covers none of its entries' texts. Chinese, Japanese and Korean texts are read for their ink height: none
 stands under LEAST_INK pixels where the English one stands at LEAST_INK or more. In German and
 Japanese also every alert, update prompt and status message of the program's snapshot cycle.
@@ -78,6 +79,28 @@ def breaks_inside_words(control):
     return found
 
 
+def breaks_between_characters(c):
+    """Chinese and Japanese letters: ideographs and kana, between any two of which a line may
+    break."""
+    code = ord(c)
+    return 0x3040 <= code <= 0x30ff or 0x3400 <= code <= 0x9fff or 0xf900 <= code <= 0xfaff or 0xff66 <= code <= 0xff9f
+
+
+def lone_characters(control):
+    """The lines of a control's wrapped Chinese or Japanese text that hold one character alone,
+    with no more than the punctuation after it ("くださ" / "い。"): the last character of a
+    sentence keeps company with the one before it."""
+    lines = [line[5] for line in control.get("lines", [])]
+    found = []
+    if len(lines) < 2:
+        return found
+    for line in lines:
+        letters = [c for c in line if c.isalnum()]
+        if len(letters) == 1 and breaks_between_characters(letters[0]):
+            found.append(line)
+    return found
+
+
 def read_texts(walk, screen, reading):
     """Reads every text of the screen as it settled: the report's cut texts, the lines that
     something painted over them hides in part, and into reading.heights each text's tallest
@@ -101,6 +124,8 @@ def read_texts(walk, screen, reading):
                 continue
             reading.cut.extend((screen, shown["title"], control["kind"], control["text"],
                                 "broken inside a word: %s / %s" % pair) for pair in breaks_inside_words(control))
+            reading.cut.extend((screen, shown["title"], control["kind"], control["text"],
+                                "a character alone on a line: %s" % line) for line in lone_characters(control))
             lines = []
             for x, y, width, height, covered, _ in control.get("lines", []):
                 # A line cut by something over it shows a good piece of itself; the few
@@ -207,8 +232,10 @@ def cut_texts_of_every_alert_and_status(language):
     walk = Walk(with_tray=False, program_args=SNAPSHOT_ARGUMENTS, language=language)
     try:
         def look(what):
-            walk.settled_layout()
+            layout = walk.settled_layout()
             found.extend((what,) + cut for cut in walk.cut_texts())
+            found.extend((what, shown["title"], control["kind"], control["text"], "a character alone on a line: %s" % line)
+                         for shown in layout for control in shown["components"] for line in lone_characters(control))
 
         alerts, steps = walk_the_cycle(walk, "torvane-healthy", look_at_alert=lambda box: look("alert"),
                                        look_at_status=lambda step: look("status %d" % step))

@@ -50,8 +50,9 @@ juce::StringArray wrap (juce::Component& owner, const juce::String& separator, c
 }
 
 // With a blank separator lines break between words only; with the empty separator of
-// Chinese, Japanese and Korean between any two characters, but not before closing punctuation
-// nor inside a Latin word unless it is wider than the owner. A line feed always breaks, and
+// Chinese, Japanese and Korean between any two characters, but not before closing punctuation,
+// nor before the last character where the line has room for two, nor inside a Latin word
+// unless it is wider than the owner. A line feed always breaks, and
 // with blanks a word too long for any line stands on a line of its own.
 TEST (Autowrap, BreaksLinesTheLanguagesWay)
 {
@@ -75,12 +76,14 @@ TEST (Autowrap, BreaksLinesTheLanguagesWay)
         { "no blank starts a line", " ", "one  two", widthOf ("one") + 2, { "one", "two" } },
         { "CJK on one line", "", cjk, 1000, { cjk } },
         { "CJK breaks between characters", "", cjk, widthOf (cjk.substring (0, 3)) + 2, { cjk.substring (0, 3), cjk.substring (3) } },
-        { "CJK one character per line", "", cjk.substring (0, 3), widthOf (cjk.substring (0, 1)) + 2,
+        { "CJK one character per line where two do not fit", "", cjk.substring (0, 3), widthOf (cjk.substring (0, 1)) + 2,
           { cjk.substring (0, 1), cjk.substring (1, 2), cjk.substring (2, 3) } },
+        { "CJK's last character keeps company", "", cjk.substring (0, 3), widthOf (cjk.substring (0, 2)) + 2,
+          { cjk.substring (0, 1), cjk.substring (1, 3) } },
         { "CJK keeps a Latin word whole", "", linked, widthOf (linked.substring (0, 9)) + 2,
           { linked.substring (0, 2), linked.substring (2) } },
-        { "CJK never starts a line with a full stop", "", cjk + stop, widthOf (cjk) + 2,
-          { cjk.substring (0, 4), cjk.substring (4) + stop } },
+        { "CJK never starts a line with a full stop, nor ends on its last character alone", "", cjk + stop, widthOf (cjk) + 2,
+          { cjk.substring (0, 3), cjk.substring (3) + stop } },
         { "CJK cuts a Latin word wider than the owner", "", "USB", widthOf ("US") + 2, { "US", "B" } },
     };
     for (const auto& c : cases)

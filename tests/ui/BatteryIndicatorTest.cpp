@@ -251,7 +251,6 @@ TEST_F (BatteryLevelOfADevice, EachFamilyShowsItsChargeChargingOrNot)
     {
         ~ThemeRegistryEnd() { destroyThemeRegistry(); }
     } themeRegistryEnd;
-    const juce::String picturesDir = juce::SystemStats::getEnvironmentVariable ("LINKORA_PICTURES_DIR", {});
 
     const struct
     {
@@ -291,14 +290,8 @@ TEST_F (BatteryLevelOfADevice, EachFamilyShowsItsChargeChargingOrNot)
                 else
                     EXPECT_TRUE (samePixels (picture.getClippedImage (images[charge.level].getBounds()),
                                              images[charge.level].convertedToFormat (juce::Image::ARGB)));
-                if (picturesDir.isNotEmpty() && picture.isValid())
-                {
-                    const juce::File file = juce::File (picturesDir).getChildFile ("battery-" + name + ".png");
-                    file.getParentDirectory().createDirectory();
-                    file.deleteFile();
-                    juce::FileOutputStream out (file);
-                    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out));
-                }
+                if (picture.isValid())
+                    keepPicture (picture, "battery-" + name);
                 detach();
             }
 }

@@ -48,9 +48,9 @@ const LookupCase lookupCases[] {
     { "de",    VornFonts::helveticaCondensedBold,   false, 10.0f, "Nimbus Sans Narrow", "Bold",  10.0f },
     { "fr",    VornFonts::tradeGothicCondensedBold, false, 16.0f, "Roboto Condensed", "Bold",    16.0f },
     { "es",    VornFonts::codent,                   false, 11.0f, "DejaVu Sans",      "Condensed", 11.0f },
-    { "ru",    VornFonts::gothamBook,               false, 14.0f, "Roboto Condensed", "Bold",    14.0f },
-    { "ru",    VornFonts::akzidenzBoldCondensed,    false,  9.0f, "Roboto Condensed", "Bold",     9.0f },
-    { "pl",    VornFonts::helveticaRoman,           false, 12.0f, "Roboto Condensed", "Bold",    12.0f },
+    { "ru",    VornFonts::gothamBook,               false, 14.0f, "URW Gothic",       "Book",    14.0f },
+    { "ru",    VornFonts::akzidenzBoldCondensed,    false,  9.0f, "Nimbus Sans Narrow", "Bold",   9.0f },
+    { "pl",    VornFonts::helveticaRoman,           false, 12.0f, "Nimbus Sans",      "Regular", 12.0f },
     { "ru",    VornFonts::gothamBook,               true,  14.0f, "URW Gothic",       "Book",    14.0f },
     { "ja",    VornFonts::gothamBook,               false, 14.0f, "URW Gothic",       "Book",    14.0f },
     { "ja",    VornFonts::japaneseSystem,           false, 14.0f, "Noto Sans CJK JP", "Regular", 14.0f },
@@ -309,6 +309,42 @@ TEST (VornFonts, DrawsEachScriptWithTheFacesOwnGlyphs)
             g.drawText (text, 0, 0, 400, 40, juce::Justification::centredLeft);
         });
         EXPECT_GT (countInkedPixels (image), 100);
+    }
+}
+
+// Russian and Polish draw a plain font plainly and a bold one bold, as the other languages
+// do: drawn all in one bold face, a sentence could not be told from the link or the caption in
+// it. A plain text's strokes leave clearly less ink than the same text in the bold of its face.
+TEST (VornFonts, CyrillicAndPolishKeepEachFontsWeight)
+{
+    const std::pair<int, int> plainAndBold[] { { VornFonts::gothamBook, VornFonts::gothamBold },
+                                               { VornFonts::helveticaRoman, VornFonts::helveticaBold },
+                                               { VornFonts::tradeGothic, VornFonts::tradeGothicBold },
+                                               { VornFonts::tradeGothicCondensed, VornFonts::tradeGothicCondensedBold } };
+    const std::pair<const char*, const char*> texts[] { { "ru", "Изменить профиль" }, { "pl", "Zmień swój profil" } };
+    for (const auto& [code, sample] : texts)
+    {
+        ScopedLanguage language (code);
+        const auto text = juce::String::fromUTF8 (sample);
+        // The ink of the text: its pixels' coverage summed, so that the soft edges count by
+        // how much of them is covered.
+        const auto ink = [&] (int id) {
+            const auto image = paintInto (400, 40, [&] (juce::Graphics& g) {
+                g.setColour (juce::Colours::black);
+                g.setFont (VornFonts::getFont (id, false, 20.0f));
+                g.drawText (text, 0, 0, 400, 40, juce::Justification::centredLeft);
+            });
+            double covered = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    covered += image.getPixelAt (x, y).getFloatAlpha();
+            return covered;
+        };
+        for (const auto& [plain, bold] : plainAndBold)
+        {
+            SCOPED_TRACE (juce::String (code) + " fonts " + juce::String (plain) + " and " + juce::String (bold));
+            EXPECT_LT (ink (plain), 0.85 * ink (bold));
+        }
     }
 }
 

@@ -56,7 +56,14 @@ const WrapCase wrapCases[] {
       "インストールしませんでした（エラー 6", { "インストールしませんでした（エ", "ラー 68）。" } },
     { "no line starts with a small kana", "ファームウェア", "ファームウ", { "ファーム", "ウェア" } },
     { "no line starts with a prolonged sound mark", "ダウンロード", "ダウンロ", { "ダウン", "ロード" } },
-    { "a question ends its line with its mark", "送信しますか？", "送信しますか", { "送信します", "か？" } },
+    { "a question ends its line with its mark and the character before", "送信しますか？", "送信しますか",
+      { "送信しま", "すか？" } },
+    { "the last character keeps company", "再インストールしてください。", "再インストールしてくださ",
+      { "再インストールしてくだ", "さい。" } },
+    { "so does the last character before a line feed", "保存できません\n取り外す", "保存できませ",
+      { "保存できま", "せん", "取り外す" } },
+    { "and before a path that follows its sentence on a line of its own", "保存できませんでした。/home/user/.local",
+      "保存できませんでし", { "保存できませんで", "した。", "/home/user/.local" } },
     { "a number stays whole", "合計12345歩", "合計1234", { "合計", "12345歩" } },
     { "Chinese breaks between characters but not before a comma", "请将手环插入计算机，以同步", "请将手环插入计算机",
       { "请将手环插入计算", "机，以同步" } },
@@ -131,8 +138,8 @@ TEST (LineBreaks, SplitsTextWhereLinesMayBreak)
     };
     const Case cases[] {
         { "Plug in  your band", { "Plug", " in", "  your", " band" }, { "Plug ", "in  ", "your ", "band" } },
-        { "VornNet を開く。", { "VornNet を", "開", "く。" }, { "VornNet を", "開", "く。" } },
-        { "（エラー 68）です", { "（エ", "ラー 68）", "で", "す" }, { "（エ", "ラー 68）", "で", "す" } },
+        { "VornNet を開く。", { "VornNet を", "開く。" }, { "VornNet を", "開く。" } },
+        { "（エラー 68）です", { "（エ", "ラー 68）", "です" }, { "（エ", "ラー 68）", "です" } },
         { "데이터가 모두 지워집니다.", { "데이터가", " 모두", " 지워집니다." }, { "데이터가 ", "모두 ", "지워집니다." } },
         { "", {}, {} },
     };

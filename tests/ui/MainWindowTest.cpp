@@ -28,10 +28,13 @@
 #include "ui/screens/tabs/TabbedBody.h"
 #include "ui/toolkit/BodyComponent.h"
 #include "ui/toolkit/AutowrapButton.h"
+#include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ThemedButtons.h"
+#include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ThemeRegistry.h"
+#include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornTheme.h"
 
 #include <gtest/gtest.h>
@@ -1235,6 +1238,50 @@ TEST_F (MainWindowTest, TheVersionLabelAndAboutShowTheVersionBoxBetweenTheBodysH
     EXPECT_EQ (fake->shownBoxes, juce::StringArray ({ "version", "version" }));
     EXPECT_EQ (body->boxesOpening, 2);
     EXPECT_EQ (body->boxesClosed, 2);
+}
+
+// The version stands in one line in the footer's left column beside the battery, in every
+// language and each family's theme: "バージョン 6.6.21" once broke after its word. Its letters
+// stand no lower than the footer's Latin ones. LINKORA_PICTURES_DIR keeps each footer.
+TEST (MainWindowFooter, TheVersionStandsInOneLineBesideTheBatteryInEveryLanguage)
+{
+    for (const char* code : { "en", "de", "es", "fr", "pl", "pt_BR", "ru", "ja", "ko", "zh_CN", "zh_TW" })
+    {
+        SCOPED_TRACE (code);
+        ScopedLanguage language (code);
+        buildThemeRegistry();
+        auto* window = MainWindow::getInstance();
+        auto made = std::make_unique<FakeServices>();
+        auto* fake = made.get();
+        window->setServices (std::move (made));
+        window->setSize (MainWindow::windowWidth, MainWindow::openHeight);
+        const auto latin = VornFonts::forText (*ThemeFonts::shared (ThemeFonts::Shared::gothamBook12), "Version 6.6.21");
+        for (const char* kind : { "Torvane", "Kestrow", "Zylbase" })
+        {
+            SCOPED_TRACE (kind);
+            fake->device = deviceOfKind (kind);
+            window->setState (State::ConnectingToInternet);
+            auto& frame = window->getFrame();
+            auto& version = frame.getVersionLabel();
+            // The version as the configuration document has it shown: without the document the
+            // window shows the build's own number, 6.6.21.118, which takes two lines in every
+            // language beside the battery, as it may.
+            version.setButtonText (translate ("MainWindow::v%s").replace ("%s", "6.6.21"));
+            window->setState (State::DeviceReady);
+            ASSERT_TRUE (frame.getBatteryIndicator().isVisible() || window->getTheme()->getBatteryImages().empty());
+            EXPECT_LE (version.getCaptionWidth(), version.getWidth()) << version.getButtonText() << " breaks into two lines";
+            EXPECT_LE (version.getRight(), window->getTheme()->getBodyBounds().getX());
+            EXPECT_GE (VornFonts::getTextHeight (version.getFont(), version.getButtonText(), VornFonts::tallestInkMode),
+                       VornFonts::getTextHeight (latin, "Version 6.6.21", VornFonts::tallestInkMode));
+            // The footer's left column as the window draws it, from its foot to the body's top.
+            const auto footer = window->getLocalArea (&version, version.getLocalBounds()).withX (0).withRight (window->getTheme()->getBodyBounds().getX() + 60);
+            keepPicture (window->createComponentSnapshot (footer.expanded (0, 20).getIntersection (window->getLocalBounds())),
+                         juce::String ("footer-") + code + "-" + juce::String (kind).toLowerCase());
+        }
+        MainWindow::deleteInstance();
+        TrayMenuController::deleteInstance();
+        destroyThemeRegistry();
+    }
 }
 
 TEST_F (MainWindowTest, OnlyAConfirmedFactoryResetIsRequested)

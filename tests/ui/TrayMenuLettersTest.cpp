@@ -41,20 +41,14 @@ std::vector<juce::String> menuTexts()
 /** The menu's rows one under the other, on the menu's background, saved when asked for. */
 void savePicture (TrayIconMenuLookAndFeel& look, const std::vector<juce::String>& texts, int height, const char* language)
 {
-    const char* folder = std::getenv ("LINKORA_PICTURES_DIR");
-    if (folder == nullptr || *folder == 0)
+    if (std::getenv ("LINKORA_PICTURES_DIR") == nullptr)
         return;
     const auto picture = paintInto (rowWidth, height * (int) texts.size(), [&] (juce::Graphics& g) {
         g.fillAll (look.findColour (juce::PopupMenu::backgroundColourId));
         for (size_t row = 0; row < texts.size(); ++row)
             g.drawImageAt (drawRow (look, texts[row], height), 0, height * (int) row);
     });
-    const auto file = juce::File (folder).getChildFile (juce::String ("tray-menu-") + language + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out)) << file.getFullPathName();
+    keepPicture (picture, juce::String ("tray-menu-") + language);
 }
 } // namespace
 

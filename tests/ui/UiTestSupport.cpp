@@ -5,6 +5,9 @@
 #include "core/VornLocale.h"
 #include "ui/toolkit/VornFonts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Linkora::Test
 {
 namespace
@@ -97,5 +100,30 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     return a.isValid() && b.isValid() && a.getBounds() == b.getBounds() && countDifferentPixels (a, b, a.getBounds()) == 0;
+}
+
+void keepPicture (const juce::Image& picture, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("LINKORA_PICTURES_DIR", {});
+    if (folder.isEmpty())
+        return;
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out)) << file.getFullPathName();
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c) {
+        const auto channel = [] (juce::uint8 value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
 }
 } // namespace Linkora::Test

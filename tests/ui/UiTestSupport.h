@@ -48,4 +48,11 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rect
 
 /** True when both images are valid, of one size and equal in every pixel. */
 bool samePixels (const juce::Image& a, const juce::Image& b);
+
+/** Keeps a picture as <name>.png in the folder LINKORA_PICTURES_DIR names; nothing without it. */
+void keepPicture (const juce::Image& picture, const juce::String& name);
+
+/** The contrast ratio of two opaque colours, 1 to 21, as text legibility is judged: 4.5 for
+    ordinary text. */
+double contrastRatio (juce::Colour a, juce::Colour b);
 } // namespace Linkora::Test

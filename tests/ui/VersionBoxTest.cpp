@@ -9,6 +9,9 @@
 #include "devices/AttributeKeys.h"
 #include "ui/screens/boxes/VersionBox.h"
 #include "ui/screens/boxes/VersionTextEditor.h"
+#include "ui/toolkit/LineBreaks.h"
+#include "ui/toolkit/ThemeRegistry.h"
+#include "UiTestSupport.h"
 
 namespace Linkora::Test
 {
@@ -64,6 +67,28 @@ TEST_F (VersionBoxTest, WithoutExactlyOneDeviceOnlyTheSoftwareAndCopyrightLinesS
         EXPECT_GE (box.getWidth(), 524);
         EXPECT_EQ (box.getCreditsButton(), nullptr) << "no configuration, no credits page";
     }
+}
+
+// In Japanese the box speaks Japanese down to its copyright line, which once stood there in
+// English. LINKORA_PICTURES_DIR keeps the box as it is drawn.
+TEST_F (VersionBoxTest, InJapaneseTheCopyrightLineIsJapaneseToo)
+{
+    attach (band);
+    const auto english = translate ("VersionBox::copyright-string");
+    ScopedLanguage language ("ja");
+    buildThemeRegistry();
+    {
+        VersionBox box (nullptr);
+        box.buildContents();
+        EXPECT_NE (box.getCopyrightLine(), english.trim());
+        const auto copyright = box.getCopyrightLine();
+        bool japanese = false;
+        for (auto c : copyright)
+            japanese = japanese || LineBreaks::isCjk (c);
+        EXPECT_TRUE (japanese) << copyright;
+        keepPicture (box.createComponentSnapshot (box.getLocalBounds()), "about-box-ja");
+    }
+    destroyThemeRegistry();
 }
 
 TEST_F (VersionBoxTest, OneDeviceAddsItsSerialNumberAndManufacturingDate)

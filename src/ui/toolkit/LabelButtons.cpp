@@ -27,7 +27,9 @@ void VornLabelButton::paintButton (juce::Graphics& g, bool over, bool)
     {
         const float fontHeight = m_font.getHeight();
         const int y = (float) getHeight() > fontHeight ? (int) (((float) getHeight() - fontHeight) / 2.0f + fontHeight) : getHeight() - 1;
-        g.drawLine (0.0f, (float) y, (float) (getWidth() - 1), (float) y);
+        // A whole row of pixels: a line of width 1 centred on the row's edge came out as two
+        // faint half-covered rows, one of them outside the button.
+        g.fillRect (0, y, getWidth(), 1);
     }
 }
 

@@ -23,6 +23,11 @@ public:
     /** How many lines the caption may take, broken between words, where one line is wider
         than the button (1 by default: the caption is drawn in one line whatever its width). */
     void setMaximumLines (int lines) { m_maximumLines = juce::jmax (1, lines); repaint(); }
+    /** Whether a line is drawn under the caption. */
+    void setUnderline (bool underline) { m_underline = underline; repaint(); }
+    /** The caption's font; the button keeps its size. */
+    void setFont (const juce::Font& font) { m_font = font; repaint(); }
+    const juce::Font& getFont() const { return m_font; }
     /** The width of the caption in one line. */
     int getCaptionWidth() const { return m_font.getStringWidth (getButtonText()); }
 

@@ -93,6 +93,36 @@ juce::StringArray cut (const std::vector<juce::juce_wchar>& characters, const st
         pieces.add (stringOf (characters, start, characters.size()));
     return pieces;
 }
+
+/** The full stops, exclamation and question marks that end a Chinese or Japanese sentence. */
+bool endsSentence (juce::juce_wchar c)
+{
+    return isOneOf (c, { 0x3002, 0xff01, 0xff0e, 0xff1f, 0xff61 });  // 。！．？｡
+}
+
+/** A paragraph or sentence of Chinese or Japanese text never ends on a line that holds its
+    last character alone (with the punctuation that follows it, "い。"): the character before
+    it keeps it company, so the break before the last character is none. So does a sentence
+    that a Latin word or a path follows: that moves to the next line whole and left "た。"
+    alone. (Before Chinese or Japanese text the sentence's end goes on on its line.) */
+void keepLastCharactersTogether (const std::vector<juce::juce_wchar>& text, std::vector<bool>& breaks)
+{
+    for (size_t end = 0; end <= text.size(); ++end)
+    {
+        const bool paragraphEnds = end == text.size() || text[end] == '\n' || text[end] == '\r';
+        const bool latinFollows = end > 0 && end < text.size() && endsSentence (text[end - 1]) && ! breaksBetweenCharacters (text[end]);
+        if (! paragraphEnds && ! latinFollows)
+            continue;
+        size_t last = end;
+        while (last > 0 && (isBlank (text[last - 1]) || mayNotStartLine (text[last - 1])))
+            --last;
+        if (last < 2 || last > end)
+            continue;
+        const size_t lastCharacter = last - 1;
+        if (breaksBetweenCharacters (text[lastCharacter]) && breaksBetweenCharacters (text[lastCharacter - 1]))
+            breaks[lastCharacter] = false;
+    }
+}
 } // namespace
 
 bool LineBreaks::isCjk (juce::juce_wchar c)
@@ -142,6 +172,7 @@ std::vector<bool> LineBreaks::opportunities (const std::vector<juce::juce_wchar>
             continue;
         breaks[i] = breaksBetweenCharacters (before) || breaksBetweenCharacters (c);
     }
+    keepLastCharactersTogether (text, breaks);
     return breaks;
 }
 

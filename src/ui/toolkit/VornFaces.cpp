@@ -103,8 +103,9 @@ const std::vector<FaceMapping>& VornFaces::getTable()
 {
     // Each face keeps its role: a compact sans for the technical face, a geometric sans for
     // the book and medium text, a neo-grotesque and its narrow cut for the plain sans and
-    // its condensed bold, a humanist sans and its condensed cut for the sporty face, one
-    // condensed bold with Cyrillic for Polish and Russian, and the CJK family in the region
+    // its condensed bold, a humanist sans and its condensed cut for the sporty face, a
+    // condensed cut with Cyrillic, plain and bold, for Polish and Russian where a face lacks
+    // those letters, and the CJK family in the region
     // cut of each language (Japanese, Simplified and Traditional Chinese, Korean). The CJK
     // stand-ins are measured by their em box: at a font height their ideographs come out as
     // large as the faces they stand in for drew them, and wrapped lines keep the stand-in's
@@ -123,6 +124,7 @@ const std::vector<FaceMapping>& VornFaces::getTable()
         { "Trade Gothic Condensed",              false, "Roboto Condensed",      "Regular", "fonts-roboto-unhinted" },
         { "Trade Gothic Condensed Bold",         false, "Roboto Condensed",      "Bold",    "fonts-roboto-unhinted" },
         { "Akzidenz Grotesk Pro Bold Condensed", false, "Nimbus Sans Narrow",    "Bold",    "fonts-urw-base35" },
+        { "Trade Gothic Cyrillic Condensed",     false, "Roboto Condensed",     "Regular", "fonts-roboto-unhinted" },
         { "Trade Gothic Cyrillic Condensed Bold", false, "Roboto Condensed",     "Bold",    "fonts-roboto-unhinted" },
         { "PNGoIWA-HW-Md",                       false, "Noto Sans CJK JP",      "Regular", "fonts-noto-cjk", true },
         { "PNGoIWA-HW-Md",                       true,  "Noto Sans CJK JP",      "Bold",    "fonts-noto-cjk", true },

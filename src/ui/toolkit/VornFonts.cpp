@@ -56,6 +56,14 @@ constexpr const char* baseFaces[] {
 };
 
 constexpr const char* cyrillicFace = "Trade Gothic Cyrillic Condensed Bold";
+constexpr const char* cyrillicPlainFace = "Trade Gothic Cyrillic Condensed";
+/** The letters of the languages the "Cyrillic" table serves (Russian, and Polish's own). */
+const juce::String cyrillicLetters = juce::String::fromUTF8 (
+    "\u0410\u0411\u0412\u0413\u0414\u0415\u0401\u0416\u0417\u0418\u0419\u041a\u041b\u041c\u041d\u041e\u041f"
+    "\u0420\u0421\u0422\u0423\u0424\u0425\u0426\u0427\u0428\u0429\u042a\u042b\u042c\u042d\u042e\u042f"
+    "\u0430\u0431\u0432\u0433\u0434\u0435\u0451\u0436\u0437\u0438\u0439\u043a\u043b\u043c\u043d\u043e\u043f"
+    "\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044a\u044b\u044c\u044d\u044e\u044f"
+    "\u0104\u0105\u0106\u0107\u0118\u0119\u0141\u0142\u0143\u0144\u00d3\u00f3\u015a\u015b\u0179\u017a\u017b\u017c");
 constexpr const char* japaneseFace = "PNGoIWA-HW-Md";
 
 /** One static font: its built-in id and height, and its height and style with a system face. */
@@ -273,9 +281,17 @@ const std::map<int, juce::Font>* VornFonts::buildFontTable (const char* name)
     }
     else if (key == "Cyrillic")
     {
-        const auto cyrillic = VornFaces::load (cyrillicFace);
+        // Each font keeps its own face and weight where that face has the letters: drawn all
+        // in one condensed bold, a sentence could not be told from the link or the heading in
+        // it. A face without them gives way to the Cyrillic cut of its weight. Only an
+        // installed face is asked for its glyphs: the font of a missing one has no typeface
+        // of its own, and looking one up would ask the look-and-feel from this thread.
         for (int id = 0; id < (int) std::size (baseFaces); ++id)
-            (*table)[id] = cyrillic;
+        {
+            const auto* face = VornFaces::find (baseFaces[id]);
+            const bool hasLetters = face != nullptr && VornFaces::isInstalled (*face) && hasEveryGlyph (baseFonts[id], cyrillicLetters);
+            (*table)[id] = hasLetters ? baseFonts[id] : VornFaces::load (isBoldId (id) ? cyrillicFace : cyrillicPlainFace);
+        }
     }
     else
     {

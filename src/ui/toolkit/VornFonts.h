@@ -9,8 +9,8 @@ namespace Linkora
 {
 /**
     The program's single source of fonts: thirteen base fonts (ids 0 to 12), the per-language
-    font tables ("Japanese" adds id 13, "Cyrillic" maps every id to one condensed bold face
-    with Cyrillic letters), the shared static fonts that the themes hand out, font look-up
+    font tables ("Japanese" adds id 13, "Cyrillic" keeps every id's face where it has the
+    Cyrillic and Polish letters, else a condensed Cyrillic cut of its weight), the shared static fonts that the themes hand out, font look-up
     by id, text measuring and the fitting of a font to a text.
 
     The faces are free typefaces installed from Debian's font packages (VornFaces holds the

@@ -28,6 +28,8 @@ const juce::Colour VornLookAndFeel::colourGrey89 (89, 89, 89);
 const juce::Colour VornLookAndFeel::colourTextGrey (64, 64, 64);
 const juce::Colour VornLookAndFeel::colourLinkGrey (80, 80, 80);
 const juce::Colour VornLookAndFeel::colourTextRed (190, 25, 0);
+const juce::Colour VornLookAndFeel::colourLinkBlue (0, 94, 184);
+const juce::Colour VornLookAndFeel::colourLinkBlueOver (0, 66, 132);
 const juce::Colour VornLookAndFeel::colourGrey153 (153, 153, 153);
 const juce::Colour VornLookAndFeel::colourMenuFill (251, 251, 250);
 const juce::Colour VornLookAndFeel::colourMenuOutline (233, 233, 233);

@@ -45,6 +45,8 @@ public:
     static const juce::Colour colourTextGrey;      // the text grey: menus, combo boxes, captions, box texts
     static const juce::Colour colourLinkGrey;      // a link's text, quieter than the text grey
     static const juce::Colour colourTextRed;       // red text: a refusal, a warning, the chosen side-menu entry
+    static const juce::Colour colourLinkBlue;      // a link inside a sentence, and the darker blue under the mouse:
+    static const juce::Colour colourLinkBlueOver;  // a grey of the sentence's own would hide it in a bold face
     static const juce::Colour colourGrey153;       // popup menu text colour id
     static const juce::Colour colourMenuFill;      // popup menu background
     static const juce::Colour colourMenuOutline;   // popup menu outline

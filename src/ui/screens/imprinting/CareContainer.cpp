@@ -1,6 +1,5 @@
 #include "CareContainer.h"
 
-#include "core/VornLocale.h"
 #include "ui/toolkit/AutowrapLabel.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/VornFonts.h"
@@ -15,9 +14,7 @@ CareContainer::CareContainer (const char* image, const juce::String& text, int i
     m_image->setTopLeftPosition (110 - m_image->getWidth() / 2, imageTop);
     addAndMakeVisible (*m_image);
 
-    // Cyrillic words run longer in the condensed face: a larger size keeps them readable.
-    const float factor = juce::String (VornLocale::getScriptName()) == "Cyrillic" ? 1.45f : 1.0f;
-    const auto font = VornFonts::fitFontLimited (VornFonts::getFont (6, false, 18.0f * factor), text, 2000, 10.0f * factor, 1);
+    const auto font = VornFonts::fitFontLimited (VornFonts::getFont (6, false, 18.0f), text, 2000, 10.0f, 1);
     m_text = std::make_unique<AutowrapLabel> (text, font, VornLookAndFeel::colourTextGrey);
     m_text->setBounds (0, textTop, textWidth, textHeight);
     addAndMakeVisible (*m_text);

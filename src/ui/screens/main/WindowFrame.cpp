@@ -21,6 +21,7 @@
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ThemedButtons.h"
+#include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornLookAndFeel.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -98,6 +99,10 @@ WindowFrame::WindowFrame (MainWindow& window, juce::Button::Listener& buttons, j
     m_version = std::make_unique<VornLabelButton> (tr ("MainWindow::v%s").replace ("%s", version), footerFont, footerGrey,
                                                    footerGrey.darker(), false);
     m_version->setHeight (52);
+    m_versionFont = m_version->getFont();
+    const juce::String latinCaption ("Version 6.6.21");
+    m_versionLeastInk = VornFonts::getTextHeight (VornFonts::forText (*ThemeFonts::shared (ThemeFonts::Shared::gothamBook12), latinCaption),
+                                                  latinCaption, VornFonts::tallestInkMode);
     m_version->setTopLeftPosition (footerX, footerY);
     m_version->setWantsKeyboardFocus (false);
     m_drawerContent.addAndMakeVisible (*m_version);
@@ -216,9 +221,26 @@ void WindowFrame::showNoDeviceFooter()
 void WindowFrame::placeVersion (int x)
 {
     // The version stays in the footer's left column, left of the body: a set-up screen
-    // covers the body down to the window's foot. A version too long for one line there
-    // ("バージョン 6.6.21") takes two.
+    // covers the body down to the window's foot. A version too wide for one line there
+    // ("バージョン 6.6.21" beside the battery) is drawn smaller, as long as its letters stand
+    // no lower than the Latin ones of the footer, then narrower: broken in two it read as two
+    // labels. Only a version too wide even then takes two lines.
     const int room = m_window.getTheme()->getBodyBounds().getX() - x - 2;
+    const auto caption = m_version->getButtonText();
+    juce::Font font (m_versionFont);
+    while (font.getStringWidth (caption) > room)
+    {
+        const auto smaller = font.withHeight (font.getHeight() - 0.5f);
+        if (VornFonts::getTextHeight (smaller, caption, VornFonts::tallestInkMode) < m_versionLeastInk)
+            break;
+        font = smaller;
+    }
+    // Still too wide ("バージョン 6.6.21" beside the wristband's battery), the letters are
+    // narrowed a little: that keeps their height, and the text still reads as its face.
+    constexpr float leastHorizontalScale = 0.85f;
+    while (font.getStringWidth (caption) > room && font.getHorizontalScale() > leastHorizontalScale)
+        font.setHorizontalScale (juce::jmax (leastHorizontalScale, font.getHorizontalScale() - 0.01f));
+    m_version->setFont (font);
     const int width = m_version->getCaptionWidth();
     m_version->setMaximumLines (width > room ? 2 : 1);
     m_version->setBounds (x, footerY, juce::jmin (width, room), m_version->getHeight());

@@ -117,6 +117,10 @@ private:
     std::unique_ptr<VornFooterButton> m_webSite, m_help;
     std::unique_ptr<BatteryIndicator> m_battery;
     std::unique_ptr<VornLabelButton> m_version;
+    /** The version's font at its full size, before it is fitted to the footer's room. */
+    juce::Font m_versionFont;
+    /** How tall the footer's Latin letters stand: a fitted version stands no lower. */
+    float m_versionLeastInk = 0.0f;
     std::unique_ptr<VornDrawerButton> m_drawerButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowFrame)

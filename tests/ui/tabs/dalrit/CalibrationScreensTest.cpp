@@ -16,7 +16,7 @@
 #include "ui/screens/tabs/dalrit/CalibrationRenameASensorPopup.h"
 #include "ui/screens/tabs/dalrit/CalibrationStep1Tab.h"
 #include "ui/screens/tabs/dalrit/CalibrationStep2Tab.h"
-#include "ui/screens/tabs/dalrit/CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ui/screens/tray/TrayMenuController.h"
 #include "ui/screens/main/BodyHost.h"
 #include "ui/screens/main/MainWindow.h"
@@ -203,6 +203,43 @@ TEST_F (CalibrationScreensTest, ARefusedDistanceStoresNothingAndBackKeepsTheChoi
     EXPECT_EQ (step1.getRunsChooser().getSelectedItemIndex(), 0);
     EXPECT_EQ (step1.getSensorChooser().getSelectedItemIndex(), sensorIndex);
     EXPECT_TRUE (step1.getNextButton().isEnabled());
+}
+
+// A refusal reads as well as the instruction above it: its letters stand at least as tall, on
+// step 2 and in the one-box calibration alike (on step 2 it once stood under 10 pixels).
+TEST_F (CalibrationScreensTest, RefusalsStandAsTallAsTheInstructionsAboveThem)
+{
+    ASSERT_NE (plugInCalibrationUnit(), nullptr);
+    CalibrateTab tab (findTheme ("original"));
+    const int sensorIndex = goToStep2WithUncalibratedSensor (tab);
+    auto& step2 = tab.getStep2();
+    step2.getDistanceEntry().setText (typed (*CalibrateManager::getInstance().getSensor (sensorIndex)->getRun (0), 3.0), true);
+    click (step2, step2.getApplyButton());
+
+    CalibrationPopupStep1 box (nullptr);
+    box.getDistanceEntry().setText ({}, true);
+    box.apply();
+
+    const struct
+    {
+        const char* screen;
+        const WrappedText& message;
+        const WrappedText& instruction;
+    } screens[] = { { "step 2", step2.getMessage(), step2.getInstruction() },
+                    { "one-box calibration", box.getMessage(), box.getInstruction() } };
+    for (const auto& s : screens)
+    {
+        SCOPED_TRACE (s.screen);
+        ASSERT_TRUE (s.message.isVisible());
+        // The same letters in both fonts: capitals, a rising and a falling stroke.
+        const auto ink = [] (const WrappedText& text) {
+            return VornFonts::getTextHeight (text.getFont(), "Hdgy", VornFonts::tallestInkMode);
+        };
+        EXPECT_GE (ink (s.message), ink (s.instruction));
+        EXPECT_GE (s.message.getHeight(), s.message.heightAt (s.message.getWidth())) << "the refusal is cut";
+    }
+    if (box.isCurrentlyModal())
+        box.exitModalState (0);
 }
 
 // A workout in the unnamed unit is read as miles, so step 2 shows it as miles (not as the

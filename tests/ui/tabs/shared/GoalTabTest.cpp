@@ -10,6 +10,8 @@
 #include "ui/toolkit/ThemeRegistry.h"
 #include "ui/toolkit/ToggleButtons.h"
 #include "ui/toolkit/VornNumberEditor.h"
+#include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/WrappedText.h"
 
 namespace Linkora::Test
 {
@@ -30,6 +32,10 @@ void expectNothingCrosses (juce::Component& tab, juce::Component& message)
         }
     }
 }
+
+/** How far below the save button, which sits right under the field, the refusal may start:
+    the rest of the ring the field stands in. */
+constexpr int mostBelowTheField = 60;
 } // namespace
 
 TEST_F (WristbandTabTest, GoalTabTakesGoalsFrom100To99999)
@@ -40,21 +46,35 @@ TEST_F (WristbandTabTest, GoalTabTakesGoalsFrom100To99999)
     for (const auto& c : cases)
     {
         EXPECT_EQ (tab.checkGoal (c.goal), c.accepted) << c.goal;
-        EXPECT_EQ (tab.getBadGoalLabel().isVisible(), ! c.accepted) << c.goal;
+        EXPECT_EQ (tab.getBadGoalMessage().isVisible(), ! c.accepted) << c.goal;
     }
 }
 
 // The refusal finds room in every catalogue's words: whole in the tab, clear of the goal ring
-// and of every other control.
-TEST_F (WristbandTabTest, GoalRefusalCrossesNothingInAnyLanguage)
+// and of every other control. It stands by the field it speaks of, under the ring, centred on
+// the field, in the body text's size and a colour that reads on the tab.
+TEST_F (WristbandTabTest, GoalRefusalStandsByItsFieldAndCrossesNothingInAnyLanguage)
 {
+    const VornTheme& theme = *findTheme ("torvane");
     for (const char* code : { "en", "de", "es", "fr", "pl", "pt_BR", "ru", "ja", "ko", "zh_CN", "zh_TW" })
     {
         SCOPED_TRACE (code);
         const ScopedGettext language (code);
-        TorvaneGoalTab tab (findTheme ("torvane"));
+        TorvaneGoalTab tab (&theme);
         EXPECT_FALSE (tab.checkGoal (99));
-        expectNothingCrosses (tab, tab.getBadGoalLabel());
+        auto& message = tab.getBadGoalMessage();
+        expectNothingCrosses (tab, message);
+
+        const auto field = tab.getGoalEditor().getBounds();
+        EXPECT_NEAR (message.getBounds().getCentreX(), field.getCentreX(), 2) << message.getBounds().toString();
+        EXPECT_GE (message.getY(), tab.getSaveButton().getBottom());
+        EXPECT_LE (message.getY() - tab.getSaveButton().getBottom(), mostBelowTheField) << message.getBounds().toString();
+        EXPECT_GE (message.getFont().getHeight(), theme.getBodyFont()->getHeight());
+        // What the window paints behind the tab there: the theme's body picture.
+        const auto behind = theme.getBodyBounds().getTopLeft() + message.getBounds().getCentre();
+        const auto body = theme.getBodyImage();
+        ASSERT_TRUE (body.getBounds().contains (behind));
+        EXPECT_GE (contrastRatio (message.getColour(), body.getPixelAt (behind.x, behind.y)), 4.5);
     }
 }
 
@@ -67,15 +87,15 @@ TEST_F (WristbandTabTest, GoalTabRefuses99AndStages150)
     TorvaneGoalTab tab (findTheme ("torvane"));
     tab.deviceReady();
     EXPECT_EQ (tab.getGoalEditor().getText(), "1000");
-    EXPECT_FALSE (tab.getBadGoalLabel().isVisible());
+    EXPECT_FALSE (tab.getBadGoalMessage().isVisible());
 
     for (const char* refused : { "99", "" })
     {
         tab.getGoalEditor().setText (refused, false);
         clickAndDeliver (tab.getSaveButton());
-        EXPECT_TRUE (tab.getBadGoalLabel().isVisible()) << refused;
-        EXPECT_EQ (tab.getBadGoalLabel().getText(), translate ("GoalTab::goal-out-of-range"));
-        expectNothingCrosses (tab, tab.getBadGoalLabel());
+        EXPECT_TRUE (tab.getBadGoalMessage().isVisible()) << refused;
+        EXPECT_EQ (tab.getBadGoalMessage().getText(), translate ("GoalTab::goal-out-of-range"));
+        expectNothingCrosses (tab, tab.getBadGoalMessage());
         EXPECT_FALSE (written (Keys::stagedFutureGoal));
         EXPECT_EQ (userInfo.mask, 0u);
         EXPECT_TRUE (tab.getSaveButton().isEnabled());
@@ -83,7 +103,7 @@ TEST_F (WristbandTabTest, GoalTabRefuses99AndStages150)
 
     tab.getGoalEditor().setText ("150", false);
     clickAndDeliver (tab.getSaveButton());
-    EXPECT_FALSE (tab.getBadGoalLabel().isVisible());
+    EXPECT_FALSE (tab.getBadGoalMessage().isVisible());
     EXPECT_EQ (uint (Keys::stagedFutureGoal), 150u);
     EXPECT_EQ (uint (Keys::futureGoal), 1000u);
     EXPECT_EQ (userInfo.mask, SyncFlag::futureDailyGoal);

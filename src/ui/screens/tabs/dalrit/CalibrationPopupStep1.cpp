@@ -1,6 +1,6 @@
 #include "CalibrationPopupStep1.h"
 #include "CalibrationChoice.h"
-#include "CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ScreenPlaces.h"
 #include "WorkoutChoices.h"
 
@@ -54,13 +54,13 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
     }
 
     const int textWidth = getWidth() - 2 * left;
-    m_header = std::make_unique<CalibrationText> (translate (getMeasuredHeaderKey (run, CalibrateManager::miles)),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+    m_header = std::make_unique<WrappedText> (translate (getMeasuredHeaderKey (run, CalibrateManager::miles)),
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_header);
 
-    m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep1::instruction-to-user-under-page-header"),
-                                                       *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
+    m_instruction = std::make_unique<WrappedText> (translate ("CalibrationPopupStep1::instruction-to-user-under-page-header"),
+                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
     m_instruction->setBounds (left, top, textWidth, 0);
     addChildComponent (*m_instruction);
 
@@ -92,8 +92,8 @@ CalibrationPopupStep1::CalibrationPopupStep1 (juce::Component* owner)
     m_unitChooser = WorkoutChoices::makeUnitChooser ("calibraion-popup-distance-units-combo", this);
     addAndMakeVisible (*m_unitChooser);
 
-    m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",
-                                                   *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextRed);
+    m_message = std::make_unique<WrappedText> ("This string will be replaced dynamically",
+                                               *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextRed);
     m_message->setBounds (left, 0, textWidth, 0);
     addChildComponent (*m_message);
 

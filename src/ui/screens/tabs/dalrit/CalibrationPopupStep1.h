@@ -7,7 +7,7 @@
 
 namespace Linkora
 {
-class CalibrationText;
+class WrappedText;
 
 /**
     The calibration in one box, offered when exactly one shoe sensor wants calibrating: it
@@ -39,8 +39,9 @@ public:
     VornTextEditor& getDistanceEntry() const { return *m_distanceEntry; }
     juce::ComboBox& getUnitChooser() const { return *m_unitChooser; }
     juce::ComboBox* getRunsChooser() const { return m_runsChooser.get(); }
-    CalibrationText& getHeader() const { return *m_header; }
-    CalibrationText& getMessage() const { return *m_message; }
+    WrappedText& getHeader() const { return *m_header; }
+    WrappedText& getInstruction() const { return *m_instruction; }
+    WrappedText& getMessage() const { return *m_message; }
     bool hasNothingToCalibrate() const { return m_nothingToCalibrate; }
 
     /** What APPLY (or Return) does; ends the box unless the distance is refused. */
@@ -60,12 +61,12 @@ private:
     void layoutControls();
     void endWithNothingToCalibrate (const char* why);
 
-    std::unique_ptr<CalibrationText> m_header, m_instruction;
+    std::unique_ptr<WrappedText> m_header, m_instruction;
     std::unique_ptr<juce::Label> m_runsLabel;
     std::unique_ptr<juce::ComboBox> m_runsChooser;
     std::unique_ptr<VornTextEditor> m_distanceEntry;
     std::unique_ptr<juce::ComboBox> m_unitChooser;
-    std::unique_ptr<CalibrationText> m_message;
+    std::unique_ptr<WrappedText> m_message;
     juce::String m_lastEntryText;
     bool m_nothingToCalibrate = false;
 

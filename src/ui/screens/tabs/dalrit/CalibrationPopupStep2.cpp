@@ -1,5 +1,5 @@
 #include "CalibrationPopupStep2.h"
-#include "CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ScreenPlaces.h"
 
 #include "core/Language.h"
@@ -18,14 +18,14 @@ CalibrationPopupStep2::CalibrationPopupStep2 (juce::Component* owner)
     : ModalBox ({}, {}, translate ("ButtonText::OK"), owner, false)
 {
     const int width = getWidth() - 2 * left;
-    m_header = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep2::congratulations-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+    m_header = std::make_unique<WrappedText> (translate ("CalibrationPopupStep2::congratulations-header"),
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setWidthAndFitHeight (width);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
 
-    m_body = std::make_unique<CalibrationText> (translate ("CalibrationPopupStep2::congratulations-body"),
-                                                *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
+    m_body = std::make_unique<WrappedText> (translate ("CalibrationPopupStep2::congratulations-body"),
+                                            *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a), VornLookAndFeel::colourTextGrey);
     m_body->setWidthAndFitHeight (width);
     m_body->setTopLeftPosition (left, m_header->getBottom() + 13);
     addAndMakeVisible (*m_body);

@@ -6,7 +6,7 @@
 
 namespace Linkora
 {
-class CalibrationText;
+class WrappedText;
 
 /** The congratulations after the one-box calibration was applied; OK ends it with 2. Message thread. */
 class CalibrationPopupStep2 : public ModalBox
@@ -19,7 +19,7 @@ public:
     void visibilityChanged() override;
 
 private:
-    std::unique_ptr<CalibrationText> m_header, m_body;
+    std::unique_ptr<WrappedText> m_header, m_body;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationPopupStep2)
 };

@@ -1,5 +1,5 @@
 #include "CalibrationRenameASensorPopup.h"
-#include "CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ScreenPlaces.h"
 #include "WorkoutChoices.h"
 
@@ -41,8 +41,8 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     setFocusContainerType (FocusContainerType::focusContainer);
     const auto bodyFont = *ThemeFonts::shared (ThemeFonts::Shared::gothamBook14a);
 
-    m_header = std::make_unique<CalibrationText> (translate ("CalibrationRenameASensorPopup::rename-a-sensor-header"),
-                                                  *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
+    m_header = std::make_unique<WrappedText> (translate ("CalibrationRenameASensorPopup::rename-a-sensor-header"),
+                                              *ThemeFonts::shared (ThemeFonts::Shared::gothamBold16), VornLookAndFeel::colourTextGrey);
     m_header->setWidthAndFitHeight (getWidth() - 2 * left);
     m_header->setTopLeftPosition (left, top);
     addAndMakeVisible (*m_header);
@@ -77,8 +77,8 @@ CalibrationRenameASensorPopup::CalibrationRenameASensorPopup (juce::Component* o
     m_serialLabel->setTopLeftPosition (left, m_sensorChooser->getBottom() + 4);
     addChildComponent (*m_serialLabel);
 
-    m_message = std::make_unique<CalibrationText> (translate ("CalibrationRenameASensorPopup::new-name-must-not-be-whitespace"),
-                                                   bodyFont, VornLookAndFeel::colourTextRed);
+    m_message = std::make_unique<WrappedText> (translate ("CalibrationRenameASensorPopup::new-name-must-not-be-whitespace"),
+                                               bodyFont, VornLookAndFeel::colourTextRed);
     m_message->setWidthAndFitHeight (getWidth() - 2 * left);
     m_message->setTopLeftPosition (left, m_sensorChooser->getBottom() + 14 + m_serialLabel->getHeight());
     addChildComponent (*m_message);

@@ -7,7 +7,7 @@
 
 namespace Linkora
 {
-class CalibrationText;
+class WrappedText;
 
 /**
     Renames a shoe sensor: choose it, type the new name (at most 32 characters), APPLY. A
@@ -34,7 +34,7 @@ public:
     juce::ComboBox& getSensorChooser() const { return *m_sensorChooser; }
     VornTextEditor& getNameField() const { return *m_nameField; }
     juce::Label& getSerialLabel() const { return *m_serialLabel; }
-    CalibrationText& getMessage() const { return *m_message; }
+    WrappedText& getMessage() const { return *m_message; }
 
     /** What APPLY (or Return) does. */
     void apply();
@@ -47,11 +47,11 @@ private:
     void textEditorFocusLost (VornTextEditor&) override {}
     void textEditorFontChanged (VornTextEditor&) override {}
 
-    std::unique_ptr<CalibrationText> m_header;
+    std::unique_ptr<WrappedText> m_header;
     std::unique_ptr<juce::ComboBox> m_sensorChooser;
     std::unique_ptr<VornTextEditor> m_nameField;
     std::unique_ptr<juce::Label> m_nameLabel, m_serialLabel;
-    std::unique_ptr<CalibrationText> m_message;
+    std::unique_ptr<WrappedText> m_message;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationRenameASensorPopup)
 };

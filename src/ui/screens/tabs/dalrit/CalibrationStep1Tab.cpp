@@ -2,7 +2,7 @@
 #include "CalibrateTab.h"
 #include "CalibrationDistance.h"
 #include "CalibrationRenameASensorPopup.h"
-#include "CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ScreenPlaces.h"
 #include "WorkoutChoices.h"
 
@@ -56,8 +56,8 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     m_header = addLabel ("header-label", headerText, headerFont, themed.getHeadingColour());
     m_header->setTopLeftPosition (m_margin, headerTop);
 
-    m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::calibrate-to-improve-accuracy-instruction"),
-                                                       *themed.getBodyFont(), themed.getBodyTextColour());
+    m_instruction = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::calibrate-to-improve-accuracy-instruction"),
+                                                   *themed.getBodyFont(), themed.getBodyTextColour());
     m_instruction->setTopLeftPosition (m_margin, m_header->getBottom() + 9);
     m_instruction->setWidthAndFitHeight (m_header->getWidth());
     addAndMakeVisible (*m_instruction);
@@ -91,9 +91,9 @@ CalibrationStep1Tab::CalibrationStep1Tab (CalibrateTab& owner, int width, int he
     m_walksChooser = makeChooser ("calibration-step-1-walks-combo", *this, choosers);
     addChildComponent (*m_walksChooser);
 
-    m_note = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::calibration-improve-accuracy-note"),
-                                                *themed.getNoteFont(), themed.getNoteColour(),
-                                                juce::Justification::centredLeft);
+    m_note = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::calibration-improve-accuracy-note"),
+                                            *themed.getNoteFont(), themed.getNoteColour(),
+                                            juce::Justification::centredLeft);
     m_note->setWidthAndFitHeight (choosers);
     addAndMakeVisible (*m_note);
 }

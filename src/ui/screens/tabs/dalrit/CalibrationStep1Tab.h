@@ -6,7 +6,7 @@
 
 namespace Linkora
 {
-class CalibrationText;
+class WrappedText;
 class Emped;
 class EmpedWorkout;
 class VornSmallButton;
@@ -57,7 +57,7 @@ private:
     int chooserWidth() const;
 
     juce::Label* m_header = nullptr;
-    std::unique_ptr<CalibrationText> m_instruction;
+    std::unique_ptr<WrappedText> m_instruction;
     std::unique_ptr<VornSmallButton> m_nextButton, m_learnMoreButton;
     std::unique_ptr<juce::ComboBox> m_sensorChooser;
     juce::Label* m_runsLabel = nullptr;
@@ -66,7 +66,7 @@ private:
     juce::Label* m_walksLabel = nullptr;
     juce::Label* m_walksStatus = nullptr;
     std::unique_ptr<juce::ComboBox> m_walksChooser;
-    std::unique_ptr<CalibrationText> m_note;
+    std::unique_ptr<WrappedText> m_note;
     int m_margin = 0;
     int m_sensorCount = 0;   // sensors in the chooser when it was filled
 

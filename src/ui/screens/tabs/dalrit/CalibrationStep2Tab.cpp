@@ -1,7 +1,7 @@
 #include "CalibrationStep2Tab.h"
 #include "CalibrateTab.h"
 #include "CalibrationChoice.h"
-#include "CalibrationText.h"
+#include "ui/toolkit/WrappedText.h"
 #include "ScreenPlaces.h"
 #include "WorkoutChoices.h"
 
@@ -30,12 +30,12 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     const auto& themed = getTheme();
     const auto headingFont = *themed.getHeadingFont();
     const auto headerText = translate (getMeasuredHeaderKey (true, CalibrateManager::miles));
-    m_header = std::make_unique<CalibrationText> (headerText, headingFont, themed.getHeadingColour());
+    m_header = std::make_unique<WrappedText> (headerText, headingFont, themed.getHeadingColour());
     m_header->setWidthAndFitHeight (headingFont.getStringWidth (headerText));
     addAndMakeVisible (*m_header);
 
-    m_instruction = std::make_unique<CalibrationText> (translate ("CalibrationStep1Tab::fine-tune-your-sensor-instruction"),
-                                                       *themed.getBodyFont(), themed.getBodyTextColour());
+    m_instruction = std::make_unique<WrappedText> (translate ("CalibrationStep1Tab::fine-tune-your-sensor-instruction"),
+                                                   *themed.getBodyFont(), themed.getBodyTextColour());
     addAndMakeVisible (*m_instruction);
 
     m_distanceEntry = WorkoutChoices::makeDistanceEntry (themed, "calibration-distance-entry", this);
@@ -44,8 +44,10 @@ CalibrationStep2Tab::CalibrationStep2Tab (CalibrateTab& owner, int width, int he
     m_unitChooser = WorkoutChoices::makeUnitChooser ("distance-units-combo", this);
     addAndMakeVisible (*m_unitChooser);
 
-    m_message = std::make_unique<CalibrationText> ("This string will be replaced dynamically",
-                                                   *themed.getLabelFont(), themed.getMessageColour());
+    // A refusal reads at the size of the instruction above it: in the label font it stood
+    // under 10 pixels, red on the tab.
+    m_message = std::make_unique<WrappedText> ("This string will be replaced dynamically",
+                                               *themed.getBodyFont(), themed.getMessageColour());
     addChildComponent (*m_message);
 
     m_applyButton = std::make_unique<VornSmallButton> (translate ("ButtonText::APPLY"));

@@ -7,7 +7,7 @@
 
 namespace Linkora
 {
-class CalibrationText;
+class WrappedText;
 class EmpedWorkout;
 class VornSmallButton;
 
@@ -33,8 +33,9 @@ public:
     // The widgets, for pictures and tests.
     VornTextEditor& getDistanceEntry() const { return *m_distanceEntry; }
     juce::ComboBox& getUnitChooser() const { return *m_unitChooser; }
-    CalibrationText& getHeader() const { return *m_header; }
-    CalibrationText& getMessage() const { return *m_message; }
+    WrappedText& getHeader() const { return *m_header; }
+    WrappedText& getInstruction() const { return *m_instruction; }
+    WrappedText& getMessage() const { return *m_message; }
     juce::Button& getApplyButton() const;
     juce::Button& getBackButton() const;
     void logPlaces() const override;
@@ -52,11 +53,11 @@ private:
     void layoutControls();
     void apply();
 
-    std::unique_ptr<CalibrationText> m_header;
-    std::unique_ptr<CalibrationText> m_instruction;
+    std::unique_ptr<WrappedText> m_header;
+    std::unique_ptr<WrappedText> m_instruction;
     std::unique_ptr<VornTextEditor> m_distanceEntry;
     std::unique_ptr<juce::ComboBox> m_unitChooser;
-    std::unique_ptr<CalibrationText> m_message;
+    std::unique_ptr<WrappedText> m_message;
     std::unique_ptr<VornSmallButton> m_applyButton, m_backButton;
     juce::String m_lastEntryText;
     bool m_distanceRefused = false;

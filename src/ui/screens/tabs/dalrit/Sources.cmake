@@ -10,7 +10,6 @@ target_sources(linkora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationRenameASensorPopup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationStep1Tab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationStep2Tab.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CalibrationText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DalritBody.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DalritTabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DisplayTab.cpp

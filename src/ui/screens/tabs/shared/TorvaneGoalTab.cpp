@@ -14,6 +14,7 @@
 #include "ui/toolkit/VornFonts.h"
 #include "ui/toolkit/VornNumberEditor.h"
 #include "ui/toolkit/VornTheme.h"
+#include "ui/toolkit/WrappedText.h"
 
 #include <cmath>
 
@@ -27,8 +28,8 @@ constexpr juce::uint32 textColour = 0xff333333;
 constexpr int celebrationGroup = 3;
 constexpr unsigned int celebrationOff = 0, celebrationOn = 2;
 constexpr const char* outOfRangeKey = "GoalTab::goal-out-of-range";
-/** The refusal's distance from the tab's right edge. */
-constexpr int messageRightMargin = 40;
+/** The refusal's distance below the goal ring that holds the field. */
+constexpr int messageGap = 6;
 
 ThreeSlice savedSlices (bool down)
 {
@@ -70,7 +71,10 @@ TorvaneGoalTab::TorvaneGoalTab (const VornTheme* theme) : DataSyncTab (theme, "d
     m_goalEditor->setWantsKeyboardFocus (true);
     addAndMakeVisible (*m_goalEditor);
 
-    m_badGoalLabel = addLabel ("badGoal", {}, VornFonts::getFont (VornFonts::helveticaBold, false, 16.0f), juce::Colour (115, 115, 115), false);
+    m_badGoalMessage = std::make_unique<WrappedText> (juce::String(), *getTheme().getBodyFont(), getTheme().getMessageColour(),
+                                                      juce::Justification::horizontallyCentred);
+    m_badGoalMessage->setName ("badGoal");
+    addChildComponent (*m_badGoalMessage);
 
     const auto celebration = translate ("TorvaneCustomizeTab::celebration");
     m_celebrationLabel = addLabel ("celebration-label", celebration,
@@ -114,21 +118,31 @@ bool TorvaneGoalTab::checkGoal (juce::int64 value)
 {
     if (value < minimumGoal || value > maximumGoal)
     {
-        showMessage (*m_badGoalLabel, outOfRangeKey);
-        // In the tab's bottom-right corner, below the goal ring: under the save button the
-        // text ran across the ring. A text wider than the room keeps to the tab's left edge.
-        const int width = m_badGoalLabel->getWidth();
-        m_badGoalLabel->setTopLeftPosition (juce::jmax (0, getWidth() - width - messageRightMargin),
-                                            getHeight() - m_badGoalLabel->getHeight());
+        m_badGoalMessage->setText (translate (outOfRangeKey));
+        placeBadGoalMessage();
+        m_badGoalMessage->setVisible (true);
         return false;
     }
-    m_badGoalLabel->setVisible (false);
+    m_badGoalMessage->setVisible (false);
     return true;
+}
+
+void TorvaneGoalTab::placeBadGoalMessage()
+{
+    // Right under the ring that holds the field, centred on the field and wrapped to the
+    // ring's width, in the body text's size and the theme's message colour: small and grey
+    // in the tab's far corner it was not read as the field's. Inside the ring the text would
+    // run across the ring's stroke.
+    const int width = juce::jmin (m_loopImage->getWidth(), getWidth());
+    const int centreX = m_goalEditor->getBounds().getCentreX();
+    const int x = juce::jlimit (0, getWidth() - width, centreX - width / 2);
+    m_badGoalMessage->setWidthAndFitHeight (width);
+    m_badGoalMessage->setTopLeftPosition (x, juce::jmax (m_loopImage->getBottom(), m_saveButton->getBottom()) + messageGap);
 }
 
 void TorvaneGoalTab::load (bool committedOnly)
 {
-    m_badGoalLabel->setVisible (false);
+    m_badGoalMessage->setVisible (false);
     auto device = getScreenHost().getAttachedDevice();
     if (device == nullptr)
         return;

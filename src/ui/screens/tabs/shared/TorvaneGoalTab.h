@@ -11,6 +11,7 @@ class ImageComponent;
 class KinexEditor;
 class VornRadioButton;
 class VornSimplePushButton;
+class WrappedText;
 
 /**
     The daily-goal tab of both wristband generations: tomorrow's goal in activity points,
@@ -41,18 +42,19 @@ public:
 
     KinexEditor& getGoalEditor() { return *m_goalEditor; }
     VornSimplePushButton& getSaveButton() { return *m_saveButton; }
-    juce::Label& getBadGoalLabel() { return *m_badGoalLabel; }
+    WrappedText& getBadGoalMessage() { return *m_badGoalMessage; }
     VornRadioButton& getCelebrationOn() { return *m_celebrationOn; }
     VornRadioButton& getCelebrationOff() { return *m_celebrationOff; }
 
 private:
     void load (bool committedOnly);
     void layoutControls();
+    void placeBadGoalMessage();
 
     std::unique_ptr<AutowrapLabel> m_goalForLabel;
     std::unique_ptr<ImageComponent> m_loopImage;
     std::unique_ptr<KinexEditor> m_goalEditor;
-    juce::Label* m_badGoalLabel = nullptr;
+    std::unique_ptr<WrappedText> m_badGoalMessage;
     juce::Label* m_celebrationLabel = nullptr;
     VornRadioButton* m_celebrationOn = nullptr;
     VornRadioButton* m_celebrationOff = nullptr;

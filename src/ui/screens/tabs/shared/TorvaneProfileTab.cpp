@@ -94,7 +94,9 @@ TorvaneProfileTab::TorvaneProfileTab (const VornTheme* theme) : LinkoraTab (them
         "edit-profile-link", translationOrEmpty ("TorvaneProfileTab::linkFirstString"),
         translationOrEmpty ("TorvaneProfileTab::linkLastString"),
         VornFonts::fitFont (small, translationOrEmpty ("TorvaneProfileTab::linkFirstString") + separator + link), textColour, separator,
-        juce::String(), link, linkFont, juce::Colour (51, 51, 51), juce::Colour (0xff1a8fd6));
+        juce::String(), link, linkFont, VornLookAndFeel::colourLinkBlue, VornLookAndFeel::colourLinkBlueOver);
+    // Blue and underlined, the link stands out of its sentence in every language's face.
+    m_editProfileLink->getLink().setUnderline (true);
     m_editProfileLink->setLineHeight ((int) (small.getHeight() + 0.5f) + 4);
     m_editProfileLink->setLinkListener (this);
     addAndMakeVisible (*m_editProfileLink);

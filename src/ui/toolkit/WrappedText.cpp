@@ -1,22 +1,22 @@
-#include "CalibrationText.h"
+#include "WrappedText.h"
 
-#include "ui/toolkit/LineBreaks.h"
-#include "ui/toolkit/VornFonts.h"
+#include "LineBreaks.h"
+#include "VornFonts.h"
 
 #include <cmath>
 
 namespace Linkora
 {
-CalibrationText::CalibrationText (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                                  juce::Justification justification)
+WrappedText::WrappedText (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                          juce::Justification justification)
     : m_text (text), m_font (font), m_colour (colour), m_justification (justification)
 {
     setInterceptsMouseClicks (false, false);
 }
 
-CalibrationText::~CalibrationText() = default;
+WrappedText::~WrappedText() = default;
 
-void CalibrationText::setText (const juce::String& text)
+void WrappedText::setText (const juce::String& text)
 {
     if (text == m_text)
         return;
@@ -24,31 +24,31 @@ void CalibrationText::setText (const juce::String& text)
     repaint();
 }
 
-void CalibrationText::setFont (const juce::Font& font)
+void WrappedText::setFont (const juce::Font& font)
 {
     m_font = font;
     repaint();
 }
 
-void CalibrationText::setColour (juce::Colour colour)
+void WrappedText::setColour (juce::Colour colour)
 {
     m_colour = colour;
     repaint();
 }
 
-int CalibrationText::heightAt (int width) const
+int WrappedText::heightAt (int width) const
 {
     if (m_text.isEmpty() || width <= 0)
         return 0;
     return (int) std::ceil (VornFonts::getWrappedTextHeight (m_font, m_text, (float) width));
 }
 
-void CalibrationText::setWidthAndFitHeight (int width)
+void WrappedText::setWidthAndFitHeight (int width)
 {
     setSize (width, heightAt (width));
 }
 
-void CalibrationText::paint (juce::Graphics& g)
+void WrappedText::paint (juce::Graphics& g)
 {
     juce::GlyphArrangement glyphs;
     LineBreaks::addWrappedText (glyphs, m_font, m_text, 0.0f, m_font.getAscent(), (float) getWidth(),

@@ -5,17 +5,17 @@
 namespace Linkora
 {
 /**
-    A text of the calibration screens wrapped at the component's width, whose text, font,
-    colour and justification change as the screen goes on (a header re-expressed in another
-    unit, a refusal message). The owner sizes it: fitHeight makes it as tall as its text at
-    its width. Message thread.
+    A text wrapped at the component's width by the program's line-break rules, whose text,
+    font, colour and justification change as the screen goes on (a header re-expressed in
+    another unit, a refusal message). The owner sizes it: fitHeight makes it as tall as its
+    text at its width. Message thread.
 */
-class CalibrationText : public juce::Component
+class WrappedText : public juce::Component
 {
 public:
-    CalibrationText (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                     juce::Justification justification = juce::Justification::topLeft);
-    ~CalibrationText() override;
+    WrappedText (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                 juce::Justification justification = juce::Justification::topLeft);
+    ~WrappedText() override;
 
     void setText (const juce::String& text);
     const juce::String& getText() const { return m_text; }
@@ -39,6 +39,6 @@ private:
     juce::Colour m_colour;
     juce::Justification m_justification;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalibrationText)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedText)
 };
 } // namespace Linkora

@@ -86,7 +86,7 @@ endfunction()
 # background build stopped. Not in a sanitizer tree, which builds only the threaded test
 # programs.
 function(linkora_add_program_run name)
-  cmake_parse_arguments(RUN "SERIAL" "TIMEOUT;LABEL" "COMMAND" ${ARGN})
+  cmake_parse_arguments(RUN "SERIAL" "TIMEOUT" "COMMAND;LABEL" ${ARGN})
   if(LINKORA_SANITIZE)
     return()
   endif()

@@ -29,6 +29,8 @@ PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 LANGUAGES = ("en",) + tuple(sorted(p.stem for p in (SOURCE_DIR / "resources" / "po").glob("*.po") if p.stem != "en"))
 CJK = ("ja", "zh_CN", "zh_TW", "ko")
 SCENARIOS = ("torvane-healthy", "torvanese-healthy", "kestrow-runs", "dalrit-sync", "zylbase-two-pucks")
+# A charger with pucks it never held before: its welcome box comes first.
+GREETED_SCENARIOS = ("zylbase-two-pucks",)
 # A band nobody has set up: the set-up screen covers the window.
 FRESH_BAND = "torvane-new"
 FIRST_USE_TITLE = "^First Use Screen$"
@@ -162,6 +164,11 @@ def read_every_screen(language):
             mark = walk.log_mark()
             plug_in(walk.home, scenario)
             walk.wait_for_log("setState DeviceReady", mark, timeout=60)
+            if scenario in GREETED_SCENARIOS:
+                # The charger greets pucks it holds for the first time, in a box over the window.
+                box = walk.wait_until(walk.boxes, "the charger's welcome box never opened")[0]
+                look(scenario, "welcome-box")
+                answer(walk, box)
             look(scenario, "drawer-shut")
             walk.click_control(kind="VornDrawerButton")
             walk.wait_until(lambda: walk.geometry(walk.main_window())[3] == walk.DRAWER_OPEN_HEIGHT,

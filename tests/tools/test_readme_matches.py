@@ -20,9 +20,10 @@ class ReadmeMatchesTheTestsTest(unittest.TestCase):
     def test_the_label_list_is_ctests(self):
         readme = (SOURCE_DIR / "README.md").read_text()
         found = re.search(r"label of its layer\s+folder \(([^)]*)\),\s+the test programs whose code runs\s+"
-                          r"threads also `(\w+)`, and the program runs that must run\s+alone also `(\w+)`", readme)
+                          r"threads also `(\w+)`, the program runs that must run\s+alone also `(\w+)`, and a walk that"
+                          r"\s+waits out a ten-minute limit of the program also `(\w+)`", readme)
         self.assertIsNotNone(found, "the README's label list is gone")
-        named = {label.strip() for label in found.group(1).split(",")} | {found.group(2), found.group(3)}
+        named = {label.strip() for label in found.group(1).split(",")} | set(found.group(2, 3, 4))
         listed = ctest("--print-labels").split("All Labels:", 1)[1].split()
         self.assertEqual(named, set(listed))
 

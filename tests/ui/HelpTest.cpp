@@ -6,6 +6,7 @@
 #include "ui/screens/Help.h"
 #include "ui/screens/ScreenHost.h"
 #include "ui/screens/main/MainWindowServices.h"
+#include "ui/screens/main/ScreensUserInterface.h"
 #include "web/WebServices.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST_F (DataHomeTest, HelpWithNoDeviceOpensTheGeneralPageThroughTheProgramsOwnLa
     ASSERT_TRUE (browser.setExecutePermission (true));
     ScopedEnv chosen ("LINKORA_BROWSER", browser.getFullPathName());
 
+    // The window's own user interface starts the browser, as in the program.
+    ScreensUserInterface ui;
+    setUserInterface (&ui);
+    const juce::ScopeGuard unregister { [] { setUserInterface (nullptr); } };
     MainWindowServices services;
     ASSERT_EQ (getScreenHost().getAttachedDevice(), nullptr);
     services.openHelp ({});

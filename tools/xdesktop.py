@@ -39,6 +39,17 @@ _xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(
 _xlib.XFree.argtypes = [ctypes.c_void_p]
 
 
+class _VisualInfo(ctypes.Structure):
+    _fields_ = [("visual", ctypes.c_void_p), ("visualid", ctypes.c_ulong), ("screen", ctypes.c_int),
+                ("depth", ctypes.c_int), ("class_", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("colormap_size", ctypes.c_int),
+                ("bits_per_rgb", ctypes.c_int)]
+
+
+_xlib.XMatchVisualInfo.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                   ctypes.POINTER(_VisualInfo)]
+
+
 class _WindowAttributes(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
                 ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
@@ -57,6 +68,8 @@ _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p
 _xlib.XSetErrorHandler(_ERROR_HANDLER)
 
 _ICONIC_STATE = 3
+_TRUE_COLOR = 4
+_XA_VISUALID = 32
 _CONFIGURE_NOTIFY = 22
 _STRUCTURE_NOTIFY_MASK = 1 << 17
 
@@ -208,7 +221,9 @@ class FakeDesktop:
     """A connection to the display, made before the program starts; with a tray, it owns the
     tray selection while it is open."""
 
-    def __init__(self, display, with_tray=True):
+    def __init__(self, display, with_tray=True, tray_with_alpha=False):
+        """`tray_with_alpha`: the tray asks its icons for the server's 32-bit visual, as a
+        compositing panel does (the server must have one)."""
         self.display_name = display
         self.display = _xlib.XOpenDisplay(display.encode())
         if not self.display:
@@ -220,9 +235,25 @@ class FakeDesktop:
         if with_tray:
             root = _xlib.XDefaultRootWindow(self.display)
             tray = _xlib.XCreateSimpleWindow(self.display, root, 0, 0, 1, 1, 0, 0, 0)
+            if tray_with_alpha:
+                self._ask_icons_for_alpha(tray)
             selection = "_NET_SYSTEM_TRAY_S%d" % _xlib.XDefaultScreen(self.display)
             _xlib.XSetSelectionOwner(self.display, _xlib.XInternAtom(self.display, selection.encode(), 0), tray, 0)
             _xlib.XSync(self.display, 0)
+
+    def _ask_icons_for_alpha(self, tray):
+        info = _VisualInfo()
+        if not _xlib.XMatchVisualInfo(self.display, _xlib.XDefaultScreen(self.display), 32, _TRUE_COLOR,
+                                      ctypes.byref(info)):
+            raise RuntimeError("the X server on %s has no 32-bit visual" % self.display_name)
+        visual = (ctypes.c_long * 1)(info.visualid)
+        _xlib.XChangeProperty(self.display, tray, _xlib.XInternAtom(self.display, b"_NET_SYSTEM_TRAY_VISUAL", 0),
+                              _XA_VISUALID, 32, _PROP_MODE_REPLACE, visual, 1)
+
+    def depth(self, window):
+        attributes = _WindowAttributes()
+        _xlib.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+        return attributes.depth
 
     def find_window(self, pid, title):
         """The id of the process's largest viewable window with this title (its tray icon's

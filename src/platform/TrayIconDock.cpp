@@ -22,6 +22,9 @@ constexpr long systemTrayRequestDock = 0;
 constexpr long xembedProtocolVersion = 0;
 constexpr long xembedMapped = 1 << 0;
 
+// The largest side of a window whose picture is kept as its background (1 MiB at most).
+constexpr int largestBackgroundSide = 512;
+
 /** One colour channel of a true-colour visual: where its bits are and how many. */
 struct Channel
 {
@@ -129,10 +132,10 @@ private:
     void makeWindow (::Visual* visual, int depth)
     {
         const int screen = DefaultScreen (m_display);
-        // Its own presses and the server's calls to draw come here; nothing else of the
-        // pointer does, so moving over the icon wakes nobody.
+        // Its own presses, the pointer's coming and going (for the tip) and the server's calls
+        // to draw come here; no motion does, so moving over the icon wakes nobody.
         ::XSetWindowAttributes attributes {};
-        attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask;
+        attributes.event_mask = StructureNotifyMask | ExposureMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask;
         unsigned long fields = CWEventMask | CWBackPixel;
         if (visual == DefaultVisual (m_display, screen))
         {
@@ -225,33 +228,22 @@ private:
     /** A window with alpha shows the picture as its background, premultiplied as the X
         rendering extension reads it: the server paints it the moment the window is mapped or
         exposed, so no host ever sees the window empty or half drawn, and nothing need be
-        drawn on each exposure. */
+        drawn on each exposure. Any client can tell the window any size, and a host may really
+        give it a huge one: a window larger than a background is worth has a transparent one,
+        and the picture is laid on it at each exposure. */
     void takePictureAsBackground()
     {
         if (! m_picture.isValid() || m_width <= 0 || m_height <= 0)
             return;
-        auto* data = static_cast<char*> (std::calloc ((size_t) m_width * (size_t) m_height, 4));
-        ::XImage* pixels = data == nullptr ? nullptr
-                                           : ::XCreateImage (m_display, m_visual, (unsigned int) m_depth, ZPixmap, 0, data,
-                                                             (unsigned int) m_width, (unsigned int) m_height, 32, 0);
-        if (pixels == nullptr)
+        if (! holdsPictureInBackground())
         {
-            std::free (data);
+            ::XSetWindowBackground (m_display, m_window, 0);
+            ::XClearArea (m_display, m_window, 0, 0, 0, 0, True);
             return;
         }
-        const Channel red (m_visual->red_mask), green (m_visual->green_mask), blue (m_visual->blue_mask);
-        const Channel opacity (0xffffffffUL & ~(m_visual->red_mask | m_visual->green_mask | m_visual->blue_mask));
-        const juce::Image::BitmapData source (m_picture, juce::Image::BitmapData::readOnly);
-        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
-        for (int y = std::max (0, top); y < std::min (m_height, top + m_picture.getHeight()); ++y)
-            for (int x = std::max (0, left); x < std::min (m_width, left + m_picture.getWidth()); ++x)
-            {
-                const auto colour = source.getPixelColour (x - left, y - top);
-                const auto alpha = (unsigned int) colour.getAlpha();
-                XPutPixel (pixels, x, y,
-                           opacity.write (alpha) | red.write (blend (colour.getRed(), alpha, 0))
-                               | green.write (blend (colour.getGreen(), alpha, 0)) | blue.write (blend (colour.getBlue(), alpha, 0)));
-            }
+        ::XImage* pixels = premultipliedPicture ({ 0, 0, m_width, m_height });
+        if (pixels == nullptr)
+            return;
         const ::Pixmap background = ::XCreatePixmap (m_display, m_window, (unsigned int) m_width, (unsigned int) m_height,
                                                      (unsigned int) m_depth);
         ::XPutImage (m_display, background, m_gc, pixels, 0, 0, 0, 0, (unsigned int) m_width, (unsigned int) m_height);
@@ -260,6 +252,49 @@ private:
         // The window holds on to it as long as it needs it.
         ::XFreePixmap (m_display, background);
         ::XClearArea (m_display, m_window, 0, 0, 0, 0, False);
+    }
+
+    bool holdsPictureInBackground() const
+    {
+        return hasAlpha() && m_width <= largestBackgroundSide && m_height <= largestBackgroundSide;
+    }
+
+    /** Where the picture falls in the window: centred, cut to the window. */
+    juce::Rectangle<int> pictureArea() const
+    {
+        const juce::Rectangle<int> picture ((m_width - m_picture.getWidth()) / 2, (m_height - m_picture.getHeight()) / 2,
+                                            m_picture.getWidth(), m_picture.getHeight());
+        return picture.getIntersection ({ 0, 0, m_width, m_height });
+    }
+
+    /** The window's `area` in the alpha visual: the picture premultiplied where it falls,
+        transparent elsewhere. */
+    ::XImage* premultipliedPicture (juce::Rectangle<int> area) const
+    {
+        auto* data = static_cast<char*> (std::calloc ((size_t) area.getWidth() * (size_t) area.getHeight(), 4));
+        ::XImage* pixels = data == nullptr ? nullptr
+                                           : ::XCreateImage (m_display, m_visual, (unsigned int) m_depth, ZPixmap, 0, data,
+                                                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 32, 0);
+        if (pixels == nullptr)
+        {
+            std::free (data);
+            return nullptr;
+        }
+        const Channel red (m_visual->red_mask), green (m_visual->green_mask), blue (m_visual->blue_mask);
+        const Channel opacity (0xffffffffUL & ~(m_visual->red_mask | m_visual->green_mask | m_visual->blue_mask));
+        const juce::Image::BitmapData source (m_picture, juce::Image::BitmapData::readOnly);
+        const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
+        const auto drawn = pictureArea().getIntersection (area);
+        for (int y = drawn.getY(); y < drawn.getBottom(); ++y)
+            for (int x = drawn.getX(); x < drawn.getRight(); ++x)
+            {
+                const auto colour = source.getPixelColour (x - left, y - top);
+                const auto alpha = (unsigned int) colour.getAlpha();
+                XPutPixel (pixels, x - area.getX(), y - area.getY(),
+                           opacity.write (alpha) | red.write (blend (colour.getRed(), alpha, 0))
+                               | green.write (blend (colour.getGreen(), alpha, 0)) | blue.write (blend (colour.getBlue(), alpha, 0)));
+            }
+        return pixels;
     }
 
     /** Whether a window that holds the icon, up to the root, asks to be drawn fully
@@ -382,19 +417,31 @@ private:
             ::XSetWindowBackground (m_display, m_window, BlackPixel (m_display, DefaultScreen (m_display)));
     }
 
-    /** Lays the picture over the window's background. The server has only the window's core
-        pixels, so the picture's transparent edges are blended here, over the background that
-        the server just painted and that is read back once per drawing: only where the picture
-        falls, since any client can give the window any size. */
+    /** Lays the picture over the window's background where the background does not hold it.
+        Without alpha the server has only the window's core pixels, so the picture's
+        transparent edges are blended here, over the background that the server just painted
+        and that is read back once per drawing: only where the picture falls, since any client
+        can give the window any size. */
     void draw()
     {
-        if (hasAlpha() || ! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
+        if (holdsPictureInBackground() || ! m_picture.isValid() || m_visual == nullptr || m_visual->c_class != TrueColor)
             return;
+        const auto area = pictureArea();
+        if (area.isEmpty())
+            return;
+        const int x0 = area.getX(), y0 = area.getY(), x1 = area.getRight(), y1 = area.getBottom();
         const int left = (m_width - m_picture.getWidth()) / 2, top = (m_height - m_picture.getHeight()) / 2;
-        const int x0 = std::max (0, left), y0 = std::max (0, top);
-        const int x1 = std::min (m_width, left + m_picture.getWidth()), y1 = std::min (m_height, top + m_picture.getHeight());
-        if (x1 <= x0 || y1 <= y0)
+        if (hasAlpha())
+        {
+            // Over a transparent background: the host composites it.
+            if (::XImage* pixels = premultipliedPicture (area))
+            {
+                ::XPutImage (m_display, m_window, m_gc, pixels, 0, 0, x0, y0, (unsigned int) (x1 - x0), (unsigned int) (y1 - y0));
+                XDestroyImage (pixels);
+                ::XFlush (m_display);
+            }
             return;
+        }
         // From the background again, so that the edges are never blended twice.
         ::XClearArea (m_display, m_window, 0, 0, 0, 0, False);
         ::XImage* pixels = ::XGetImage (m_display, m_window, x0, y0, (unsigned int) (x1 - x0), (unsigned int) (y1 - y0), AllPlanes, ZPixmap);
@@ -474,6 +521,16 @@ private:
                 ::XUngrabPointer (m_display, event.xbutton.time);
                 ::XFlush (m_display);
                 m_listener.trayIconPressed (event.xbutton.button == Button3);
+                break;
+            case EnterNotify:
+                // A grab that begins on the icon (the press that opens the menu) brings the
+                // pointer nowhere; one that ends (the menu's) leaves it resting on the icon.
+                if (event.xcrossing.window == m_window && event.xcrossing.mode != NotifyGrab)
+                    m_listener.trayIconHovered (true);
+                break;
+            case LeaveNotify:
+                if (event.xcrossing.window == m_window)
+                    m_listener.trayIconHovered (false);
                 break;
             case ConfigureNotify:
                 if (event.xconfigure.window == m_window

@@ -25,7 +25,8 @@ namespace Linkora::Platform
     asks it once, and only a host other than the one that holds the icon.
 
     The dock draws the icon's picture itself, over the host's background, when the server
-    says the window needs it, and hears the presses on it on the same connection. A host that
+    says the window needs it, and hears the presses on it, and the pointer's coming and
+    going, on the same connection. A host that
     names a visual with alpha for its icons (`_NET_SYSTEM_TRAY_VISUAL`) gets the icon in that
     visual, its picture as the window's background, and blends it over its panel itself. A toolkit
     window would do the same at the cost of its frame timer, which wakes the program many
@@ -47,6 +48,8 @@ public:
         /** A mouse button went down on the icon: the menu button (`true`) or another one.
             The wheel's steps are no presses. */
         virtual void trayIconPressed (bool menuButton) = 0;
+        /** The pointer came over the icon (`true`) or left it. */
+        virtual void trayIconHovered (bool over) = 0;
         /** The dock's own connection to the display was lost while the display lives on (a
             client killed the icon's window and the connection with it): the icon is gone, and
             only a new dock shows it again. Called from the message loop; the dock may be

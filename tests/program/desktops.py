@@ -45,6 +45,18 @@ BLIND_TRAYS = {"lxqt-panel+tray"}
 WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
 
 
+def red_patch(pixels, rows):
+    """Where a host shows the program's icon in a picture (width, height, pixel): the middle of
+    the rightmost patch of the mark's red within `rows`, or None."""
+    width, _, pixel = pixels
+    red = [(x, y) for y in rows for x in range(width) if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100]
+    if len(red) < 20:
+        return None
+    right = max(x for x, _ in red)
+    patch = [(x, y) for x, y in red if x > right - 24]
+    return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
+
+
 def missing_programs():
     """The desktops' programs that are not installed (tools/install-deps.sh installs them)."""
     needed = {command[0] for commands, _ in DESKTOPS.values() for command in commands} | {"dbus-daemon", "gdbus"}

@@ -12,8 +12,8 @@ import subprocess
 import unittest
 
 from desktops import (BLIND_TRAYS, BUS_TRAYS, DESKTOPS, Desktop, bus_call, bus_property, client_list,
-                      inside_client_of, missing_programs, net_wm_state, parent_of, placement, registered_items, root_of,
-                      same_client, tray_owner, window_manager, wm_state)
+                      inside_client_of, missing_programs, net_wm_state, parent_of, placement, red_patch, registered_items,
+                      root_of, same_client, tray_owner, window_manager, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
 from xdesktop import search_windows, top_level_windows
@@ -209,6 +209,7 @@ class RealDesktopWalk(unittest.TestCase):
         walk.wait_for_log(LEFT, mark)
         walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")
         self.assert_menu_stays_open(icon, "with the window away")
+        self.assert_tip_names_the_program(icon, "with the window away")
         window = self.bring_back_with_the_icon(icon, mark)
         walk.settled(window)
         self.assertEqual(walk.geometry(window)[:2], place[:2], "%s: the window came back elsewhere" % name)
@@ -265,6 +266,18 @@ class RealDesktopWalk(unittest.TestCase):
         walk.wait_until(lambda: walk.menu_window() is None, "%s: Escape left the menu open %s" % (self.desktop.name, how))
         self.assertNotIn("menu item", walk.home.log_text()[mark:])
 
+    def assert_tip_names_the_program(self, icon, how):
+        """The pointer resting on the icon shows a tip that names the program; it goes when the
+        pointer leaves."""
+        walk = self.walk
+        _, x, y, width, height = placement(walk.display, icon)
+        walk.xdotool("mousemove", x + width // 2, y + height + 200)
+        self.assertEqual(walk.tip_texts_at(x + width // 2, y + height // 2), ["VornNet Linkora"],
+                         "%s: the icon's tip %s" % (self.desktop.name, how))
+        walk.picture("%s-icon-tip" % self.desktop.name)
+        walk.xdotool("mousemove", x + width // 2, y + height + 200)
+        walk.wait_for_no_tip("%s: after the pointer left the icon %s" % (self.desktop.name, how))
+
     def start_other_program(self):
         """Another program's window, given the focus through the window manager."""
         walk = self.walk
@@ -306,16 +319,11 @@ class RealDesktopWalk(unittest.TestCase):
         return bus_property(self.desktop.bus_address, bus_name, "/" + path, "org.kde.StatusNotifierItem", name)
 
     def bus_icon_on_screen(self):
-        """Where the host shows the icon: the middle of the rightmost patch of the mark's red in
-        the screen's top and bottom rows (the panels; the window stands in the middle), or None."""
-        width, height, pixel = self.walk.pixels()
-        rows = [y for y in list(range(0, 40)) + list(range(height - 40, height))]
-        red = [(x, y) for y in rows for x in range(width) if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100]
-        if len(red) < 20:
-            return None
-        right = max(x for x, _ in red)
-        patch = [(x, y) for x, y in red if x > right - 24]
-        return (sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch))
+        """Where the host shows the icon, in the screen's top and bottom rows (the panels; the
+        window stands in the middle), or None."""
+        pixels = self.walk.pixels()
+        height = pixels[1]
+        return red_patch(pixels, list(range(0, 40)) + list(range(height - 40, height)))
 
     def host_menus(self):
         """The viewable override-redirect windows of other programs than ours: the host's menus."""

@@ -16,6 +16,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+from desktops import red_patch  # noqa: E402
 from programrun import BIN_DIR, ending_with_parent  # noqa: E402
 from windowwalk import MAIN_WINDOW_WIDTH  # noqa: E402
 
@@ -33,17 +34,6 @@ def ppm_pixels(data):
     if int(top) != 255 or len(body) < width * height * 3:
         raise ValueError("not a PPM of 8-bit channels")
     return width, height, lambda x, y: tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3])
-
-
-def red_patch(pixels, rows):
-    """The middle of the rightmost patch of the mark's red within `rows`, or None."""
-    width, _, pixel = pixels
-    red = [(x, y) for y in rows for x in range(width) if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100]
-    if len(red) < 20:
-        return None
-    right = max(x for x, _ in red)
-    patch = [(x, y) for x, y in red if x > right - 24]
-    return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
 
 
 class SwayWalk(unittest.TestCase):

@@ -311,6 +311,24 @@ class WindowMenusWalk(unittest.TestCase):
                 walk.dismiss_menu()
                 self.assertEqual(walk.boxes(), [], case)
 
+    def test_the_icon_names_the_program_while_the_pointer_rests_on_it(self):
+        """The tip goes when the pointer leaves the icon, and with a press on it: the menu
+        that the press opens shows alone."""
+        walk = self.start()
+        x, y, width, height = walk.geometry(walk.tray_icon())
+        on_the_icon = (x + width // 2, y + height // 2)
+        self.assertEqual(walk.tip_texts_at(*on_the_icon), ["VornNet Linkora"])
+        walk.picture("icon-tip")
+        walk.move_pointer(walk.main_window(), *OFF_THE_BOXES)
+        walk.wait_for_no_tip("after the pointer left the icon")
+        walk.tip_texts_at(*on_the_icon)
+        mark = walk.log_mark()
+        walk.xdotool("click", "3")
+        walk.wait_for_log("menu opened", mark)
+        walk.wait_until(walk.menu_window, "the menu never showed")
+        walk.wait_for_no_tip("with the menu open")
+        walk.dismiss_menu()
+
     def test_restore_is_shown_off_once_a_device_was_taken_up_and_unplugged(self):
         """Restore is offered while the program waits for its first device. Once a band has been
         taken up the program no longer answers it, so after the band is unplugged and the window

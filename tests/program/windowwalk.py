@@ -26,6 +26,8 @@ from xwdpng import xwd_pixels, xwd_to_png  # noqa: E402
 
 MAIN_WINDOW_WIDTH = 721
 TITLE = "^VornNet Linkora$"
+# The tip that names the program beside its icon in the tray.
+TIP_TITLE = "^tooltip$"
 
 # The program's menu, from the tray icon or the header: its rows from the top, each MENU_ROW
 # pixels high below a margin of MENU_TOP.
@@ -230,6 +232,16 @@ class Walk:
     def tray_icon_size(self):
         window = self.tray_icon()
         return self.geometry(window)[2:] if window is not None else None
+
+    def tip_texts_at(self, x, y):
+        """Rests the pointer at (x, y) on the screen until the program shows a tip, and returns
+        the tip's texts."""
+        self.xdotool("mousemove", x, y)
+        self.wait_until(lambda: self.windows(name=TIP_TITLE), "no tip showed with the pointer resting at (%d, %d)" % (x, y))
+        return [control["text"] for shown in self.layout() if shown["title"] == "tooltip" for control in shown["components"]]
+
+    def wait_for_no_tip(self, when):
+        self.wait_until(lambda: not self.windows(name=TIP_TITLE), "the tip stayed " + when)
 
     def menu_window(self):
         """The open popup menu (the toolkit names its window "menu"); None while none is open."""

@@ -89,6 +89,7 @@ void LinkoraTrayComponent::statusNotifierShownChanged (bool shown)
     if (shown)
     {
         LK_LOG (LogInfo, "the tray icon is published on the session bus\n");
+        m_tooltip.dismiss();
         // One icon on a desktop that shows both kinds; the window stays where it is.
         m_dock.reset();
         return;
@@ -132,6 +133,7 @@ void LinkoraTrayComponent::trayHostChanged (bool docked)
         return;
     }
     LK_LOG (LogInfo, "the tray host went away: the tray icon waits for the next one\n");
+    m_tooltip.dismiss();
     // Later, not from inside the dock's reading of its events.
     juce::MessageManager::callAsync ([icon = juce::Component::SafePointer<LinkoraTrayComponent> (this)] {
         if (icon != nullptr)
@@ -142,6 +144,7 @@ void LinkoraTrayComponent::trayHostChanged (bool docked)
 void LinkoraTrayComponent::trayIconLost()
 {
     LK_LOG (LogInfo, "the tray icon lost its own display connection: it docks again on a new one\n");
+    m_tooltip.dismiss();
     // Later, not from inside the dock's reading of its events. Until the new icon is on the
     // screen nothing brings a hidden window back: it returns to the task bar, as when the
     // tray host goes away.
@@ -153,7 +156,19 @@ void LinkoraTrayComponent::trayIconLost()
     });
 }
 
-void LinkoraTrayComponent::trayIconPressed (bool menuButton) { pressed (menuButton); }
+void LinkoraTrayComponent::trayIconPressed (bool menuButton)
+{
+    m_tooltip.dismiss();
+    pressed (menuButton);
+}
+
+void LinkoraTrayComponent::trayIconHovered (bool over)
+{
+    if (over)
+        m_tooltip.pointerEntered();
+    else
+        m_tooltip.dismiss();
+}
 
 void LinkoraTrayComponent::pressed (bool menuButton)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrayIconTooltip.h"
+#include "core/ProcessConstants.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/TrayIconDock.h"
 
@@ -56,6 +58,7 @@ private:
     void trayIconResized (int width, int height) override;
     void trayHostChanged (bool docked) override;
     void trayIconPressed (bool menuButton) override;
+    void trayIconHovered (bool over) override;
     void trayIconLost() override;
 
     void statusNotifierShownChanged (bool shown) override;
@@ -78,6 +81,9 @@ private:
     juce::Image m_icon;
     std::unique_ptr<Platform::TrayIconDock> m_dock;
     std::unique_ptr<Platform::StatusNotifierItem> m_busItem;
+    // The icon in the system tray names the program on hover; a host on the bus shows the
+    // published tooltip itself.
+    TrayIconTooltip m_tooltip { applicationName };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkoraTrayComponent)
 };

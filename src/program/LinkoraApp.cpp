@@ -27,6 +27,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/DisplayConnection.h"
 #include "platform/FixedSizeHints.h"
+#include "platform/FrameRestacks.h"
 #include "platform/LostWindows.h"
 #include "platform/MessageLoopWake.h"
 #include "platform/PrivateFiles.h"
@@ -168,6 +169,8 @@ void LinkoraApp::noteDisplayConnection (bool watched)
         Platform::startQueuedEventsWatch();
         // A window of one size says so, so that a tiling window manager floats it at its size.
         Platform::keepFixedSizeHints();
+        // A menu stays open when a click raises the frame of the window under it.
+        Platform::keepMenusThroughFrameRestacks();
         return;
     }
     // The program still runs: a device plugged in is taken up and synced without a window

@@ -46,15 +46,20 @@ WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.S
 
 
 def red_patch(pixels, rows):
-    """Where a host shows the program's icon in a picture (width, height, pixel): the middle of
-    the rightmost patch of the mark's red within `rows`, or None."""
+    """Where a host shows the program's icon in a picture (width, height, pixel): the bounds
+    (left, top, right, bottom) of the rightmost patch of the mark's red within `rows`, or None."""
     width, _, pixel = pixels
     red = [(x, y) for y in rows for x in range(width) if pixel(x, y)[0] > 160 and max(pixel(x, y)[1:]) < 100]
     if len(red) < 20:
         return None
     right = max(x for x, _ in red)
     patch = [(x, y) for x, y in red if x > right - 24]
-    return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
+    return min(x for x, _ in patch), min(y for _, y in patch), right, max(y for _, y in patch)
+
+
+def middle_of(bounds):
+    left, top, right, bottom = bounds
+    return (left + right) // 2, (top + bottom) // 2
 
 
 def missing_programs():

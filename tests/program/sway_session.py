@@ -2,8 +2,9 @@
 by the session's configuration (see test_sway.py). It starts the program under XWayland and
 reports, as JSON in the folder named by its first argument, what the desktop shows of it:
 the status-notifier items, the program's window in sway's tree, the menu as the host reads
-it, the program's log after the host's calls for the menu's first item and the icon's
-click, and pictures taken with grim. It ends the session when done."""
+it, and what the program logged as the icon was clicked and its menu opened from the bar
+with another program focused and used, through a virtual pointer (the headless output has
+no input device); pictures taken with grim. It ends the session when done."""
 
 import json
 import os
@@ -13,10 +14,15 @@ import sys
 import time
 from pathlib import Path
 
+from ppmpicture import changed_area, ppm_pixels
+from wayland_pointer import BUTTON_RIGHT, VirtualPointer
+
 OUT = Path(sys.argv[1])
 PROGRAM = sys.argv[2]
 WATCHER = ["--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher"]
 report = {}
+# The headless output, and the bar along its top.
+WIDTH, HEIGHT, BAR_HEIGHT = 1280, 800, 30
 
 
 def run(*command):
@@ -67,8 +73,17 @@ def picture(name):
         os.rename(OUT / (name + ".part"), OUT / (name + "." + kind))
 
 
-def cursor(*args):
-    run("swaymsg", "seat", "-", "cursor", *args)
+def focused_class():
+    """The class (X clients) or application id of the window sway has focused."""
+    found = []
+
+    def walk(node):
+        if node.get("focused"):
+            found.append((node.get("window_properties") or {}).get("class") or node.get("app_id"))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+    walk(json.loads(run("swaymsg", "-t", "get_tree") or "{}"))
+    return found[0] if found else None
 
 
 def finish():
@@ -101,19 +116,83 @@ report["layout"] = menu and gdbus("--dest", bus_name, "--object-path", menu.grou
 time.sleep(2.0)  # the bar draws the icon once it has read its picture
 picture("icon")
 
-# What the bar does when its menu's first item is chosen and when the icon is clicked (its
-# pointer cannot be driven on a headless output with no input device): the host's own calls.
-first = re.search(r"<\((\d+), \{", report["layout"] or "")
-if menu and first:
-    gdbus("--dest", bus_name, "--object-path", menu.group(1), "--method", "com.canonical.dbusmenu.Event",
-          first.group(1), "clicked", "<0>", "uint32 0")
-    time.sleep(3.0)
+# The test finds the icon in the bar's picture and says where it is.
+at = until(lambda: (OUT / "icon-at.json").exists() and json.loads((OUT / "icon-at.json").read_text()))
+if not at:
+    finish()
+x, y = at["x"], at["y"]
+pointer = VirtualPointer(WIDTH, HEIGHT)
+data = Path(os.environ["HOME"]) / ".local" / "share" / "Vorn" / "VornNet Linkora" / "linkora.log"
+report["steps"] = {}
+report["menus"] = {}
+
+
+def log_text():
+    return data.read_text(errors="replace") if data.exists() else ""
+
+
+def step(name, action, expected=None, timeout=15.0):
+    """Does `action` and keeps what the program logged meanwhile, until `expected` is among it."""
+    mark = len(log_text())
+    action()
+    if expected is None:
+        time.sleep(2.0)
+    else:
+        until(lambda: expected in log_text()[mark:], timeout)
+    report["steps"][name] = log_text()[mark:]
+
+
+def shot(name):
+    picture(name)
+    return ppm_pixels((OUT / (name + ".ppm")).read_bytes())
+
+
+def open_menu(name):
+    """A right click on the icon, the pointer away from it first (so that no tip of the bar's
+    is up): the menu's bounds as the bar shows it, and whether it still shows 1.5 s later.
+    Returns the middle of the menu's first line of text, or None."""
+    pointer.move(x, HEIGHT - 20)
+    time.sleep(1.0)
+    before = shot(name + "-before")
+    pointer.click(x, y, BUTTON_RIGHT)
+    time.sleep(1.0)
+    shown = shot(name)
+    time.sleep(1.5)
+    later = shot(name + "-later")
+    bounds = changed_area(before, shown, (max(0, x - 400), BAR_HEIGHT, WIDTH, HEIGHT // 2))
+    still = bounds is not None and changed_area(shown, later, (bounds[0], bounds[1], bounds[2] + 1, bounds[3] + 1)) is None
+    report["menus"][name] = {"bounds": bounds, "still": still}
+    if bounds is None:
+        return None
+    _, _, old = before
+    _, _, new = shown
+    # The first row of dark ink that came with the menu: its first item's label.
+    for row in range(bounds[1], bounds[3] + 1):
+        if any(old(column, row) != new(column, row) and max(new(column, row)) < 90
+               for column in range(bounds[0], bounds[2] + 1)):
+            return (bounds[0] + bounds[2]) // 2, row + 5
+    return None
+
+
+# The icon's click, as the bar passes it on.
+step("click", lambda: pointer.click(x, y), "tray icon pressed (bring back)")
+
+# With another program focused the menu stays open; a click elsewhere closes it, choosing nothing.
+other = subprocess.Popen(["xlogo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(2.0)
+report["focused_before_menu"] = focused_class()
+open_menu("menu-other-focused")
+step("dismissed", lambda: pointer.click(60, HEIGHT - 60))
+
+# The menu again: its first item, clicked, opens the version box.
+first = open_menu("menu")
+if first:
+    step("about", lambda: pointer.click(*first), "version box shown")
     report["windows_after_about"] = program_windows()
     picture("about")
-gdbus(*item_args, "--method", "org.kde.StatusNotifierItem.Activate", "0", "0")
-time.sleep(1.0)
-data = Path(os.environ["HOME"]) / ".local" / "share" / "Vorn" / "VornNet Linkora" / "linkora.log"
-report["log"] = data.read_text(errors="replace") if data.exists() else ""
+other.kill()
+pointer.close()
+report["log"] = log_text()
 program.terminate()
 program.wait(30)
 finish()

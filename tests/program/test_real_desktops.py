@@ -12,10 +12,10 @@ import subprocess
 import unittest
 
 from desktops import (BLIND_TRAYS, BUS_TRAYS, DESKTOPS, Desktop, bus_call, bus_property, client_list,
-                      inside_client_of, missing_programs, net_wm_state, parent_of, placement, red_patch, registered_items,
-                      root_of, same_client, tray_owner, window_manager, wm_state)
+                      inside_client_of, middle_of, missing_programs, net_wm_state, parent_of, placement, red_patch,
+                      registered_items, root_of, same_client, tray_owner, window_manager, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
-from windowwalk import ABOUT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
+from windowwalk import ABOUT, HEADER_SPOT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
 from xdesktop import search_windows, top_level_windows
 
 LEFT = "the main window leaves the desktop"
@@ -102,11 +102,10 @@ class RealDesktopWalk(unittest.TestCase):
             return red * 10 >= width * height
         self.walk.wait_until(drawn, "%s: the tray icon's window shows no icon" % self.desktop.name, timeout=10)
 
-    def assert_corners_match_the_panel(self, icon):
-        """The icon's corners, outside its rounded picture, show the panel under it: each top
-        corner's pixel on the screen is the panel's beside the icon (within a little, for a
-        panel drawn in a gradient)."""
-        _, x, y, width, height = placement(self.walk.display, icon)
+    def assert_corners_show_the_panel(self, x, y, width, height):
+        """The corners of the icon's area on the screen, outside its rounded picture, show the
+        panel under it: each top corner's pixel is the panel's beside the area (within a
+        little, for a panel drawn in a gradient)."""
         screen_width, screen_height, pixel = self.walk.pixels()
         close = lambda a, b: all(abs(p - q) <= 12 for p, q in zip(a, b))  # noqa: E731
         inside = lambda point: 0 <= point[0] < screen_width and 0 <= point[1] < screen_height  # noqa: E731
@@ -194,7 +193,7 @@ class RealDesktopWalk(unittest.TestCase):
         if "trayer" in name:
             # A plain panel: what is beside the icon is the panel (fluxbox's toolbar runs a
             # light rim along the icon's top row, and a separator beside it).
-            self.assert_corners_match_the_panel(icon)
+            self.assert_corners_show_the_panel(*placement(walk.display, icon)[1:])
         walk.picture("%s-icon" % name)
 
         if not self.desktop.has_window_manager:
@@ -224,6 +223,10 @@ class RealDesktopWalk(unittest.TestCase):
 
         # A box waits through a minimise of the window, and comes back with it, not in the task bar.
         box = self.open_version_box_from_the_tray(icon)
+        # Over the box the header's menu stays open too (the toolkit closed it at once where a
+        # window manager gave the box the focus).
+        self.assert_header_menu_stays_open("from the header with a box open")
+        self.assertEqual(walk.boxes(), [box], "%s: the header's menu took the box away" % name)
         mark = walk.log_mark()
         self.minimise(window)
         self.assert_gone_with_the_box(mark, "a minimise")
@@ -252,9 +255,17 @@ class RealDesktopWalk(unittest.TestCase):
         """A right click on the icon opens the menu, which is still open a while later (the
         toolkit used to close it at once whenever none of the program's windows had the
         focus), and Escape closes it."""
+        self.assert_menu_from_stays_open(lambda: self.click_icon(icon, button=3), how)
+
+    def assert_header_menu_stays_open(self, how):
+        """The same of the menu from a right click on the window's header."""
+        walk = self.walk
+        self.assert_menu_from_stays_open(lambda: walk.click_in(walk.main_window(), *HEADER_SPOT, button=3), how)
+
+    def assert_menu_from_stays_open(self, right_click, how):
         walk = self.walk
         mark = walk.log_mark()
-        self.click_icon(icon, button=3)
+        right_click()
         walk.wait_for_log("menu opened", mark)
         menu = walk.wait_until(walk.menu_window, "%s: the menu never showed %s" % (self.desktop.name, how))
         quiet_stretch(1.5)
@@ -319,8 +330,8 @@ class RealDesktopWalk(unittest.TestCase):
         return bus_property(self.desktop.bus_address, bus_name, "/" + path, "org.kde.StatusNotifierItem", name)
 
     def bus_icon_on_screen(self):
-        """Where the host shows the icon, in the screen's top and bottom rows (the panels; the
-        window stands in the middle), or None."""
+        """Where the host shows the icon (its mark's bounds), in the screen's top and bottom rows
+        (the panels; the window stands in the middle), or None."""
         pixels = self.walk.pixels()
         height = pixels[1]
         return red_patch(pixels, list(range(0, 40)) + list(range(height - 40, height)))
@@ -368,7 +379,12 @@ class RealDesktopWalk(unittest.TestCase):
         walk.wait_for_log(PUBLISHED, timeout=60)
         walk.wait_until(self.our_item, "%s: the watcher does not list the program's icon: %s"
                         % (name, registered_items(self.desktop.bus_address)))
-        at = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
+        mark = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
+        at = middle_of(mark)
+        # The host draws the published picture over its panel: outside the mark's rounded
+        # corners the panel shows.
+        left, top, right, bottom = mark
+        self.assert_corners_show_the_panel(left, top, right - left + 1, bottom - top + 1)
         walk.picture("%s-icon" % name)
         # One icon: the XEmbed one is gone from the tray where the bus's is shown.
         walk.wait_until(lambda: not [w for w in self.icon_windows() if (placement(walk.display, w) or [False])[0]],
@@ -534,7 +550,7 @@ class RealDesktopWalk(unittest.TestCase):
         mark = walk.log_mark()
         self.desktop.start_tray_host()
         walk.wait_for_log(PUBLISHED, mark, timeout=60)
-        at = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
+        at = middle_of(walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30))
         self.minimise(window)
         walk.wait_for_log(LEFT, mark)
         walk.wait_until(lambda: walk.main_window() is None, "the window stayed on the screen")

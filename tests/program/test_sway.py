@@ -16,7 +16,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
-from desktops import red_patch  # noqa: E402
+from desktops import middle_of, red_patch  # noqa: E402
+from ppmpicture import ppm_pixels  # noqa: E402
 from programrun import BIN_DIR, ending_with_parent  # noqa: E402
 from windowwalk import MAIN_WINDOW_WIDTH  # noqa: E402
 
@@ -25,15 +26,6 @@ PICTURES = os.environ.get("LINKORA_WALK_PICTURES")
 # The tray menu's labels in their order and whether each is enabled with no device taken up.
 MENU = [("About VornNet Linkora...", True), ("Settings...", False), ("Report a Problem...", True),
         ("Restore Device...", True), ("Quit VornNet Linkora", True)]
-
-
-def ppm_pixels(data):
-    """(width, height, pixel(x, y) -> (r, g, b)) of a binary PPM of 8-bit channels, as grim writes."""
-    magic, width, height, top, body = re.match(rb"(P6)\s+(\d+)\s+(\d+)\s+(\d+)\s(.*)", data, re.S).groups()
-    width, height = int(width), int(height)
-    if int(top) != 255 or len(body) < width * height * 3:
-        raise ValueError("not a PPM of 8-bit channels")
-    return width, height, lambda x, y: tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
 
 class SwayWalk(unittest.TestCase):
@@ -84,9 +76,12 @@ class SwayWalk(unittest.TestCase):
         session = self.start_session()
         icon_picture = ppm_pixels(self.wait_for("icon.ppm", session).read_bytes())
         # The bar runs along the top, 30 pixels high.
-        at = red_patch(icon_picture, range(0, 30))
-        self.assertIsNotNone(at, "waybar shows no icon of the program")
-        self.assertEqual(session.wait(180), 0, self.session_output())
+        mark = red_patch(icon_picture, range(0, 30))
+        self.assertIsNotNone(mark, "waybar shows no icon of the program")
+        x, y = middle_of(mark)
+        (self.out / "icon-at.part").write_text(json.dumps({"x": x, "y": y}))
+        os.rename(self.out / "icon-at.part", self.out / "icon-at.json")
+        self.assertEqual(session.wait(300), 0, self.session_output())
         report = json.loads((self.out / "report.json").read_text())
         if PICTURES:
             Path(PICTURES).mkdir(parents=True, exist_ok=True)
@@ -101,10 +96,18 @@ class SwayWalk(unittest.TestCase):
         items = re.findall(r"<\(\d+, \{([^}]*)\}", report["layout"] or "")
         read = [(re.search(r"'label': <'([^']*)'>", item).group(1), "'enabled': <false>" not in item) for item in items]
         self.assertEqual(read, MENU, report["layout"])
-        self.assertIn("menu item 1 chosen", report["log"], "About, chosen in the bar's menu, did nothing")
-        self.assertIn("version box shown", report["log"])
-        self.assertIn("tray icon pressed (bring back)", report["log"], "the icon's click did not reach the program")
 
+        steps, menus = report["steps"], report["menus"]
+        self.assertIn("tray icon pressed (bring back)", steps["click"], "the icon's click did not reach the program")
+        self.assertNotIn(report["focused_before_menu"], (None, "VornNet Linkora"), "the other program had no focus")
+        for name, how in (("menu-other-focused", "with another program focused"), ("menu", "")):
+            with self.subTest(menu=name):
+                self.assertIsNotNone(menus[name]["bounds"], "the bar showed no menu %s" % how)
+                self.assertTrue(menus[name]["still"], "the bar's menu %s closed within 1.5 s" % how)
+        self.assertNotIn("menu item", steps["dismissed"], "a click beside the menu chose an item")
+        self.assertIn("about", steps, "no line of text found in the bar's menu to click")
+        self.assertIn("menu item 1 chosen", steps["about"], "About, clicked in the bar's menu, did nothing")
+        self.assertIn("version box shown", steps["about"])
 
 if __name__ == "__main__":
     unittest.main()

@@ -16,7 +16,7 @@ from desktops import (BLIND_TRAYS, BUS_TRAYS, DESKTOPS, Desktop, bus_call, bus_p
                       registered_items, root_of, same_client, tray_owner, window_manager, wm_state)
 from programrun import quiet_stretch, wait as wait_for_condition
 from windowwalk import ABOUT, HEADER_SPOT, MAIN_WINDOW_WIDTH, TITLE, Walk, another_try
-from xdesktop import search_windows, top_level_windows
+from xdesktop import search_windows, selection_owner, top_level_windows
 
 LEFT = "the main window leaves the desktop"
 BACK = "the main window returns to the desktop"
@@ -382,7 +382,9 @@ class RealDesktopWalk(unittest.TestCase):
         mark = walk.wait_until(self.bus_icon_on_screen, "%s: the host shows no icon" % name, timeout=30)
         at = middle_of(mark)
         # The host draws the published picture over its panel: outside the mark's rounded
-        # corners the panel shows.
+        # corners the panel shows (xfwm4 composites the screen as it does by default).
+        if name.startswith("xfwm4"):
+            self.assertIsNotNone(selection_owner(walk.display, "_NET_WM_CM_S0"), "xfwm4 composites nothing")
         left, top, right, bottom = mark
         self.assert_corners_show_the_panel(left, top, right - left + 1, bottom - top + 1)
         walk.picture("%s-icon" % name)

@@ -142,7 +142,8 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
   xauth -q -f "$auth" add ":$number" . "$cookie"
   export DISPLAY=":$number" XAUTHORITY="$auth"
-  echo "no DISPLAY: running on a private Xvfb at $DISPLAY"
+  echo "no DISPLAY: running on a private Xvfb at $DISPLAY (a picture of it:" \
+    "DISPLAY=$DISPLAY XAUTHORITY=$auth xwd -root -silent -out demo.xwd)"
 fi
 
 # In the background, so that a signal to this script runs its trap at once instead of

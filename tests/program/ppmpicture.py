@@ -24,3 +24,13 @@ def changed_area(before, after, area):
         return None
     return (min(x for x, _ in changed), min(y for _, y in changed), max(x for x, _ in changed),
             max(y for _, y in changed))
+
+
+def differing_share(before, after, area):
+    """The share of the pixels inside `area` (left, top, right, bottom, right and bottom
+    included) that differ between two pictures of one size, every other one looked at."""
+    _, _, old = before
+    _, _, new = after
+    left, top, right, bottom = area
+    looked = [(x, y) for y in range(top, bottom + 1, 2) for x in range(left, right + 1, 2)]
+    return sum(1 for x, y in looked if old(x, y) != new(x, y)) / max(1, len(looked))

@@ -14,7 +14,7 @@ import sys
 import time
 from pathlib import Path
 
-from ppmpicture import changed_area, ppm_pixels
+from ppmpicture import changed_area, differing_share, ppm_pixels
 from wayland_pointer import BUTTON_RIGHT, VirtualPointer
 
 OUT = Path(sys.argv[1])
@@ -160,8 +160,12 @@ def open_menu(name):
     time.sleep(1.5)
     later = shot(name + "-later")
     bounds = changed_area(before, shown, (max(0, x - 400), BAR_HEIGHT, WIDTH, HEIGHT // 2))
-    still = bounds is not None and changed_area(shown, later, (bounds[0], bounds[1], bounds[2] + 1, bounds[3] + 1)) is None
-    report["menus"][name] = {"bounds": bounds, "still": still}
+    # A menu that closed gives back what was under it; one still open covers it as it did (a
+    # tip of the bar's may come up over a corner of it meanwhile).
+    covered = bounds and differing_share(before, shown, bounds)
+    still_covered = bounds and differing_share(before, later, bounds)
+    report["menus"][name] = {"bounds": bounds, "covered": covered, "still_covered": still_covered,
+                             "still": bool(bounds) and still_covered >= 0.8 * covered}
     if bounds is None:
         return None
     _, _, old = before

@@ -103,7 +103,7 @@ class SwayWalk(unittest.TestCase):
         for name, how in (("menu-other-focused", "with another program focused"), ("menu", "")):
             with self.subTest(menu=name):
                 self.assertIsNotNone(menus[name]["bounds"], "the bar showed no menu %s" % how)
-                self.assertTrue(menus[name]["still"], "the bar's menu %s closed within 1.5 s" % how)
+                self.assertTrue(menus[name]["still"], "the bar's menu %s closed within 1.5 s: %s" % (how, menus[name]))
         self.assertNotIn("menu item", steps["dismissed"], "a click beside the menu chose an item")
         self.assertIn("about", steps, "no line of text found in the bar's menu to click")
         self.assertIn("menu item 1 chosen", steps["about"], "About, clicked in the bar's menu, did nothing")

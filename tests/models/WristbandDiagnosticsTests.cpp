@@ -174,7 +174,10 @@ TEST_P (WristbandDiagnosticsDuringASyncTest, AReportMadeDuringASyncHoldsTheBands
     TorvaneWebManager registrar;
     const auto band = setUpBand (service(), registrar);
     auto attributes = withIdentity (band);
-    attributes["athlete.1.pin"] = "9713";
+    // Long enough that no id or number of the report holds it by chance: the band's upm id,
+    // drawn anew each run, once held "9713" ("478971321c6963ec").
+    const juce::String pin = "97135280";
+    attributes["athlete.1.pin"] = pin.toStdString();
     auto* model = dynamic_cast<Torvane*> (plugIn ("torvane-healthy", attributes,
                                                   json (R"({"readWorkouts": {"action": "readWorkouts", "delayMs": 3000}})")));
     ASSERT_NE (model, nullptr);
@@ -226,7 +229,7 @@ TEST_P (WristbandDiagnosticsDuringASyncTest, AReportMadeDuringASyncHoldsTheBands
     Json::Value root;
     ASSERT_TRUE (Json::Reader().parse (metadata.toStdString(), root));
     EXPECT_EQ (root["device"]["upmId"].asString(), model->getAttributeAsString ("athlete.1.upm-id").toStdString());
-    EXPECT_FALSE (metadata.contains ("9713"));
+    EXPECT_FALSE (metadata.contains (pin));
     juce::ZipFile archive (folders[0].getChildFile ("error-report.zip"));
     const auto* entry = archive.getEntry ("torvaneInfo.json");
     ASSERT_NE (entry, nullptr) << "the band's diagnostics are in the report";
@@ -238,7 +241,7 @@ TEST_P (WristbandDiagnosticsDuringASyncTest, AReportMadeDuringASyncHoldsTheBands
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         std::unique_ptr<juce::InputStream> content (archive.createStreamForEntry (i));
-        EXPECT_FALSE (content != nullptr && content->readEntireStreamAsString().contains ("9713")) << archive.getEntry (i)->filename;
+        EXPECT_FALSE (content != nullptr && content->readEntireStreamAsString().contains (pin)) << archive.getEntry (i)->filename;
     }
     folders[0].deleteRecursively();
 }

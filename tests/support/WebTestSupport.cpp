@@ -1,4 +1,5 @@
 #include "WebTestSupport.h"
+#include "DeadlineScale.h"
 
 #include "core/Options.h"
 #include "web/HttpThread.h"
@@ -111,7 +112,9 @@ bool EchoServer::start()
     const std::string script = std::string (LINKORA_SOURCE_DIR) + "/tests/web/echo_server.py";
     if (! process.start ({ "python3", script }))
         return false;
-    const auto line = process.readLine (30000);
+    // Its certificates are made as it starts: on a machine busy with other work that takes
+    // longer, as every deadline of the suite does.
+    const auto line = process.readLine ((int) (30000 * deadlineScale()));
     const auto info = parseJson (juce::String (line));
     if (! info.isObject())
         return false;

@@ -155,11 +155,15 @@ def open_menu(name):
     time.sleep(1.0)
     before = shot(name + "-before")
     pointer.click(x, y, BUTTON_RIGHT)
-    time.sleep(1.0)
-    shown = shot(name)
+    area = (max(0, x - 400), BAR_HEIGHT, WIDTH, HEIGHT // 2)
+    # The bar reads the menu from the program before it shows it: as long as a busy machine takes.
+    def menu_shown():
+        picture = shot(name)
+        return picture if changed_area(before, picture, area) else None
+    shown = until(menu_shown, 20.0) or shot(name)
     time.sleep(1.5)
     later = shot(name + "-later")
-    bounds = changed_area(before, shown, (max(0, x - 400), BAR_HEIGHT, WIDTH, HEIGHT // 2))
+    bounds = changed_area(before, shown, area)
     # A menu that closed gives back what was under it; one still open covers it as it did (a
     # tip of the bar's may come up over a corner of it meanwhile).
     covered = bounds and differing_share(before, shown, bounds)

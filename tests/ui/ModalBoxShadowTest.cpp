@@ -233,5 +233,39 @@ TEST_F (ModalBoxShadowTest, ShadowsLeaveTheScreenAndComeBackWithTheirBoxes)
         lower.exitModalState (0);
     }
 }
+
+// Put away in the tray, the window takes every box's native window and its shadow's with it;
+// back, each box is on the screen again with a new shadow right under it.
+TEST_F (ModalBoxShadowTest, ShadowsGoWithTheirBoxesOffTheDesktopAndComeBackUnderThem)
+{
+    PlainBox lower ("", "CANCEL", "RESTORE", main.get(), false), upper ("", "CANCEL", "SEND", main.get(), false);
+    open (lower, { 180, 200 });
+    open (upper, { 240, 260 });
+    juce::String seen;
+    ASSERT_TRUE (allMapped (windowsOf ({ &upper, &lower }), true, seen)) << seen;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ModalStacking::takeOpenBoxesOffDesktop();
+        for (const auto* box : { &upper, &lower })
+        {
+            EXPECT_FALSE (box->isOnDesktop());
+            for (const auto* shadow : box->getCompanionWindows())
+                EXPECT_FALSE (shadow->isOnDesktop()) << "a shadow kept its window";
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (upper.isCurrentlyModal (true));
+        EXPECT_TRUE (lower.isCurrentlyModal (false));
+
+        ModalStacking::setOpenBoxesOnScreen (true);
+        upper.toFront (true);
+        ASSERT_EQ (shadowsOf (lower).size(), 4u);
+        ASSERT_EQ (shadowsOf (upper).size(), 4u);
+        EXPECT_TRUE (allMapped (windowsOf ({ &upper, &lower }), true, seen)) << seen;
+        EXPECT_TRUE (waitUntil ([&] { return stackedRight ({ &upper, &lower }, seen); }, 15000, 20, true)) << seen;
+    }
+    upper.exitModalState (0);
+    lower.exitModalState (0);
+}
 } // namespace
 } // namespace Linkora::Test

@@ -309,6 +309,52 @@ TEST (ModalBox, BoxesTakenOffTheScreenAndBackStillWaitForTheirAnswer)
     lower.exitModalState (0);
 }
 
+// The window put away in the tray takes its boxes' native windows with it: a window kept only
+// off the screen runs the toolkit's frame timer at the display's rate all day. Without them the
+// boxes stay modal, one that ends meanwhile answers as usual, and back on the screen the other
+// takes its answer from its button.
+TEST (ModalBox, BoxesWaitWithoutTheirNativeWindowsWhileTheWindowIsAway)
+{
+    PlainBox lower ("", "CANCEL", "RESTORE", nullptr, false), upper ("", "CANCEL", "SEND", nullptr, false);
+    int lowerResult = -1, upperResult = -1;
+    for (auto [box, result] : { std::pair { &lower, &lowerResult }, std::pair { &upper, &upperResult } })
+    {
+        box->setVisible (true);
+        box->enterModalState (false, juce::ModalCallbackFunction::create ([result = result] (int answer) { *result = answer; }));
+    }
+    ASSERT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*lower.getPeer()) && nativeWindowIsMapped (*upper.getPeer()); },
+                            15000, 20, true));
+
+    ModalStacking::takeOpenBoxesOffDesktop();
+    EXPECT_FALSE (lower.isOnDesktop());
+    EXPECT_FALSE (upper.isOnDesktop());
+    // The toolkit's cancel would come from a message of its own.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (lower.isCurrentlyModal (false));
+    EXPECT_TRUE (upper.isCurrentlyModal (true));
+    EXPECT_EQ (lowerResult, -1);
+    EXPECT_EQ (upperResult, -1);
+
+    // The device it spoke of went meanwhile.
+    upper.exitModalState (ModalResult::deviceListChanged);
+    upper.setVisible (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (upperResult, ModalResult::deviceListChanged);
+    EXPECT_TRUE (lower.isCurrentlyModal (true));
+
+    ModalStacking::setOpenBoxesOnScreen (true);
+    ASSERT_TRUE (lower.isOnDesktop());
+    EXPECT_TRUE (waitUntil ([&] { return nativeWindowIsMapped (*lower.getPeer()); }, 15000, 20, true)) << "the box did not come back";
+    if (upper.isOnDesktop())
+    {
+        EXPECT_FALSE (nativeWindowIsMapped (*upper.getPeer())) << "the box that ended came back";
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_TRUE (lower.isCurrentlyModal (true));
+    lower.getRightButton()->triggerClick();
+    EXPECT_TRUE (waitUntil ([&] { return lowerResult == ModalResult::rightmostButton; }, 5000, 20, true)) << lowerResult;
+}
+
 // While the window is away, a box that opens over the boxes taken off the screen, or one of
 // them that ends, leaves the others off it: the toolkit maps each box it brings forward as the
 // boxes change, which put a box alone on the desktop (and then off it again at the next restack)

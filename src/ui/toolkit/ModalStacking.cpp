@@ -28,6 +28,16 @@ struct HeldWindow
 /** The box windows taken off the screen with the main window, until they are put back. */
 std::vector<HeldWindow> windowsOffScreen;
 
+/** A box window without its native window while the main window is away, with the style to
+    make it again with. */
+struct WindowOffDesktop
+{
+    juce::Component::SafePointer<juce::Component> window;
+    int styleFlags = 0;
+};
+/** Boxes first, each before its companions: a box put back makes its shadow anew. */
+std::vector<WindowOffDesktop> windowsOffDesktop;
+
 void addWindowOf (std::vector<void*>& order, const juce::Component& component)
 {
     if (auto* peer = component.getPeer())
@@ -126,6 +136,11 @@ void holdOffScreen (juce::Component& window)
     `leaving`'s own. */
 void forgetGoneWindows (const juce::Component* leaving)
 {
+    windowsOffDesktop.erase (std::remove_if (windowsOffDesktop.begin(), windowsOffDesktop.end(),
+                                             [leaving] (const WindowOffDesktop& gone) {
+                                                 return gone.window == nullptr || gone.window == leaving;
+                                             }),
+                             windowsOffDesktop.end());
     windowsOffScreen.erase (std::remove_if (windowsOffScreen.begin(), windowsOffScreen.end(),
                                             [leaving] (const HeldWindow& held) {
                                                 auto* peer = held.window != nullptr ? held.window->getPeer() : nullptr;
@@ -136,6 +151,24 @@ void forgetGoneWindows (const juce::Component* leaving)
                                                 return gone;
                                             }),
                             windowsOffScreen.end());
+}
+/** Destroys the window's native window, keeping the component as it is. */
+void takeOffDesktop (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    auto* handle = peer->getNativeHandle();
+    windowsOffDesktop.push_back ({ &window, peer->getStyleFlags() });
+    windowsOffScreen.erase (std::remove_if (windowsOffScreen.begin(), windowsOffScreen.end(),
+                                            [handle] (const HeldWindow& held) { return held.handle == handle; }),
+                            windowsOffScreen.end());
+    Platform::forgetHeldWindow (handle);
+    Platform::unguardWindow (handle);
+    // The toolkit cancels a modal component that stops showing only as it hears of a change of
+    // its visibility or its place among the windows, which removing the peer does not send;
+    // putting the peer back does, and finds the box showing again.
+    window.removeFromDesktop();
 }
 } // namespace
 
@@ -176,6 +209,14 @@ void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
         forEachOpenWindow ([] (juce::Component& window) { holdOffScreen (window); });
         return;
     }
+    // Made anew where they were: a visible one is shown at once, with the window-manager state
+    // (off the task bar, kept above) its style gives it.
+    for (auto& gone : windowsOffDesktop)
+        if (gone.window != nullptr && ! gone.window->isOnDesktop())
+            gone.window->addToDesktop (gone.styleFlags);
+    if (! windowsOffDesktop.empty())
+        boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
+    windowsOffDesktop.clear();
     // Back as they were: a box that has been hidden meanwhile stays off the screen.
     if (! windowsOffScreen.empty())
         boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
@@ -192,6 +233,23 @@ void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
     }
     windowsOffScreen.clear();
     restack();
+}
+
+void ModalStacking::takeOpenBoxesOffDesktop()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    setOpenBoxesOnScreen (false);
+    // Only the program's own boxes: a toolkit menu open at this moment stays as it is.
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* box = dynamic_cast<Modal*> (modals.getModalComponent (i)))
+        {
+            const auto companions = box->getCompanionWindows();
+            takeOffDesktop (*box);
+            for (auto* companion : companions)
+                if (companion != nullptr)
+                    takeOffDesktop (*companion);
+        }
 }
 
 void ModalStacking::boxMinimised (juce::Component& box)

@@ -36,6 +36,14 @@ public:
         ends meanwhile); a box opened meanwhile shows as usual. */
     static void setOpenBoxesOnScreen (bool onScreen);
 
+    /** The window the boxes belong to left the desktop: the boxes' native windows (and their
+        shadows') go too, for as long as it is away, and come back with
+        setOpenBoxesOnScreen (true). A window that only stays off the screen keeps the
+        toolkit's frame timer running at the display's rate, so a box left open all day kept
+        the program awake a hundred times a second in the tray. The boxes stay modal and
+        still wait for their answer; one that ends meanwhile ends as usual. */
+    static void takeOpenBoxesOffDesktop();
+
     /** The window manager iconified a box by itself (its task-bar entry, its own iconify):
         that is a minimise of the whole window, never an answer. The box leaves the screen at
         once and the minimise handler puts the rest away. */

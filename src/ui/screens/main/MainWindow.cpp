@@ -254,7 +254,7 @@ void MainWindow::hide()
     if (! isOnDesktop())
         return;
     LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
-    ModalStacking::setOpenBoxesOnScreen (false);
+    ModalStacking::takeOpenBoxesOffDesktop();
     removeFromDesktop();
 }
 

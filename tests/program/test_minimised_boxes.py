@@ -116,11 +116,14 @@ class MinimisedBoxesWalk(unittest.TestCase):
     def minimise_and_bring_back(self, boxes, by_second_start=False):
         """Minimises the main window while `boxes` (the last one on top) are up: they leave the
         screen with it and nothing answers them; a left click on the tray icon (or a second
-        start) brings the window back with the same boxes, the last one on top where the user
-        clicks. On a composited display the boxes' shadows leave and come back with them."""
+        start) brings the window back with the same boxes where they were, the last one on top
+        where the user clicks. On a composited display the boxes' shadows leave and come back
+        with them. Answers the boxes' windows as they are back, in the same order: away in the
+        tray, a box gives up its native window and comes back in a new one."""
         walk = self.walk
         self.rounds += 1
         shadows = self.shadows_right_under(boxes) if COMPOSITED else []
+        places = [walk.geometry(box) for box in boxes]
         mark = walk.log_mark()
         self.desktop.minimise(walk.main_window())
         walk.wait_for_log(LEFT, mark)
@@ -145,8 +148,9 @@ class MinimisedBoxesWalk(unittest.TestCase):
             walk.click_until_taken(lambda: walk.click_in(walk.tray_icon(), 11, 11),
                                    lambda: PRESSED in walk.home.log_text()[mark:] or BACK in walk.home.log_text()[mark:])
         walk.wait_for_log(BACK, mark)
-        walk.wait_until(lambda: walk.main_window() is not None and sorted(walk.boxes()) == sorted(boxes),
-                        "the window came back with the boxes %s, not %s" % (walk.boxes(), boxes))
+        boxes = walk.wait_until(lambda: self.boxes_at(places),
+                                "the window did not come back with its boxes at %s: %s at %s"
+                                % (places, walk.boxes(), [walk.geometry(b, gone_ok=True) for b in walk.boxes()]))
         top = boxes[-1]
         walk.settled(top)
         x, y, width, height = walk.geometry(top)
@@ -157,6 +161,18 @@ class MinimisedBoxesWalk(unittest.TestCase):
         walk.picture("%s-%d-back" % (self._testMethodName, self.rounds))
         ended = [line for line in walk.home.log_text()[mark:].splitlines() if ENDINGS.search(line)]
         self.assertEqual(ended, [], "bringing the window back answered a box")
+        return boxes
+
+    def boxes_at(self, places):
+        """The boxes on the screen, in the order of `places` (x, y, width, height), once the main
+        window is back and there is one box at each of them and no other; None until then."""
+        walk = self.walk
+        if walk.main_window() is None:
+            return None
+        shown = {walk.geometry(box, gone_ok=True): box for box in walk.boxes()}
+        if len(shown) != len(walk.boxes()) or sorted(shown, key=str) != sorted(places, key=str):
+            return None
+        return [shown[place] for place in places]
 
     def assert_running(self):
         self.assertIsNone(self.walk.process.poll(), "the program ended:\n" + self.walk.home.log_text()[-2000:])
@@ -180,7 +196,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
                 plug_in(walk.home, scenario)
                 walk.wait_for_log("alert shown: " + text_key, timeout=60)
                 box = self.wait_for_new_box()
-                self.minimise_and_bring_back([box])
+                box, = self.minimise_and_bring_back([box])
 
                 self.assertEqual(walk.answer_box_with_key(text_key, key), [result])
                 if effect == "quit":
@@ -207,7 +223,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
 
         # The report box alone: SEND sends once.
         report = self.open_from_tray_menu(REPORT, None)
-        self.minimise_and_bring_back([report])
+        report, = self.minimise_and_bring_back([report])
         before = len(reports())
         walk.click_box_control(report, "right")
         walk.wait_until(lambda: len(reports()) > before, "the member service got no error report")
@@ -218,7 +234,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
         # The version box alone: OK closes it.
         mark = walk.log_mark()
         version = self.open_from_tray_menu(ABOUT, "version box shown")
-        self.minimise_and_bring_back([version])
+        version, = self.minimise_and_bring_back([version])
         walk.close_box(version, "right")
         walk.wait_for_log("version box closed: result ", mark)
         self.assertNotIn("version box closed: result 0", walk.home.log_text()[mark:])
@@ -227,7 +243,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
         mark = walk.log_mark()
         version = self.open_from_tray_menu(ABOUT, "version box shown")
         report = self.open_from_tray_menu(REPORT, None, besides=[version])
-        self.minimise_and_bring_back([version, report])
+        version, report = self.minimise_and_bring_back([version, report])
         before = len(reports())
         walk.key_on(report, "Return")
         walk.wait_until(lambda: len(reports()) > before, "the member service got no error report")
@@ -245,7 +261,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
         mark = walk.log_mark()
         prompt = self.open_from_tray_menu(RESTORE, "alert shown: " + RESTORE_PROMPT)
         report = self.open_from_tray_menu(REPORT, None, besides=[prompt])
-        self.minimise_and_bring_back([prompt, report])
+        prompt, report = self.minimise_and_bring_back([prompt, report])
         before = len(reports())
         walk.key_on(report, "Escape")
         walk.wait_until(lambda: walk.boxes() == [prompt], "the boxes left are %s" % walk.boxes())
@@ -255,7 +271,7 @@ class MinimisedBoxesWalk(unittest.TestCase):
         self.assertEqual(walk.boxes(), [prompt])
 
         # The restore prompt alone, brought back by a second start: its Cancel answers it.
-        self.minimise_and_bring_back([prompt], by_second_start=True)
+        prompt, = self.minimise_and_bring_back([prompt], by_second_start=True)
         walk.key_on(prompt, "Escape")
         walk.wait_for_log("alert closed: %s result 1" % RESTORE_PROMPT, mark)
         walk.wait_until(lambda: not walk.boxes(), "a box stayed open: %s" % walk.boxes())

@@ -151,14 +151,18 @@ class RealDesktopWalk(unittest.TestCase):
         quiet_stretch(1.0)
         self.assert_nothing_ended(mark, what)
 
-    def bring_back_with_the_box(self, icon, box, mark):
-        """The icon brings the window back with its box, which stays out of the task bar."""
+    def bring_back_with_the_box(self, icon, size, mark):
+        """The icon brings the window back with its box (of `size`, width and height), which
+        stays out of the task bar. Answers the window and the box: away in the tray, a box gives
+        up its native window and comes back in a new one."""
         walk = self.walk
         window = self.bring_back_with_the_icon(icon, mark)
-        walk.wait_until(lambda: walk.boxes() == [box], "the box did not come back with the window: %s" % walk.boxes())
+        box = walk.wait_until(lambda: [b for b in walk.boxes() if (walk.geometry(b, gone_ok=True) or ())[2:] == size]
+                              if len(walk.boxes()) == 1 else None,
+                              "the box did not come back with the window: %s" % walk.boxes())[0]
         walk.settled(box)
         self.assert_no_box_in_task_bar([box])
-        return window
+        return window, box
 
     def bring_back_with_the_icon(self, icon, mark):
         walk = self.walk
@@ -228,9 +232,10 @@ class RealDesktopWalk(unittest.TestCase):
         self.assert_header_menu_stays_open("from the header with a box open")
         self.assertEqual(walk.boxes(), [box], "%s: the header's menu took the box away" % name)
         mark = walk.log_mark()
+        size = walk.geometry(box)[2:]
         self.minimise(window)
         self.assert_gone_with_the_box(mark, "a minimise")
-        window = self.bring_back_with_the_box(icon, box, mark)
+        window, box = self.bring_back_with_the_box(icon, size, mark)
 
         # The window manager's iconify of the box itself minimises the whole window; it answers nothing.
         # (A window manager ignores the iconify of a window it has not taken up again yet.)
@@ -238,7 +243,7 @@ class RealDesktopWalk(unittest.TestCase):
         mark = walk.log_mark()
         self.minimise_box(box, mark)
         self.assert_gone_with_the_box(mark, "iconifying the box")
-        self.bring_back_with_the_box(icon, box, mark)
+        window, box = self.bring_back_with_the_box(icon, size, mark)
         walk.picture("%s-box-back" % name)
         walk.close_box(box)
         walk.wait_for_log("version box closed", mark)
@@ -522,10 +527,11 @@ class RealDesktopWalk(unittest.TestCase):
 
         # A minimise puts the window away in the tray with its box; the icon brings both back.
         mark = walk.log_mark()
+        size = walk.geometry(box)[2:]
         self.minimise(window)
         self.assert_gone_with_the_box(mark, "a minimise")
         self.assertNotIn(KEPT, walk.home.log_text()[mark:])
-        self.bring_back_with_the_box(icon, box, mark)
+        window, box = self.bring_back_with_the_box(icon, size, mark)
         walk.close_box(box)
         walk.wait_for_log("version box closed", mark)
 

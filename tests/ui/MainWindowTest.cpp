@@ -31,6 +31,7 @@
 #include "ui/toolkit/BatteryIndicator.h"
 #include "ui/toolkit/ImageComponent.h"
 #include "ui/toolkit/LabelButtons.h"
+#include "ui/toolkit/PointerPolling.h"
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/ThemeFonts.h"
 #include "ui/toolkit/ThemeRegistry.h"
@@ -1199,6 +1200,10 @@ TEST_F (MainWindowTest, AHiddenWindowGivesUpItsNativeWindowAndComesBackAsItWas)
     window->setBounds (40, 30, MainWindow::windowWidth, MainWindow::closedHeight);
     const auto bounds = window->getBounds();
     const auto texts = shownTexts();
+    // A text field anywhere (a box's) has the toolkit follow the pointer ten times a second;
+    // away, nothing of the program is on the screen to point at.
+    juce::TextEditor field;
+    ASSERT_TRUE (PointerPolling::isPolling());
 
     for (int round = 1; round <= 2; ++round)
     {
@@ -1206,6 +1211,7 @@ TEST_F (MainWindowTest, AHiddenWindowGivesUpItsNativeWindowAndComesBackAsItWas)
         window->hide();
         EXPECT_TRUE (window->isHidden());
         EXPECT_EQ (window->getPeer(), nullptr);
+        EXPECT_FALSE (PointerPolling::isPolling());
 
         window->bringToFront();
         EXPECT_FALSE (window->isHidden());
@@ -1219,6 +1225,7 @@ TEST_F (MainWindowTest, AHiddenWindowGivesUpItsNativeWindowAndComesBackAsItWas)
         EXPECT_TRUE (waitUntil ([this] { return window->hasKeyboardFocus (true); }, 5000, 5, true));
         EXPECT_EQ (window->getState(), State::NoDevice);
         EXPECT_EQ (shownTexts(), texts);
+        EXPECT_TRUE (PointerPolling::isPolling());
     }
 }
 

@@ -25,6 +25,7 @@
 #include "ui/toolkit/LabelButtons.h"
 #include "ui/toolkit/ModalBox.h"
 #include "ui/toolkit/ModalStacking.h"
+#include "ui/toolkit/PointerPolling.h"
 #include "ui/toolkit/ThemedButtons.h"
 #include "ui/toolkit/VornTheme.h"
 
@@ -256,6 +257,7 @@ void MainWindow::hide()
     LK_LOG (LogInfo, "the main window leaves the desktop while it is hidden\n");
     ModalStacking::takeOpenBoxesOffDesktop();
     removeFromDesktop();
+    PointerPolling::pause();
 }
 
 void MainWindow::trayHostLost()
@@ -286,6 +288,7 @@ void MainWindow::bringToFront()
     if (! isOnDesktop())
     {
         LK_LOG (LogInfo, "the main window returns to the desktop\n");
+        PointerPolling::resume();
         m_frame->putOnDesktop();
         watchForMinimise();
         // The window's keys work again at once, as after the start.

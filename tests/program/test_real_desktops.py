@@ -157,9 +157,11 @@ class RealDesktopWalk(unittest.TestCase):
         up its native window and comes back in a new one."""
         walk = self.walk
         window = self.bring_back_with_the_icon(icon, mark)
-        box = walk.wait_until(lambda: [b for b in walk.boxes() if (walk.geometry(b, gone_ok=True) or ())[2:] == size]
-                              if len(walk.boxes()) == 1 else None,
-                              "the box did not come back with the window: %s" % walk.boxes())[0]
+        def the_box():
+            boxes = walk.boxes()
+            return boxes[0] if len(boxes) == 1 and (walk.geometry(boxes[0], gone_ok=True) or ())[2:] == size else None
+
+        box = walk.wait_until(the_box, "the box did not come back with the window: %s" % walk.boxes())
         walk.settled(box)
         self.assert_no_box_in_task_bar([box])
         return window, box

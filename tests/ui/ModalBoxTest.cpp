@@ -338,8 +338,7 @@ TEST (ModalBox, BoxesWaitWithoutTheirNativeWindowsWhileTheWindowIsAway)
     // The device it spoke of went meanwhile.
     upper.exitModalState (ModalResult::deviceListChanged);
     upper.setVisible (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (upperResult, ModalResult::deviceListChanged);
+    EXPECT_TRUE (waitUntil ([&] { return upperResult == ModalResult::deviceListChanged; }, 5000, 20, true)) << upperResult;
     EXPECT_TRUE (lower.isCurrentlyModal (true));
 
     ModalStacking::setOpenBoxesOnScreen (true);

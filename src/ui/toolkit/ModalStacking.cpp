@@ -209,17 +209,15 @@ void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
         forEachOpenWindow ([] (juce::Component& window) { holdOffScreen (window); });
         return;
     }
+    if (! windowsOffDesktop.empty() || ! windowsOffScreen.empty())
+        boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
     // Made anew where they were: a visible one is shown at once, with the window-manager state
     // (off the task bar, kept above) its style gives it.
     for (auto& gone : windowsOffDesktop)
         if (gone.window != nullptr && ! gone.window->isOnDesktop())
             gone.window->addToDesktop (gone.styleFlags);
-    if (! windowsOffDesktop.empty())
-        boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
     windowsOffDesktop.clear();
     // Back as they were: a box that has been hidden meanwhile stays off the screen.
-    if (! windowsOffScreen.empty())
-        boxesBackAt = juce::jmax (1u, juce::Time::getMillisecondCounter());
     for (auto& held : windowsOffScreen)
     {
         if (! held.window->isVisible())
@@ -238,8 +236,9 @@ void ModalStacking::setOpenBoxesOnScreen (bool onScreen)
 void ModalStacking::takeOpenBoxesOffDesktop()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    setOpenBoxesOnScreen (false);
-    // Only the program's own boxes: a toolkit menu open at this moment stays as it is.
+    // The program's own boxes lose their native windows; anything else modal (a toolkit menu
+    // open at this moment) is only held off the screen, after them, so that no box window is
+    // withdrawn just before it is destroyed.
     auto& modals = *juce::ModalComponentManager::getInstance();
     for (int i = 0; i < modals.getNumModalComponents(); ++i)
         if (auto* box = dynamic_cast<Modal*> (modals.getModalComponent (i)))
@@ -250,6 +249,7 @@ void ModalStacking::takeOpenBoxesOffDesktop()
                 if (companion != nullptr)
                     takeOffDesktop (*companion);
         }
+    setOpenBoxesOnScreen (false);
 }
 
 void ModalStacking::boxMinimised (juce::Component& box)
